@@ -1,0 +1,28 @@
+#include "platform/Asset.h"
+
+#include <map>
+
+namespace rf::Assets {
+namespace {
+std::map<std::string, std::shared_ptr<Asset>>& Lib() {
+    static std::map<std::string, std::shared_ptr<Asset>> lib;
+    return lib;
+}
+}  // namespace
+
+void Add(std::shared_ptr<Asset> a) {
+    std::string key = a->name;
+    Lib()[key] = std::move(a);
+}
+std::shared_ptr<Asset> FindAny(const std::string& name) {
+    auto it = Lib().find(name);
+    return it == Lib().end() ? nullptr : it->second;
+}
+void Clear() { Lib().clear(); }
+std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    for (auto& [k, v] : Lib()) out.push_back(k);
+    return out;
+}
+
+}  // namespace rf::Assets

@@ -1,0 +1,34 @@
+// The persistent key-value preference store (backend: sqlite/). Reads go to the store;
+// a write is durable once Flush returns.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace rf {
+
+class PrefStore {
+public:
+    virtual ~PrefStore() = default;
+    virtual int GetInt(const std::string& key, int def = 0) = 0;
+    virtual float GetFloat(const std::string& key, float def = 0) = 0;
+    virtual std::string GetString(const std::string& key, const std::string& def = "") = 0;
+    virtual void SetInt(const std::string& key, int v) = 0;
+    virtual void SetFloat(const std::string& key, float v) = 0;
+    virtual void SetString(const std::string& key, const std::string& v) = 0;
+    virtual bool HasKey(const std::string& key) = 0;
+    virtual void DeleteKey(const std::string& key) = 0;
+    virtual void Flush() = 0;  // commits the writes so far
+};
+
+namespace Prefs {
+// The store the game uses; an in-memory one until the runner installs the SQLite store.
+PrefStore& Get();
+void Install(std::unique_ptr<PrefStore> store);
+std::unique_ptr<PrefStore> CreateMemoryStore();
+// Opens (or creates) the SQLite store at path. A corrupt or unreadable file is moved aside
+// to path + ".corrupt-<time>" with a log line, and a fresh store is started.
+std::unique_ptr<PrefStore> CreateSqliteStore(const std::string& path);
+}  // namespace Prefs
+
+}  // namespace rf

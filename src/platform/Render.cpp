@@ -1,0 +1,147 @@
+#include "platform/Render.h"
+
+#include "platform/Time.h"
+
+namespace rf {
+
+void Mesh::Clear() {
+    vertices.clear();
+    normals.clear();
+    uv.clear();
+    triangles.clear();
+    bounds_ = {};
+}
+
+void Mesh::SetVertices(std::vector<Vec3> v) {
+    vertices = std::move(v);
+    RecalculateBounds();
+}
+
+void Mesh::RecalculateBounds() {
+    if (vertices.empty()) {
+        bounds_ = {};
+        return;
+    }
+    Vec3 lo = vertices[0], hi = vertices[0];
+    for (const Vec3& p : vertices) {
+        lo = Min(lo, p);
+        hi = Max(hi, p);
+    }
+    bounds_ = Bounds::FromMinMax(lo, hi);
+}
+
+void Mesh::RecalculateNormals() {
+    normals.assign(vertices.size(), Vec3{});
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        int a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
+        Vec3 n = Cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
+        normals[a] += n;
+        normals[b] += n;
+        normals[c] += n;
+    }
+    for (Vec3& n : normals) n = Normalize(n);
+}
+
+ColorRGBA Material::GetColor(const std::string& prop) const {
+    auto it = colors.find(prop);
+    return it == colors.end() ? ColorRGBA::white() : it->second;
+}
+
+void MeshFilter::Fields(FieldVisitor& v) { Field(v, "mesh", mesh); }
+
+Material* MeshRenderer::material() {
+    if (sharedMaterials.empty()) sharedMaterials.push_back(std::make_shared<Material>());
+    if (!ownCopy_) {
+        auto copy = std::make_shared<Material>(*sharedMaterials[0]);
+        copy->name = sharedMaterials[0]->name + " (Instance)";
+        sharedMaterials[0] = copy;
+        ownCopy_ = true;
+    }
+    return sharedMaterials[0].get();
+}
+
+Bounds MeshRenderer::bounds() const {
+    SceneObject* o = sceneObject();
+    MeshFilter* mf = o ? o->Get<MeshFilter>() : nullptr;
+    if (!mf || !mf->mesh || mf->mesh->vertices.empty()) return {o ? o->position() : Vec3{}, {}};
+    const Bounds& lb = mf->mesh->bounds();
+    const Mat4& m = o->localToWorld();
+    Bounds out{m.MultiplyPoint3x4(lb.center), {}};
+    // Extents of the transformed box: |M| * local extents.
+    for (int r = 0; r < 3; ++r) {
+        float e = 0;
+        for (int c = 0; c < 3; ++c) e += std::fabs(m.m[c][r]) * lb.extents[c];
+        out.extents[r] = e;
+    }
+    return out;
+}
+
+void MeshRenderer::Fields(FieldVisitor& v) { Field(v, "materials", sharedMaterials); }
+
+void ParticleEmitter::Play() {
+    playStart = Time::time();
+    stopTime = -1;
+}
+
+void ParticleEmitter::Stop() {
+    if (isEmitting()) stopTime = Time::time();
+}
+
+bool ParticleEmitter::isEmitting() const {
+    if (playStart < 0 || stopTime >= playStart) return false;
+    return looping || Time::time() < playStart + duration;
+}
+
+bool ParticleEmitter::isPlaying() const {
+    if (playStart < 0) return false;
+    if (isEmitting()) return true;
+    float end = stopTime >= playStart ? stopTime : playStart + duration;
+    return Time::time() < end + lifetime;
+}
+
+void ParticleEmitter::Awake() {
+    if (playOnAwake) Play();
+}
+
+void ParticleEmitter::Fields(FieldVisitor& v) {
+    Field(v, "startColor", startColor);
+    Field(v, "duration", duration);
+    Field(v, "looping", looping);
+    Field(v, "playOnAwake", playOnAwake);
+    Field(v, "burst", burst);
+    Field(v, "rate", rate);
+    Field(v, "lifetime", lifetime);
+    Field(v, "speed", speed);
+    Field(v, "size", size);
+}
+
+void TrailRenderer::Fields(FieldVisitor& v) {
+    Field(v, "startColor", startColor);
+    Field(v, "endColor", endColor);
+    Field(v, "time", time);
+    Field(v, "width", width);
+    Field(v, "emitting", emitting);
+}
+
+void SpriteRenderer::Fields(FieldVisitor& v) {
+    Field(v, "sprite", sprite);
+    Field(v, "color", color);
+}
+
+void Camera::Fields(FieldVisitor& v) {
+    Field(v, "fieldOfView", fieldOfView);
+    Field(v, "nearClip", nearClip);
+    Field(v, "farClip", farClip);
+    Field(v, "background", background);
+}
+
+namespace Quality {
+namespace {
+int g_level = 2;
+}
+int level() { return g_level; }
+void SetLevel(int l) { g_level = l < 0 ? 0 : (l >= levelCount() ? levelCount() - 1 : l); }
+int levelCount() { return 3; }
+}  // namespace Quality
+
+}  // namespace rf

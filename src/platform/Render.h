@@ -1,0 +1,146 @@
+// Rendering data: meshes, textures, sprites, materials and the components a renderer draws
+// (mesh renderers, particle emitters, trails, sprites, the camera). No GPU work happens here.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Asset.h"
+#include "platform/Scene.h"
+
+namespace rf {
+
+class Mesh : public Asset {
+public:
+    std::vector<Vec3> vertices;
+    std::vector<Vec3> normals;
+    std::vector<Vec2> uv;
+    std::vector<int> triangles;  // three indices per triangle, all sub-meshes in one list
+
+    void Clear();
+    // Sets positions and recomputes the local bounding box.
+    void SetVertices(std::vector<Vec3> v);
+    const Bounds& bounds() const { return bounds_; }
+    void RecalculateBounds();
+    void RecalculateNormals();  // area-weighted face normals per vertex
+
+private:
+    Bounds bounds_;
+};
+
+// RGBA8 pixels, row 0 at the bottom.
+class Texture : public Asset {
+public:
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// A rectangle of a texture, in texels, with a pivot in 0..1.
+class Sprite : public Asset {
+public:
+    std::shared_ptr<Texture> texture;
+    Rect rect;
+    Vec2 pivot{0.5f, 0.5f};
+    float pixelsPerUnit = 100;
+};
+
+class Material : public Asset {
+public:
+    std::string shader = "standard";
+    std::map<std::string, ColorRGBA> colors;  // "_Color" is the main colour
+    std::shared_ptr<Texture> mainTexture;
+
+    ColorRGBA color() const { return GetColor("_Color"); }
+    void SetColor(ColorRGBA c) { colors["_Color"] = c; }
+    ColorRGBA GetColor(const std::string& prop) const;  // white when unset
+    void SetColor(const std::string& prop, ColorRGBA c) { colors[prop] = c; }
+    bool HasProperty(const std::string& prop) const { return colors.count(prop) != 0; }
+};
+
+// Holds the mesh a MeshRenderer on the same object draws.
+class MeshFilter : public ComponentOf<MeshFilter> {
+public:
+    std::shared_ptr<Mesh> mesh;
+    void Fields(FieldVisitor& v) override;
+};
+
+class MeshRenderer : public ComponentOf<MeshRenderer> {
+public:
+    // Shared with every renderer that uses them, until material() makes an own copy.
+    std::vector<std::shared_ptr<Material>> sharedMaterials;
+
+    // This renderer's own copy of its first material, made on first request.
+    Material* material();
+    const Material* sharedMaterial() const {
+        return sharedMaterials.empty() ? nullptr : sharedMaterials[0].get();
+    }
+    // World-space box of the mesh (from the MeshFilter); an empty box at the object otherwise.
+    Bounds bounds() const;
+
+    void Fields(FieldVisitor& v) override;
+
+private:
+    bool ownCopy_ = false;
+};
+
+// A particle effect: the renderer simulates its particles; the game plays and stops it.
+class ParticleEmitter : public ComponentOf<ParticleEmitter> {
+public:
+    ColorRGBA startColor = ColorRGBA::white();
+    float duration = 1;     // seconds of emission per play
+    bool looping = false;
+    bool playOnAwake = false;
+    int burst = 10;         // particles emitted at play
+    float rate = 0;         // particles per second while emitting
+    float lifetime = 0.5f;  // seconds a particle lives
+    float speed = 1;
+    float size = 0.1f;
+
+    void Play();
+    void Stop();  // stops emitting; live particles finish their life
+    bool isEmitting() const;
+    bool isPlaying() const;  // emitting or with live particles
+
+    void Awake() override;
+    void Fields(FieldVisitor& v) override;
+
+    float playStart = -1;  // game time of the last Play
+    float stopTime = -1;   // game time of the last Stop
+};
+
+class TrailRenderer : public ComponentOf<TrailRenderer> {
+public:
+    ColorRGBA startColor = ColorRGBA::white();
+    ColorRGBA endColor{1, 1, 1, 0};
+    float time = 0.3f;  // seconds a trail point lives
+    float width = 0.2f;
+    bool emitting = true;
+    void Clear() { clearedAt = -1; }
+    void Fields(FieldVisitor& v) override;
+    float clearedAt = 0;
+};
+
+class SpriteRenderer : public ComponentOf<SpriteRenderer> {
+public:
+    std::shared_ptr<Sprite> sprite;
+    ColorRGBA color = ColorRGBA::white();
+    void Fields(FieldVisitor& v) override;
+};
+
+class Camera : public ComponentOf<Camera> {
+public:
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClip = 0.1f, farClip = 200;
+    ColorRGBA background = ColorRGBA::black();
+    void Fields(FieldVisitor& v) override;
+};
+
+// Rendering quality level (0 lowest); the renderer reads it.
+namespace Quality {
+int level();
+void SetLevel(int l);
+int levelCount();
+}  // namespace Quality
+
+}  // namespace rf

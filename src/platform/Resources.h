@@ -1,0 +1,24 @@
+// Files the game reads and writes: text resources by name from the content folder, the
+// per-user data directory, and plain file writes.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace rf::Resources {
+
+// Folder of the game's content (content/ of the source tree unless changed).
+const std::string& ContentDir();
+void SetContentDir(const std::string& dir);
+// Text of the resource name (content/<name>.json or content/<name>.txt); nullopt if missing.
+std::optional<std::string> LoadText(const std::string& name);
+
+// Per-user data directory: --data-dir, else $XDG_DATA_HOME/ringfall, else ~/.local/share/ringfall.
+const std::string& DataDir();
+void SetDataDir(const std::string& dir);
+
+// Replaces the file at path with text (creating folders); false on failure.
+bool WriteTextFile(const std::string& path, const std::string& text);
+std::optional<std::string> ReadTextFile(const std::string& path);
+
+}  // namespace rf::Resources

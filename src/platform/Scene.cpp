@@ -1,0 +1,597 @@
+#include "platform/Scene.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/Audio.h"
+#include "platform/Physics.h"
+
+namespace rf {
+
+// ---------------------------------------------------------------- Object
+
+Object::~Object() {
+    if (life_) *life_ = false;
+}
+
+const std::shared_ptr<bool>& Object::LifeToken() const {
+    if (!life_) life_ = std::make_shared<bool>(!destroyed_);
+    return life_;
+}
+
+void Object::MarkDestroyed() {
+    destroyed_ = true;
+    if (life_) *life_ = false;
+}
+
+// ---------------------------------------------------------------- Component
+
+Component::~Component() = default;
+
+void Component::SetEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (!owner_ || owner_->template_ || !awoken_ || IsDestroyed()) return;
+    if (on && owner_->activeInHierarchy_ && !enableCalled_) {
+        enableCalled_ = true;
+        OnEnable();
+    } else if (!on && enableCalled_) {
+        enableCalled_ = false;
+        OnDisable();
+    }
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && !owner_->template_ && owner_->activeInHierarchy_ && !IsDestroyed();
+}
+
+// ---------------------------------------------------------------- SceneObject
+
+SceneObject::SceneObject(Scene* scene, std::string n, bool isTemplate)
+    : name(std::move(n)), scene_(scene), template_(isTemplate) {}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::MarkWorldDirty() {
+    if (worldDirty_ && hasChanged) return;  // the subtree is already marked
+    worldDirty_ = true;
+    hasChanged = true;
+    for (auto& c : children_) c->MarkWorldDirty();
+}
+
+void SceneObject::UpdateWorld() const {
+    if (!worldDirty_) return;
+    Mat4 local = Mat4::TRS(localPos_, localRot_, localScale_);
+    if (parent_) {
+        const Mat4& pw = parent_->localToWorld();
+        world_ = pw * local;
+        worldRot_ = NormalizeQ(parent_->worldRot_ * localRot_);
+        worldScale_ = Scale(parent_->worldScale_, localScale_);
+    } else {
+        world_ = local;
+        worldRot_ = localRot_;
+        worldScale_ = localScale_;
+    }
+    worldDirty_ = false;
+}
+
+const Mat4& SceneObject::localToWorld() const {
+    UpdateWorld();
+    return world_;
+}
+
+void SceneObject::SetLocalPosition(Vec3 p) {
+    localPos_ = p;
+    ++localRevision_;
+    MarkWorldDirty();
+}
+
+void SceneObject::SetLocalRotation(Quat r) {
+    localRot_ = NormalizeQ(r);
+    ++localRevision_;
+    MarkWorldDirty();
+}
+
+void SceneObject::SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    ++localRevision_;
+    MarkWorldDirty();
+}
+
+Vec3 SceneObject::position() const {
+    UpdateWorld();
+    return {world_.m[3][0], world_.m[3][1], world_.m[3][2]};
+}
+
+Quat SceneObject::rotation() const {
+    UpdateWorld();
+    return worldRot_;
+}
+
+Vec3 SceneObject::lossyScale() const {
+    UpdateWorld();
+    return worldScale_;
+}
+
+void SceneObject::SetPosition(Vec3 p) {
+    SetLocalPosition(parent_ ? parent_->worldToLocal().MultiplyPoint3x4(p) : p);
+}
+
+void SceneObject::SetRotation(Quat r) {
+    SetLocalRotation(parent_ ? Conjugate(parent_->rotation()) * r : r);
+}
+
+void SceneObject::RotateAround(Vec3 point, Vec3 axis, float degrees) {
+    Quat q = AngleAxis(degrees * kDeg2Rad, axis);
+    Vec3 p = position();
+    SetPosition(point + q * (p - point));
+    SetRotation(q * rotation());
+}
+
+void SceneObject::Rotate(Vec3 axis, float degrees) {
+    SetLocalRotation(localRot_ * AngleAxis(degrees * kDeg2Rad, axis));
+}
+
+void SceneObject::SetParent(SceneObject* p, bool keepWorld) {
+    if (p == parent_ || p == this || (p && p->IsDescendantOf(this))) return;
+    Vec3 wp = position();
+    Quat wr = rotation();
+    Vec3 ws = lossyScale();
+    std::unique_ptr<SceneObject> self = scene_->Detach(this);
+    scene_->Adopt(p, std::move(self));
+    if (keepWorld) {
+        SetPosition(wp);
+        SetRotation(wr);
+        Vec3 ps = p ? p->lossyScale() : Vec3::one();
+        auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+        SetLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
+    }
+    MarkWorldDirty();
+    RefreshActive(p ? p->activeInHierarchy_ : true);
+    if (!template_ && scene_->physics_) scene_->physics_->OnReparent(this);
+}
+
+SceneObject* SceneObject::FindChild(const std::string& childName) const {
+    for (auto& c : children_)
+        if (c->name == childName && !c->IsDestroyed()) return c.get();
+    return nullptr;
+}
+
+SceneObject* SceneObject::FindPath(const std::string& path) const {
+    const SceneObject* cur = this;
+    size_t start = 0;
+    while (cur && start <= path.size()) {
+        size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (!part.empty()) cur = cur->FindChild(part);
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return const_cast<SceneObject*>(cur);
+}
+
+bool SceneObject::IsDescendantOf(const SceneObject* ancestor) const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (o == ancestor) return true;
+    return false;
+}
+
+std::string SceneObject::Path() const {
+    return parent_ ? parent_->Path() + "/" + name : name;
+}
+
+void SceneObject::SetActive(bool on) {
+    if (activeSelf_ == on) return;
+    activeSelf_ = on;
+    RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+    if (!on && !template_) scene_->DropInactiveWaits();
+}
+
+// Recomputes the cached hierarchy flag below a change and runs enable/disable/wake hooks.
+void SceneObject::RefreshActive(bool parentActive) {
+    bool now = parentActive && activeSelf_;
+    bool was = activeInHierarchy_;
+    activeInHierarchy_ = now;
+    if (template_ || wakeDeferred_ || destroyPending_) {
+        for (auto& c : children_) c->RefreshActive(now);
+        return;
+    }
+    if (now && !was) {
+        for (size_t i = 0; i < components_.size(); ++i) scene_->WakeComponent(components_[i].get());
+    } else if (!now && was) {
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i].get();
+            if (c->enableCalled_) {
+                c->enableCalled_ = false;
+                c->OnDisable();
+            }
+        }
+    }
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive(now);
+}
+
+Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->owner_ = this;
+    components_.push_back(std::move(c));
+    if (!template_) {
+        scene_->Register(raw);
+        if (!wakeDeferred_ && scene_->deferWake_ == 0) scene_->WakeComponent(raw);
+    }
+    return raw;
+}
+
+void SceneObject::RemoveComponent(Component* c) { scene_->DestroyComponent(c); }
+
+// ---------------------------------------------------------------- Scene
+
+static Scene* g_current = nullptr;
+
+Scene::Scene() { g_current = this; }
+
+Scene::~Scene() {
+    // Tear down without callbacks into half-destroyed servers: drop objects first.
+    for (auto& r : roots_) DestroyTree(r.get());
+    roots_.clear();
+    graveyard_.clear();
+    componentGraveyard_.clear();
+    templates_.clear();
+    physics_.reset();
+    audio_.reset();
+    if (g_current == this) g_current = nullptr;
+}
+
+Scene* Scene::Current() { return g_current; }
+void Scene::MakeCurrent() { g_current = this; }
+
+void Scene::SetPhysics(std::unique_ptr<PhysicsServer> p) { physics_ = std::move(p); }
+void Scene::SetAudio(std::unique_ptr<AudioServer> a) { audio_ = std::move(a); }
+
+SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
+    std::unique_ptr<SceneObject> obj(new SceneObject(this, std::move(name), parent && parent->template_));
+    SceneObject* raw = obj.get();
+    raw->wakeDeferred_ = parent && parent->wakeDeferred_;
+    Adopt(parent, std::move(obj));
+    raw->activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
+    return raw;
+}
+
+SceneObject* Scene::CreateTemplate(std::string name) {
+    std::unique_ptr<SceneObject> obj(new SceneObject(this, std::move(name), true));
+    SceneObject* raw = obj.get();
+    templates_.push_back(std::move(obj));
+    return raw;
+}
+
+SceneObject* Scene::CreateChild(SceneObject* parent, std::string name) {
+    return CreateObject(std::move(name), parent);
+}
+
+SceneObject* Scene::FindTemplate(const std::string& name) const {
+    for (auto& t : templates_)
+        if (t->name == name) return t.get();
+    return nullptr;
+}
+
+SceneObject* Scene::Find(const std::string& path) const {
+    size_t slash = path.find('/');
+    std::string head = path.substr(0, slash);
+    for (auto& r : roots_)
+        if (r->name == head && !r->IsDestroyed())
+            return slash == std::string::npos ? r.get() : r->FindPath(path.substr(slash + 1));
+    return nullptr;
+}
+
+void Scene::Adopt(SceneObject* parent, std::unique_ptr<SceneObject> obj) {
+    obj->parent_ = parent;
+    if (parent) {
+        parent->children_.push_back(std::move(obj));
+    } else if (obj->template_) {
+        templates_.push_back(std::move(obj));
+    } else {
+        roots_.push_back(std::move(obj));
+    }
+}
+
+std::unique_ptr<SceneObject> Scene::Detach(SceneObject* obj) {
+    auto& list = obj->parent_ ? obj->parent_->children_ : (obj->template_ ? templates_ : roots_);
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == obj; });
+    assert(it != list.end());
+    std::unique_ptr<SceneObject> out = std::move(*it);
+    list.erase(it);
+    obj->parent_ = nullptr;
+    return out;
+}
+
+void Scene::Register(Component* c) {
+    c->liveIndex_ = static_cast<int>(live_.size());
+    live_.push_back(c);
+}
+
+void Scene::Unregister(Component* c) {
+    if (c->liveIndex_ >= 0) {
+        live_[c->liveIndex_] = nullptr;
+        liveHoles_ = true;
+        c->liveIndex_ = -1;
+    }
+}
+
+void Scene::WakeComponent(Component* c) {
+    SceneObject* o = c->owner_;
+    if (o->template_ || c->IsDestroyed() || !o->activeInHierarchy_) return;
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+        if (c->IsDestroyed() || !o->activeInHierarchy_) return;
+    }
+    if (c->enabled_ && !c->enableCalled_) {
+        c->enableCalled_ = true;
+        c->OnEnable();
+    }
+}
+
+void Scene::WakeTree(SceneObject* root) {
+    // Clear the deferral first for the whole tree, then wake in tree order.
+    std::vector<SceneObject*> order;
+    std::function<void(SceneObject*)> collect = [&](SceneObject* o) {
+        o->wakeDeferred_ = false;
+        order.push_back(o);
+        for (auto& c : o->children_) collect(c.get());
+    };
+    collect(root);
+    for (SceneObject* o : order) {
+        if (o->IsDestroyed() || !o->activeInHierarchy_) continue;
+        for (size_t i = 0; i < o->components_.size(); ++i) WakeComponent(o->components_[i].get());
+    }
+}
+
+namespace {
+
+// Points references that name objects of the original tree at their copies.
+class RemapVisitor : public RefVisitor {
+public:
+    explicit RemapVisitor(const std::vector<std::pair<const Object*, Object*>>& map) : map_(map) {}
+    void Reference(const char*, RefSlot slot) override {
+        Object* o = slot.ref->GetObject();
+        if (!o) return;
+        for (auto& [from, to] : map_)
+            if (from == o) {
+                if (slot.accepts(to)) slot.ref->SetObject(to);
+                return;
+            }
+    }
+
+private:
+    const std::vector<std::pair<const Object*, Object*>>& map_;
+};
+
+}  // namespace
+
+SceneObject* Scene::CopyTree(const SceneObject* original, SceneObject* parent, bool asTemplate) {
+    std::vector<std::pair<const Object*, Object*>> map;
+    std::vector<Component*> copies;
+    std::function<SceneObject*(const SceneObject*, SceneObject*)> copy =
+        [&](const SceneObject* src, SceneObject* dstParent) -> SceneObject* {
+        std::unique_ptr<SceneObject> obj(new SceneObject(this, src->name, asTemplate));
+        SceneObject* o = obj.get();
+        o->layer = src->layer;
+        o->isStatic = src->isStatic;
+        o->activeSelf_ = src->activeSelf_;
+        o->localPos_ = src->localPos_;
+        o->localRot_ = src->localRot_;
+        o->localScale_ = src->localScale_;
+        o->wakeDeferred_ = !asTemplate;
+        Adopt(dstParent, std::move(obj));
+        map.emplace_back(src, o);
+        for (auto& c : src->components_) {
+            if (c->IsDestroyed()) continue;
+            std::unique_ptr<Component> cc = c->Clone();
+            cc->owner_ = o;
+            cc->awoken_ = cc->started_ = cc->enableCalled_ = false;
+            cc->liveIndex_ = -1;
+            map.emplace_back(c.get(), cc.get());
+            copies.push_back(cc.get());
+            o->components_.push_back(std::move(cc));
+        }
+        for (auto& ch : src->children_)
+            if (!ch->IsDestroyed()) copy(ch.get(), o);
+        return o;
+    };
+    SceneObject* root = copy(original, parent);
+    RemapVisitor remap(map);
+    for (Component* c : copies) {
+        c->Fields(remap);
+        if (!asTemplate) Register(c);
+    }
+    // Cache the hierarchy flag top-down.
+    std::function<void(SceneObject*, bool)> act = [&](SceneObject* o, bool pa) {
+        o->activeInHierarchy_ = pa && o->activeSelf_;
+        for (auto& ch : o->children_) act(ch.get(), o->activeInHierarchy_);
+    };
+    act(root, parent ? parent->activeInHierarchy_ : true);
+    return root;
+}
+
+SceneObject* Scene::Instantiate(const SceneObject* original, SceneObject* parent) {
+    if (!original) return nullptr;
+    SceneObject* root = CopyTree(original, parent, parent && parent->template_);
+    if (!root->template_ && deferWake_ == 0) WakeTree(root);
+    return root;
+}
+
+void Scene::DestroyComponent(Component* c) {
+    if (!c || c->IsDestroyed()) return;
+    SceneObject* o = c->owner_;
+    if (c->enableCalled_) {
+        c->enableCalled_ = false;
+        c->OnDisable();
+    }
+    if (c->awoken_) c->OnDestroy();
+    c->MarkDestroyed();
+    Unregister(c);
+    auto it = std::find_if(o->components_.begin(), o->components_.end(),
+                           [&](auto& p) { return p.get() == c; });
+    if (it != o->components_.end()) {
+        componentGraveyard_.push_back(std::move(*it));
+        o->components_.erase(it);
+    }
+}
+
+void Scene::DestroyTree(SceneObject* obj) {
+    obj->destroyPending_ = true;
+    for (size_t i = 0; i < obj->children_.size(); ++i) DestroyTree(obj->children_[i].get());
+    for (auto& c : obj->components_) {
+        if (c->IsDestroyed()) continue;
+        if (c->enableCalled_) {
+            c->enableCalled_ = false;
+            c->OnDisable();
+        }
+        if (c->awoken_) c->OnDestroy();
+        c->MarkDestroyed();
+        Unregister(c.get());
+    }
+    obj->MarkDestroyed();
+}
+
+void Scene::DestroyImmediate(Object* o) {
+    if (!o || o->IsDestroyed()) return;
+    if (auto* c = dynamic_cast<Component*>(o)) {
+        DestroyComponent(c);
+        return;
+    }
+    auto* obj = dynamic_cast<SceneObject*>(o);
+    if (!obj) return;
+    DestroyTree(obj);
+    graveyard_.push_back(Detach(obj));
+    DropInactiveWaits();
+}
+
+void Scene::Destroy(Object* o, float delay) {
+    if (!o || o->IsDestroyed()) return;
+    destroys_.push_back({o, o->LifeToken(), time_ + std::max(0.0f, delay)});
+}
+
+void Scene::Invoke(Component* owner, std::function<void()> fn, float delay) {
+    calls_.push_back({owner, owner->LifeToken(), std::move(fn), time_ + delay, -1});
+}
+
+void Scene::InvokeRepeating(Component* owner, std::function<void()> fn, float delay, float rate) {
+    calls_.push_back({owner, owner->LifeToken(), std::move(fn), time_ + delay, rate});
+}
+
+void Scene::CancelInvoke(Component* owner) {
+    for (auto& c : calls_)
+        if (c.owner == owner) c.owner = nullptr;  // swept in RunScheduled
+}
+
+void Scene::Wait(Component* owner, float seconds, bool realTime, std::function<void()> fn) {
+    if (!owner || !owner->isActiveAndEnabled()) return;
+    double now = realTime ? realtime_ : time_;
+    waits_.push_back({owner, owner->LifeToken(), std::move(fn), now + seconds, realTime, frameCount_});
+}
+
+void Scene::DropInactiveWaits() {
+    std::erase_if(waits_, [](const WaitStep& w) {
+        return !*w.ownerLife || !w.owner->sceneObject()->activeInHierarchy();
+    });
+}
+
+void Scene::RunScheduled() {
+    // Delayed and repeating calls whose time has come (game time).
+    size_t n = calls_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (!calls_[i].owner || !*calls_[i].ownerLife) continue;
+        if (calls_[i].due > time_) continue;
+        std::function<void()> fn = calls_[i].fn;  // the call may add calls and move the vector
+        if (calls_[i].rate >= 0) {
+            calls_[i].due += std::max(calls_[i].rate, 1e-4f);
+        } else {
+            calls_[i].owner = nullptr;
+        }
+        fn();
+    }
+    std::erase_if(calls_, [](const Call& c) { return !c.owner || !*c.ownerLife; });
+
+    // Waiting routines: resumed once their time has come, never in the frame they began.
+    std::vector<WaitStep> due;
+    std::erase_if(waits_, [&](WaitStep& w) {
+        if (!*w.ownerLife || !w.owner->sceneObject()->activeInHierarchy()) return true;
+        if (w.startFrame == frameCount_) return false;
+        double now = w.realTime ? realtime_ : time_;
+        if (w.due > now) return false;
+        due.push_back(std::move(w));
+        return true;
+    });
+    std::stable_sort(due.begin(), due.end(),
+                     [](const WaitStep& a, const WaitStep& b) { return a.due < b.due; });
+    for (auto& w : due)
+        if (*w.ownerLife && w.owner->sceneObject()->activeInHierarchy()) w.fn();
+}
+
+void Scene::FlushDestroys() {
+    std::vector<Object*> now;
+    std::erase_if(destroys_, [&](const TimedDestroy& d) {
+        if (!*d.life) return true;
+        if (d.due > time_) return false;
+        now.push_back(d.obj);
+        return true;
+    });
+    for (Object* o : now) DestroyImmediate(o);
+    graveyard_.clear();
+    componentGraveyard_.clear();
+    if (liveHoles_) {
+        std::erase(live_, nullptr);
+        for (size_t i = 0; i < live_.size(); ++i) live_[i]->liveIndex_ = static_cast<int>(i);
+        liveHoles_ = false;
+    }
+}
+
+void Scene::StartPending() {
+    for (size_t i = 0; i < live_.size(); ++i) {
+        Component* c = live_[i];
+        if (c && !c->started_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+// The frame loop. Per rendered frame, in this order:
+//   1. the clocks advance (game time by dt, real time by realDt);
+//   2. Start for components that have not started yet; then the fixed steps that are due, each: every component's FixedUpdate, then the physics
+//      step, then the trigger and contact callbacks that step produced;
+//   3. input (inputHook);
+//   4. Start for components that have not started (made since), then every Update;
+//   5. delayed calls and waiting routines whose time has come;
+//   6. destroys that were deferred to the end of the frame or whose delay has passed.
+void Scene::Frame(float dt, float realDt) {
+    MakeCurrent();
+    ++frameCount_;
+    time_ += dt;
+    deltaTime_ = dt;
+    realtime_ += realDt;
+
+    StartPending();
+    fixedAccum_ += dt;
+    while (fixedAccum_ >= fixedDt_ - 1e-6) {
+        fixedAccum_ -= fixedDt_;
+        size_t n = live_.size();
+        for (size_t i = 0; i < n; ++i)
+            if (Component* c = live_[i]; c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+        if (physics_) physics_->Step(fixedDt_);
+    }
+
+    if (inputHook) inputHook();
+
+    StartPending();
+    size_t n = live_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = live_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
+    }
+
+    RunScheduled();
+    FlushDestroys();
+}
+
+}  // namespace rf

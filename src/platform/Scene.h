@@ -1,0 +1,360 @@
+// The scene graph: SceneObject nodes with transforms and components, templates copied by
+// Instantiate, destruction, and the Scene that owns them and runs the frame loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/Fields.h"
+#include "platform/Math.h"
+#include "platform/Object.h"
+
+namespace rf {
+
+class Scene;
+class SceneObject;
+class Collider;
+struct Collision;
+
+// Scripted behaviour attached to a SceneObject. Hooks run in the order the Scene documents.
+class Component : public Object {
+public:
+    ~Component() override;
+
+    SceneObject* sceneObject() const { return owner_; }
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    // Enabled and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    template <class T> T* GetComponent() const;
+
+    // Once, when the object first becomes active in the scene (before Instantiate returns).
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    // Once, before the component's first frame step.
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDestroy() {}
+
+    // Physics callbacks, delivered after the fixed step that produced them.
+    virtual void OnTriggerEnter(Collider* /*other*/) {}
+    virtual void OnTriggerStay(Collider* /*other*/) {}
+    virtual void OnTriggerExit(Collider* /*other*/) {}
+    virtual void OnCollisionEnter(const Collision& /*c*/) {}
+    virtual void OnCollisionStay(const Collision& /*c*/) {}
+    virtual void OnCollisionExit(const Collision& /*c*/) {}
+
+    // Tuned fields, for the content loader and template copies.
+    virtual void Fields(FieldVisitor&) {}
+    // Checked after content sets the fields: empty when fine, else what rule is broken.
+    virtual std::string Validate() const { return {}; }
+    virtual std::unique_ptr<Component> Clone() const = 0;
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    SceneObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
+    int liveIndex_ = -1;         // slot in the scene's component list
+};
+
+// CRTP helper: gives a component type its Clone.
+template <class Derived, class Base = Component>
+class ComponentOf : public Base {
+public:
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+// A node of the scene graph. Owned by its parent (or the Scene when it is a root).
+class SceneObject : public Object {
+public:
+    ~SceneObject() override;
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    std::string name;
+    int layer = 0;
+    bool isStatic = false;
+
+    Scene* scene() const { return scene_; }
+    bool isTemplate() const { return template_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool on);
+
+    // Placement relative to the parent.
+    Vec3 localPosition() const { return localPos_; }
+    Quat localRotation() const { return localRot_; }
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalPosition(Vec3 p);
+    void SetLocalRotation(Quat r);
+    void SetLocalScale(Vec3 s);
+    Vec3 localEulerAngles() const { return ToEulerDeg(localRot_); }  // degrees
+    void SetLocalEulerAngles(Vec3 deg) { SetLocalRotation(FromEulerDeg(deg)); }
+
+    // Placement in the world.
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;  // product of the scales up the hierarchy
+    void SetPosition(Vec3 p);
+    void SetRotation(Quat r);
+    Vec3 eulerAngles() const { return ToEulerDeg(rotation()); }
+
+    const Mat4& localToWorld() const;
+    Mat4 worldToLocal() const { return localToWorld().Inverse(); }
+    Vec3 TransformPoint(Vec3 p) const { return localToWorld().MultiplyPoint3x4(p); }
+    Vec3 InverseTransformPoint(Vec3 p) const { return worldToLocal().MultiplyPoint3x4(p); }
+    Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
+
+    // Turns the object about the world axis through point (degrees), position and rotation.
+    void RotateAround(Vec3 point, Vec3 axis, float degrees);
+    // Turns the object about an axis in its own (local) frame, degrees.
+    void Rotate(Vec3 axis, float degrees);
+
+    // Set whenever this object's or an ancestor's placement changes; cleared by its reader.
+    bool hasChanged = true;
+
+    SceneObject* parent() const { return parent_; }
+    // Re-parents under p (nullptr: a root); keepWorld keeps the world placement.
+    void SetParent(SceneObject* p, bool keepWorld = true);
+    size_t childCount() const { return children_.size(); }
+    SceneObject* child(size_t i) const { return children_[i].get(); }
+    SceneObject* FindChild(const std::string& childName) const;  // direct children only
+    // Path of names separated by '/', relative to this object.
+    SceneObject* FindPath(const std::string& path) const;
+    bool IsDescendantOf(const SceneObject* ancestor) const;  // true for itself as well
+    std::string Path() const;
+
+    // Components.
+    template <class T> T* Get() const;
+    template <class T> T* GetInChildren(bool includeInactive = false) const;
+    template <class T> T* GetInParent() const;  // itself first, then the nearest ancestor
+    template <class T> void GetAllInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <class T, class... Args> T* Add(Args&&... args);
+    Component* AddComponent(std::unique_ptr<Component> c);
+    size_t componentCount() const { return components_.size(); }
+    Component* component(size_t i) const { return components_[i].get(); }
+    void RemoveComponent(Component* c);  // destroys it at once
+
+    // Counter bumped on every placement change of this object (not of its ancestors).
+    uint32_t localRevision() const { return localRevision_; }
+
+private:
+    friend class Scene;
+    friend class Component;
+    SceneObject(Scene* scene, std::string name, bool isTemplate);
+
+    void MarkWorldDirty();
+    void UpdateWorld() const;
+    void RefreshActive(bool parentActive);
+
+    Scene* scene_;
+    bool template_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool wakeDeferred_ = false;  // created by a loader or copy: woken by Scene::WakeTree
+    bool destroyPending_ = false;
+    Vec3 localPos_;
+    Quat localRot_;
+    Vec3 localScale_{1, 1, 1};
+    uint32_t localRevision_ = 0;
+    SceneObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+
+    mutable bool worldDirty_ = true;
+    mutable Mat4 world_;
+    mutable Quat worldRot_;
+    mutable Vec3 worldScale_{1, 1, 1};
+};
+
+class PhysicsServer;
+class AudioServer;
+
+// Owns the scene graph, the templates, the clocks, the scheduled calls and the servers,
+// and runs the frame loop (see Frame).
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The scene most recently made current (the newest one, unless changed).
+    static Scene* Current();
+    void MakeCurrent();
+
+    // A new live object, active, under parent (nullptr: a root). Its components wake when added.
+    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+    // A new template root: kept outside the live scene, never stepped, only copied.
+    SceneObject* CreateTemplate(std::string name);
+    // Child of a template (or of another object that is being built before waking).
+    SceneObject* CreateChild(SceneObject* parent, std::string name);
+    // Copies a tree with its components and field values under parent. References to
+    // objects inside the copied tree point to their copies. Wakes the copy before returning.
+    SceneObject* Instantiate(const SceneObject* original, SceneObject* parent = nullptr);
+    // Copy without waking (for loaders that wire fields first); WakeTree finishes it.
+    SceneObject* CopyTree(const SceneObject* original, SceneObject* parent, bool asTemplate);
+    // Runs Awake and OnEnable for every not-yet-woken component in the active tree.
+    void WakeTree(SceneObject* root);
+    // Creates the object tree under root deferring wakes while fn runs (loaders).
+    void BeginDeferredWake() { ++deferWake_; }
+    void EndDeferredWake() { --deferWake_; }
+
+    // Destroys at once: callbacks run, references read null; memory goes at frame end.
+    void DestroyImmediate(Object* o);
+    // Destroys at the end of the current frame (delay 0) or after delay seconds of game time.
+    void Destroy(Object* o, float delay = 0);
+
+    const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+    SceneObject* FindTemplate(const std::string& name) const;
+    SceneObject* Find(const std::string& path) const;  // "Root/Child/..." among live roots
+
+    // One rendered frame of length dt seconds (game time); realDt advances the real clock.
+    void Frame(float dt, float realDt);
+
+    // Clocks. time and deltaTime hold one value for a whole frame.
+    float time() const { return time_; }
+    float deltaTime() const { return deltaTime_; }
+    float fixedDeltaTime() const { return fixedDt_; }
+    void SetFixedDeltaTime(float dt) { fixedDt_ = dt; }
+    double realtime() const { return realtime_; }
+    long frameCount() const { return frameCount_; }
+    int targetFrameRate = 60;
+
+    // Scheduling, owned by a component: cancelled when the owner is destroyed.
+    void Invoke(Component* owner, std::function<void()> fn, float delay);
+    void InvokeRepeating(Component* owner, std::function<void()> fn, float delay, float rate);
+    void CancelInvoke(Component* owner);
+    // A waiting routine step: fn runs once seconds from now (game or real time), never in
+    // the frame it was started. Dropped when the owner's object is deactivated or destroyed.
+    void Wait(Component* owner, float seconds, bool realTime, std::function<void()> fn);
+    size_t pendingWaits() const { return waits_.size(); }
+
+    // Servers. The physics server is stepped in the fixed steps.
+    PhysicsServer* physics() const { return physics_.get(); }
+    void SetPhysics(std::unique_ptr<PhysicsServer> p);
+    AudioServer* audio() const { return audio_.get(); }
+    void SetAudio(std::unique_ptr<AudioServer> a);
+
+    // Called in the input phase of each frame (the runner feeds touches here).
+    std::function<void()> inputHook;
+
+    // Every live component, in creation order; null slots are compacted at frame end.
+    const std::vector<Component*>& liveComponents() const { return live_; }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+
+    void Adopt(SceneObject* parent, std::unique_ptr<SceneObject> obj);
+    std::unique_ptr<SceneObject> Detach(SceneObject* obj);
+    void Register(Component* c);
+    void Unregister(Component* c);
+    void WakeComponent(Component* c);
+    void DestroyTree(SceneObject* obj);
+    void DestroyComponent(Component* c);
+    void DropInactiveWaits();
+    void RunScheduled();
+    void StartPending();
+    void FlushDestroys();
+
+    struct Call {
+        Component* owner;
+        std::shared_ptr<bool> ownerLife;
+        std::function<void()> fn;
+        double due;
+        float rate;  // < 0: once
+    };
+    struct WaitStep {
+        Component* owner;
+        std::shared_ptr<bool> ownerLife;
+        std::function<void()> fn;
+        double due;
+        bool realTime;
+        long startFrame;
+    };
+    struct TimedDestroy {
+        Object* obj;
+        std::shared_ptr<bool> life;
+        double due;
+    };
+
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+    std::vector<std::unique_ptr<SceneObject>> templates_;
+    std::vector<Component*> live_;
+    bool liveHoles_ = false;
+    std::vector<std::unique_ptr<SceneObject>> graveyard_;
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    std::vector<Call> calls_;
+    std::vector<WaitStep> waits_;
+    std::vector<TimedDestroy> destroys_;
+    int deferWake_ = 0;
+
+    float time_ = 0;
+    float deltaTime_ = 0;
+    float fixedDt_ = 0.02f;
+    double fixedAccum_ = 0;
+    double realtime_ = 0;
+    long frameCount_ = 0;
+
+    std::unique_ptr<PhysicsServer> physics_;
+    std::unique_ptr<AudioServer> audio_;
+};
+
+// ---- template members ----
+
+template <class T>
+T* Component::GetComponent() const {
+    return owner_ ? owner_->Get<T>() : nullptr;
+}
+
+template <class T>
+T* SceneObject::Get() const {
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+    return nullptr;
+}
+
+template <class T>
+T* SceneObject::GetInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = Get<T>()) return t;
+    for (auto& ch : children_)
+        if (T* t = ch->GetInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+T* SceneObject::GetInParent() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (T* t = o->Get<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+void SceneObject::GetAllInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+    for (auto& ch : children_) ch->GetAllInChildren<T>(out, includeInactive);
+}
+
+template <class T, class... Args>
+T* SceneObject::Add(Args&&... args) {
+    return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+}
+
+}  // namespace rf

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "platform/Registry.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+
+using namespace rf;
+
+namespace {
+
+std::vector<std::string>* g_events = nullptr;
+
+struct Probe : ComponentOf<Probe> {
+    std::string tag = "p";
+    Ref<SceneObject> target;
+    Ref<Probe> peer;
+    void Log(const char* what) {
+        if (g_events) g_events->push_back(tag + ":" + what);
+    }
+    void Awake() override { Log("awake"); }
+    void OnEnable() override { Log("enable"); }
+    void OnDisable() override { Log("disable"); }
+    void Start() override { Log("start"); }
+    void Update() override { Log("update"); }
+    void FixedUpdate() override { Log("fixed"); }
+    void OnDestroy() override { Log("destroy"); }
+    void Fields(FieldVisitor& v) override {
+        Field(v, "tag", tag);
+        Field(v, "target", target);
+        Field(v, "peer", peer);
+    }
+};
+
+struct SceneTest : ::testing::Test {
+    std::vector<std::string> events;
+    Scene scene;
+    void SetUp() override { g_events = &events; }
+    void TearDown() override { g_events = nullptr; }
+};
+
+}  // namespace
+
+TEST_F(SceneTest, LifecycleRunsInOrder) {
+    SceneObject* o = scene.CreateObject("a");
+    o->Add<Probe>();
+    EXPECT_EQ(events, (std::vector<std::string>{"p:awake", "p:enable"}));
+    events.clear();
+    scene.Frame(0.02f, 0.02f);
+    EXPECT_EQ(events, (std::vector<std::string>{"p:start", "p:fixed", "p:update"}));
+    events.clear();
+    o->SetActive(false);
+    o->SetActive(true);
+    scene.DestroyImmediate(o);
+    EXPECT_EQ(events, (std::vector<std::string>{"p:disable", "p:enable", "p:disable", "p:destroy"}));
+}
+
+TEST_F(SceneTest, InactiveObjectWakesOnFirstActivation) {
+    SceneObject* t = scene.CreateTemplate("t");
+    t->SetActive(false);
+    t->Add<Probe>();
+    SceneObject* copy = scene.Instantiate(t);
+    EXPECT_TRUE(events.empty());
+    copy->SetActive(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"p:awake", "p:enable"}));
+}
+
+TEST_F(SceneTest, InstantiateRemapsReferencesInsideTheTreeOnly) {
+    SceneObject* outside = scene.CreateObject("outside");
+    SceneObject* t = scene.CreateTemplate("t");
+    SceneObject* child = scene.CreateChild(t, "child");
+    Probe* root = t->Add<Probe>();
+    Probe* inner = child->Add<Probe>();
+    root->target = child;
+    root->peer = inner;
+    inner->target = outside;
+    SceneObject* copy = scene.Instantiate(t);
+    Probe* croot = copy->Get<Probe>();
+    Probe* cinner = copy->child(0)->Get<Probe>();
+    EXPECT_EQ(croot->target.get(), copy->child(0));
+    EXPECT_EQ(croot->peer.get(), cinner);
+    EXPECT_EQ(cinner->target.get(), outside);
+    EXPECT_EQ(root->target.get(), child);  // the template is untouched
+}
+
+TEST_F(SceneTest, ReferencesReadNullAfterDestroy) {
+    SceneObject* o = scene.CreateObject("o");
+    Ref<SceneObject> r = o;
+    scene.Destroy(o, 0.5f);
+    scene.Frame(0.25f, 0.25f);
+    EXPECT_TRUE(r);
+    scene.Frame(0.25f, 0.25f);
+    EXPECT_FALSE(r);
+}
+
+TEST_F(SceneTest, ReparentKeepsWorldPlacement) {
+    SceneObject* a = scene.CreateObject("a");
+    a->SetLocalPosition({1, 2, 3});
+    a->SetLocalRotation(FromEulerDeg({0, 90, 0}));
+    a->SetLocalScale({2, 2, 2});
+    SceneObject* b = scene.CreateObject("b");
+    b->SetPosition({5, 0, 0});
+    b->SetParent(a, true);
+    Vec3 p = b->position();
+    EXPECT_NEAR(p.x, 5, 1e-4);
+    EXPECT_NEAR(p.y, 0, 1e-4);
+    EXPECT_NEAR(p.z, 0, 1e-4);
+    EXPECT_NEAR(b->lossyScale().x, 1, 1e-5);
+    a->RotateAround({0, 0, 0}, {0, 1, 0}, 90);
+    Vec3 q = a->position();
+    EXPECT_NEAR(q.x, 3, 1e-4);
+    EXPECT_NEAR(q.z, -1, 1e-4);
+}
+
+TEST_F(SceneTest, WaitsNeverResumeInTheirOwnFrameAndStopWhenDeactivated) {
+    SceneObject* o = scene.CreateObject("o");
+    Probe* p = o->Add<Probe>();
+    int ran = 0;
+    scene.Wait(p, 0, true, [&] { ++ran; });
+    scene.Frame(0.02f, 0.02f);
+    EXPECT_EQ(ran, 1);  // started outside a frame: first resumption
+    scene.Wait(p, 0.1f, true, [&] { ++ran; });
+    o->SetActive(false);
+    o->SetActive(true);
+    for (int i = 0; i < 10; ++i) scene.Frame(0.02f, 0.02f);
+    EXPECT_EQ(ran, 1);
+}
