@@ -1,0 +1,51 @@
+// Loads the scene from content files (JSON): assets, templates and live objects with their
+// components and tuned fields. The format is described in docs/content-format.md.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/Asset.h"
+#include "platform/Json.h"
+#include "platform/Scene.h"
+
+namespace rf::Content {
+
+// A content file that is missing, malformed or breaks a rule. what() names the file, the
+// entry and the rule, e.g. `content/tower.json: templates "Ring5" > Enemy.m_numParts: ...`.
+struct Error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Makes an asset from its JSON entry (the "type" selects the loader). Throw Error (or any
+// std::exception, whose message is wrapped) for bad parameters.
+using AssetLoader = std::function<std::shared_ptr<Asset>(const Json& entry)>;
+void AddAssetLoader(const std::string& type, AssetLoader loader);
+
+// Named generators for {"type": "Mesh", "generator": NAME, "params": {...}} and for
+// {"type": "Texture", "generator": NAME, "params": {...}}.
+using MeshGenerator = std::function<std::shared_ptr<class Mesh>(const Json& params)>;
+using TextureGenerator = std::function<std::shared_ptr<class Texture>(const Json& params)>;
+void AddMeshGenerator(const std::string& name, MeshGenerator g);
+void AddTextureGenerator(const std::string& name, TextureGenerator g);
+
+// Registers a generator or loader from a .cpp file at start-up.
+struct Registration {
+    explicit Registration(std::function<void()> fn) { fn(); }
+};
+
+// Loads the file at path, and the files its "include" list names (relative to it), into
+// scene. Objects wake after every field of every file is set. On error nothing stays
+// loaded: the objects, templates and assets made so far are removed, then Error is thrown.
+void LoadScene(Scene& scene, const std::string& path);
+// The same for text already in memory; label names it in messages.
+void LoadSceneText(Scene& scene, const std::string& text, const std::string& label);
+
+// Sets a component's fields from a JSON object (keys are field names). Used by the loader
+// and by tests. Unknown keys are an error.
+void SetFields(Scene& scene, Component& c, const Json& fields, SceneObject* context,
+               const std::string& where);
+
+}  // namespace rf::Content
