@@ -1,0 +1,60 @@
+// The ball's motion: a drive straight down through the rigid body while the finger is
+// down, a bounce curve written every frame otherwise, and the rules at dark segments.
+#pragma once
+
+#include "platform/Scene.h"
+
+namespace rf {
+
+class RigidBody;
+class ParticleController;
+class PlayerController;
+
+class PlayerMover : public ComponentOf<PlayerMover> {
+public:
+    float m_stepSize = 0.3f;  // units from CurAtkPos down to the bottom of the bounce
+    float m_velocity = 6;     // drive-down speed, units per second
+    bool isMove = false;      // driving down
+    bool isStopped = false;   // held on a dark segment, within the grace time
+    bool m_pressed = false;   // the finger is down
+    bool isKill = false;      // dead: the frame step does nothing
+    float m_moveTimeStart = -1;  // game time the current press began; -1 without one
+    float m_wallTime = -1;       // game time of the last survived dark-segment hit
+    Ref<RigidBody> m_rigBody;
+    Ref<ParticleController> m_fxProc;
+    float m_jumpTime = 0;  // game time of phase 0 of the current bounce
+    float m_lastJump = 0;  // game time of the last landing sound
+    Vec3 m_minPos;         // the last placement target
+    // Bounce reference: the bottom of the bounce is CurAtkPos.y - m_stepSize. Each smashed
+    // ring lowers it.
+    Vec3 CurAtkPos;
+
+    // Bouncing again with the bottom of the bounce at height 0.
+    void Init();
+    // Bouncing again with the bottom of the bounce at vPos.y.
+    void Init(Vec3 vPos);
+    // Press (true) or release (false).
+    void PresseMove(bool move);
+    // The driving ball hit a dark segment outside super mode: stop with grace, or die.
+    void BossEnemyEnter();
+    void Death();
+
+    // The point the camera follows: the lowest of bounce bottom, placement target and body.
+    Vec3 PlayerPos() const;
+    // Seconds since the current press began, or -1.
+    float MoveTime() const;
+    // Grace time on a dark segment: 0.1 s, growing to 0.12 s for presses of 1.2 s or more.
+    float ProtectTime() const;
+    bool IsMoving() const { return isMove; }
+    bool IsStopping() const { return isStopped; }
+
+    void Awake() override;
+    void Update() override;
+    void Fields(FieldVisitor& v) override;
+
+private:
+    PlayerController* Controller() const;
+    void QueueGlide(Vec3 target, float seconds);
+};
+
+}  // namespace rf
