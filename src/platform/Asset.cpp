@@ -18,6 +18,7 @@ std::shared_ptr<Asset> FindAny(const std::string& name) {
     auto it = Lib().find(name);
     return it == Lib().end() ? nullptr : it->second;
 }
+void Remove(const std::string& name) { Lib().erase(name); }
 void Clear() { Lib().clear(); }
 std::vector<std::string> Names() {
     std::vector<std::string> out;

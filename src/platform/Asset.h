@@ -23,6 +23,7 @@ template <class T>
 std::shared_ptr<T> Find(const std::string& name) {
     return std::dynamic_pointer_cast<T>(FindAny(name));
 }
+void Remove(const std::string& name);
 void Clear();
 std::vector<std::string> Names();
 

@@ -11,6 +11,11 @@
 #include "platform/Json.h"
 #include "platform/Scene.h"
 
+namespace rf {
+class Mesh;
+class Texture;
+}  // namespace rf
+
 namespace rf::Content {
 
 // A content file that is missing, malformed or breaks a rule. what() names the file, the
@@ -26,8 +31,8 @@ void AddAssetLoader(const std::string& type, AssetLoader loader);
 
 // Named generators for {"type": "Mesh", "generator": NAME, "params": {...}} and for
 // {"type": "Texture", "generator": NAME, "params": {...}}.
-using MeshGenerator = std::function<std::shared_ptr<class Mesh>(const Json& params)>;
-using TextureGenerator = std::function<std::shared_ptr<class Texture>(const Json& params)>;
+using MeshGenerator = std::function<std::shared_ptr<Mesh>(const Json& params)>;
+using TextureGenerator = std::function<std::shared_ptr<Texture>(const Json& params)>;
 void AddMeshGenerator(const std::string& name, MeshGenerator g);
 void AddTextureGenerator(const std::string& name, TextureGenerator g);
 
