@@ -1,0 +1,93 @@
+// What survives a restart, read from and written to the preference store on every access
+// (each write flushed at once; flags stored as int 0/1), plus process-lifetime values.
+#pragma once
+
+#include <any>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace rf {
+
+class GlobalDataCenter {
+public:
+    using Clock = std::chrono::system_clock;
+
+    // The single instance, made on first use.
+    static GlobalDataCenter* Instance();
+
+    // Typed values of the store (keys and defaults in GlobalDataCenter.cpp).
+    int coins() const;
+    void coins(int v);
+    int level() const;  // current level, from 1
+    void level(int v);
+    int scores() const;  // score of the run in progress
+    void scores(int v);
+    int bestScores() const;
+    void bestScores(int v);  // stores v only when it beats the stored best
+    int adCounter() const;
+    void adCounter(int v);
+    bool muteSFX() const;
+    void muteSFX(bool v);
+    bool muteVibro() const;
+    void muteVibro(bool v);
+    int RewardedCount() const;
+    void RewardedCount(int v);
+
+    // Takes need coins when there are enough; false (nothing changed) otherwise.
+    bool SpendCoins(int need);
+
+    // Named countdowns: the end time is stored as local date-time text under "timer_" + name.
+    void SetTimer(const std::string& name, int seconds);
+    // Seconds until the end (negative once passed); 0 for a timer never set.
+    int GetTimer(const std::string& name) const;
+    bool HasTimer(const std::string& name) const;
+
+    // Stores the first-launch day on the first launch and reads it back into _firstStart.
+    void Load();
+    // Whole days since midnight of the first-launch day.
+    int DaysFromStart() const;
+
+    // Values that live as long as the process.
+    void SetTempVar(const std::string& name, std::any v);
+    bool HasTempVar(const std::string& name) const;
+    std::any GetTempVar(const std::string& name) const;  // empty when absent
+    // Throws std::bad_any_cast when the stored value is not an int.
+    int GetTempVarInt(const std::string& name, int default_int) const;
+    // Throws std::bad_any_cast when the stored value is not a float.
+    float GetTempVarFloat(const std::string& name, float default_float) const;
+
+    // Adds addValue to the stored int (0 when absent), stores and returns it.
+    int ParamIncInt(const std::string& name, int addValue);
+    bool HasParam(const std::string& name) const;
+    void SetParam(const std::string& name, int value);
+    void SetParam(const std::string& name, const std::string& value);
+    void SetParam(const std::string& name, const char* value) { SetParam(name, std::string(value)); }
+    void SetParam(const std::string& name, float value);
+    int GetParamInt(const std::string& name, int defValue) const;
+    float GetParamFloat(const std::string& name, float defValue) const;
+    std::string GetParamStr(const std::string& name, const std::string& defValue) const;
+
+    // The local clock; tests replace it. Null restores the system clock.
+    static void SetClock(std::function<Clock::time_point()> now);
+    static Clock::time_point Now();
+
+    // Text forms of the stored dates (local time).
+    static std::string FormatLongDate(Clock::time_point t);      // "Tuesday, 14 May 2024"
+    static std::string FormatDateTime(Clock::time_point t);      // "2024-05-14 18:03:27"
+    // False when text is not in the form its formatter writes.
+    static bool ParseLongDate(const std::string& text, Clock::time_point& out);
+    static bool ParseDateTime(const std::string& text, Clock::time_point& out);
+
+    Clock::time_point firstStart() const { return _firstStart; }
+
+private:
+    GlobalDataCenter();
+
+    std::map<std::string, std::any> _tempVars;
+    Clock::time_point _firstStart;
+    static GlobalDataCenter* _instance;
+};
+
+}  // namespace rf
