@@ -29,6 +29,11 @@ public:
     void Update() override;
     void Fields(FieldVisitor& v) override;
     std::string Validate() const override;
+
+private:
+    // Emits a "fire" trace event when the state (counting, filling, fire) has changed.
+    void TraceChange();
+    int tracedState_ = 0;  // 0 counting, 1 filling, 2 fire
 };
 
 }  // namespace rf

@@ -35,6 +35,12 @@ public:
     bool IsSuperTime() const { return _mSuperTime; }
 
     void Fields(FieldVisitor& v) override;
+    std::string Validate() const override;
+
+private:
+    // Emits a "super" trace event when super mode has changed.
+    void TraceSuper();
+    bool tracedSuper_ = false;
 };
 
 }  // namespace rf

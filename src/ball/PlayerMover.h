@@ -51,10 +51,14 @@ public:
     void Awake() override;
     void Update() override;
     void Fields(FieldVisitor& v) override;
+    std::string Validate() const override;
 
 private:
     PlayerController* Controller() const;
     void QueueGlide(Vec3 target, float seconds);
+    // Emits a "ball" trace event when the state (bouncing, driving, stopped, dead) changed.
+    void TraceState();
+    int tracedState_ = -1;
 };
 
 }  // namespace rf

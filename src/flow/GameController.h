@@ -12,6 +12,7 @@ class PlayerController;
 class LevelController;
 class BGColorController;
 class FireBallProc;
+class UISettingView;
 
 class GameController : public ComponentOf<GameController> {
 public:
@@ -54,9 +55,11 @@ public:
     void Update() override;
     void FixedUpdate() override;
     void Fields(FieldVisitor& v) override;
+    std::string Validate() const override;
 
 private:
     void ResetFire();
+    UISettingView* Hud() const;
     static GameController* _instance;
 };
 

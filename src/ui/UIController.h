@@ -51,6 +51,9 @@ public:
     // Raises the stored level by one and starts it.
     void onClickNext();
     void onClickRestart();
+    // Runs the button handler of that name; false for an unknown name.
+    bool RunHandler(const std::string& name);
+    static bool HasHandler(const std::string& name);
 
     void Start() override;
     void Fields(FieldVisitor& v) override;

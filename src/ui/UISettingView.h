@@ -37,6 +37,7 @@ public:
     ColorRGBA fireBarColor() const { return fireColor_; }
     float circleFill() const;
     ColorRGBA color() const { return color_; }
+    bool warningShown() const { return warningShown_; }
 
     void Start() override;
     void FixedUpdate() override;
@@ -46,6 +47,7 @@ private:
     float progress_ = 0;
     int scores_ = 0;
     bool fireShown_ = false;
+    bool warningShown_ = false;
     float circleFill_ = 0;
     ColorRGBA fireColor_ = ColorRGBA::white();
     ColorRGBA color_ = ColorRGBA::white();
