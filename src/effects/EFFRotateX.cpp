@@ -1,0 +1,16 @@
+#include "effects/EFFRotateX.h"
+
+namespace rf {
+
+EFFRotateX::EFFRotateX(float from, float to, float fxTime, bool _next)
+    : Effect(fxTime, _next), _from(from), _to(to) {}
+
+void EFFRotateX::Update() {
+    SceneObject* t = GetTargetObj();
+    if (!t) return;
+    Vec3 euler = t->localEulerAngles();
+    euler.x = GetLifeTime() >= effectTime ? _to : _from + (_to - _from) * GetCoeff();
+    t->SetLocalEulerAngles(euler);
+}
+
+}  // namespace rf

@@ -1,0 +1,16 @@
+#include "effects/EFFRotateY.h"
+
+namespace rf {
+
+EFFRotateY::EFFRotateY(float from, float to, float fxTime, bool _next)
+    : Effect(fxTime, _next), _from(from), _to(to) {}
+
+void EFFRotateY::Update() {
+    SceneObject* t = GetTargetObj();
+    if (!t) return;
+    Vec3 euler = t->localEulerAngles();
+    euler.y = GetLifeTime() >= effectTime ? _to : _from + (_to - _from) * GetCoeff();
+    t->SetLocalEulerAngles(euler);
+}
+
+}  // namespace rf

@@ -1,0 +1,50 @@
+#include "effects/Effect.h"
+
+#include <cmath>
+
+#include "platform/Math.h"
+#include "platform/Time.h"
+
+namespace rf {
+
+Effect::Effect(float fxTime) : effectTime(fxTime) {}
+
+Effect::Effect(float fxTime, bool _next) : next(_next), effectTime(fxTime) {}
+
+float Effect::GetLifeTime() const { return start ? Time::time() - timeStart : 0.0f; }
+
+float Effect::GetCoeff() const {
+    if (effectTime == -1.0f) return 0;
+    // A zero duration ends on its only step; 0/0 would turn every interpolated value into
+    // NaN, so that step gets the end value instead.
+    if (effectTime == 0.0f) return 1;
+    float c = Clamp(GetLifeTime() / effectTime, 0.0f, 1.0f);
+    return std::sin(c * 0.5f * kPi);
+}
+
+void Effect::Start() {
+    start = true;
+    timeStart = Time::time();
+    onStart();
+}
+
+bool Effect::IsEnd() const { return effectTime <= GetLifeTime(); }
+
+SceneObject* Effect::GetTargetObj() {
+    if (!targetObjName.empty() && target) {
+        if (!subTarget) {
+            SceneObject* t = target.get();
+            for (size_t i = 0; i < t->childCount(); ++i) {
+                SceneObject* ch = t->child(i);
+                if (!ch->IsDestroyed() && ch->name == targetObjName) {
+                    subTarget = ch;
+                    break;
+                }
+            }
+        }
+        return subTarget.get();
+    }
+    return target.get();
+}
+
+}  // namespace rf
