@@ -1,5 +1,6 @@
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace rf::Log {
@@ -32,8 +33,17 @@ int Subscribe(Listener l) {
 void Unsubscribe(int id) { std::erase_if(Subs(), [&](const Sub& s) { return s.id == id; }); }
 
 void Write(Level l, const std::string& msg) {
-    auto subs = Subs();  // a listener may subscribe or unsubscribe while we call it
-    for (auto& s : subs) s.fn(l, msg);
+    // A listener may subscribe or unsubscribe others while we call it: those added now wait
+    // for the next line, those removed are not called again (their owner may be gone).
+    std::vector<int> ids;
+    for (auto& s : Subs()) ids.push_back(s.id);
+    for (int id : ids) {
+        auto& subs = Subs();
+        auto it = std::find_if(subs.begin(), subs.end(), [&](const Sub& s) { return s.id == id; });
+        if (it == subs.end()) continue;
+        Listener fn = it->fn;  // the vector may change during the call
+        fn(l, msg);
+    }
 }
 
 }  // namespace rf::Log

@@ -1,5 +1,9 @@
 // The persistent key-value preference store (backend: sqlite/). Reads go to the store;
 // a write is durable once Flush returns.
+//
+// Each key holds one typed value: int, float or string. Writing a key with another type
+// replaces the value and its type; reading a key with the wrong getter gives the default,
+// as for a missing key (HasKey is true for a key of any type).
 #pragma once
 
 #include <memory>
@@ -23,11 +27,15 @@ public:
 
 namespace Prefs {
 // The store the game uses; an in-memory one until the runner installs the SQLite store.
+// Every write through it emits the trace event "pref" {key, value} (value null on delete).
 PrefStore& Get();
+// Replaces the store behind Get (nullptr: a fresh in-memory store). The old one is closed,
+// which commits its pending writes.
 void Install(std::unique_ptr<PrefStore> store);
 std::unique_ptr<PrefStore> CreateMemoryStore();
-// Opens (or creates) the SQLite store at path. A corrupt or unreadable file is moved aside
-// to path + ".corrupt-<time>" with a log line, and a fresh store is started.
+// Opens (or creates, with its folders) the SQLite store at path. A corrupt or unreadable
+// file is moved aside to path + ".corrupt-<time>" with a log line, and a fresh store is
+// started. If even that fails the game gets an in-memory store and an error line.
 std::unique_ptr<PrefStore> CreateSqliteStore(const std::string& path);
 }  // namespace Prefs
 

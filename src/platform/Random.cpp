@@ -1,5 +1,6 @@
 #include "platform/Random.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace rf::Random {
@@ -39,7 +40,10 @@ int Range(int min, int max) {
 
 float Range(float min, float max) {
     float t = static_cast<float>(Next() >> 8) / static_cast<float>((1u << 24) - 1);  // [0, 1]
-    return min + (max - min) * t;
+    // min + (max - min) * 1 can round past max (or short of it): give the bound exactly and
+    // keep rounding inside the range.
+    float r = t >= 1.0f ? max : min + (max - min) * t;
+    return std::clamp(r, std::min(min, max), std::max(min, max));
 }
 
 float value() { return Range(0.0f, 1.0f); }

@@ -17,8 +17,10 @@ std::optional<std::string> LoadText(const std::string& name);
 const std::string& DataDir();
 void SetDataDir(const std::string& dir);
 
-// Replaces the file at path with text (creating folders); false on failure.
+// Replaces the file at path with text (creating folders); false on failure. The old file
+// stays whole until the new one is complete.
 bool WriteTextFile(const std::string& path, const std::string& text);
+// The bytes of the file; nullopt when it is missing, not a regular file or unreadable.
 std::optional<std::string> ReadTextFile(const std::string& path);
 
 }  // namespace rf::Resources

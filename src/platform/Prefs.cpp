@@ -1,0 +1,95 @@
+#include "platform/Prefs.h"
+
+#include <map>
+#include <variant>
+
+#include "platform/Trace.h"
+
+namespace rf::Prefs {
+namespace {
+
+// Keeps the values for the life of the process; the default store and the fallback when
+// the file cannot be used.
+class MemoryPrefStore : public PrefStore {
+public:
+    int GetInt(const std::string& key, int def) override { return Read<int>(key, def); }
+    float GetFloat(const std::string& key, float def) override { return Read<float>(key, def); }
+    std::string GetString(const std::string& key, const std::string& def) override {
+        return Read<std::string>(key, def);
+    }
+    void SetInt(const std::string& key, int v) override { values_[key] = v; }
+    void SetFloat(const std::string& key, float v) override { values_[key] = v; }
+    void SetString(const std::string& key, const std::string& v) override { values_[key] = v; }
+    bool HasKey(const std::string& key) override { return values_.count(key) != 0; }
+    void DeleteKey(const std::string& key) override { values_.erase(key); }
+    void Flush() override {}
+
+private:
+    template <class T>
+    T Read(const std::string& key, const T& def) const {
+        auto it = values_.find(key);
+        if (it == values_.end()) return def;
+        const T* v = std::get_if<T>(&it->second);
+        return v ? *v : def;
+    }
+    std::map<std::string, std::variant<int, float, std::string>> values_;
+};
+
+// What Get returns: forwards to the installed store and traces every write, so each
+// backend gets the same trace without knowing about it.
+class TracedStore : public PrefStore {
+public:
+    std::unique_ptr<PrefStore> inner = std::make_unique<MemoryPrefStore>();
+
+    int GetInt(const std::string& key, int def) override { return inner->GetInt(key, def); }
+    float GetFloat(const std::string& key, float def) override { return inner->GetFloat(key, def); }
+    std::string GetString(const std::string& key, const std::string& def) override {
+        return inner->GetString(key, def);
+    }
+    void SetInt(const std::string& key, int v) override {
+        inner->SetInt(key, v);
+        Emit(key, v);
+    }
+    void SetFloat(const std::string& key, float v) override {
+        inner->SetFloat(key, v);
+        Emit(key, v);
+    }
+    void SetString(const std::string& key, const std::string& v) override {
+        inner->SetString(key, v);
+        Emit(key, v);
+    }
+    bool HasKey(const std::string& key) override { return inner->HasKey(key); }
+    void DeleteKey(const std::string& key) override {
+        inner->DeleteKey(key);
+        Emit(key, nullptr);
+    }
+    void Flush() override { inner->Flush(); }
+
+private:
+    static void Emit(const std::string& key, Json value) {
+        if (!Trace::On()) return;
+        Json fields = Json::object();
+        fields["key"] = key;
+        fields["value"] = std::move(value);
+        Trace::Emit("pref", fields);
+    }
+};
+
+TracedStore& Traced() {
+    static TracedStore store;
+    return store;
+}
+
+}  // namespace
+
+PrefStore& Get() { return Traced(); }
+
+void Install(std::unique_ptr<PrefStore> store) {
+    std::unique_ptr<PrefStore> old = std::move(Traced().inner);
+    Traced().inner = store ? std::move(store) : CreateMemoryStore();
+    old.reset();  // commits what it still holds
+}
+
+std::unique_ptr<PrefStore> CreateMemoryStore() { return std::make_unique<MemoryPrefStore>(); }
+
+}  // namespace rf::Prefs
