@@ -1,0 +1,30 @@
+#include "bundles/AndroidAssetBundleLoader.h"
+
+#include "bundles/AssetBundleManager.h"
+#include "platform/Log.h"
+
+namespace rf {
+
+void AndroidAssetBundleLoader::LoadFromPackage() {
+    AssetBundleManager* m = bundleManager.get();
+    if (!m || state == State_Error) return;
+    if (AssetBundlePathResolver::instance)
+        _assetBundleSourceFile = AssetBundlePathResolver::instance->GetBundleSourceFile(bundleName, false);
+    _request = ContentBundle::LoadFromFileAsync(_assetBundleSourceFile);
+    auto self = std::static_pointer_cast<AndroidAssetBundleLoader>(shared_from_this());
+    m->StartRoutine([self] {
+        if (!self->_request || !self->_request->isDone()) return false;
+        std::shared_ptr<ContentBundleRequest> req = std::move(self->_request);
+        self->_bundle = req->bundle();
+        // A file that is missing or not a bundle ends the load in error, not with no bundle.
+        if (!self->_bundle) {
+            Log::Error("bundle " + self->bundleName + ": " + req->error());
+            self->Error();
+            return true;
+        }
+        self->Complete();
+        return true;
+    });
+}
+
+}  // namespace rf

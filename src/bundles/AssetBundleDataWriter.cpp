@@ -1,0 +1,79 @@
+#include "bundles/AssetBundleDataWriter.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace rf::AssetBundleDataWriter {
+
+namespace {
+
+void Line(std::vector<uint8_t>& out, const std::string& s, const char* what) {
+    if (s.find_first_of("\r\n") != std::string::npos)
+        throw std::invalid_argument(std::string(what) + " \"" + s + "\" holds a line break");
+    out.insert(out.end(), s.begin(), s.end());
+    out.push_back('\r');
+    out.push_back('\n');
+}
+
+void Int(std::vector<uint8_t>& out, int32_t v) {
+    auto u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
+}
+
+void String(std::vector<uint8_t>& out, const std::string& s) {
+    if (s.size() > INT32_MAX) throw std::invalid_argument("a name of 2 GiB or more");
+    auto n = static_cast<uint32_t>(s.size());
+    while (n >= 0x80) {
+        out.push_back(static_cast<uint8_t>(n | 0x80));
+        n >>= 7;
+    }
+    out.push_back(static_cast<uint8_t>(n));
+    out.insert(out.end(), s.begin(), s.end());
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteText(const std::vector<AssetBundleData>& records) {
+    std::vector<uint8_t> out = {'A', 'B', 'D', 'T', '\r', '\n'};
+    for (const AssetBundleData& r : records) {
+        if (r.debugName.empty()) throw std::invalid_argument("a record with an empty debugName ends the text form");
+        Line(out, r.debugName, "debugName");
+        Line(out, r.fullName, "fullName");
+        Line(out, r.shortName, "shortName");
+        Line(out, r.hash, "hash");
+        Line(out, std::to_string(static_cast<int32_t>(r.compositeType)), "compositeType");
+        Line(out, std::to_string(r.dependencies.size()), "count");
+        for (const std::string& d : r.dependencies) Line(out, d, "dependency");
+        Line(out, "-", "closing line");
+    }
+    return out;
+}
+
+std::vector<uint8_t> WriteBinary(const std::vector<AssetBundleData>& records) {
+    std::vector<std::string> table;
+    std::unordered_map<std::string, int32_t> index;
+    auto id = [&](const std::string& n) {
+        auto [it, fresh] = index.try_emplace(n, static_cast<int32_t>(table.size()));
+        if (fresh) table.push_back(n);
+        return it->second;
+    };
+    for (const AssetBundleData& r : records) {
+        id(r.fullName);
+        for (const std::string& d : r.dependencies) id(d);
+    }
+    std::vector<uint8_t> out = {'A', 'B', 'D', 'B'};
+    Int(out, static_cast<int32_t>(table.size()));
+    for (const std::string& n : table) String(out, n);
+    for (const AssetBundleData& r : records) {
+        String(out, r.debugName);
+        Int(out, index.at(r.fullName));
+        String(out, r.shortName);
+        String(out, r.hash);
+        Int(out, static_cast<int32_t>(r.compositeType));
+        Int(out, static_cast<int32_t>(r.dependencies.size()));
+        for (const std::string& d : r.dependencies) Int(out, index.at(d));
+    }
+    return out;
+}
+
+}  // namespace rf::AssetBundleDataWriter

@@ -1,0 +1,32 @@
+#include "bundles/IOSAssetBundleLoader.h"
+
+#include "bundles/AssetBundleManager.h"
+#include "platform/Application.h"
+#include "platform/Log.h"
+
+namespace rf {
+
+void IOSAssetBundleLoader::LoadFromPackage() {
+    AssetBundleManager* m = bundleManager.get();
+    if (!m || state == State_Error) return;
+    if (AssetBundlePathResolver::instance)
+        _assetBundleSourceFile = AssetBundlePathResolver::instance->GetBundleSourceFile(bundleName, false);
+    _iosWww = Application::StartDownload(_assetBundleSourceFile);
+    auto self = std::static_pointer_cast<IOSAssetBundleLoader>(shared_from_this());
+    m->StartRoutine([self] {
+        if (!self->_iosWww || !self->_iosWww->isDone()) return false;
+        std::shared_ptr<rf::Download> www = std::move(self->_iosWww);
+        if (!www->ok()) {
+            Log::Error("_loadAssetBundleWww error:" + self->_assetBundleSourceFile);
+            Log::Warning(www->error());
+            // Reported as a failure: a loader left loading would hold its request slot and
+            // keep the batch from ever ending.
+            self->Error();
+            return true;
+        }
+        if (self->MakeBundle(www->TakeBytes(), true)) self->Complete();
+        return true;
+    });
+}
+
+}  // namespace rf

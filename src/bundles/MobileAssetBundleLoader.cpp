@@ -1,0 +1,168 @@
+#include "bundles/MobileAssetBundleLoader.h"
+
+#include <filesystem>
+
+#include "bundles/AssetBundleManager.h"
+#include "bundles/RunTimeEncrypt.h"
+#include "platform/Application.h"
+#include "platform/Log.h"
+
+namespace rf {
+
+namespace {
+int g_startDepth = 0;  // nesting of Start through dependencies
+}
+
+void MobileAssetBundleLoader::Start() {
+    AssetBundleLoader::Start();
+    if (_hasError) {
+        state = State_Error;
+        Error();
+        return;
+    }
+    if (state == State_Complete) {
+        Complete();  // reported again, to the handlers added since
+        return;
+    }
+    if (state == State_Error) {
+        Error();
+        return;
+    }
+    if (state == State_Loading) return;
+    AssetBundleManager* m = bundleManager.get();
+    if (!m) return;
+    if (g_startDepth >= kMaxDependencyDepth) {
+        Log::Error("bundle " + bundleName + ": dependencies nested deeper than " +
+                   std::to_string(kMaxDependencyDepth));
+        Error();
+        return;
+    }
+    state = State_Loading;
+    _enqueued = false;
+    if (!depLoaders) {
+        depLoaders.emplace();
+        if (bundleData)
+            for (const std::string& name : bundleData->dependencies) depLoaders->push_back(m->CreateLoader(name, ""));
+        RefreshPrority();
+    }
+    _currentLoadingDepCount = 0;
+    _startingDeps = true;
+    ++g_startDepth;
+    std::weak_ptr<AssetBundleLoader> self = weak_from_this();
+    for (const auto& dep : *depLoaders) {
+        if (dep->isComplete()) continue;
+        // A dependency still in its own loop over dependencies is waiting for this loader
+        // (a cycle): waiting for it in turn would stall both for ever.
+        auto* mobile = dynamic_cast<MobileAssetBundleLoader*>(dep.get());
+        if (mobile && mobile->_startingDeps) continue;
+        ++_currentLoadingDepCount;
+        dep->onComplete.push_back([self](const std::shared_ptr<AssetBundleInfo>&) {
+            if (auto s = self.lock()) static_cast<MobileAssetBundleLoader*>(s.get())->OnDepComplete();
+        });
+        dep->Start();
+    }
+    --g_startDepth;
+    _startingDeps = false;
+    if (_currentLoadingDepCount == 0 && state == State_Loading && !_enqueued) {
+        _enqueued = true;
+        m->Enqueue(shared_from_this());
+    }
+}
+
+void MobileAssetBundleLoader::OnDepComplete() {
+    // A failed dependency counts as done: this bundle is still loaded.
+    if (_currentLoadingDepCount <= 0) return;
+    if (--_currentLoadingDepCount > 0 || _startingDeps || state != State_Loading || _enqueued) return;
+    if (AssetBundleManager* m = bundleManager.get()) {
+        _enqueued = true;
+        m->Enqueue(shared_from_this());
+    }
+}
+
+void MobileAssetBundleLoader::LoadBundle() {
+    _assetBundleSourceFile = AssetBundlePathResolver::instance
+                                 ? AssetBundlePathResolver::instance->GetBundleSourceFile(bundleName, true)
+                                 : std::string();
+    std::error_code ec;
+    if (!_assetBundleCachedFile.empty() && std::filesystem::is_regular_file(_assetBundleCachedFile, ec))
+        LoadFromCachedFile();
+    else
+        LoadFromPackage();
+}
+
+void MobileAssetBundleLoader::LoadFromPackage() {
+    if (state == State_Error) return;
+    Download(_assetBundleSourceFile, true);
+}
+
+void MobileAssetBundleLoader::LoadFromCachedFile() {
+    if (state == State_Error) return;
+    if (AssetBundlePathResolver::instance)
+        _assetBundleSourceFile = AssetBundlePathResolver::instance->GetBundleSourceFile(bundleName, false);
+    Download(_assetBundleSourceFile, true);
+}
+
+void MobileAssetBundleLoader::Download(const std::string& address, bool descramble) {
+    AssetBundleManager* m = bundleManager.get();
+    if (!m) return;
+    _loadAssetBundleWww = Application::StartDownload(address);
+    auto self = std::static_pointer_cast<MobileAssetBundleLoader>(shared_from_this());
+    m->StartRoutine([self, address, descramble] {
+        if (!self->_loadAssetBundleWww || !self->_loadAssetBundleWww->isDone()) return false;
+        std::shared_ptr<rf::Download> www = std::move(self->_loadAssetBundleWww);
+        if (!www->ok()) {
+            self->Error();
+            Log::Error("_loadAssetBundleWww error:" + address);
+            Log::Warning(www->error());
+            return true;
+        }
+        if (self->MakeBundle(www->TakeBytes(), descramble)) self->Complete();
+        return true;
+    });
+}
+
+bool MobileAssetBundleLoader::MakeBundle(std::vector<uint8_t> bytes, bool descramble) {
+    try {
+        if (descramble) RunTimeEncrypt::EncyptOrDesAssetBunlde(bytes);
+        _bundle = ContentBundle::FromMemory(std::move(bytes), bundleName);
+    } catch (const std::exception& e) {
+        // Not a bundle (damaged, or stored with another key): a failure, not an empty success.
+        Log::Error("bundle " + bundleName + ": " + e.what());
+        Error();
+        return false;
+    }
+    return true;
+}
+
+void MobileAssetBundleLoader::Complete() {
+    if (!bundleInfo) {
+        AssetBundleManager* m = bundleManager.get();
+        if (!m) return;
+        state = State_Complete;
+        bundleInfo = m->CreateBundleInfo(*this, nullptr, _bundle);
+        bundleInfo->setIsReady(true);
+        std::weak_ptr<AssetBundleLoader> self = weak_from_this();
+        bundleInfo->onUnloaded = [self](AssetBundleInfo* abi) {
+            if (auto s = self.lock()) static_cast<MobileAssetBundleLoader*>(s.get())->OnBundleUnload(abi);
+        };
+        if (depLoaders)
+            for (const auto& dep : *depLoaders) bundleInfo->AddDependency(dep->bundleInfo);
+        _bundle.reset();
+    }
+    AssetBundleLoader::Complete();
+}
+
+void MobileAssetBundleLoader::Error() {
+    _hasError = true;
+    state = State_Error;
+    bundleInfo.reset();
+    AssetBundleLoader::Error();
+}
+
+void MobileAssetBundleLoader::OnBundleUnload(AssetBundleInfo*) {
+    bundleInfo.reset();
+    state = State_None;
+    setPrority(0);
+}
+
+}  // namespace rf

@@ -1,0 +1,67 @@
+#include "bundles/RunTimeEncrypt.h"
+
+#include <stdexcept>
+
+#include "platform/Json.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+
+namespace rf {
+
+namespace {
+
+struct KeyState {
+    bool known = false;
+    std::optional<uint8_t> key;
+};
+
+KeyState& State() {
+    static KeyState s;
+    return s;
+}
+
+}  // namespace
+
+std::optional<uint8_t> RunTimeEncrypt::KeyFromConfig(const std::string& json, std::string* why) {
+    auto fail = [&](const std::string& text) -> std::optional<uint8_t> {
+        if (why) *why = text;
+        return std::nullopt;
+    };
+    Json j;
+    try {
+        j = Json::parse(json);
+    } catch (const nlohmann::json::parse_error& e) {
+        return fail(std::string("malformed JSON: ") + e.what());
+    }
+    if (!j.is_object() || !j.contains("bunldekey")) return fail("no \"bunldekey\" setting");
+    const Json& k = j["bunldekey"];
+    if (!k.is_number_integer() || k.get<long long>() < 0 || k.get<long long>() > 255)
+        return fail("\"bunldekey\" must be a whole number 0..255");
+    return static_cast<uint8_t>(k.get<int>());
+}
+
+std::optional<uint8_t> RunTimeEncrypt::bunldekey() {
+    KeyState& s = State();
+    if (!s.known) {
+        s.known = true;
+        std::optional<std::string> text = Resources::LoadText("bundles");
+        std::string why = "the file is missing";
+        if (text) s.key = KeyFromConfig(*text, &why);
+        if (!s.key) Log::Error("content/bundles.json: " + why + "; stored bundles cannot be read");
+    }
+    return s.key;
+}
+
+void RunTimeEncrypt::SetKey(std::optional<uint8_t> key) {
+    State().known = key.has_value();
+    State().key = key;
+}
+
+std::vector<uint8_t>& RunTimeEncrypt::EncyptOrDesAssetBunlde(std::vector<uint8_t>& fileBytes) {
+    std::optional<uint8_t> key = bunldekey();
+    if (!key) throw std::runtime_error("no bundle key (\"bunldekey\" in content/bundles.json)");
+    for (uint8_t& b : fileBytes) b ^= *key;
+    return fileBytes;
+}
+
+}  // namespace rf

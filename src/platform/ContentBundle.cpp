@@ -1,0 +1,222 @@
+#include "platform/ContentBundle.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/Application.h"
+#include "platform/AssetDecoders.h"
+#include "platform/Content.h"
+#include "platform/SceneTemplate.h"
+#include "platform/TextAsset.h"
+
+namespace rf {
+
+namespace {
+
+// Bundles made and not yet unloaded, in load order: templates may name their assets.
+std::vector<std::weak_ptr<ContentBundle>>& LiveBundles() {
+    static std::vector<std::weak_ptr<ContentBundle>> live;
+    return live;
+}
+
+void Forget(const ContentBundle* b) {
+    std::erase_if(LiveBundles(), [&](const std::weak_ptr<ContentBundle>& w) {
+        auto s = w.lock();
+        return !s || s.get() == b;
+    });
+}
+
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+}  // namespace
+
+ContentBundle::ContentBundle(std::vector<uint8_t> bytes, std::string label)
+    : label_(std::move(label)), bytes_(std::move(bytes)) {}
+
+ContentBundle::~ContentBundle() {
+    // The registry's weak entry for this bundle has already expired; sweep it.
+    std::erase_if(LiveBundles(), [](const std::weak_ptr<ContentBundle>& w) { return w.expired(); });
+}
+
+std::shared_ptr<ContentBundle> ContentBundle::FromMemory(std::vector<uint8_t> bytes, std::string label) {
+    std::shared_ptr<ContentBundle> b(new ContentBundle(std::move(bytes), std::move(label)));
+    b->entries_ = BundleFile::Parse(b->bytes_);
+    for (size_t i = 0; i < b->entries_.size(); ++i) {
+        b->names_.push_back(b->entries_[i].name);
+        b->index_[b->entries_[i].name] = i;
+    }
+    LiveBundles().push_back(b);
+    return b;
+}
+
+std::shared_ptr<ContentBundleRequest> ContentBundle::LoadFromFileAsync(const std::string& path) {
+    return std::make_shared<ContentBundleRequest>(Application::StartDownload(path), path);
+}
+
+const BundleEntry* ContentBundle::Find(const std::string& name) const {
+    auto it = index_.find(name);
+    return loaded_ && it != index_.end() ? &entries_[it->second] : nullptr;
+}
+
+std::span<const uint8_t> ContentBundle::Bytes(const std::string& name) const {
+    const BundleEntry* e = Find(name);
+    if (!e) return {};
+    return std::span<const uint8_t>(bytes_).subspan(e->offset, e->size);
+}
+
+std::shared_ptr<Asset> ContentBundle::LoadAsset(const std::string& name, Scene* scene) {
+    const BundleEntry* e = Find(name);
+    if (!e) return nullptr;
+    if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+    std::shared_ptr<Asset> a;
+    try {
+        a = Decode(*e, scene);
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& err) {
+        throw Error(label_ + " > " + KindName(e->kind) + " " + Quote(name) + ": " + err.what());
+    }
+    cache_[name] = a;
+    return a;
+}
+
+std::shared_ptr<Asset> ContentBundle::Decode(const BundleEntry& e, Scene* scene) {
+    std::span<const uint8_t> data = std::span<const uint8_t>(bytes_).subspan(e.offset, e.size);
+    std::shared_ptr<Asset> a;
+    switch (e.kind) {
+        case BundleAssetKind::Template: return LoadTemplate(e, scene);
+        case BundleAssetKind::Mesh: a = AssetDecoders::DecodeMesh(data); break;
+        case BundleAssetKind::Texture: a = AssetDecoders::DecodeTexture(data); break;
+        case BundleAssetKind::Sound: a = AssetDecoders::DecodeSound(data); break;
+        case BundleAssetKind::Text: {
+            auto t = std::make_shared<TextAsset>();
+            t->text.assign(data.begin(), data.end());
+            a = t;
+            break;
+        }
+    }
+    a->name = e.name;
+    return a;
+}
+
+std::shared_ptr<Asset> ContentBundle::LoadTemplate(const BundleEntry& e, Scene* scene) {
+    if (!scene) scene = Scene::Current();
+    if (!scene) throw std::runtime_error("no scene to load the template into");
+    std::span<const uint8_t> data = std::span<const uint8_t>(bytes_).subspan(e.offset, e.size);
+    Json doc;
+    try {
+        doc = Json::parse(data.begin(), data.end());
+    } catch (const nlohmann::json::parse_error& err) {
+        throw std::runtime_error(std::string("malformed JSON: ") + err.what());
+    }
+    // A bundle's template is one template and the assets it defines. "include" would read
+    // files named by the bundle and "objects" would add live objects: both are refused.
+    if (!doc.is_object()) throw std::runtime_error("expected a JSON object at the top");
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "assets" && it.key() != "templates")
+            throw std::runtime_error("key " + Quote(it.key()) + " is not allowed in a bundle template");
+    if (!doc.contains("templates") || !doc["templates"].is_array() || doc["templates"].size() != 1 ||
+        !doc["templates"][0].is_object() || !doc["templates"][0].contains("name") ||
+        !doc["templates"][0]["name"].is_string())
+        throw std::runtime_error("expected \"templates\" to hold exactly one named template");
+    std::vector<std::string> own;  // names of the assets the document defines
+    if (doc.contains("assets") && doc["assets"].is_array())
+        for (const Json& a : doc["assets"])
+            if (a.is_object() && a.contains("name") && a["name"].is_string()) {
+                std::string n = a["name"].get<std::string>();
+                if (Assets::FindAny(n))
+                    throw std::runtime_error("asset " + Quote(n) + " would replace an asset already loaded");
+                own.push_back(n);
+            }
+
+    Json& tpl = doc["templates"][0];
+    std::string authored = tpl["name"].get<std::string>();
+    static unsigned counter = 0;
+    // Kept under a name of its own so that loading it again, or a scene template of the same
+    // name, cannot clash.
+    std::string unique = "bundle:" + label_ + ":" + e.name + ":" + std::to_string(++counter);
+    tpl["name"] = unique;
+
+    std::vector<std::string> published = PublishNamedAssets(doc);
+    auto unpublish = [&] {
+        // The template's components hold what they use; the library goes back to how it was.
+        for (const std::string& n : published) Assets::Remove(n);
+        for (const std::string& n : own) Assets::Remove(n);
+    };
+    try {
+        Content::LoadSceneText(*scene, doc.dump(), label_ + " > template " + Quote(e.name));
+    } catch (...) {
+        unpublish();
+        throw;
+    }
+    unpublish();
+    SceneObject* root = scene->FindTemplate(unique);
+    if (!root) throw std::runtime_error("the template was not made");
+    auto t = std::make_shared<SceneTemplate>(scene, root);
+    t->name = e.name;
+    t->objectName = authored;
+    return t;
+}
+
+std::vector<std::string> ContentBundle::PublishNamedAssets(const Json& doc) {
+    std::set<std::string> strings;
+    std::vector<const Json*> stack{&doc};
+    while (!stack.empty()) {
+        const Json* j = stack.back();
+        stack.pop_back();
+        if (j->is_string()) strings.insert(j->get<std::string>());
+        else if (j->is_structured())
+            for (const Json& child : *j) stack.push_back(&child);
+    }
+    std::vector<std::shared_ptr<ContentBundle>> sources{shared_from_this()};
+    for (auto& w : LiveBundles())
+        if (auto b = w.lock(); b && b.get() != this && b->loaded_) sources.push_back(b);
+    std::vector<std::string> published;
+    try {
+        for (const std::string& s : strings) {
+            if (Assets::FindAny(s)) continue;
+            for (auto& b : sources) {
+                const BundleEntry* e = b->Find(s);
+                if (!e || e->kind == BundleAssetKind::Template) continue;
+                Assets::Add(b->LoadAsset(s));
+                published.push_back(s);
+                break;
+            }
+        }
+    } catch (...) {
+        for (const std::string& n : published) Assets::Remove(n);
+        throw;
+    }
+    return published;
+}
+
+void ContentBundle::Unload(bool unloadAllLoadedObjects) {
+    if (!loaded_) return;
+    if (unloadAllLoadedObjects)
+        for (auto& [n, a] : cache_)
+            if (auto* t = dynamic_cast<SceneTemplate*>(a.get())) t->DestroyTemplate();
+    cache_.clear();
+    loaded_ = false;
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+    Forget(this);
+}
+
+bool ContentBundleRequest::isDone() {
+    if (finished_) return true;
+    if (!download_->isDone()) return false;
+    finished_ = true;
+    if (!download_->ok()) {
+        error_ = download_->error();
+    } else {
+        try {
+            bundle_ = ContentBundle::FromMemory(download_->TakeBytes(), label_);
+        } catch (const std::exception& e) {
+            error_ = label_ + ": " + e.what();
+        }
+    }
+    download_.reset();
+    return true;
+}
+
+}  // namespace rf
