@@ -1,8 +1,17 @@
 #include "platform/Render.h"
 
+#include "platform/Registry.h"
 #include "platform/Time.h"
 
 namespace rf {
+
+// Content files name these types.
+RF_COMPONENT(MeshFilter);
+RF_COMPONENT(MeshRenderer);
+RF_COMPONENT(ParticleEmitter);
+RF_COMPONENT(TrailRenderer);
+RF_COMPONENT(SpriteRenderer);
+RF_COMPONENT(Camera);
 
 void Mesh::Clear() {
     vertices.clear();
@@ -51,13 +60,28 @@ void MeshFilter::Fields(FieldVisitor& v) { Field(v, "mesh", mesh); }
 
 Material* MeshRenderer::material() {
     if (sharedMaterials.empty()) sharedMaterials.push_back(std::make_shared<Material>());
-    if (!ownCopy_) {
+    if (!sharedMaterials[0]) sharedMaterials[0] = std::make_shared<Material>();
+    // A material assigned to sharedMaterials since the last copy is shared: copy it too.
+    if (!ownCopy_ || sharedMaterials[0].get() != ownCopyOf_) {
         auto copy = std::make_shared<Material>(*sharedMaterials[0]);
         copy->name = sharedMaterials[0]->name + " (Instance)";
         sharedMaterials[0] = copy;
         ownCopy_ = true;
+        ownCopyOf_ = copy.get();
     }
     return sharedMaterials[0].get();
+}
+
+void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {
+    if (!m) {
+        sharedMaterials.clear();
+    } else if (sharedMaterials.empty()) {
+        sharedMaterials.push_back(std::move(m));
+    } else {
+        sharedMaterials[0] = std::move(m);
+    }
+    ownCopy_ = false;
+    ownCopyOf_ = nullptr;
 }
 
 Bounds MeshRenderer::bounds() const {

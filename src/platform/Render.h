@@ -72,6 +72,8 @@ public:
 
     // This renderer's own copy of its first material, made on first request.
     Material* material();
+    // Assigns m (nullptr: none) as the first material; the next material() copies it afresh.
+    void SetSharedMaterial(std::shared_ptr<Material> m);
     const Material* sharedMaterial() const {
         return sharedMaterials.empty() ? nullptr : sharedMaterials[0].get();
     }
@@ -82,6 +84,7 @@ public:
 
 private:
     bool ownCopy_ = false;
+    const Material* ownCopyOf_ = nullptr;  // the copy material() made, to notice a reassignment
 };
 
 // A particle effect: the renderer simulates its particles; the game plays and stops it.

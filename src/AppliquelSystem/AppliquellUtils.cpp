@@ -1,0 +1,103 @@
+#include "AppliquelSystem/AppliquellUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "AppliquelSystem/Appliquel.h"
+#include "platform/Render.h"
+#include "platform/RenderQuery.h"
+#include "platform/Terrain.h"
+
+namespace rf {
+namespace {
+
+bool Approximately(float a, float b) {
+    float tolerance = std::max(0.000001f * std::max(std::fabs(a), std::fabs(b)),
+                               std::numeric_limits<float>::denorm_min() * 8);
+    return std::fabs(a - b) < tolerance;
+}
+
+bool OnlyStatic(const Appliquel& decal) { return decal.sceneObject() && decal.sceneObject()->isStatic; }
+
+}  // namespace
+
+Bounds AppliquellUtils::GetBounds(const Appliquel& decal) {
+    const SceneObject* o = decal.sceneObject();
+    if (!o) return {};
+    Vec3 hi = o->lossyScale() * 0.5f;
+    Vec3 lo = -hi;
+    Quat r = o->rotation();
+    Vec3 mn, mx;
+    for (int i = 0; i < 8; ++i) {
+        Vec3 corner{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        Vec3 p = r * corner;
+        mn = i == 0 ? p : Min(mn, p);
+        mx = i == 0 ? p : Max(mx, p);
+    }
+    return {o->position(), (mx - mn) * 0.5f};
+}
+
+Bounds AppliquellUtils::GetBounds(const Terrain& terrain) {
+    if (!terrain.terrainData || !terrain.sceneObject()) return {};
+    Bounds b = terrain.terrainData->bounds();
+    b.center += terrain.sceneObject()->position();
+    return b;
+}
+
+std::vector<MeshFilter*> AppliquellUtils::GetAffectedObjects(const Appliquel& decal) {
+    Bounds bounds = GetBounds(decal);
+    bool onlyStatic = OnlyStatic(decal);
+    std::vector<MeshFilter*> out;
+    for (MeshRenderer* r : ActiveMeshRenderers(decal.sceneObject() ? decal.sceneObject()->scene() : nullptr)) {
+        SceneObject* o = r->sceneObject();
+        if (o->Get<Appliquel>()) continue;  // decals never receive decals, their own included
+        if (onlyStatic && !o->isStatic) continue;
+        if (!HasLayer(decal.LayerMask, o->layer)) continue;
+        if (!Intersects(r->bounds(), bounds)) continue;
+        MeshFilter* holder = o->Get<MeshFilter>();
+        if (holder && holder->mesh) out.push_back(holder);
+    }
+    return out;
+}
+
+std::vector<Terrain*> AppliquellUtils::GetAffectedTerrains(const Appliquel& decal) {
+    Bounds bounds = GetBounds(decal);
+    bool onlyStatic = OnlyStatic(decal);
+    std::vector<Terrain*> out;
+    for (Terrain* t : Terrain::activeTerrains(decal.sceneObject() ? decal.sceneObject()->scene() : nullptr)) {
+        SceneObject* o = t->sceneObject();
+        if (onlyStatic && !o->isStatic) continue;
+        if (!HasLayer(decal.LayerMask, o->layer)) continue;
+        if (!t->terrainData || !Intersects(GetBounds(*t), bounds)) continue;
+        out.push_back(t);
+    }
+    return out;
+}
+
+void AppliquellUtils::FixRatio(Appliquel& decal, Vec3& oldScale) {
+    SceneObject* o = decal.sceneObject();
+    if (!o || !decal.Sprite) return;
+    float ratio = decal.Sprite->rect.width / decal.Sprite->rect.height;
+    if (!std::isfinite(ratio) || ratio <= 0) return;  // a sprite without area has no shape to keep
+    Vec3 scale = o->localScale();
+    FixRatio(scale, oldScale, ratio);
+    bool changed = o->hasChanged;
+    o->SetLocalScale(scale);
+    o->hasChanged = changed;
+}
+
+void AppliquellUtils::FixRatio(Vec3& scale, Vec3& oldScale, float ratio) {
+    if (!Approximately(oldScale.x, scale.x)) {
+        scale.y = scale.x / ratio;
+    } else if (!Approximately(oldScale.y, scale.y) || !Approximately(scale.x / scale.y, ratio)) {
+        scale.x = scale.y * ratio;
+    }
+    oldScale = scale;
+}
+
+bool AppliquellUtils::HasLayer(LayerMask mask, int layer) {
+    return (mask.value & (1u << (static_cast<unsigned>(layer) & 31u))) != 0;
+}
+
+}  // namespace rf

@@ -1,0 +1,41 @@
+// Clips polygons to the decal cube -0.5..0.5 (decal space), one face plane at a time, in the
+// order Right, Left, Top, Bottom, Front, Back. A point exactly on a face counts as outside.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace rf {
+
+class DecalPoygonUtils {
+public:
+    // Each plane keeps the points on its strictly positive side. The names do not match the
+    // face they bound: Right has the +x normal and cuts at x = -0.5.
+    static const Plane Right, Left, Top, Bottom, Front, Back;
+
+    // The part of the convex polygon inside the cube, same winding; empty when none is.
+    static std::vector<Vec3> Clip(const std::vector<Vec3>& poly);
+    // One Sutherland-Hodgman pass: for each edge a -> b, a when it is inside, then the
+    // crossing point when a and b lie on different sides.
+    static std::vector<Vec3> Clip(const std::vector<Vec3>& poly, const Plane& plane);
+    // Where the line through a and b meets plane (a when a and b nearly coincide).
+    static Vec3 PlaneLineCast(const Plane& plane, Vec3 a, Vec3 b);
+
+    // A triangle clipped to the cube, held without touching the heap; keep one and reuse it.
+    // Each pass can at most double the corner count, so 3 corners through 6 passes fit in
+    // 3 * 2^6.
+    struct ClippedTriangle {
+        static constexpr int kCapacity = 3 << 6;
+        std::array<Vec3, kCapacity> points;  // the result: points[0 .. count)
+        std::array<Vec3, kCapacity> scratch;
+        int count = 0;
+    };
+    // The same result as Clip({v1, v2, v3}), written into out.
+    static void ClipTriangle(Vec3 v1, Vec3 v2, Vec3 v3, ClippedTriangle& out);
+    // One pass over n points into out, which must hold 2 * n points; returns the count.
+    static int ClipPass(const Vec3* in, int n, const Plane& plane, Vec3* out);
+};
+
+}  // namespace rf

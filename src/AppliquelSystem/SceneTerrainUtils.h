@@ -1,0 +1,47 @@
+// Triangles of height-field terrains, for decals: only the cells under the decal's world
+// bounds, two per cell, rows outer and columns inner, mapped into decal space.
+//
+// Terrain-local space here: x is the sample column (0 .. w - 1), z the sample row
+// (0 .. h - 1), y the height in world units.
+#pragma once
+
+#include <vector>
+
+#include "AppliquelSystem/TriangleVector3.h"
+#include "platform/Math.h"
+
+namespace rf {
+
+class Terrain;
+class TerrainData;
+
+class SceneTerrainUtils {
+public:
+    // Every terrain's triangles under bounds (world), in array order.
+    static std::vector<TriangleVector3> GetTriangles(const std::vector<Terrain*>& terrains, const Bounds& bounds,
+                                                     const Mat4& worldToDecalMatrix);
+    // One terrain's triangles under bounds, mapped into decal space. A terrain without data,
+    // or with fewer than 2 samples along x or z, has no cells.
+    static std::vector<TriangleVector3> GetTriangles(const Terrain& terrain, const Bounds& bounds,
+                                                     const Mat4& worldToDecalMatrix);
+    // Cells (j, i) for rows i = min.z..max.z and columns j = min.x..max.x, terrain-local:
+    // (p00, p01, p11) then (p00, p11, p10), pRC being the corner at column j + R, row i + C.
+    static std::vector<TriangleVector3> GetTriangles(const TerrainData& terrain, Vec3i min, Vec3i max);
+    // (x, height at sample (x, z), z); past the last sample the height is the edge's.
+    static Vec3 GetVertex(const TerrainData& terrain, int x, int z);
+    // Translation = the terrain object's world position, no rotation, scale =
+    // (size.x / (w - 1), 1, size.z / (h - 1)).
+    static Mat4 GetLocalToWorldMatrix(const Terrain& terrain);
+    // Maps the minimum and the maximum corner as points (not re-sorted).
+    static Bounds Transform(const Mat4& matrix, const Bounds& bounds);
+    static TriangleVector3 Transform(const Mat4& matrix, const TriangleVector3& triangle);
+    // The cell range under bounds (terrain-local): min rounded down and max up, x and z
+    // clamped to 0 .. w - 1 and 0 .. h - 1; y rounded only. An empty range has min > max.
+    static void GetMinMax(const Bounds& bounds, const TerrainData& terrain, Vec3i& min, Vec3i& max);
+
+    // GetTriangles(terrain, bounds, worldToDecalMatrix) appended to out.
+    static void AppendTriangles(const Terrain& terrain, const Bounds& bounds, const Mat4& worldToDecalMatrix,
+                                std::vector<TriangleVector3>& out);
+};
+
+}  // namespace rf

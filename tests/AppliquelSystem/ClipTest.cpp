@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "AppliquelSystem/DecalPoygonUtils.h"
+
+using namespace rf;
+
+namespace {
+
+void ExpectPoints(const std::vector<Vec3>& got, const std::vector<Vec3>& want, float tol = 1e-6f) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].x, want[i].x, tol) << "point " << i;
+        EXPECT_NEAR(got[i].y, want[i].y, tol) << "point " << i;
+        EXPECT_NEAR(got[i].z, want[i].z, tol) << "point " << i;
+    }
+}
+
+}  // namespace
+
+TEST(ClipPlanes, KeepStrictlyInsideTheirHalfOfTheCube) {
+    struct Case {
+        const Plane* plane;
+        Vec3 inside, onFace;
+    };
+    const Case cases[] = {
+        {&DecalPoygonUtils::Right, {-0.49f, 0, 0}, {-0.5f, 0, 0}},
+        {&DecalPoygonUtils::Left, {0.49f, 0, 0}, {0.5f, 0, 0}},
+        {&DecalPoygonUtils::Top, {0, -0.49f, 0}, {0, -0.5f, 0}},
+        {&DecalPoygonUtils::Bottom, {0, 0.49f, 0}, {0, 0.5f, 0}},
+        {&DecalPoygonUtils::Front, {0, 0, -0.49f}, {0, 0, -0.5f}},
+        {&DecalPoygonUtils::Back, {0, 0, 0.49f}, {0, 0, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.plane->GetSide(c.inside));
+        EXPECT_FALSE(c.plane->GetSide(c.onFace)) << "a point on the face is outside";
+        EXPECT_FALSE(c.plane->GetSide(c.onFace * 1.1f));
+    }
+}
+
+TEST(ClipTriangle, InsideComesThroughUnchanged) {
+    std::vector<Vec3> tri = {{-0.4f, -0.3f, 0.1f}, {0.3f, 0.2f, -0.2f}, {0.1f, 0.45f, 0.4f}};
+    EXPECT_EQ(DecalPoygonUtils::Clip(tri), tri);
+}
+
+TEST(ClipTriangle, WhollyOutsideGivesNothing) {
+    const std::vector<std::vector<Vec3>> outside = {
+        {{0, 0, 0.6f}, {0.2f, 0, 0.7f}, {0, 0.2f, 0.9f}},     // beyond z = 0.5
+        {{-0.7f, 0, 0}, {-0.6f, 0.1f, 0}, {-0.9f, 0.2f, 0}},  // beyond x = -0.5
+        {{0, 0.5f, 0}, {0.2f, 0.5f, 0}, {0, 0.5f, 0.2f}},     // lying on the face y = 0.5
+        {},
+    };
+    for (const auto& poly : outside) EXPECT_TRUE(DecalPoygonUtils::Clip(poly).empty());
+}
+
+TEST(ClipTriangle, OneCornerOutsideGivesAQuadInWindingOrder) {
+    std::vector<Vec3> tri = {{0, 0, 0}, {0.8f, 0, 0}, {0, 0.2f, 0}};
+    // Start corner, the crossing on its way out, the crossing on the way back, the last corner.
+    ExpectPoints(DecalPoygonUtils::Clip(tri), {{0, 0, 0}, {0.5f, 0, 0}, {0.5f, 0.075f, 0}, {0, 0.2f, 0}});
+}
+
+TEST(ClipTriangle, CornerOnAFaceIsReplacedByTheCrossingsThatMeetIt) {
+    // (0.5, 0, 0) lies on the x = 0.5 face, so it counts as outside; both edges at it cross
+    // the face exactly there.
+    std::vector<Vec3> tri = {{0.5f, 0, 0}, {0, 0.2f, 0}, {0, -0.2f, 0}};
+    ExpectPoints(DecalPoygonUtils::Clip(tri), {{0.5f, 0, 0}, {0, 0.2f, 0}, {0, -0.2f, 0}, {0.5f, 0, 0}});
+}
+
+TEST(ClipTriangle, FacesAreCutInTheirFixedOrder) {
+    // Crosses x = -0.5 and y = 0.5: the Right pass comes first, so its crossings lead.
+    std::vector<Vec3> tri = {{-0.8f, 0, 0}, {0, 0, 0}, {0, 0.8f, 0}};
+    std::vector<Vec3> afterRight = DecalPoygonUtils::Clip(tri, DecalPoygonUtils::Right);
+    ExpectPoints(afterRight, {{-0.5f, 0, 0}, {0, 0, 0}, {0, 0.8f, 0}, {-0.5f, 0.3f, 0}});
+    std::vector<Vec3> afterBottom = DecalPoygonUtils::Clip(afterRight, DecalPoygonUtils::Bottom);
+    ExpectPoints(afterBottom, {{-0.5f, 0, 0}, {0, 0, 0}, {0, 0.5f, 0}, {-0.3f, 0.5f, 0}, {-0.5f, 0.3f, 0}});
+    ExpectPoints(DecalPoygonUtils::Clip(tri), afterBottom);
+}
+
+TEST(PlaneLineCast, MeetsThePlaneAlongTheLineOrStaysAtTheStart) {
+    const Plane& left = DecalPoygonUtils::Left;  // x = 0.5
+    ExpectPoints({DecalPoygonUtils::PlaneLineCast(left, {0, 0, 0}, {2, 2, 0})}, {{0.5f, 0.5f, 0}});
+    // Beyond the segment: the line, not the segment, is intersected.
+    ExpectPoints({DecalPoygonUtils::PlaneLineCast(left, {0, 0, 0}, {0.1f, 0.1f, 0})}, {{0.5f, 0.5f, 0}});
+    // Coinciding ends (closer than 0.00001) have no direction: the start comes back.
+    ExpectPoints({DecalPoygonUtils::PlaneLineCast(left, {0.2f, 0, 0}, {0.200001f, 0, 0})}, {{0.2f, 0, 0}}, 0);
+    // Parallel to the plane: no crossing, the start comes back.
+    ExpectPoints({DecalPoygonUtils::PlaneLineCast(left, {0.2f, 0, 0}, {0.2f, 1, 0})}, {{0.2f, 0, 0}}, 0);
+}
+
+TEST(ClipTriangle, FixedBufferPathMatchesTheListPath) {
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<float> coord(-1.2f, 1.2f);
+    DecalPoygonUtils::ClippedTriangle out;
+    int nonEmpty = 0;
+    for (int i = 0; i < 5000; ++i) {
+        Vec3 a{coord(gen), coord(gen), coord(gen)}, b{coord(gen), coord(gen), coord(gen)},
+            c{coord(gen), coord(gen), coord(gen)};
+        if (i % 5 == 0) b = {0.5f, b.y, b.z};  // corners on faces too
+        std::vector<Vec3> want = DecalPoygonUtils::Clip({a, b, c});
+        DecalPoygonUtils::ClipTriangle(a, b, c, out);
+        ASSERT_EQ(static_cast<size_t>(out.count), want.size());
+        for (int k = 0; k < out.count; ++k) ASSERT_EQ(out.points[static_cast<size_t>(k)], want[static_cast<size_t>(k)]);
+        nonEmpty += out.count > 0;
+    }
+    EXPECT_GT(nonEmpty, 500);  // the sample does reach the cube
+}

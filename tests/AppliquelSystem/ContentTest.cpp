@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "AppliquelSystem/AppliqueInq.h"
+#include "AppliquelSystem/AppliqueInqDot.h"
+#include "AppliquelSystem/InkBlotTexture.h"
+#include "DecalFixture.h"
+#include "platform/Content.h"
+#include "platform/Random.h"
+
+using namespace rf;
+using namespace rf::test;
+
+namespace {
+
+uint8_t AlphaAt(const Texture& t, int x, int y) {
+    return t.pixels[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4 + 3];
+}
+
+struct SplatContent : ::testing::Test {
+    Scene scene;
+    void TearDown() override { Assets::Clear(); }
+};
+
+}  // namespace
+
+TEST(InkBlot, SoftOpaqueBlotOnATransparentGround) {
+    auto t = InkBlotTexture::Make(64, 3);
+    ASSERT_EQ(t->width, 64);
+    ASSERT_EQ(t->height, 64);
+    ASSERT_EQ(t->pixels.size(), 64u * 64u * 4u);
+    EXPECT_EQ(AlphaAt(*t, 32, 32), 255);
+    for (int c : {0, 63}) {
+        EXPECT_EQ(AlphaAt(*t, c, 0), 0);
+        EXPECT_EQ(AlphaAt(*t, c, 63), 0);
+    }
+    std::set<uint8_t> levels;
+    for (size_t i = 0; i < t->pixels.size(); i += 4) {
+        EXPECT_EQ(t->pixels[i], 255);  // white: the material's colour tints it
+        levels.insert(t->pixels[i + 3]);
+    }
+    EXPECT_GT(levels.size(), 8u) << "a soft rim, not a hard cut-out";
+}
+
+TEST(InkBlot, SameSeedSamePixelsWithoutTouchingTheGameRandom) {
+    Random::SetSeed(99);
+    int before = Random::Range(0, 1 << 30);
+    Random::SetSeed(99);
+    auto a = InkBlotTexture::Make(32, 5);
+    auto b = InkBlotTexture::Make(32, 5);
+    EXPECT_EQ(Random::Range(0, 1 << 30), before);
+    EXPECT_EQ(a->pixels, b->pixels);
+    EXPECT_NE(InkBlotTexture::Make(32, 6)->pixels, a->pixels);
+    EXPECT_EQ(InkBlotTexture::Make(1, 5)->width, InkBlotTexture::kMinSize);
+    EXPECT_EQ(InkBlotTexture::Make(1 << 20, 5)->width, InkBlotTexture::kMaxSize);
+}
+
+TEST_F(SplatContent, ShippedSplatTemplateInksAPlatform) {
+    Content::LoadScene(scene, RINGFALL_CONTENT_DIR "/splat.json");
+    SceneObject* tpl = scene.FindTemplate("InkSplat");
+    ASSERT_TRUE(tpl);
+    auto* decal = tpl->Get<Appliquel>();
+    ASSERT_TRUE(decal && decal->Material && decal->Sprite);
+    EXPECT_TRUE(decal->Material->HasProperty("_Color"));
+    EXPECT_EQ(decal->Material->mainTexture, decal->Sprite->texture);
+
+    // A segment-like platform on layer 8, its top at y = 0, the ink source above it.
+    SceneObject* platform = scene.CreateObject("Segment");
+    platform->layer = 8;
+    platform->Add<MeshFilter>()->mesh = FloorMesh(1);
+    platform->Add<MeshRenderer>();
+    SceneObject* splat = scene.Instantiate(tpl, platform);
+    splat->SetPosition({0.1f, 0.17f, 0.2f});
+    splat->SetLocalScale({0.5f, 0.5f, 0.5f});
+    splat->SetLocalRotation(FromEuler({kPi / 2, 0, 1.3f}));
+    splat->Get<AppliqueInqDot>()->Build({0.2f, 0.6f, 1, 1});
+    const Mesh* m = splat->Get<MeshFilter>()->mesh.get();
+    ASSERT_TRUE(m);
+    EXPECT_GT(m->triangles.size(), 0u);
+
+    // The ball's own layer is not painted.
+    platform->layer = 9;
+    SceneObject* other = scene.Instantiate(tpl, platform);
+    other->SetPosition({0.1f, 0.17f, 0.2f});
+    other->SetLocalScale({0.5f, 0.5f, 0.5f});
+    other->SetLocalRotation(FromEuler({kPi / 2, 0, 0}));
+    other->Get<AppliqueInqDot>()->Build({1, 1, 1, 1});
+    EXPECT_TRUE(other->Get<MeshFilter>()->mesh->triangles.empty());
+}
+
+TEST_F(SplatContent, BadSplatContentIsRefusedWithItsReason) {
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"({"assets": [{"type": "Texture", "name": "T", "generator": "inkBlot", "params": {"size": 4}}]})",
+         "size must be"},
+        {R"({"assets": [{"type": "Texture", "name": "T", "generator": "inkBlot", "params": {"sise": 64}}]})",
+         "unknown param \"sise\""},
+        {R"({"assets": [{"type": "Texture", "name": "T", "generator": "inkBlot"},
+                        {"type": "Texture", "name": "U", "generator": "inkBlot", "params": {"seed": 2}},
+                        {"type": "Sprite", "name": "S", "texture": "T"},
+                        {"type": "Material", "name": "M", "texture": "U"}],
+             "templates": [{"name": "Splat", "components": [{"type": "AppliqueInqDot"},
+                            {"type": "Appliquel", "Material": "M", "Sprite": "S"}]}]})",
+         "main texture"},
+        {R"({"templates": [{"name": "Splat", "components": [{"type": "AppliqueInqDot"}]}]})", "needs an Appliquel"},
+        {R"({"objects": [{"name": "Ball", "components": [{"type": "AppliqueInq"}]}]})", "m_prefInq"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Content::LoadSceneText(scene, c.text, "splat-test.json");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const Content::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(scene.FindTemplate("Splat"), nullptr) << "nothing stays loaded";
+    }
+}
