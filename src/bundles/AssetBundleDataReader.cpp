@@ -97,9 +97,10 @@ void AssetBundleDataReader::Read(ByteStream& fs) {
         r->fullName = need("fullName");
         r->shortName = need("shortName");
         r->hash = need("hash");
-        r->compositeType = static_cast<AssetBundleExportType>(ParseInt(need("compositeType"), lines.lastLine(),
-                                                                       "compositeType"));
-        int32_t n = ParseInt(need("dependency count"), lines.lastLine(), "dependency count");
+        std::string_view typeLine = need("compositeType");
+        r->compositeType = static_cast<AssetBundleExportType>(ParseInt(typeLine, lines.lastLine(), "compositeType"));
+        std::string_view countLine = need("dependency count");
+        int32_t n = ParseInt(countLine, lines.lastLine(), "dependency count");
         if (n < 0)
             throw BundleReadError(BundleReadError::Unit::Line, lines.lastLine(),
                                   "dependency count " + std::to_string(n) + " is negative");

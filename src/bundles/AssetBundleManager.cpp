@@ -87,6 +87,7 @@ void AssetBundleManager::Init(std::function<void()> callback) {
                 Log::Error(pathResolver->DependFileName() + std::string(": ") + e.what());
             }
         } else {
+            _depInfoReader.reset();  // the index is always that of the last Init
             Log::Error(depFile + " not exist!");
             Log::Warning(www->error());
         }
