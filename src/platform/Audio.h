@@ -2,6 +2,7 @@
 // (headless/ keeps play state by the clock; a device backend mixes for real).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/Asset.h"
@@ -17,8 +18,19 @@ public:
     float length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0; }
 };
 
+// Reads a 16-bit PCM mono WAV file. Throws std::runtime_error naming the file and what is
+// wrong with it.
+std::shared_ptr<AudioClip> LoadWav(const std::string& path);
+// Reads a WAV image already in memory; label names it in errors.
+std::shared_ptr<AudioClip> ParseWav(const std::string& bytes, const std::string& label);
+
+// A sound source. Play and Stop go to the scene's AudioServer; without one they do nothing.
 class AudioSource : public ComponentOf<AudioSource> {
 public:
+    AudioSource() = default;
+    // A copy starts stopped, whatever the original is doing.
+    AudioSource(const AudioSource& o);
+
     std::shared_ptr<AudioClip> clip;
     float volume = 1;
     float pitch = 1;
@@ -26,8 +38,8 @@ public:
     bool mute = false;
     bool playOnAwake = false;
 
-    void Play();
-    void PlayDelayed(float seconds);  // starts after seconds of game time
+    void Play();                      // from the start, also when already playing
+    void PlayDelayed(float seconds);  // starts after seconds of game time; playing meanwhile
     void Stop();
     bool isPlaying() const;
 

@@ -62,6 +62,9 @@ public:
     std::string Validate() const override;
 
 private:
+    // Inactive rings are built without waking (their segments wake when shown).
+    Enemy* CreateFigure(Vec3 pos, float rotate, bool active);
+
     std::vector<int> m_mask;
     Ref<SceneObject> m_currShape;
 };

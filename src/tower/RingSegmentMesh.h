@@ -1,6 +1,7 @@
 // Mesh of one ring segment: a bevelled annular sector about the vertical axis, centred on
-// angle 0 (the +z direction), top face at y = 0. Registered as the mesh generator
-// "ring_segment" for content files.
+// angle 0 (the +z direction), its top face at y = top. With a sweep of 360 and no gap it is a
+// closed ring or, with inner radius 0, a disc or column. Registered as the mesh generator
+// "ring_segment" for content files. Triangles wind counter-clockwise seen from outside.
 #pragma once
 
 #include <memory>
@@ -15,6 +16,7 @@ struct RingSegmentParams {
     float innerRadius = 0.45f;  // world units
     float outerRadius = 1.25f;
     float height = 0.16f;       // thickness below the top face
+    float top = 0;              // height of the top face in the object's frame
     float sweepDeg = 36;        // angular width of the segment
     float gapDeg = 1.5f;        // angle left open between neighbouring segments
     float bevel = 0.03f;        // chamfer of the top edges

@@ -1,0 +1,151 @@
+#include "platform/Audio.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/Content.h"
+#include "platform/Registry.h"
+#include "platform/Resources.h"
+
+namespace rf {
+
+RF_COMPONENT(AudioSource);
+
+AudioSource::AudioSource(const AudioSource& o)
+    : ComponentOf<AudioSource>(o),
+      clip(o.clip),
+      volume(o.volume),
+      pitch(o.pitch),
+      loop(o.loop),
+      mute(o.mute),
+      playOnAwake(o.playOnAwake) {}
+
+namespace {
+AudioServer* ServerOf(const AudioSource* s) {
+    SceneObject* o = s->sceneObject();
+    return o && o->scene() ? o->scene()->audio() : nullptr;
+}
+}  // namespace
+
+void AudioSource::Play() { PlayDelayed(0); }
+
+void AudioSource::PlayDelayed(float seconds) {
+    if (AudioServer* a = ServerOf(this)) a->Play(this, seconds > 0 ? seconds : 0);
+}
+
+void AudioSource::Stop() {
+    if (AudioServer* a = ServerOf(this)) a->Stop(this);
+}
+
+bool AudioSource::isPlaying() const {
+    AudioServer* a = ServerOf(this);
+    return a && a->IsPlaying(this);
+}
+
+void AudioSource::Awake() {
+    if (playOnAwake) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::Fields(FieldVisitor& v) {
+    Field(v, "clip", clip);
+    Field(v, "volume", volume);
+    Field(v, "pitch", pitch);
+    Field(v, "loop", loop);
+    Field(v, "mute", mute);
+    Field(v, "playOnAwake", playOnAwake);
+}
+
+// ---------------------------------------------------------------- WAV files
+
+namespace {
+
+uint32_t U32(const std::string& b, size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+uint16_t U16(const std::string& b, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> ParseWav(const std::string& b, const std::string& label) {
+    auto bad = [&](const std::string& why) { return std::runtime_error(label + ": " + why); };
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
+        throw bad("not a WAV file (no RIFF/WAVE header)");
+    bool haveFmt = false;
+    int rate = 0;
+    size_t at = 12;
+    while (at + 8 <= b.size()) {
+        std::string id = b.substr(at, 4);
+        uint64_t size = U32(b, at + 4);
+        size_t body = at + 8;
+        if (body + size > b.size()) throw bad("chunk \"" + id + "\" runs past the end of the file");
+        if (id == "fmt ") {
+            if (size < 16) throw bad("fmt chunk too short");
+            uint16_t format = U16(b, body), channels = U16(b, body + 2), bits = U16(b, body + 14);
+            rate = static_cast<int>(U32(b, body + 4));
+            if (format != 1) throw bad("not PCM (format " + std::to_string(format) + ")");
+            if (channels != 1) throw bad("expected mono, has " + std::to_string(channels) + " channels");
+            if (bits != 16) throw bad("expected 16-bit samples, has " + std::to_string(bits) + "-bit");
+            if (rate <= 0) throw bad("sample rate must be positive");
+            haveFmt = true;
+        } else if (id == "data") {
+            if (!haveFmt) throw bad("data chunk before the fmt chunk");
+            if (size % 2 != 0) throw bad("data chunk holds half a sample");
+            auto clip = std::make_shared<AudioClip>();
+            clip->sampleRate = rate;
+            clip->samples.resize(size / 2);
+            for (size_t i = 0; i < clip->samples.size(); ++i)
+                clip->samples[i] = static_cast<int16_t>(U16(b, body + 2 * i));
+            return clip;
+        }
+        at = body + size + (size & 1);  // chunks are padded to even sizes
+    }
+    throw bad(haveFmt ? "no data chunk" : "no fmt chunk");
+}
+
+std::shared_ptr<AudioClip> LoadWav(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(path + ": cannot read the sound file");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ParseWav(ss.str(), path);
+}
+
+namespace {
+
+// A clip's "file" is looked up in the content folder, then among the generated files.
+std::string FindSoundFile(const std::string& file) {
+    namespace fs = std::filesystem;
+    if (fs::path(file).is_absolute()) return file;
+    std::vector<fs::path> dirs{fs::path(Resources::ContentDir())};
+#ifdef RINGFALL_GENERATED_DIR
+    dirs.emplace_back(RINGFALL_GENERATED_DIR);
+#endif
+    for (const fs::path& d : dirs)
+        if (fs::exists(d / file)) return (d / file).string();
+    std::string tried;
+    for (const fs::path& d : dirs) tried += (tried.empty() ? "" : ", ") + d.string();
+    throw std::runtime_error("file: no sound file " + file + " in " + tried);
+}
+
+const Content::Registration kRegister([] {
+    Content::AddAssetLoader("AudioClip", [](const Json& e) -> std::shared_ptr<Asset> {
+        for (auto it = e.begin(); it != e.end(); ++it)
+            if (it.key() != "type" && it.key() != "name" && it.key() != "file")
+                throw Content::Error(it.key() + ": unknown key");
+        if (!e.contains("file") || !e["file"].is_string()) throw Content::Error("file: expected a WAV file name");
+        return LoadWav(FindSoundFile(e["file"].get<std::string>()));
+    });
+});
+
+}  // namespace
+
+}  // namespace rf

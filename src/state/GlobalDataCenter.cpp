@@ -1,0 +1,260 @@
+#include "state/GlobalDataCenter.h"
+
+#include <ctime>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+
+namespace rf {
+
+namespace {
+
+// Preference keys and their defaults when absent.
+constexpr const char* kLevel = "curr_level";            // int, 1
+constexpr const char* kScores = "scores";               // int, 0
+constexpr const char* kBestScores = "best_scores";      // int, 0
+constexpr const char* kCoins = "num_coins";             // int, 100
+constexpr const char* kAdCounter = "ad_counter";        // int, 0
+constexpr const char* kRewarded = "rewarded_counter";   // int, 0
+constexpr const char* kSfxMute = "sfx_mute";            // int flag, 0
+constexpr const char* kVibroMute = "vibro_mute";        // int flag, 0
+constexpr const char* kFirstStartDay = "first_start_day";  // long date text
+constexpr const char* kTimerPrefix = "timer_";          // + name: date-time text
+
+std::function<GlobalDataCenter::Clock::time_point()>& ClockFn() {
+    static std::function<GlobalDataCenter::Clock::time_point()> fn;
+    return fn;
+}
+
+int ReadInt(const char* key, int def) { return Prefs::Get().GetInt(key, def); }
+
+void WriteInt(const std::string& key, int v) {
+    PrefStore& s = Prefs::Get();
+    s.SetInt(key, v);
+    s.Flush();
+}
+
+std::tm Local(GlobalDataCenter::Clock::time_point t) {
+    std::time_t tt = GlobalDataCenter::Clock::to_time_t(t);
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    return tm;
+}
+
+std::string Format(GlobalDataCenter::Clock::time_point t, const char* fmt) {
+    std::tm tm = Local(t);
+    std::ostringstream os;
+    os.imbue(std::locale::classic());
+    os << std::put_time(&tm, fmt);
+    return os.str();
+}
+
+bool Parse(const std::string& text, const char* fmt, std::tm& tm) {
+    tm = std::tm{};
+    std::istringstream is(text);
+    is.imbue(std::locale::classic());
+    is >> std::get_time(&tm, fmt);
+    if (is.fail()) return false;
+    is >> std::ws;
+    return is.eof();  // nothing but the date may follow
+}
+
+GlobalDataCenter::Clock::time_point FromLocal(std::tm tm) {
+    tm.tm_isdst = -1;  // let the C library decide for that date
+    return GlobalDataCenter::Clock::from_time_t(std::mktime(&tm));
+}
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+// Seconds on the local wall clock, so that a day is always 86400 s, across clock changes too.
+long long WallSeconds(GlobalDataCenter::Clock::time_point t) {
+    std::tm tm = Local(t);
+    return DaysFromCivil(tm.tm_year + 1900LL, static_cast<unsigned>(tm.tm_mon + 1), static_cast<unsigned>(tm.tm_mday)) *
+               86400 +
+           tm.tm_hour * 3600LL + tm.tm_min * 60LL + tm.tm_sec;
+}
+
+const char* kLongDateFormat = "%A, %d %B %Y";
+const char* kDateTimeFormat = "%Y-%m-%d %H:%M:%S";
+
+}  // namespace
+
+GlobalDataCenter* GlobalDataCenter::_instance = nullptr;
+
+GlobalDataCenter* GlobalDataCenter::Instance() {
+    if (!_instance) _instance = new GlobalDataCenter();  // lives as long as the process
+    return _instance;
+}
+
+GlobalDataCenter::GlobalDataCenter() { Load(); }
+
+void GlobalDataCenter::SetClock(std::function<Clock::time_point()> now) { ClockFn() = std::move(now); }
+
+GlobalDataCenter::Clock::time_point GlobalDataCenter::Now() { return ClockFn() ? ClockFn()() : Clock::now(); }
+
+std::string GlobalDataCenter::FormatLongDate(Clock::time_point t) { return Format(t, kLongDateFormat); }
+std::string GlobalDataCenter::FormatDateTime(Clock::time_point t) { return Format(t, kDateTimeFormat); }
+
+bool GlobalDataCenter::ParseLongDate(const std::string& text, Clock::time_point& out) {
+    std::tm tm;
+    if (!Parse(text, kLongDateFormat, tm)) return false;
+    tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+    out = FromLocal(tm);
+    return true;
+}
+
+bool GlobalDataCenter::ParseDateTime(const std::string& text, Clock::time_point& out) {
+    std::tm tm;
+    if (!Parse(text, kDateTimeFormat, tm)) return false;
+    out = FromLocal(tm);
+    return true;
+}
+
+// ---- typed values
+
+int GlobalDataCenter::coins() const { return ReadInt(kCoins, 100); }
+void GlobalDataCenter::coins(int v) { WriteInt(kCoins, v); }
+int GlobalDataCenter::level() const { return ReadInt(kLevel, 1); }
+void GlobalDataCenter::level(int v) { WriteInt(kLevel, v); }
+int GlobalDataCenter::scores() const { return ReadInt(kScores, 0); }
+void GlobalDataCenter::scores(int v) { WriteInt(kScores, v); }
+int GlobalDataCenter::bestScores() const { return ReadInt(kBestScores, 0); }
+void GlobalDataCenter::bestScores(int v) {
+    if (ReadInt(kBestScores, 0) < v) WriteInt(kBestScores, v);
+}
+int GlobalDataCenter::adCounter() const { return ReadInt(kAdCounter, 0); }
+void GlobalDataCenter::adCounter(int v) { WriteInt(kAdCounter, v); }
+bool GlobalDataCenter::muteSFX() const { return ReadInt(kSfxMute, 0) != 0; }
+void GlobalDataCenter::muteSFX(bool v) { WriteInt(kSfxMute, v ? 1 : 0); }
+bool GlobalDataCenter::muteVibro() const { return ReadInt(kVibroMute, 0) != 0; }
+void GlobalDataCenter::muteVibro(bool v) { WriteInt(kVibroMute, v ? 1 : 0); }
+int GlobalDataCenter::RewardedCount() const { return ReadInt(kRewarded, 0); }
+void GlobalDataCenter::RewardedCount(int v) { WriteInt(kRewarded, v); }
+
+bool GlobalDataCenter::SpendCoins(int need) {
+    // A negative price would add coins while reporting a purchase.
+    if (need < 0) return false;
+    int have = coins();
+    if (have < need) return false;
+    coins(have - need);
+    return true;
+}
+
+// ---- timers
+
+void GlobalDataCenter::SetTimer(const std::string& name, int seconds) {
+    PrefStore& s = Prefs::Get();
+    s.SetString(kTimerPrefix + name, FormatDateTime(Now() + std::chrono::seconds(seconds)));
+    s.Flush();
+}
+
+int GlobalDataCenter::GetTimer(const std::string& name) const {
+    PrefStore& s = Prefs::Get();
+    std::string key = kTimerPrefix + name;
+    if (!s.HasKey(key)) return 0;  // the time of day stands in: no time left
+    std::string text = s.GetString(key, "");
+    Clock::time_point end;
+    if (!ParseDateTime(text, end)) {
+        Log::Warning("timer " + key + ": stored text \"" + text + "\" is not a date-time; read as ended");
+        return 0;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::seconds>(end - Now());
+    return static_cast<int>(left.count());
+}
+
+bool GlobalDataCenter::HasTimer(const std::string& name) const {
+    return Prefs::Get().HasKey(kTimerPrefix + name) && GetTimer(name) > 0;
+}
+
+// ---- first launch
+
+void GlobalDataCenter::Load() {
+    PrefStore& s = Prefs::Get();
+    if (!s.HasKey(kFirstStartDay)) {
+        s.SetString(kFirstStartDay, FormatLongDate(Now()));
+        s.Flush();
+    }
+    std::string text = s.GetString(kFirstStartDay, "");
+    if (!ParseLongDate(text, _firstStart)) {
+        // Kept as stored; the days count from today's midnight instead.
+        Log::Warning(std::string(kFirstStartDay) + ": stored text \"" + text + "\" is not a date; counting from today");
+        ParseLongDate(FormatLongDate(Now()), _firstStart);
+    }
+}
+
+int GlobalDataCenter::DaysFromStart() const {
+    long long secs = WallSeconds(Now()) - WallSeconds(_firstStart);
+    return static_cast<int>(secs / 86400);  // truncated toward zero
+}
+
+// ---- process-lifetime values
+
+void GlobalDataCenter::SetTempVar(const std::string& name, std::any v) { _tempVars[name] = std::move(v); }
+
+bool GlobalDataCenter::HasTempVar(const std::string& name) const { return _tempVars.count(name) != 0; }
+
+std::any GlobalDataCenter::GetTempVar(const std::string& name) const {
+    auto it = _tempVars.find(name);
+    return it == _tempVars.end() ? std::any{} : it->second;
+}
+
+int GlobalDataCenter::GetTempVarInt(const std::string& name, int default_int) const {
+    std::any v = GetTempVar(name);
+    if (!v.has_value()) return default_int;
+    return std::any_cast<int>(v);
+}
+
+float GlobalDataCenter::GetTempVarFloat(const std::string& name, float default_float) const {
+    std::any v = GetTempVar(name);
+    if (!v.has_value()) return default_float;
+    return std::any_cast<float>(v);
+}
+
+// ---- named parameters
+
+int GlobalDataCenter::ParamIncInt(const std::string& name, int addValue) {
+    int v = Prefs::Get().GetInt(name, 0) + addValue;
+    WriteInt(name, v);
+    return v;
+}
+
+bool GlobalDataCenter::HasParam(const std::string& name) const { return Prefs::Get().HasKey(name); }
+
+void GlobalDataCenter::SetParam(const std::string& name, int value) { WriteInt(name, value); }
+
+void GlobalDataCenter::SetParam(const std::string& name, const std::string& value) {
+    PrefStore& s = Prefs::Get();
+    s.SetString(name, value);
+    s.Flush();
+}
+
+void GlobalDataCenter::SetParam(const std::string& name, float value) {
+    PrefStore& s = Prefs::Get();
+    s.SetFloat(name, value);
+    s.Flush();
+}
+
+int GlobalDataCenter::GetParamInt(const std::string& name, int defValue) const {
+    return Prefs::Get().GetInt(name, defValue);
+}
+
+float GlobalDataCenter::GetParamFloat(const std::string& name, float defValue) const {
+    return Prefs::Get().GetFloat(name, defValue);
+}
+
+std::string GlobalDataCenter::GetParamStr(const std::string& name, const std::string& defValue) const {
+    return Prefs::Get().GetString(name, defValue);
+}
+
+}  // namespace rf

@@ -1,0 +1,31 @@
+#include "tower/EnemyConfig.h"
+
+namespace rf {
+
+void EnemyConfig::Fields(FieldVisitor& v) {
+    Field(v, "length", length);
+    Field(v, "startEmpty", startEmpty);
+    Field(v, "fillMain", fillMain);
+    Field(v, "sectorFill", sectorFill);
+    Field(v, "sectorLenMin", sectorLenMin);
+    Field(v, "sectorLenMax", sectorLenMax);
+    Field(v, "sectorLenRandom", sectorLenRandom);
+}
+
+std::string EnemyConfig::Validate() const {
+    // The colour ramp divides by length - 1; every stretch pass must advance; the top
+    // sector must fit in the tower so that exactly length rings are built.
+    if (length < 2) return "length must be at least 2 (got " + std::to_string(length) + ")";
+    if (startEmpty < 0) return "startEmpty must not be negative";
+    if (startEmpty > length)
+        return "startEmpty (" + std::to_string(startEmpty) + ") must not exceed length (" +
+               std::to_string(length) + ")";
+    if (sectorLenRandom < 1) return "sectorLenRandom must be at least 1";
+    if (sectorLenMin < 1) return "sectorLenMin must be at least 1";
+    if (sectorLenMax <= sectorLenMin)
+        return "sectorLenMax (" + std::to_string(sectorLenMax) + ") must be greater than sectorLenMin (" +
+               std::to_string(sectorLenMin) + ")";
+    return {};
+}
+
+}  // namespace rf

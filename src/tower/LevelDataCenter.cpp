@@ -1,0 +1,56 @@
+#include "tower/LevelDataCenter.h"
+
+#include <stdexcept>
+
+#include "platform/Log.h"
+#include "platform/Registry.h"
+#include "platform/Resources.h"
+#include "tower/LevelConfigList.h"
+
+namespace rf {
+
+RF_COMPONENT(LevelDataCenter);
+
+namespace {
+// Where the authoring tool writes the catalogue, relative to the working directory.
+constexpr const char* kCataloguePath = "Assets/Resources/levels.json";
+}  // namespace
+
+void LevelDataCenter::Awake() { LoadJSON(); }
+
+void LevelDataCenter::LoadJSON() {
+    std::optional<std::string> text = Resources::LoadText("levels");
+    if (!text || text->empty()) return;
+    try {
+        m_levels = LevelConfigList::FromJson(*text).levels;
+    } catch (const std::exception& e) {
+        // Validate stops start-up on this; a file changed since then keeps the scene's list.
+        Log::Error(std::string("level catalogue not loaded: ") + e.what());
+    }
+}
+
+const LevelConfig* LevelDataCenter::GetLevel(int i) const {
+    if (i < 0 || i >= static_cast<int>(m_levels.size())) return nullptr;
+    return &m_levels[static_cast<size_t>(i)];
+}
+
+void LevelDataCenter::ToJSON() const {
+    LevelConfigList list{m_levels};
+    if (!Resources::WriteTextFile(kCataloguePath, list.ToJson()))
+        Log::Error(std::string("cannot write ") + kCataloguePath);
+}
+
+void LevelDataCenter::Fields(FieldVisitor& v) { Field(v, "m_levels", m_levels); }
+
+std::string LevelDataCenter::Validate() const {
+    std::optional<std::string> text = Resources::LoadText("levels");
+    if (!text || text->empty()) return {};
+    try {
+        LevelConfigList::FromJson(*text);
+    } catch (const std::exception& e) {
+        return "resource \"levels\" (" + Resources::ContentDir() + "/levels.json): " + e.what();
+    }
+    return {};
+}
+
+}  // namespace rf
