@@ -1,0 +1,259 @@
+// Runs the ringfall-bundle program as a user would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "BundleWorld.h"
+#include "bundles/AssetBundleManager.h"
+#include "platform/Hash.h"
+#include "platform/Json.h"
+#include "platform/Package.h"
+
+using namespace rf;
+using bt::Bytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSample = fs::path(RINGFALL_CONTENT_DIR) / "bundles-sample";
+
+struct Outcome {
+    int code;
+    std::string out, err;
+    std::vector<Json> Lines() const {
+        std::vector<Json> v;
+        std::istringstream in(out);
+        for (std::string l; std::getline(in, l);) v.push_back(Json::parse(l));
+        return v;
+    }
+};
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Sha1Of(const std::string& s) { return Hash::Sha1Hex(s); }
+
+struct Tool : ::testing::Test {
+    fs::path dir = fs::path(::testing::TempDir()) / "ringfall-bundle-tool";
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        Application::InstallPackage(nullptr);
+        RunTimeEncrypt::SetKey(std::nullopt);
+        fs::remove_all(dir);
+    }
+    Outcome Exec(const std::string& args) {
+        std::string tool = std::string(RINGFALL_BIN_DIR) + "/tools/bundle/ringfall-bundle";
+        fs::path errFile = dir / "stderr.txt";
+        std::string cmd = "XDG_DATA_HOME=" + (dir / "xdg").string() + " " + tool + " " + args + " 2>" + errFile.string();
+        FILE* p = popen(cmd.c_str(), "r");
+        std::string out;
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        int status = pclose(p);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, ReadText(errFile)};
+    }
+    fs::path Write(const std::string& name, const std::string& text) {
+        fs::path p = dir / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+};
+
+}  // namespace
+
+TEST_F(Tool, PackThenLoadRoundTripsTheSampleByteForByte) {
+    std::optional<uint8_t> key = RunTimeEncrypt::bunldekey();  // the game's config
+    ASSERT_TRUE(key.has_value());
+    for (const char* form : {"text", "binary"}) {
+        SCOPED_TRACE(form);
+        std::string out = (dir / (std::string(form) == "text" ? "pkg" : "pkg.zip")).string();
+        Outcome pack = Exec("pack " + kSample.string() + " " + out + " --form " + form);
+        ASSERT_EQ(pack.code, 0) << pack.err;
+
+        // Every stored bundle descrambles to a bundle whose entries are the source files.
+        auto pkg = Package::Open(out);
+        ByteStream dep(pkg->ReadFile("assets/AssetBundles/dep.all"));
+        auto index = AssetBundleManager::CreateReader(dep);
+        ASSERT_NE(index, nullptr);
+        index->Read(dep);
+        ASSERT_EQ(index->Records().size(), 3u);
+        std::map<std::string, std::string> sourceSha1;  // sha1 of each source file by bundle/asset
+        for (const auto& r : index->Records()) {
+            EXPECT_EQ(r->fullName, AssetBundleManager::BundleFileName(r->shortName));
+            std::vector<uint8_t> stored = pkg->ReadFile("assets/AssetBundles/" + r->fullName);
+            RunTimeEncrypt::EncyptOrDesAssetBunlde(stored);
+            EXPECT_EQ(Hash::Sha1Hex(std::string(stored.begin(), stored.end())), r->hash);
+            auto bundle = ContentBundle::FromMemory(stored, r->debugName);
+            size_t files = 0;
+            for (const auto& e : fs::directory_iterator(kSample / r->debugName)) {
+                if (e.path().filename() == "bundle.json") continue;
+                ++files;
+                std::string stem = e.path().filename().string();
+                stem = stem.substr(0, stem.find('.'));
+                std::span<const uint8_t> bytes = bundle->Bytes(stem);
+                EXPECT_EQ(std::string(bytes.begin(), bytes.end()), ReadText(e.path())) << e.path();
+                sourceSha1[r->debugName + "/" + stem] = Sha1Of(ReadText(e.path()));
+            }
+            EXPECT_EQ(bundle->AssetNames().size(), files);
+        }
+        auto ring = index->GetAssetBundleInfoByShortName("bundles/ring");
+        ASSERT_NE(ring, nullptr);
+        EXPECT_EQ(ring->compositeType, AssetBundleExportType::Root);
+        EXPECT_EQ(ring->dependencies, std::vector<std::string>{AssetBundleManager::BundleFileName("bundles/shared")});
+
+        // The load command reports what it made: the same bytes, the main template built.
+        Outcome load = Exec("load " + out + " bundles/ring bundles/sounds");
+        ASSERT_EQ(load.code, 0) << load.err;
+        std::map<std::string, int> events;
+        bool ringTemplate = false;
+        for (const Json& j : load.Lines()) {
+            std::string ev = j["event"];
+            ++events[ev];
+            if (ev == "complete") {
+                auto rec = index->GetAssetBundleInfo(j["bundle"]);
+                ASSERT_NE(rec, nullptr);
+                EXPECT_EQ(j["sha1"], rec->hash);
+                for (const Json& a : j["assets"])
+                    EXPECT_EQ(a["sha1"], sourceSha1[rec->debugName + "/" + a["name"].get<std::string>()]);
+            }
+            if (ev == "handler" && j["path"] == "bundles/ring") ringTemplate = j.value("template", "") == "SampleRing";
+        }
+        EXPECT_EQ(events["start"], 2);
+        EXPECT_EQ(events["complete"], 3);
+        EXPECT_EQ(events["handler"], 2);
+        EXPECT_EQ(events["error"], 0);
+        EXPECT_EQ(events["unload"], 3);  // after the minimum life time
+        EXPECT_TRUE(ringTemplate);
+    }
+}
+
+TEST_F(Tool, TheManagerLoadsAPackedDirectoryFromDisk) {
+    ASSERT_EQ(Exec("pack " + kSample.string() + " " + (dir / "pkg").string() + " --key 33").code, 0);
+    RunTimeEncrypt::SetKey(33);
+    Scene scene;
+    scene.MakeCurrent();
+    Application::InstallPackage(Package::Open((dir / "pkg").string()));
+    Resources::SetDataDir((dir / "data").string());
+    auto* mgr = scene.CreateObject("m")->Add<AssetBundleManager>();
+    bool ready = false;
+    std::shared_ptr<AssetBundleInfo> ring;
+    mgr->Init([&] {
+        ready = true;
+        mgr->Load("bundles/ring", [&](const std::shared_ptr<AssetBundleInfo>& i) { ring = i; });
+    });
+    for (int i = 0; i < 5000 && (!ready || mgr->isCurrentLoading()); ++i) {
+        scene.Frame(1.0f / 60, 1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));  // the reader thread
+    }
+    ASSERT_NE(ring, nullptr);
+    std::vector<uint8_t> stored = Package::Open((dir / "pkg").string())->ReadFile(
+        "assets/AssetBundles/" + AssetBundleManager::BundleFileName("bundles/ring"));
+    for (uint8_t& b : stored) b ^= 33;
+    EXPECT_EQ(ring->bundle->fileBytes(), stored);
+    SceneObject* copy = ring->Instantiate();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name, "SampleRing");
+    EXPECT_TRUE(fs::is_directory(dir / "data" / "AssetBundles"));  // the cache folder exists
+}
+
+TEST_F(Tool, InspectPrintsHandWrittenFiles) {
+    Write("dep.txt",
+          "ABDT\r\n"
+          "Main UI\r\nmain.vorlitek\r\nui/main\r\nabc\r\n2\r\n2\r\nshared.vorlitek\r\nfx.vorlitek\r\n-\r\n"
+          "Shared\r\nshared.vorlitek\r\nui/shared\r\ndef\r\n1\r\n0\r\n-\r\n"
+          "Again\r\nagain.vorlitek\r\nui/main\r\n0\r\n4\r\n0\r\n-\r\n");
+    const std::string want =
+        R"({"records":[)"
+        R"({"debugName":"Main UI","fullName":"main.vorlitek","shortName":"ui/main","hash":"abc","compositeType":2,"dependencies":["shared.vorlitek","fx.vorlitek"]},)"
+        R"({"debugName":"Shared","fullName":"shared.vorlitek","shortName":"ui/shared","hash":"def","compositeType":1,"dependencies":[]},)"
+        R"({"debugName":"Again","fullName":"again.vorlitek","shortName":"ui/main","hash":"0","compositeType":4,"dependencies":[]}],)"
+        R"("shortNames":{"ui/main":"main.vorlitek","ui/shared":"shared.vorlitek"}})"
+        "\n";
+    Outcome text = Exec("inspect " + (dir / "dep.txt").string());
+    EXPECT_EQ(text.code, 0) << text.err;
+    EXPECT_EQ(text.out, want);
+
+    // The same index in the binary form, written out byte by byte.
+    std::string bin("ABDB", 4);
+    auto i32 = [&](int v) { bin.append(reinterpret_cast<const char*>(&v), 4); };  // little-endian machine
+    auto str = [&](const std::string& s) { bin += static_cast<char>(s.size()), bin += s; };
+    i32(5);
+    for (const char* n : {"main.vorlitek", "shared.vorlitek", "fx.vorlitek", "again.vorlitek", "unused"}) str(n);
+    str("Main UI"), i32(0), str("ui/main"), str("abc"), i32(2), i32(2), i32(1), i32(2);
+    str("Shared"), i32(1), str("ui/shared"), str("def"), i32(1), i32(0);
+    str("Again"), i32(3), str("ui/main"), str("0"), i32(4), i32(0);
+    Write("dep.bin", bin);
+    Outcome binary = Exec("inspect " + (dir / "dep.bin").string());
+    EXPECT_EQ(binary.code, 0) << binary.err;
+    EXPECT_EQ(binary.out, want);
+}
+
+TEST_F(Tool, InspectNamesWhereAFileIsMalformed) {
+    struct Case {
+        const char* label;
+        std::string file;
+        const char* what;
+    } cases[] = {
+        {"bad number", "ABDT\r\nd\r\nf\r\ns\r\nh\r\nx\r\n0\r\n-\r\n", "line 6: compositeType \"x\" is not a 32-bit"},
+        {"cut record", "ABDT\r\nd\r\nf\r\n", "line 4: the file ends inside the record of line 2: no shortName"},
+        {"name table beyond the file", std::string("ABDB\x10\x00\x00\x00\x01" "a", 10), "byte 4: name-table size 16"},
+        {"index outside the table", std::string("ABDB\x01\x00\x00\x00\x01" "a\x01" "d\x05\x00\x00\x00", 16),
+         "byte 12: fullName index 5 is outside the name table (1 names)"},
+        {"too short", "ABDT", "byte 4: the file is 4 bytes, too short"},
+        {"no tag", "hello world", "byte 0: no \"ABD\" tag"},
+        {"unknown form", "ABDX\r\n\r\n", "byte 3: unknown form \"X\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::path p = Write("bad.dep", c.file);
+        Outcome r = Exec("inspect " + p.string());
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind(p.string() + ": ", 0), 0u) << r.err;  // names the file
+        EXPECT_NE(r.err.find(c.what), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST_F(Tool, PackRefusesBrokenSources) {
+    struct Case {
+        const char* label;
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* what;
+    } cases[] = {
+        {"unknown file type", {{"a/bundle.json", R"({"shortName": "a"})"}, {"a/x.exe", "MZ"}}, "unknown asset type"},
+        {"missing dependency", {{"a/bundle.json", R"({"shortName": "a", "dependencies": ["b"]})"}, {"a/t.txt", "t"}},
+         "dependency \"b\" is no bundle"},
+        {"bad kind", {{"a/bundle.json", R"({"shortName": "a", "kind": "Big"})"}, {"a/t.txt", "t"}}, "\"kind\" must be"},
+        {"broken mesh", {{"a/bundle.json", R"({"shortName": "a"})"}, {"a/m.mesh.json", R"({"vertices": [[1]]})"}},
+         "m.mesh.json: vertices: expected [x, y, z] entries"},
+        {"same short name twice",
+         {{"a/bundle.json", R"({"shortName": "x"})"}, {"a/t.txt", "t"}, {"b/bundle.json", R"({"shortName": "X"})"},
+          {"b/t.txt", "t"}},
+         "a second bundle with the short name \"x\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(dir / "src");
+        for (auto& [name, text] : c.files) Write("src/" + name, text);
+        Outcome r = Exec("pack " + (dir / "src").string() + " " + (dir / "out").string() + " --key 1");
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.what), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "out" / "assets" / "AssetBundles" / "dep.all"));
+    }
+    for (const char* args : {"", "pack onlyone", "pack a b --key 256", "pack a b --form xml", "frobnicate"})
+        EXPECT_EQ(Exec(args).code, 2) << args;
+}
