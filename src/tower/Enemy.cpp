@@ -133,6 +133,8 @@ void Enemy::SetParticaleScale() {
 
 void Enemy::Fields(FieldVisitor& v) {
     Field(v, "m_numParts", m_numParts);
+    // Listed so that a copy of a built ring points at its own segments.
+    Field(v, "m_parts", m_parts);
     Field(v, "m_c1", m_c1);
     Field(v, "m_c2", m_c2);
 }
@@ -143,6 +145,7 @@ std::string Enemy::Validate() const {
                std::to_string(m_numParts) + ")";
     SceneObject* o = sceneObject();
     if (!o || !o->isTemplate()) return {};
+    if (!m_parts.empty()) return "m_parts is built by the ring when it is created; leave it out";
     // A ring template: its one child is the segment that CreateWall copies round the ring.
     if (o->childCount() != 1)
         return "a ring template needs exactly one child, the template segment (has " +

@@ -165,7 +165,11 @@ Enemy* LevelController::CreateFigure(Vec3 pos, float rotate, bool active) {
         SceneObject* ring = scene->Instantiate(tmpl, m_objCore);  // its Awake builds the segments
         ring->SetLocalPosition(pos);
         ring->SetLocalRotation(FromEuler({0, rotate, 0}));
-        return ring->Get<Enemy>();
+        Enemy* enemy = ring->Get<Enemy>();
+        // While a loader holds wakes back, the ring has not woken yet: build it now so that it
+        // can be coloured.
+        if (enemy && enemy->m_parts.empty()) enemy->CreateWall();
+        return enemy;
     }
     // A ring below the active window is built without waking anything and then hidden, so
     // that its segments join the physics only when UpdateVisible shows it.

@@ -59,6 +59,15 @@ TEST(Enemy, SegmentsSitAtEqualAnglesAroundTheRing) {
     }
 }
 
+TEST(Enemy, ACopyOfABuiltRingOwnsItsSegments) {
+    RingScene r(6);
+    SceneObject* copy = r.scene.Instantiate(r.ring, r.core);
+    auto* e = copy->Get<Enemy>();
+    ASSERT_EQ(copy->childCount(), 6u);
+    ASSERT_EQ(e->m_parts.size(), 6u);
+    for (size_t s = 0; s < 6; ++s) EXPECT_EQ(e->m_parts[s]->sceneObject(), copy->child(s));
+}
+
 TEST(Enemy, MaskMakesDarkWallsInTheWallColour) {
     RingScene r(8);
     ColorRGBA c1{1, 0.5f, 0, 1}, c2{0.1f, 0.1f, 0.1f, 1};
