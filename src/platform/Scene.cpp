@@ -330,15 +330,36 @@ void Scene::WakeComponent(Component* c) {
     }
 }
 
+namespace {
+
+// The object's live descendants in tree order (parents before children, siblings in order),
+// with the index of each one's parent in the list.
+void CollectTree(const SceneObject* o, int self, std::vector<const SceneObject*>& order,
+                 std::vector<int>& parents) {
+    for (size_t i = 0; i < o->childCount(); ++i) {
+        const SceneObject* ch = o->child(i);
+        if (ch->IsDestroyed()) continue;
+        order.push_back(ch);
+        parents.push_back(self);
+        CollectTree(ch, static_cast<int>(order.size()) - 1, order, parents);
+    }
+}
+
+}  // namespace
+
 void Scene::WakeTree(SceneObject* root) {
     // Clear the deferral first for the whole tree, then wake in tree order.
-    std::vector<SceneObject*> order;
-    std::function<void(SceneObject*)> collect = [&](SceneObject* o) {
+    std::vector<SceneObject*> order, stack;
+    order.reserve(32);  // one allocation each for a usual template
+    stack.reserve(32);
+    stack.push_back(root);
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
         o->wakeDeferred_ = false;
         order.push_back(o);
-        for (auto& c : o->children_) collect(c.get());
-    };
-    collect(root);
+        for (size_t i = o->children_.size(); i-- > 0;) stack.push_back(o->children_[i].get());
+    }
     for (SceneObject* o : order) {
         if (o->IsDestroyed() || !o->activeInHierarchy_) continue;
         for (size_t i = 0; i < o->components_.size(); ++i) WakeComponent(o->components_[i].get());
@@ -347,31 +368,47 @@ void Scene::WakeTree(SceneObject* root) {
 
 namespace {
 
+using CopyMap = std::vector<std::pair<const Object*, Object*>>;  // sorted by the original
+
 // Points references that name objects of the original tree at their copies.
 class RemapVisitor : public RefVisitor {
 public:
-    explicit RemapVisitor(const std::vector<std::pair<const Object*, Object*>>& map) : map_(map) {}
+    explicit RemapVisitor(const CopyMap& map) : map_(map) {}
     void Reference(const char*, RefSlot slot) override {
         Object* o = slot.ref->GetObject();
         if (!o) return;
-        for (auto& [from, to] : map_)
-            if (from == o) {
-                if (slot.accepts(to)) slot.ref->SetObject(to);
-                return;
-            }
+        auto it = std::lower_bound(map_.begin(), map_.end(), o,
+                                   [](const auto& entry, const Object* key) { return entry.first < key; });
+        if (it != map_.end() && it->first == o && slot.accepts(it->second)) slot.ref->SetObject(it->second);
     }
 
 private:
-    const std::vector<std::pair<const Object*, Object*>>& map_;
+    const CopyMap& map_;
 };
 
 }  // namespace
 
 SceneObject* Scene::CopyTree(const SceneObject* original, SceneObject* parent, bool asTemplate) {
-    std::vector<std::pair<const Object*, Object*>> map;
+    // Take the shape of the original first: a copy made under the original itself must not
+    // be copied again while the walk goes on.
+    std::vector<const SceneObject*> order;
+    std::vector<int> parents;
+    order.reserve(32);  // one allocation each for a usual template
+    parents.reserve(32);
+    order.push_back(original);
+    parents.push_back(-1);
+    CollectTree(original, 0, order, parents);
+
+    size_t componentCount = 0;
+    for (const SceneObject* src : order) componentCount += src->components_.size();
+    CopyMap map;
+    map.reserve(order.size() + componentCount);
     std::vector<Component*> copies;
-    std::function<SceneObject*(const SceneObject*, SceneObject*)> copy =
-        [&](const SceneObject* src, SceneObject* dstParent) -> SceneObject* {
+    copies.reserve(componentCount);
+    std::vector<SceneObject*> made(order.size());
+
+    for (size_t i = 0; i < order.size(); ++i) {
+        const SceneObject* src = order[i];
         std::unique_ptr<SceneObject> obj(new SceneObject(this, src->name, asTemplate));
         SceneObject* o = obj.get();
         o->layer = src->layer;
@@ -381,7 +418,10 @@ SceneObject* Scene::CopyTree(const SceneObject* original, SceneObject* parent, b
         o->localRot_ = src->localRot_;
         o->localScale_ = src->localScale_;
         o->wakeDeferred_ = !asTemplate;
-        Adopt(dstParent, std::move(obj));
+        o->children_.reserve(src->children_.size());
+        o->components_.reserve(src->components_.size());
+        Adopt(parents[i] < 0 ? parent : made[parents[i]], std::move(obj));
+        made[i] = o;
         map.emplace_back(src, o);
         for (auto& c : src->components_) {
             if (c->IsDestroyed()) continue;
@@ -393,23 +433,20 @@ SceneObject* Scene::CopyTree(const SceneObject* original, SceneObject* parent, b
             copies.push_back(cc.get());
             o->components_.push_back(std::move(cc));
         }
-        for (auto& ch : src->children_)
-            if (!ch->IsDestroyed()) copy(ch.get(), o);
-        return o;
-    };
-    SceneObject* root = copy(original, parent);
+    }
+    std::sort(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     RemapVisitor remap(map);
     for (Component* c : copies) {
         c->Fields(remap);
         if (!asTemplate) Register(c);
     }
-    // Cache the hierarchy flag top-down.
-    std::function<void(SceneObject*, bool)> act = [&](SceneObject* o, bool pa) {
-        o->activeInHierarchy_ = pa && o->activeSelf_;
-        for (auto& ch : o->children_) act(ch.get(), o->activeInHierarchy_);
-    };
-    act(root, parent ? parent->activeInHierarchy_ : true);
-    return root;
+    // Cache the hierarchy flag top-down (parents come before their children).
+    for (size_t i = 0; i < made.size(); ++i) {
+        bool parentActive = parents[i] < 0 ? (parent ? parent->activeInHierarchy_ : true)
+                                           : made[parents[i]]->activeInHierarchy_;
+        made[i]->activeInHierarchy_ = parentActive && made[i]->activeSelf_;
+    }
+    return made[0];
 }
 
 SceneObject* Scene::Instantiate(const SceneObject* original, SceneObject* parent) {
@@ -567,7 +604,8 @@ void Scene::StartPending() {
 void Scene::Frame(float dt, float realDt) {
     MakeCurrent();
     ++frameCount_;
-    time_ += dt;
+    timeSum_ += dt;
+    time_ = static_cast<float>(timeSum_);
     deltaTime_ = dt;
     realtime_ += realDt;
 

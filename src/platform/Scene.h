@@ -304,6 +304,7 @@ private:
     int deferWake_ = 0;
 
     float time_ = 0;
+    double timeSum_ = 0;  // time_ is read from it: float sums drift 0.1 s in 10 minutes at 60 fps
     float deltaTime_ = 0;
     float fixedDt_ = 0.02f;
     double fixedAccum_ = 0;

@@ -1,0 +1,187 @@
+#include "app/Flags.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <set>
+
+namespace rf::app {
+namespace {
+
+// Longest run --seconds accepts: about four months of game time at 60 frames per second.
+constexpr double kMaxSeconds = 1e7;
+constexpr long kMaxFrames = 1'000'000'000;
+
+template <class T>
+bool ParseWhole(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && p == end && !text.empty();
+}
+
+bool ParseReal(const std::string& text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && p == end && !text.empty() && std::isfinite(out);
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+}  // namespace
+
+ParseResult ParseFlags(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    std::optional<double> seconds;
+    std::set<std::string> seen;
+
+    for (size_t i = 0; i < args.size() && r.error.empty(); ++i) {
+        std::string flag = args[i];
+        std::optional<std::string> inlineValue;
+        if (flag.rfind("--", 0) == 0) {
+            if (size_t eq = flag.find('='); eq != std::string::npos) {
+                inlineValue = flag.substr(eq + 1);
+                flag.resize(eq);
+            }
+        }
+        if (flag == "-h") flag = "--help";
+        auto fail = [&](const std::string& msg) { r.error = flag + ": " + msg; };
+        if (flag.rfind("--", 0) != 0) {
+            r.error = "unexpected argument " + Quote(args[i]) + " (flags start with --; see --help)";
+            break;
+        }
+        if (!seen.insert(flag).second) {
+            fail("given more than once");
+            break;
+        }
+
+        auto toggle = [&](bool& target) {
+            if (inlineValue)
+                fail("takes no value");
+            else
+                target = true;
+        };
+        // The flag's value: after '=' or the next argument.
+        auto value = [&]() -> std::optional<std::string> {
+            if (inlineValue) return inlineValue;
+            if (i + 1 < args.size()) return args[++i];
+            fail("needs a value");
+            return std::nullopt;
+        };
+        auto text = [&](std::string& target, const char* what) {
+            if (auto v = value()) {
+                if (v->empty())
+                    fail(std::string("needs a ") + what);
+                else
+                    target = *v;
+            }
+        };
+        auto whole = [&](auto& target, long long lo, long long hi) {
+            auto v = value();
+            if (!v) return;
+            long long n = 0;
+            if (!ParseWhole(*v, n) || n < lo || n > hi) {
+                fail("expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                     ", got " + Quote(*v));
+                return;
+            }
+            target = static_cast<std::remove_reference_t<decltype(target)>>(n);
+        };
+
+        if (flag == "--help") {
+            toggle(o.help);
+        } else if (flag == "--headless") {
+            toggle(o.headless);
+        } else if (flag == "--autoplay") {
+            toggle(o.autoplay);
+        } else if (flag == "--fps") {
+            whole(o.fps, 1, 1000);
+        } else if (flag == "--frames") {
+            long n = 0;
+            whole(n, 1, kMaxFrames);
+            if (r.error.empty()) o.frames = n;
+        } else if (flag == "--seconds") {
+            if (auto v = value()) {
+                double s = 0;
+                if (!ParseReal(*v, s) || s <= 0 || s > kMaxSeconds)
+                    fail("expected a number of seconds above 0, got " + Quote(*v));
+                else
+                    seconds = s;
+            }
+        } else if (flag == "--seed") {
+            // Any 32-bit value, written signed or unsigned.
+            long long n = 0;
+            whole(n, INT32_MIN, UINT32_MAX);
+            if (r.error.empty()) o.seed = static_cast<int>(static_cast<uint32_t>(n));
+        } else if (flag == "--levels") {
+            whole(o.levels, 1, 100000);
+        } else if (flag == "--data-dir") {
+            text(o.dataDir, "folder");
+        } else if (flag == "--content") {
+            text(o.contentDir, "folder");
+        } else if (flag == "--trace") {
+            text(o.traceFile, "file name");
+        } else if (flag == "--script") {
+            text(o.scriptFile, "file name");
+        } else {
+            r.error = "unknown flag " + Quote(flag) + " (see --help)";
+        }
+    }
+    if (!r.error.empty() || o.help) return r;
+
+    if (seconds) {
+        if (o.frames) {
+            r.error = "--frames and --seconds: give one of them, not both";
+            return r;
+        }
+        long long n = std::llround(*seconds * o.fps);
+        if (n < 1) {
+            r.error = "--seconds: " + std::to_string(*seconds) + " s is shorter than one frame at " +
+                      std::to_string(o.fps) + " fps";
+            return r;
+        }
+        o.frames = static_cast<long>(n);
+    }
+    if (seen.count("--levels") && !o.autoplay) {
+        r.error = "--levels: only used with --autoplay";
+        return r;
+    }
+    if (o.headless && !o.frames && !o.autoplay) {
+        r.error = "--headless: needs --frames, --seconds or --autoplay to know when to stop";
+        return r;
+    }
+    return r;
+}
+
+std::string HelpText() {
+    return R"(Usage: ringfall [flags]
+
+Ringfall, a one-touch arcade game: hold to drive the ball down through the rings.
+
+Flags (a value goes after a space or '=', as in --fps=30):
+  --headless         Run the game without a window, one frame after another as fast as the
+                     CPU allows, each frame a fixed 1/fps seconds of game time.
+  --fps N            Frames per second of game time in a headless run (1 to 1000; 60).
+  --frames N         Stop after N frames.
+  --seconds S        Stop after S seconds of game time, that is round(S * fps) frames.
+  --seed N           Seed of the shared random source (a 32-bit number); without it the seed
+                     comes from the clock and is written to the log.
+  --data-dir DIR     Folder of the saved settings (prefs.db); default $XDG_DATA_HOME/ringfall,
+                     else ~/.local/share/ringfall.
+  --content DIR      Folder of the game's content (scene.json and the files it names).
+  --trace FILE       Write a trace: JSON Lines, one object per event, each with "frame",
+                     "t" (game clock, seconds) and "ev", then the event's fields.
+  --script FILE      Feed timed input from FILE, one event a line:
+                       1.25 press          finger down at 1.25 s of game time
+                       1.60 release        finger up
+                       7.0 click restart   press the control named restart
+                     Times do not go backwards; '#' starts a comment line.
+  --autoplay         Let the built-in player play.
+  --levels N         Levels the autoplay player plays before the run ends (1).
+  -h, --help         Show this text.
+
+Exit status: 0 when the run finished, 1 when it failed, 2 for a bad flag or an unusable file.
+)";
+}
+
+}  // namespace rf::app

@@ -1,0 +1,67 @@
+#include "app/Script.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "platform/Resources.h"
+
+namespace rf::app {
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+}  // namespace
+
+std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string& label) {
+    std::vector<ScriptEvent> events;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto fail = [&](const std::string& what) {
+            throw ScriptError(label + ":" + std::to_string(number) + ": " + what);
+        };
+        std::vector<std::string> w = Words(line);
+        if (w.empty() || w[0][0] == '#') continue;
+
+        ScriptEvent ev;
+        ev.line = number;
+        const std::string& t = w[0];
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), ev.time);
+        if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(ev.time) || ev.time < 0)
+            fail("expected a time in seconds (0 or more) first, got '" + t + "'");
+        if (!events.empty() && ev.time < events.back().time)
+            fail("time " + t + " is before the previous line's");
+        if (w.size() < 2) fail("expected press, release or click after the time");
+
+        const std::string& cmd = w[1];
+        if (cmd == "press" || cmd == "release") {
+            if (w.size() != 2) fail(cmd + " takes nothing after it, got '" + w[2] + "'");
+            ev.kind = cmd == "press" ? ScriptEvent::Press : ScriptEvent::Release;
+        } else if (cmd == "click") {
+            if (w.size() != 3) fail("click takes one control name");
+            ev.kind = ScriptEvent::Click;
+            ev.control = w[2];
+        } else {
+            fail("unknown event '" + cmd + "' (expected press, release or click)");
+        }
+        events.push_back(std::move(ev));
+    }
+    return events;
+}
+
+std::vector<ScriptEvent> LoadScript(const std::string& path) {
+    std::optional<std::string> text = Resources::ReadTextFile(path);
+    if (!text) throw ScriptError(path + ": cannot read the script file");
+    return ParseScript(*text, path);
+}
+
+}  // namespace rf::app

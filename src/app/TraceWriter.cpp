@@ -1,0 +1,132 @@
+#include "app/TraceWriter.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/Trace.h"
+
+namespace rf::app {
+namespace {
+
+TraceWriter* g_active = nullptr;
+
+void Sink(const char* ev, const Json& fields) {
+    if (g_active) g_active->Write(ev, fields);
+}
+
+void WriteNumber(std::string& out, double v) {
+    if (!std::isfinite(v)) {  // JSON has no NaN or infinity: keep them readable as text
+        out += std::isnan(v) ? "\"nan\"" : (v > 0 ? "\"inf\"" : "\"-inf\"");
+        return;
+    }
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    std::string_view s(buf, ec == std::errc() ? static_cast<size_t>(end - buf) : 0);
+    if (s == "-0.000000") s = "0.000000";
+    out += s;
+}
+
+void WriteString(std::string& out, const std::string& s) {
+    // Invalid UTF-8 (a file name, a message from a library) becomes U+FFFD, not an exception.
+    out += Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+void WriteJson(std::string& out, const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                if (!first) out += ',';
+                first = false;
+                WriteString(out, it.key());
+                out += ':';
+                WriteJson(out, it.value());
+            }
+            out += '}';
+            break;
+        }
+        case Json::value_t::array: {
+            out += '[';
+            for (size_t i = 0; i < v.size(); ++i) {
+                if (i) out += ',';
+                WriteJson(out, v[i]);
+            }
+            out += ']';
+            break;
+        }
+        case Json::value_t::string: WriteString(out, v.get_ref<const std::string&>()); break;
+        case Json::value_t::number_float: WriteNumber(out, v.get<double>()); break;
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+        case Json::value_t::boolean:
+        case Json::value_t::null: out += v.dump(); break;
+        default: out += "null"; break;  // binary and discarded values never reach a trace
+    }
+}
+
+TraceWriter::~TraceWriter() { Uninstall(); }
+
+void TraceWriter::Install() {
+    if (installed_) return;
+    installed_ = true;
+    g_active = this;
+    Trace::SetSink(&Sink);
+    logSub_ = Log::Subscribe([](Log::Level level, const std::string& msg) {
+        Trace::Emit("log", {{"level", Log::LevelName(level)}, {"msg", msg}});
+    });
+}
+
+void TraceWriter::Uninstall() {
+    if (!installed_) return;
+    installed_ = false;
+    Log::Unsubscribe(logSub_);
+    if (g_active == this) {
+        g_active = nullptr;
+        Trace::SetSink(nullptr);
+    }
+    out_.flush();
+}
+
+void TraceWriter::SetScene(const Scene* scene) {
+    UpdateClock();
+    scene_ = scene;
+    UpdateClock();
+}
+
+void TraceWriter::UpdateClock() {
+    if (!scene_) return;
+    frame_ = scene_->frameCount();
+    time_ = scene_->time();
+}
+
+void TraceWriter::Write(const char* ev, const Json& fields) {
+    UpdateClock();
+    std::string line;
+    line.reserve(128);
+    line += "{\"frame\":";
+    line += std::to_string(frame_);
+    line += ",\"t\":";
+    WriteNumber(line, time_);
+    line += ",\"ev\":";
+    WriteString(line, ev);
+    if (fields.is_object()) {
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            line += ',';
+            WriteString(line, it.key());
+            line += ':';
+            WriteJson(line, it.value());
+        }
+    } else if (!fields.is_null()) {
+        line += ",\"value\":";  // an event given a bare value instead of fields
+        WriteJson(line, fields);
+    }
+    line += "}\n";
+    out_ << line;
+}
+
+}  // namespace rf::app

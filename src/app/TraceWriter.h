@@ -1,0 +1,46 @@
+// Writes trace events as JSON Lines: one object per line with "frame", "t" (game clock,
+// seconds) and "ev", then the event's fields. Numbers that are not whole are written with
+// six decimals, so the same run gives the same bytes.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "platform/Json.h"
+
+namespace rf {
+class Scene;
+}
+
+namespace rf::app {
+
+class TraceWriter {
+public:
+    explicit TraceWriter(std::ostream& out) : out_(out) {}
+    ~TraceWriter();  // uninstalls itself
+
+    // Becomes the rf::Trace sink and turns log lines into "log" {level, msg} events.
+    void Install();
+    void Uninstall();
+    // The scene whose frame and clock stamp the events. Detach (nullptr) while the old scene
+    // is still alive: later events keep its last frame and time.
+    void SetScene(const Scene* scene);
+
+    void Write(const char* ev, const Json& fields);
+    bool ok() const { return static_cast<bool>(out_); }
+
+private:
+    void UpdateClock();
+
+    std::ostream& out_;
+    const Scene* scene_ = nullptr;
+    long frame_ = 0;
+    float time_ = 0;
+    int logSub_ = 0;
+    bool installed_ = false;
+};
+
+// Appends v as JSON text in the trace's fixed number format.
+void WriteJson(std::string& out, const Json& v);
+
+}  // namespace rf::app

@@ -1,0 +1,469 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "app/Autoplay.h"
+#include "app/Flags.h"
+#include "app/Runner.h"
+#include "app/Script.h"
+#include "app/TraceWriter.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "platform/Random.h"
+#include "platform/Registry.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "platform/Trace.h"
+
+using namespace rf;
+using namespace rf::app;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kData = std::string(RINGFALL_TEST_DIR) + "/app/data";
+
+// The scene of the runs below: ticks on a timer, draws from the shared random source,
+// writes a preference, spawns short-lived copies of a template and reacts to input.
+struct RunnerProbe : ComponentOf<RunnerProbe> {
+    std::string role = "game";
+    Ref<SceneObject> spawn;
+    float period = 0.25f;
+    int ticks = 0;
+
+    void Fields(FieldVisitor& v) override {
+        Field(v, "role", role);
+        Field(v, "spawn", spawn);
+        Field(v, "period", period);
+    }
+    void Awake() override {
+        if (role != "game") return;
+        Input::SetTouchHandler([this](bool pressed) {
+            Trace::Emit("probe_touch", {{"pressed", pressed}, {"ticks", ticks}});
+            if (pressed) Prefs::Get().SetFloat("pressed_at", Time::time());
+        });
+        Input::SetClickHandler([](const std::string& control) { return control == "restart"; });
+    }
+    void Start() override {
+        Scene* scene = sceneObject()->scene();
+        if (role != "game") {
+            Trace::Emit("spark", {{"x", sceneObject()->position().x}, {"tail_y", sceneObject()->child(0)->position().y}});
+            scene->Destroy(sceneObject(), 0.4f);
+            return;
+        }
+        scene->InvokeRepeating(this, [this] { Tick(); }, period, period);
+    }
+    void Tick() {
+        int roll = Random::Range(0, 100);
+        float f = Random::Range(-1.0f, 1.0f);
+        Prefs::Get().SetInt("ticks", ++ticks);
+        Prefs::Get().Flush();
+        Trace::Emit("tick", {{"roll", roll}, {"f", f}});
+        if (roll % 3 == 0) {
+            SceneObject* s = sceneObject()->scene()->Instantiate(spawn.get(), sceneObject());
+            s->SetLocalPosition({f, 0, 0});
+        }
+    }
+    void OnDestroy() override {
+        if (role != "game") Trace::Emit("spark_gone");
+    }
+};
+RF_COMPONENT(RunnerProbe);
+
+uint64_t Fnv1a(const std::string& bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<Json> Lines(const std::string& text) {
+    std::vector<Json> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
+    return out;
+}
+
+struct RunnerTest : ::testing::Test {
+    fs::path dir;
+    std::ostringstream err;
+    AutoplayStart builtIn = AutoplayHook();  // the game's player, when linked in
+
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "ringfall-runner-XXXXXX").string();
+        dir = mkdtemp(tmpl.data());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        AutoplayHook() = builtIn;
+    }
+    // Options for a headless run of the probe scene with its own data folder.
+    Options Probe(const std::string& name, long frames = 120, int seed = 7) {
+        Options o;
+        o.headless = true;
+        o.frames = frames;
+        o.seed = seed;
+        o.contentDir = kData + "/scene";
+        o.dataDir = (dir / (name + "-data")).string();
+        o.traceFile = (dir / (name + ".jsonl")).string();
+        return o;
+    }
+    std::string TraceOf(const Options& o) { return ReadAll(o.traceFile); }
+};
+
+}  // namespace
+
+// ---- flags
+
+TEST(FlagsTest, GoodCommandLines) {
+    struct Case {
+        std::vector<std::string> args;
+        std::function<void(const Options&)> check;
+    } cases[] = {
+        {{}, [](const Options& o) {
+             EXPECT_FALSE(o.headless);
+             EXPECT_EQ(o.fps, 60);
+             EXPECT_FALSE(o.frames);
+             EXPECT_FALSE(o.seed);
+         }},
+        {{"--headless", "--frames", "10"}, [](const Options& o) {
+             EXPECT_TRUE(o.headless);
+             EXPECT_EQ(o.frames, 10);
+         }},
+        {{"--headless", "--seconds", "2", "--fps", "30"}, [](const Options& o) { EXPECT_EQ(o.frames, 60); }},
+        {{"--headless", "--seconds=1.01"}, [](const Options& o) { EXPECT_EQ(o.frames, 61); }},
+        {{"--headless", "--seconds", "0.009"}, [](const Options& o) { EXPECT_EQ(o.frames, 1); }},
+        {{"--seed", "-5"}, [](const Options& o) { EXPECT_EQ(o.seed, -5); }},
+        {{"--seed=4294967295"}, [](const Options& o) { EXPECT_EQ(o.seed, -1); }},
+        {{"--headless", "--autoplay", "--levels", "3"}, [](const Options& o) {
+             EXPECT_TRUE(o.autoplay);
+             EXPECT_EQ(o.levels, 3);
+             EXPECT_FALSE(o.frames);
+         }},
+        {{"--data-dir", "d", "--content=c", "--trace", "t.jsonl", "--script", "s.txt"}, [](const Options& o) {
+             EXPECT_EQ(o.dataDir, "d");
+             EXPECT_EQ(o.contentDir, "c");
+             EXPECT_EQ(o.traceFile, "t.jsonl");
+             EXPECT_EQ(o.scriptFile, "s.txt");
+         }},
+        {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        ParseResult r = ParseFlags(c.args);
+        ASSERT_EQ(r.error, "");
+        c.check(r.options);
+    }
+}
+
+TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"--fps"}, "--fps: needs a value"},
+        {{"--fps", "0"}, "--fps: expected a whole number from 1 to 1000, got '0'"},
+        {{"--fps", "60x"}, "--fps: expected a whole number"},
+        {{"--fps", " 60"}, "--fps: expected a whole number"},
+        {{"--frames", "-1"}, "--frames: expected a whole number from 1"},
+        {{"--frames", "1.5"}, "--frames: expected a whole number"},
+        {{"--seconds", "0"}, "--seconds: expected a number of seconds above 0, got '0'"},
+        {{"--seconds", "nan"}, "--seconds: expected a number"},
+        {{"--seconds", "1e400"}, "--seconds: expected a number"},
+        {{"--headless", "--seconds", "0.008"}, "--seconds: 0.008000 s is shorter than one frame at 60 fps"},
+        {{"--seed", "4294967296"}, "--seed: expected a whole number"},
+        {{"--levels", "0", "--autoplay"}, "--levels: expected a whole number from 1"},
+        {{"--headless=yes"}, "--headless: takes no value"},
+        {{"--data-dir="}, "--data-dir: needs a folder"},
+        {{"--bogus"}, "unknown flag '--bogus'"},
+        {{"frames"}, "unexpected argument 'frames'"},
+        {{"-x"}, "unexpected argument '-x'"},
+        {{"--fps", "30", "--fps=60"}, "--fps: given more than once"},
+        {{"--frames", "5", "--seconds", "1"}, "--frames and --seconds: give one of them, not both"},
+        {{"--levels", "2"}, "--levels: only used with --autoplay"},
+        {{"--headless"}, "--headless: needs --frames, --seconds or --autoplay"},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        std::string error = ParseFlags(c.args).error;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(FlagsTest, HelpNamesEveryFlag) {
+    std::string help = HelpText();
+    for (const char* flag : {"--headless", "--fps", "--frames", "--seconds", "--seed", "--data-dir", "--content",
+                             "--trace", "--script", "--autoplay", "--levels", "--help"})
+        EXPECT_NE(help.find(flag), std::string::npos) << flag;
+}
+
+// ---- script
+
+TEST(ScriptTest, ParsesTimedEvents) {
+    std::vector<ScriptEvent> ev = ParseScript("# start\n1.25 press\n\n  1.60   release \r\n7 click restart\n", "s");
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_EQ(ev[0].time, 1.25);
+    EXPECT_EQ(ev[0].kind, ScriptEvent::Press);
+    EXPECT_EQ(ev[0].line, 2);
+    EXPECT_EQ(ev[1].kind, ScriptEvent::Release);
+    EXPECT_EQ(ev[1].line, 4);
+    EXPECT_EQ(ev[2].time, 7.0);
+    EXPECT_EQ(ev[2].kind, ScriptEvent::Click);
+    EXPECT_EQ(ev[2].control, "restart");
+    EXPECT_TRUE(ParseScript("", "s").empty());
+}
+
+TEST(ScriptTest, BadLinesNameFileAndLine) {
+    struct Case {
+        std::string text, error;
+    } cases[] = {
+        {"1 press\nsoon press\n", "demo.txt:2: expected a time in seconds (0 or more) first, got 'soon'"},
+        {"-1 press\n", "demo.txt:1: expected a time"},
+        {"1.5s press\n", "demo.txt:1: expected a time"},
+        {"inf press\n", "demo.txt:1: expected a time"},
+        {"2 press\n1 release\n", "demo.txt:2: time 1 is before the previous line's"},
+        {"1\n", "demo.txt:1: expected press, release or click after the time"},
+        {"1 jump\n", "demo.txt:1: unknown event 'jump' (expected press, release or click)"},
+        {"1 press hard\n", "demo.txt:1: press takes nothing after it, got 'hard'"},
+        {"1 click\n", "demo.txt:1: click takes one control name"},
+        {"1 click a b\n", "demo.txt:1: click takes one control name"},
+        {"1 press # comment\n", "demo.txt:1: press takes nothing after it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            ParseScript(c.text, "demo.txt");
+            ADD_FAILURE() << "no error";
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+        }
+    }
+    EXPECT_THROW(LoadScript("/nonexistent/script.txt"), ScriptError);
+}
+
+// ---- trace format
+
+TEST(TraceWriterTest, WritesFixedNumbersAndSafeStrings) {
+    struct Case {
+        Json value;
+        std::string text;
+    } cases[] = {
+        {0.1f, "0.100000"},
+        {-0.0, "0.000000"},
+        {-1e-9, "0.000000"},
+        {2.5, "2.500000"},
+        {12345678.0f, "12345678.000000"},
+        {42, "42"},
+        {-7, "-7"},
+        {true, "true"},
+        {nullptr, "null"},
+        {std::numeric_limits<double>::quiet_NaN(), "\"nan\""},
+        {-std::numeric_limits<double>::infinity(), "\"-inf\""},
+        {"a \"q\"\n", R"("a \"q\"\n")"},
+        {"bad \xff byte", "\"bad \xef\xbf\xbd byte\""},
+        {Json::parse(R"({"b": [1, 0.5, {"c": null}], "a": "x"})"), R"({"b":[1,0.500000,{"c":null}],"a":"x"})"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        WriteJson(out, c.value);
+        EXPECT_EQ(out, c.text);
+    }
+}
+
+TEST(TraceWriterTest, StampsEachEventWithFrameAndGameTime) {
+    std::ostringstream out;
+    {
+        TraceWriter w(out);
+        w.Install();
+        Scene scene;
+        w.SetScene(&scene);
+        Trace::Emit("before");
+        scene.Frame(0.5f, 0.5f);
+        Trace::Emit("pref", {{"key", "k"}, {"value", 1.25f}});
+        Log::Warning("careful");
+        w.SetScene(nullptr);
+        Trace::Emit("after");
+    }
+    EXPECT_FALSE(Trace::On()) << "the writer uninstalls itself";
+    EXPECT_EQ(out.str(),
+              "{\"frame\":0,\"t\":0.000000,\"ev\":\"before\"}\n"
+              "{\"frame\":1,\"t\":0.500000,\"ev\":\"pref\",\"key\":\"k\",\"value\":1.250000}\n"
+              "{\"frame\":1,\"t\":0.500000,\"ev\":\"log\",\"level\":\"warning\",\"msg\":\"careful\"}\n"
+              "{\"frame\":1,\"t\":0.500000,\"ev\":\"after\"}\n");
+}
+
+// ---- runs
+
+TEST_F(RunnerTest, ScriptEventsArriveInTheFrameThatReachesTheirTime) {
+    Options o = Probe("script");
+    o.scriptFile = kData + "/input.script";
+    ASSERT_EQ(app::Run(o, err), 0) << err.str();
+
+    std::vector<std::string> seen;
+    for (const Json& j : Lines(TraceOf(o))) {
+        std::string ev = j["ev"];
+        if (ev == "touch") seen.push_back(std::to_string(j["frame"].get<long>()) + (j["pressed"] ? " down" : " up"));
+        if (ev == "click") seen.push_back(std::to_string(j["frame"].get<long>()) + " click " + j["control"].get<std::string>());
+        if (ev == "log") seen.push_back(std::to_string(j["frame"].get<long>()) + " " + j["msg"].get<std::string>());
+    }
+    // 60 frames a second: 0.5 s is frame 30, 1.6 s frame 96, 1.7 s frame 102.
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "30 down", "45 up", "75 down", "96 up", "102 click restart", "102 click nothing_here",
+                        "102 script line 7: no control \"nothing_here\" took the click",
+                        "120 script: 1 event(s) from line 8 on come after the end of the run and were not delivered",
+                    }));
+    EXPECT_EQ(Lines(TraceOf(o)).front().dump(), R"({"frame":0,"t":0.0,"ev":"run","seed":7,"fps":60,"frames":120})");
+    EXPECT_NE(err.str().find("[warning] script line 7"), std::string::npos) << "log lines also go to stderr";
+}
+
+TEST_F(RunnerTest, SameArgumentsGiveTheSameTraceByteForByte) {
+    Options a = Probe("a", 120), b = Probe("b", 120), other = Probe("other", 120, 8);
+    a.scriptFile = b.scriptFile = other.scriptFile = kData + "/input.script";
+    ASSERT_EQ(app::Run(a, err), 0) << err.str();
+    ASSERT_EQ(app::Run(b, err), 0) << err.str();
+    ASSERT_EQ(app::Run(other, err), 0) << err.str();
+    std::string ta = TraceOf(a);
+    EXPECT_GT(Lines(ta).size(), 20u);
+    EXPECT_TRUE(ta == TraceOf(b));
+    EXPECT_NE(Fnv1a(ta), Fnv1a(TraceOf(other))) << "the seed reaches the random stream";
+    // Pinned: a change here means the frame loop, scheduling, the random stream, input
+    // delivery or the trace format changed behaviour. Check the trace diff before updating.
+    EXPECT_EQ(Fnv1a(ta), 5105281347627562676ull) << "trace:\n" << ta;
+}
+
+TEST_F(RunnerTest, PreferencesGoToTheDataFolderAndRunsLeaveNoGlobalsBehind) {
+    Options o = Probe("prefs");
+    ASSERT_EQ(app::Run(o, err), 0) << err.str();
+    long ticks = 0;
+    for (const Json& j : Lines(TraceOf(o)))
+        if (j["ev"] == "tick") ++ticks;
+    EXPECT_GE(ticks, 6) << "one every 0.25 s";
+    auto store = Prefs::CreateSqliteStore(o.dataDir + "/prefs.db");
+    EXPECT_EQ(store->GetInt("ticks"), ticks);
+
+    EXPECT_FALSE(Prefs::Get().HasKey("ticks")) << "a memory store again";
+    EXPECT_FALSE(Trace::On());
+    EXPECT_FALSE(Input::Click("restart")) << "handlers removed";
+}
+
+TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
+    std::string badScript = (dir / "bad.script").string();
+    std::ofstream(badScript) << "0.5 press\n0.6 hop\n";
+    struct Case {
+        const char* what;
+        std::function<void(Options&)> change;
+        std::string message;
+    } cases[] = {
+        {"no window", [](Options& o) { o.headless = false; }, "ringfall: this build has no window"},
+        {"missing script", [](Options& o) { o.scriptFile = "/nonexistent/x.script"; },
+         "ringfall: /nonexistent/x.script: cannot read the script file"},
+        {"bad script line", [&](Options& o) { o.scriptFile = badScript; },
+         "ringfall: " + badScript + ":2: unknown event 'hop'"},
+        {"trace folder missing", [](Options& o) { o.traceFile = "/nonexistent/dir/t.jsonl"; },
+         "ringfall: --trace: cannot write /nonexistent/dir/t.jsonl"},
+        {"content folder missing", [](Options& o) { o.contentDir = "/nonexistent/content"; },
+         "ringfall: --content: no folder /nonexistent/content"},
+        {"bad content", [](Options& o) { o.contentDir = kData + "/broken"; }, "ringfall: " + kData + "/broken/scene.json"},
+        {"autoplay not built", [](Options& o) {
+             o.autoplay = true;
+             AutoplayHook() = nullptr;
+         },
+         "ringfall: --autoplay: autoplay not available in this build"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Options o = Probe("setup");
+        c.change(o);
+        std::ostringstream e;
+        EXPECT_EQ(app::Run(o, e), 2);
+        std::string text = e.str();
+        EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
+        EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line: " << text;
+        EXPECT_FALSE(Trace::On());
+    }
+}
+
+namespace {
+int g_levels = 0;
+bool g_startOk = true;
+
+struct Stopper : ComponentOf<Stopper> {
+    void Update() override {
+        if (Time::time() >= 0.49f) StopRun(0);  // frame 30 at 60 fps
+    }
+};
+
+bool TestAutoplay(Scene& scene, int levels) {
+    g_levels = levels;
+    if (g_startOk) scene.CreateObject("Bot")->Add<Stopper>();
+    return g_startOk;
+}
+}  // namespace
+
+TEST_F(RunnerTest, AutoplayStartsThroughTheHookAndCanEndTheRun) {
+    AutoplayHook() = &TestAutoplay;
+    Options o = Probe("auto", 600);
+    o.autoplay = true;
+    o.levels = 3;
+    g_startOk = true;
+    EXPECT_EQ(app::Run(o, err), 0) << err.str();
+    EXPECT_EQ(g_levels, 3);
+    std::vector<Json> lines = Lines(TraceOf(o));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().dump(), R"({"frame":30,"t":0.5,"ev":"end","frames":30,"exit":0})")
+        << "stopped after the frame that reached 0.5 s";
+
+    g_startOk = false;
+    std::ostringstream e;
+    EXPECT_EQ(app::Run(o, e), 1);
+    EXPECT_NE(e.str().find("ringfall: autoplay could not start"), std::string::npos) << e.str();
+}
+
+// ---- the program
+
+namespace {
+struct Result {
+    int code;
+    std::string out;
+};
+Result Shell(const std::string& args) {
+    std::string cmd = std::string(RINGFALL_BIN_DIR) + "/ringfall " + args;
+    FILE* p = popen(cmd.c_str(), "r");
+    Result r{-1, ""};
+    if (!p) return r;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+}  // namespace
+
+TEST(ProgramTest, BadFlagsExitWithTwoAndHelpWithZero) {
+    Result bad = Shell("--fps abc 2>&1 >/dev/null");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_EQ(bad.out, "ringfall: --fps: expected a whole number from 1 to 1000, got 'abc'\n");
+    Result help = Shell("--help 2>/dev/null");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("--headless"), std::string::npos);
+}
