@@ -76,7 +76,12 @@ const std::string& DataDir() {
     return *dir;
 }
 
-void SetDataDir(const std::string& dir) { DataDirSlot() = dir; }
+void SetDataDir(const std::string& dir) {
+    if (dir.empty())
+        DataDirSlot().reset();
+    else
+        DataDirSlot() = dir;
+}
 
 bool WriteTextFile(const std::string& path, const std::string& text) {
     std::error_code ec;

@@ -15,7 +15,7 @@ std::optional<std::string> LoadText(const std::string& name);
 
 // Per-user data directory: --data-dir, else $XDG_DATA_HOME/ringfall, else ~/.local/share/ringfall.
 const std::string& DataDir();
-void SetDataDir(const std::string& dir);
+void SetDataDir(const std::string& dir);  // "" goes back to the default
 
 // Replaces the file at path with text (creating folders); false on failure. The old file
 // stays whole until the new one is complete.

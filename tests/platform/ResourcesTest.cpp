@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Resources.h"
+
+using namespace rf;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ResourcesTest : ::testing::Test {
+    fs::path dir;
+    std::string savedContent = Resources::ContentDir();
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "ringfall-res-XXXXXX").string();
+        dir = mkdtemp(tmpl.data());
+    }
+    void TearDown() override {
+        Resources::SetContentDir(savedContent);
+        Resources::SetDataDir("");
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void Put(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
+};
+
+// Sets an environment variable for the life of the object (nullptr unsets it).
+struct Env {
+    std::string name;
+    std::optional<std::string> old;
+    Env(const char* n, const char* value) : name(n) {
+        if (const char* v = std::getenv(n)) old = v;
+        value ? setenv(n, value, 1) : unsetenv(n);
+    }
+    ~Env() { old ? setenv(name.c_str(), old->c_str(), 1) : unsetenv(name.c_str()); }
+};
+
+}  // namespace
+
+TEST_F(ResourcesTest, LoadTextPrefersJsonThenText) {
+    Resources::SetContentDir(dir.string());
+    Put("levels.json", "[1]");
+    Put("levels.txt", "one");
+    Put("notes.txt", "two");
+    EXPECT_EQ(Resources::LoadText("levels"), "[1]");
+    EXPECT_EQ(Resources::LoadText("notes"), "two");
+    EXPECT_EQ(Resources::LoadText("missing"), std::nullopt);
+    EXPECT_EQ(Resources::LoadText(""), std::nullopt);
+    fs::create_directory(dir / "folder.json");
+    EXPECT_EQ(Resources::LoadText("folder"), std::nullopt) << "a folder is not a resource";
+}
+
+TEST_F(ResourcesTest, DataDirFollowsXdgThenHome) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::string expected;
+    } cases[] = {
+        {"/x/data", "/home/u", "/x/data/ringfall"},
+        {nullptr, "/home/u", "/home/u/.local/share/ringfall"},
+        {"", "/home/u", "/home/u/.local/share/ringfall"},
+        {"relative/data", "/home/u", "/home/u/.local/share/ringfall"},
+    };
+    for (const Case& c : cases) {
+        Env xdg("XDG_DATA_HOME", c.xdg), home("HOME", c.home);
+        Resources::SetDataDir("");
+        EXPECT_EQ(Resources::DataDir(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+    }
+    Resources::SetDataDir("/given");
+    EXPECT_EQ(Resources::DataDir(), "/given");
+}
+
+TEST_F(ResourcesTest, WriteTextFileCreatesFoldersAndReplacesWhole) {
+    std::string path = (dir / "a" / "b" / "levels.json").string();
+    ASSERT_TRUE(Resources::WriteTextFile(path, "first, longer text"));
+    ASSERT_TRUE(Resources::WriteTextFile(path, std::string("se\0cond", 7)));
+    EXPECT_EQ(Resources::ReadTextFile(path), std::string("se\0cond", 7));
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+
+    Put("plain", "x");
+    EXPECT_FALSE(Resources::WriteTextFile((dir / "plain" / "f.txt").string(), "y")) << "a file stands in the way";
+    EXPECT_EQ(Resources::ReadTextFile((dir / "plain").string()), "x");
+    EXPECT_EQ(Resources::ReadTextFile((dir / "nothing").string()), std::nullopt);
+    EXPECT_EQ(Resources::ReadTextFile(dir.string()), std::nullopt);
+}
