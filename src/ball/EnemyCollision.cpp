@@ -41,8 +41,16 @@ void EnemyCollision::SetColor(ColorRGBA c) {
     if (MeshRenderer* r = GetComponent<MeshRenderer>()) r->material()->SetColor(c);
 }
 
+bool EnemyCollision::TakesContacts() const {
+    // A smashed ring switches its segments' colliders off; contacts the physics step found
+    // before that (the ball straddling two segments) must not stop or kill the ball on a
+    // ring that is gone.
+    const Collider* own = GetComponent<Collider>();
+    return own && own->enabled();
+}
+
 void EnemyCollision::OnTriggerEnter(Collider* other) {
-    if (!other) return;
+    if (!other || !TakesContacts()) return;
     SceneObject* obj = other->sceneObject();
     PlayerMover* mover = obj->Get<PlayerMover>();
     PlayerController* pc = obj->Get<PlayerController>();
@@ -62,7 +70,7 @@ void EnemyCollision::OnTriggerEnter(Collider* other) {
 
 void EnemyCollision::OnCollisionEnter(const Collision& c) {
     SceneObject* other = c.gameObject;
-    if (!other || !isBoss) return;
+    if (!other || !isBoss || !TakesContacts()) return;
     PlayerMover* mover = other->Get<PlayerMover>();
     if (!mover || !mover->isMove) return;
     PlayerController* pc = mover->sceneObject()->Get<PlayerController>();

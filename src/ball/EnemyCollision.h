@@ -26,6 +26,9 @@ public:
     void OnCollisionEnter(const Collision& c) override;
     void Fields(FieldVisitor& v) override;
     std::string Validate() const override;
+
+private:
+    bool TakesContacts() const;
 };
 
 }  // namespace rf

@@ -5,6 +5,7 @@
 #include "ball/FireBallProc.h"
 #include "ball/PlayerController.h"
 #include "ball/PlayerMover.h"
+#include "platform/Input.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
 #include "platform/Trace.h"
@@ -43,7 +44,16 @@ GameController::~GameController() {
     if (_instance == this) _instance = nullptr;
 }
 
+void GameController::OnDestroy() {
+    if (_instance == this) Input::SetTouchHandler(nullptr);
+}
+
 void GameController::Awake() {
+    // The screen's touch: pressed when a finger goes down, released when it lifts. Presses on
+    // a control reach that control instead (UIController).
+    Input::SetTouchHandler([](bool pressed) {
+        if (GameController* gc = GameController::Instance()) gc->onClick(pressed);
+    });
     if (MPlayerMover) {
         m_startPos = MPlayerMover->sceneObject()->position();
         MPlayerController = MPlayerMover->sceneObject()->Get<PlayerController>();

@@ -54,6 +54,7 @@ public:
     void Start() override;
     void Update() override;
     void FixedUpdate() override;
+    void OnDestroy() override;
     void Fields(FieldVisitor& v) override;
     std::string Validate() const override;
 

@@ -1,6 +1,7 @@
 #include "ui/UIController.h"
 
 #include "flow/GameController.h"
+#include "platform/Input.h"
 #include "platform/Registry.h"
 #include "platform/Widgets.h"
 #include "state/GlobalDataCenter.h"
@@ -30,7 +31,29 @@ UIController::~UIController() {
     if (_instance == this) _instance = nullptr;
 }
 
+void UIController::Awake() {
+    Input::SetClickHandler([](const std::string& control) {
+        UIController* ui = UIController::Instance();
+        return ui && ui->ClickControl(control);
+    });
+}
+
+void UIController::OnDestroy() {
+    if (_instance == this) Input::SetClickHandler(nullptr);
+}
+
 void UIController::Start() { ShowMainMenu(true); }
+
+bool UIController::ClickControl(const std::string& control) {
+    std::vector<UIButton*> buttons;
+    sceneObject()->GetAllInChildren<UIButton>(buttons);  // shown controls only
+    for (UIButton* b : buttons)
+        if (b->sceneObject()->name == control && b->isActiveAndEnabled()) {
+            b->Click();
+            return true;
+        }
+    return false;
+}
 
 void UIController::DebugOut(const std::string& str) {
     if (m_txtDebugLines > kDebugLines - 1) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Scene.h"
 
@@ -55,7 +56,12 @@ public:
     bool RunHandler(const std::string& name);
     static bool HasHandler(const std::string& name);
 
+    // A press on the shown button named control; false when none is showing.
+    bool ClickControl(const std::string& control);
+
+    void Awake() override;
     void Start() override;
+    void OnDestroy() override;
     void Fields(FieldVisitor& v) override;
 
 private:

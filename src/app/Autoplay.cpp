@@ -1,0 +1,286 @@
+// The autoplay player (--autoplay): plays like a good player. It holds while the segments
+// coming under the ball are safe and lets go before a dark one, judged from the tower's
+// geometry and its spin; it drives through anything while fire mode has time left, takes
+// the continue when it is offered, restarts otherwise, and goes on to the next level after
+// a win. Now and then it reacts late, as people do, which costs it the ball.
+#include "app/Autoplay.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+
+#include "ball/EnemyCollision.h"
+#include "effects/ParticleController.h"
+#include "ball/FireBallProc.h"
+#include "ball/PlayerController.h"
+#include "ball/PlayerMover.h"
+#include "flow/GameController.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Random.h"
+#include "platform/Scene.h"
+#include "tower/Enemy.h"
+#include "tower/LevelController.h"
+#include "tower/RotateComponent.h"
+#include "ui/UIController.h"
+#include "ui/UIGameFailView.h"
+#include "ui/UIGameWinView.h"
+
+namespace rf::app {
+
+namespace {
+
+// Seconds the player looks at a fail or win screen before pressing its button.
+constexpr float kScreenPause = 0.6f;
+// Extra angle kept clear on each side of the ball, degrees: covers a frame of spin, the
+// trigger hull and the gaps between segments.
+constexpr float kMarginDeg = 5;
+// Fire mode must outlast the drive to the next ring by this much to be trusted, seconds.
+constexpr float kFireReserve = 0.3f;
+// A slip: a needed release that comes late (later than the grace time on a dark segment,
+// 0.1 to 0.12 s, so it loses the ball), or, once per wait for a dark segment to turn away,
+// a press made anyway. Like a newcomer, the player makes the first such mistake at the first
+// chance it gets; after that it slips at one risky decision in twenty.
+constexpr float kSlipSettled = 0.05f;
+constexpr float kLateMin = 0.2f, kLateMax = 0.4f;
+// A drive that has not gone kDriveProgress units lower in kBlockedDrive seconds is blocked.
+constexpr float kDriveProgress = 0.01f, kBlockedDrive = 0.15f;
+// Game time without a smash or a finish after which the player gives up, seconds.
+constexpr float kStuckSeconds = 90;
+
+class AutoPlayer {
+public:
+    AutoPlayer(Scene& scene, int levels, unsigned seed)
+        : scene_(scene), levels_(levels), rng_(seed) {}
+
+    // One decision, in the input phase of a frame.
+    void Step() {
+        GameController* gc = GameController::Instance();
+        UIController* ui = UIController::Instance();
+        if (!gc || !gc->MPlayerMover) return;
+        float now = scene_.time();
+        Watch(gc, now);
+        if (stopped_) return;
+
+        if (ui && ui->MUiGameFailView && ui->MUiGameFailView->IsVisible()) {
+            Press(false);
+            if (OnScreenFor(now, 1) > kScreenPause)
+                Input::Click(ui->MUiGameFailView->IsContinueOffered() ? "Continue" : "Restart");
+            return;
+        }
+        if (ui && ui->MUiGameWinView && ui->MUiGameWinView->IsVisible()) {
+            Press(false);
+            if (OnScreenFor(now, 2) > kScreenPause) Input::Click("Next");
+            return;
+        }
+        screen_ = 0;
+        Press(WantHold(gc, now));
+    }
+
+private:
+    // Counts finished levels and smashes; stops the run when done or stuck.
+    void Watch(GameController* gc, float now) {
+        if (gc->m_finished && !sawFinish_) {
+            sawFinish_ = true;
+            lastProgress_ = now;
+            if (++finished_ >= levels_) {
+                Log::Info("autoplay: played " + std::to_string(finished_) + " level(s)");
+                StopRun(0);
+                stopped_ = true;
+                return;
+            }
+        }
+        if (!gc->m_finished) sawFinish_ = false;
+        if (gc->m_numKilled != lastKilled_) {
+            lastKilled_ = gc->m_numKilled;
+            lastProgress_ = now;
+        }
+        if (now - lastProgress_ > kStuckSeconds) {
+            Log::Error("autoplay: no progress for " + std::to_string(int(kStuckSeconds)) + " s; giving up");
+            StopRun(1);
+            stopped_ = true;
+        }
+    }
+
+    float OnScreenFor(float now, int screen) {
+        if (screen_ != screen) {
+            screen_ = screen;
+            screenSince_ = now;
+        }
+        return now - screenSince_;
+    }
+
+    void Press(bool down) {
+        if (down != Input::pressed()) Input::Touch(down);
+    }
+
+    bool WantHold(GameController* gc, float now) {
+        PlayerMover* mover = gc->MPlayerMover;
+        if (mover->isKill) return false;
+        if (now < lateUntil_) return true;   // a slow reaction, still holding
+        if (mover->isStopped) return false;  // inside the grace time: let go at once
+        bool holding = Input::pressed();
+        // A drive that makes no way is blocked (the ball rests on something it touched
+        // before the press): let go, and the bounce lifts it off.
+        if (holding && mover->isMove) {
+            float y = mover->sceneObject()->position().y;
+            if (y < driveY_ - kDriveProgress) {
+                driveY_ = y;
+                driveSince_ = now;
+            } else if (now - driveSince_ > kBlockedDrive) {
+                return false;
+            }
+        } else {
+            driveY_ = std::numeric_limits<float>::max();
+            driveSince_ = now;
+        }
+        // A press during the glide back to the bounce waits for the glide to end.
+        if (!holding && now < mover->m_jumpTime) return false;
+
+        Enemy* ring = NextRing(gc);
+        // Only the finish platform is left: the bounce lands on it.
+        if (!ring) return false;
+        float reach = TimeToReach(mover, ring) + scene_.fixedDeltaTime();
+        FireBallProc* fire = gc->m_fire;
+        if (fire && fire->m_fire && fire->m_fireSpeed > 0 &&
+            fire->m_fireFill / fire->m_fireSpeed > reach + kFireReserve)
+            return true;
+        if (Safe(mover, ring, reach, kMarginDeg)) {
+            waiting_ = false;
+            return true;
+        }
+        // Slips are only possible where they matter: the ball's centre would come down on the
+        // dark segment, not merely near it.
+        bool danger = !Safe(mover, ring, reach, -BallHalfAngle(mover));
+        if (!danger) return false;
+        // Either slip holds on for a while: the player is committed to the drive.
+        if ((holding || !waiting_) && Slip()) {
+            lateUntil_ = now + std::uniform_real_distribution<float>(kLateMin, kLateMax)(rng_);
+            return true;
+        }
+        waiting_ = !holding;
+        return false;
+    }
+
+    // One risky decision: true when the player slips.
+    bool Slip() {
+        bool slip = !slipped_ || std::uniform_real_distribution<float>(0, 1)(rng_) < kSlipSettled;
+        slipped_ = slipped_ || slip;
+        return slip;
+    }
+
+    // The highest ring still standing: the one the ball meets next.
+    static Enemy* NextRing(GameController* gc) {
+        SceneObject* core = gc->MLevelController ? gc->MLevelController->m_objCore.get() : nullptr;
+        if (!core) return nullptr;
+        for (size_t i = 0; i < core->childCount(); ++i) {
+            SceneObject* o = core->child(i);
+            Enemy* e = o->Get<Enemy>();
+            if (e && o->activeInHierarchy() && o->childCount() > 0 && !e->IsDeath()) return e;
+        }
+        return nullptr;
+    }
+
+    // Where the ball is seen and how big it is: its collider's centre and radius.
+    static void BallShape(PlayerMover* mover, Vec3& centre, float& radius) {
+        SceneObject* ball = mover->sceneObject();
+        centre = ball->position();
+        radius = 0.15f;
+        if (auto* s = ball->Get<SphereCollider>()) {
+            centre = ball->TransformPoint(s->center);
+            radius = s->radius;
+        }
+    }
+
+    // Seconds a drive starting now takes to bring the ball down onto ring.
+    static float TimeToReach(PlayerMover* mover, Enemy* ring) {
+        Vec3 c;
+        float r;
+        BallShape(mover, c, r);
+        float gap = std::max(0.0f, c.y - r - ring->sceneObject()->position().y);
+        return mover->m_velocity > 0 ? gap / mover->m_velocity : 0;
+    }
+
+    // Half the angle the ball covers as seen from the tower axis, degrees.
+    static float BallHalfAngle(PlayerMover* mover) {
+        Vec3 c;
+        float r;
+        BallShape(mover, c, r);
+        float reach = std::sqrt(c.x * c.x + c.z * c.z);
+        return reach > r ? std::asin(r / reach) * kRad2Deg : 90.0f;
+    }
+
+    // No dark segment of ring lies under the ball, or within marginDeg of it, after ahead
+    // seconds of spin.
+    bool Safe(PlayerMover* mover, Enemy* ring, float ahead, float marginDeg) const {
+        Vec3 c;
+        float r;
+        BallShape(mover, c, r);
+        if (c.x * c.x + c.z * c.z < 1e-8f) return true;
+        float ballDeg = BallHalfAngle(mover);
+        SceneObject* ro = ring->sceneObject();
+        float omega = 0;
+        for (SceneObject* p = ro->parent(); p && omega == 0; p = p->parent())
+            if (auto* spin = p->Get<RotateComponent>()) omega = spin->m_speed;
+        Quat turn = AngleAxis(omega * ahead, Vec3::up());
+        size_t n = ro->childCount();
+        float halfSeg = 180.0f / static_cast<float>(std::max<size_t>(n, 1));
+        Vec3 ballDir = Normalize({c.x, 0, c.z});
+        for (size_t i = 0; i < n; ++i) {
+            SceneObject* seg = ro->child(i);
+            auto* part = seg->Get<EnemyCollision>();
+            if (!part || !part->isBoss) continue;
+            Vec3 d = turn * (seg->rotation() * Vec3::forward());
+            Vec3 segDir = Normalize({d.x, 0, d.z});
+            float cosA = std::clamp(Dot(segDir, ballDir), -1.0f, 1.0f);
+            float apart = std::acos(cosA) * kRad2Deg;
+            if (apart < halfSeg + ballDeg + marginDeg) return false;
+        }
+        return true;
+    }
+
+    Scene& scene_;
+    int levels_;
+    std::mt19937 rng_;
+    int finished_ = 0;
+    bool sawFinish_ = false;
+    bool stopped_ = false;
+    int lastKilled_ = -1;
+    float lastProgress_ = 0;
+    float lateUntil_ = -1;
+    bool waiting_ = false;  // waiting for a dark segment to turn away
+    bool slipped_ = false;  // the first mistake has been made
+    float driveY_ = 0;      // lowest height of the current drive
+    float driveSince_ = 0;  // game time the drive last made way
+    int screen_ = 0;  // 1 fail, 2 win, 0 playing
+    float screenSince_ = 0;
+};
+
+bool StartAutoplay(Scene& scene, int levels) {
+    GameController* gc = GameController::Instance();
+    if (!gc || !gc->MPlayerMover || !gc->MLevelController || !UIController::Instance()) {
+        Log::Error("autoplay: the scene has no game controller with a ball, a tower and a UI controller");
+        return false;
+    }
+    if (levels < 1) {
+        Log::Error("autoplay: --levels must be 1 or more");
+        return false;
+    }
+    // Its own generator, seeded from the shared one, so the bot's slips do not change the
+    // towers that the shared source draws.
+    auto bot = std::make_shared<AutoPlayer>(scene, levels, static_cast<unsigned>(Random::seed()));
+    std::function<void()> previous = scene.inputHook;
+    scene.inputHook = [previous, bot] {
+        if (previous) previous();
+        bot->Step();
+    };
+    return true;
+}
+
+const AutoplayRegistration kRegistration(&StartAutoplay);
+
+}  // namespace
+
+}  // namespace rf::app
