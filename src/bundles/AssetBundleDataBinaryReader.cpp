@@ -1,6 +1,7 @@
 #include "bundles/AssetBundleDataBinaryReader.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "bundles/BundleReadError.h"
 
@@ -29,7 +30,8 @@ public:
                                     (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
     }
 
-    std::string String(const char* what) {
+    // A view of the stream's bytes: valid until the stream is closed.
+    std::string_view String(const char* what) {
         size_t at = pos_;
         uint32_t len = 0;
         for (int shift = 0;; shift += 7) {
@@ -43,7 +45,7 @@ public:
         if (len > left())
             Fail(at, std::string(what) + " length " + std::to_string(len) + " is larger than the " +
                          std::to_string(left()) + " bytes left");
-        std::string s(reinterpret_cast<const char*>(b_.data() + pos_), len);
+        std::string_view s(reinterpret_cast<const char*>(b_.data() + pos_), len);
         pos_ += len;
         return s;
     }
@@ -74,10 +76,11 @@ void AssetBundleDataBinaryReader::Read(ByteStream& fs) {
         if (static_cast<size_t>(count) > c.left())
             fail(at, "name-table size " + std::to_string(count) + " is larger than the " + std::to_string(c.left()) +
                          " bytes left");
-        std::vector<std::string> names;
+        std::vector<std::string_view> names;
         names.reserve(static_cast<size_t>(count));
+        Reserve(static_cast<size_t>(count));  // usually one name per record
         for (int32_t i = 0; i < count; ++i) names.push_back(c.String("a name-table entry"));
-        auto name = [&](const char* what) -> const std::string& {
+        auto name = [&](const char* what) -> std::string_view {
             size_t where = c.pos();
             int32_t i = c.Int(what);
             if (i < 0 || i >= count)
@@ -99,7 +102,7 @@ void AssetBundleDataBinaryReader::Read(ByteStream& fs) {
                 fail(nAt, "dependency count " + std::to_string(n) + " needs " + std::to_string(4 * size_t(n)) +
                               " bytes, " + std::to_string(c.left()) + " are left");
             r->dependencies.reserve(static_cast<size_t>(n));
-            for (int32_t i = 0; i < n; ++i) r->dependencies.push_back(name("dependency"));
+            for (int32_t i = 0; i < n; ++i) r->dependencies.emplace_back(name("dependency"));
             Add(std::move(r));
         }
     }

@@ -80,6 +80,7 @@ void AssetBundleDataReader::Read(ByteStream& fs) {
         }
     }
     Lines lines(b, pos, 2);
+    Reserve((b.size() - pos) / 128);  // records run to a few hundred bytes each
     for (;;) {
         std::optional<std::string_view> first = lines.Next();
         if (!first || first->empty()) break;
@@ -112,24 +113,37 @@ void AssetBundleDataReader::Read(ByteStream& fs) {
 }
 
 void AssetBundleDataReader::Add(std::shared_ptr<AssetBundleData> r) {
-    if (shortName2FullName.try_emplace(r->shortName, r->fullName).second) shortOrder_.push_back(r->shortName);
-    auto [it, fresh] = infoMap.try_emplace(r->fullName, nullptr);
-    if (fresh) order_.push_back(r->fullName);
+    if (auto [it, fresh] = shortName2FullName_.try_emplace(r->shortName, &r->fullName); fresh)
+        shortOrder_.push_back(it->first);
+    auto [it, fresh] = infoMap_.try_emplace(r->fullName, r);
+    if (fresh) {
+        order_.push_back(&it->second);
+        return;
+    }
+    // The earlier record stays alive: map keys point at its names.
+    replaced_.push_back(std::move(it->second));
     it->second = std::move(r);
 }
 
-std::shared_ptr<AssetBundleData> AssetBundleDataReader::GetAssetBundleInfo(const std::string& fullName) const {
-    auto it = infoMap.find(fullName);
-    return it == infoMap.end() ? nullptr : it->second;
+void AssetBundleDataReader::Reserve(size_t n) {
+    infoMap_.reserve(infoMap_.size() + n);
+    shortName2FullName_.reserve(shortName2FullName_.size() + n);
+    order_.reserve(order_.size() + n);
+    shortOrder_.reserve(shortOrder_.size() + n);
 }
 
-const std::string* AssetBundleDataReader::GetFullName(const std::string& shortName) const {
-    auto it = shortName2FullName.find(shortName);
-    return it == shortName2FullName.end() ? nullptr : &it->second;
+std::shared_ptr<AssetBundleData> AssetBundleDataReader::GetAssetBundleInfo(std::string_view fullName) const {
+    auto it = infoMap_.find(fullName);
+    return it == infoMap_.end() ? nullptr : it->second;
+}
+
+const std::string* AssetBundleDataReader::GetFullName(std::string_view shortName) const {
+    auto it = shortName2FullName_.find(shortName);
+    return it == shortName2FullName_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<AssetBundleData> AssetBundleDataReader::GetAssetBundleInfoByShortName(
-    const std::string& shortName) const {
+    std::string_view shortName) const {
     const std::string* full = GetFullName(shortName);
     return full ? GetAssetBundleInfo(*full) : nullptr;
 }
@@ -147,9 +161,9 @@ void AssetBundleDataReader::Analyze() {
         r->dependList.emplace(r->dependencies.size());
         stack.push_back({r, 0});
     };
-    for (auto& [key, record] : infoMap) {
-        AssetBundleData* root = record.get();
-        if (!root || root->isAnalyzed) continue;
+    for (const std::shared_ptr<AssetBundleData>* slot : order_) {  // file order: records lie so in memory
+        AssetBundleData* root = slot->get();
+        if (root->isAnalyzed) continue;
         begin(root);
         while (!stack.empty()) {
             Frame& f = stack.back();
@@ -158,9 +172,10 @@ void AssetBundleDataReader::Analyze() {
                 continue;
             }
             size_t i = f.next++;
-            std::shared_ptr<AssetBundleData> d = GetAssetBundleInfo(f.record->dependencies[i]);
-            (*f.record->dependList)[i] = d;
-            if (d && !d->isAnalyzed) begin(d.get());
+            auto it = infoMap_.find(f.record->dependencies[i]);
+            if (it == infoMap_.end()) continue;  // no record of that name: the entry stays empty
+            (*f.record->dependList)[i] = it->second;
+            if (!it->second->isAnalyzed) begin(it->second.get());
         }
     }
 }
@@ -168,20 +183,14 @@ void AssetBundleDataReader::Analyze() {
 std::vector<std::shared_ptr<AssetBundleData>> AssetBundleDataReader::Records() const {
     std::vector<std::shared_ptr<AssetBundleData>> out;
     out.reserve(order_.size());
-    for (const std::string& k : order_)
-        if (auto it = infoMap.find(k); it != infoMap.end() && it->second) out.push_back(it->second);
+    for (const std::shared_ptr<AssetBundleData>* slot : order_) out.push_back(*slot);
     return out;
 }
-
-}  // namespace rf
-
-namespace rf {
 
 std::vector<std::pair<std::string, std::string>> AssetBundleDataReader::ShortNames() const {
     std::vector<std::pair<std::string, std::string>> out;
     out.reserve(shortOrder_.size());
-    for (const std::string& k : shortOrder_)
-        if (auto it = shortName2FullName.find(k); it != shortName2FullName.end()) out.emplace_back(k, it->second);
+    for (std::string_view k : shortOrder_) out.emplace_back(k, *shortName2FullName_.at(k));
     return out;
 }
 

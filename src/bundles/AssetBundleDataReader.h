@@ -8,7 +8,9 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "bundles/AssetBundleData.h"
@@ -18,37 +20,52 @@ namespace rf {
 
 class AssetBundleDataReader {
 public:
-    virtual ~AssetBundleDataReader() = default;
+    // Keys and names point into the records, which the reader keeps: the names of a record
+    // must not change once it is read.
+    using InfoMap = std::unordered_map<std::string_view, std::shared_ptr<AssetBundleData>>;
+    using ShortNameMap = std::unordered_map<std::string_view, const std::string*>;
 
-    std::unordered_map<std::string, std::shared_ptr<AssetBundleData>> infoMap;
-    std::unordered_map<std::string, std::string> shortName2FullName;
+    AssetBundleDataReader() = default;
+    virtual ~AssetBundleDataReader() = default;
+    AssetBundleDataReader(const AssetBundleDataReader&) = delete;
+    AssetBundleDataReader& operator=(const AssetBundleDataReader&) = delete;
+
+    // Full name -> record.
+    const InfoMap& infoMap() const { return infoMap_; }
+    // Short name -> full name (of the first record with that short name).
+    const ShortNameMap& shortName2FullName() const { return shortName2FullName_; }
 
     // Fills the index from fs and closes it. A file without the tag leaves the index empty;
     // a cut-short record, a bad number or a bad count throws BundleReadError.
     virtual void Read(ByteStream& fs);
 
     // nullptr when fullName is not in the index.
-    std::shared_ptr<AssetBundleData> GetAssetBundleInfo(const std::string& fullName) const;
+    std::shared_ptr<AssetBundleData> GetAssetBundleInfo(std::string_view fullName) const;
     // nullptr when shortName is not in the index.
-    const std::string* GetFullName(const std::string& shortName) const;
-    std::shared_ptr<AssetBundleData> GetAssetBundleInfoByShortName(const std::string& shortName) const;
+    const std::string* GetFullName(std::string_view shortName) const;
+    std::shared_ptr<AssetBundleData> GetAssetBundleInfoByShortName(std::string_view shortName) const;
 
     // Builds every record's dependList, depth first; cycles end at records already seen.
     void Analyze();
 
     // Records in the order their full names first appeared in the file.
     std::vector<std::shared_ptr<AssetBundleData>> Records() const;
-    // Short names in the order they first appeared, each with its full name.
+    // Short names with their full names, in the order the short names first appeared.
     std::vector<std::pair<std::string, std::string>> ShortNames() const;
 
 protected:
     // Adds a record: the first record of a short name keeps it, a later record of a full
     // name replaces the earlier one (in the earlier one's place).
     void Add(std::shared_ptr<AssetBundleData> r);
+    // Room for about n records (a size already checked against the bytes of the file).
+    void Reserve(size_t n);
 
 private:
-    std::vector<std::string> order_;
-    std::vector<std::string> shortOrder_;
+    InfoMap infoMap_;
+    ShortNameMap shortName2FullName_;
+    std::vector<const std::shared_ptr<AssetBundleData>*> order_;  // map values, by first appearance
+    std::vector<std::string_view> shortOrder_;                    // keys of shortName2FullName_
+    std::vector<std::shared_ptr<AssetBundleData>> replaced_;      // still named by map keys
 };
 
 }  // namespace rf

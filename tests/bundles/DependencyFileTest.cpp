@@ -101,11 +101,11 @@ TEST(DependencyFile, TextLineEndsAndByteOrderMarkReadTheSame) {
 
 TEST(DependencyFile, TextEdgeCases) {
     // Only the header and an empty line: an empty index.
-    EXPECT_TRUE(ReadFile(Bytes("ABDT\r\n\r\n"))->infoMap.empty());
+    EXPECT_TRUE(ReadFile(Bytes("ABDT\r\n\r\n"))->infoMap().empty());
     // A record without dependencies still has its closing line, which may hold anything;
     // an empty line where a record would start ends the index.
     auto r = ReadFile(Bytes("ABDT\r\na\nA\ns\nh\n1\n0\nx y z\nb\nB\ns\nh2\n2\n0\n\n\nc\nC\nt\nh\n1\n0\n-\n"));
-    ASSERT_EQ(r->infoMap.size(), 2u);
+    ASSERT_EQ(r->infoMap().size(), 2u);
     EXPECT_TRUE(r->GetAssetBundleInfo("A")->dependencies.empty());
     // Two records with one short name: the first keeps it, each full name its own record.
     EXPECT_EQ(*r->GetFullName("s"), "A");
@@ -198,7 +198,7 @@ TEST(DependencyFile, BinaryFaultsNameTheByte) {
     AssetBundleDataBinaryReader r;
     ByteStream s(Bytes("ABDX\x01\x00\x00\x00"));
     r.Read(s);
-    EXPECT_TRUE(r.infoMap.empty());
+    EXPECT_TRUE(r.infoMap().empty());
 }
 
 TEST(DependencyFile, ChoiceOfReader) {
@@ -224,7 +224,7 @@ TEST(DependencyFile, ChoiceOfReader) {
         if (r) {
             EXPECT_EQ(dynamic_cast<AssetBundleDataBinaryReader*>(r.get()) != nullptr, c.binary);
             r->Read(s);
-            EXPECT_TRUE(r->infoMap.empty());
+            EXPECT_TRUE(r->infoMap().empty());
         }
     }
 }

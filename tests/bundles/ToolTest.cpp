@@ -122,7 +122,7 @@ TEST_F(Tool, PackThenLoadRoundTripsTheSampleByteForByte) {
             std::string ev = j["event"];
             ++events[ev];
             if (ev == "complete") {
-                auto rec = index->GetAssetBundleInfo(j["bundle"]);
+                auto rec = index->GetAssetBundleInfo(j["bundle"].get<std::string>());
                 ASSERT_NE(rec, nullptr);
                 EXPECT_EQ(j["sha1"], rec->hash);
                 for (const Json& a : j["assets"])

@@ -1,0 +1,130 @@
+// Asset-bundle costs: reading a 10,000-record dependency file in each form, analysing it,
+// and a batch of 1,000 bundle loads through the manager's 100 request slots (files in
+// memory). Targets: text read <= 10 ms, binary read <= 3 ms, Analyze <= 2 ms, the batch's
+// frame work <= 50 ms.
+#include <benchmark/benchmark.h>
+
+#include "bundles/AssetBundleDataWriter.h"
+#include "bundles/AssetBundleManager.h"
+#include "bundles/RunTimeEncrypt.h"
+#include "platform/Application.h"
+#include "platform/BundleFile.h"
+#include "platform/MemoryPackage.h"
+#include "platform/Resources.h"
+
+using namespace rf;
+
+namespace {
+
+// n records named as the packer names them; each depends on up to three earlier ones.
+std::vector<AssetBundleData> Records(int n) {
+    std::vector<AssetBundleData> out;
+    out.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        AssetBundleData d;
+        d.shortName = "bundles/level" + std::to_string(i % 50) + "/asset" + std::to_string(i);
+        d.fullName = AssetBundleManager::BundleFileName(d.shortName);
+        d.debugName = "asset" + std::to_string(i);
+        d.hash = d.fullName.substr(0, 40);
+        d.compositeType = static_cast<AssetBundleExportType>(1 + i % 4);
+        for (int k = 1; k <= i % 4 && i - k * 7 >= 0; ++k) d.dependencies.push_back(out[i - k * 7].fullName);
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+void ReadDependencyFile(benchmark::State& state, bool binary) {
+    auto records = Records(10000);
+    std::vector<uint8_t> file =
+        binary ? AssetBundleDataWriter::WriteBinary(records) : AssetBundleDataWriter::WriteText(records);
+    // The indexes are kept to the end: freeing one is not part of reading it, and the
+    // allocator's tidying after a free would land in the next read.
+    std::vector<std::unique_ptr<AssetBundleDataReader>> kept;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ByteStream s(file);  // the copy is the caller's, not the reader's
+        state.ResumeTiming();
+        auto reader = AssetBundleManager::CreateReader(s);
+        reader->Read(s);
+        benchmark::DoNotOptimize(reader->infoMap().size());
+        kept.push_back(std::move(reader));
+    }
+    state.counters["records"] = 10000;
+    state.counters["bytes"] = static_cast<double>(file.size());
+}
+
+void BM_ReadText10k(benchmark::State& state) { ReadDependencyFile(state, false); }
+void BM_ReadBinary10k(benchmark::State& state) { ReadDependencyFile(state, true); }
+
+void BM_Analyze10k(benchmark::State& state) {
+    std::vector<uint8_t> file = AssetBundleDataWriter::WriteBinary(Records(10000));
+    ByteStream s(file);
+    auto reader = AssetBundleManager::CreateReader(s);
+    reader->Read(s);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto& [k, r] : reader->infoMap()) {  // back to as read
+            r->isAnalyzed = false;
+            r->dependList.reset();
+        }
+        state.ResumeTiming();
+        reader->Analyze();
+    }
+}
+
+// 1,000 bundles of about 300 bytes, one in ten depending on the one before it.
+void BM_LoadBatch1000(benchmark::State& state) {
+    const uint8_t key = 0x5a;
+    RunTimeEncrypt::SetKey(key);
+    Resources::SetDataDir("/tmp/ringfall-bench-data");
+    auto pkg = std::make_shared<MemoryPackage>("bench");
+    std::vector<AssetBundleData> records;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 1000; ++i) {
+        AssetBundleData d;
+        d.shortName = "bundles/b" + std::to_string(i);
+        d.fullName = AssetBundleManager::BundleFileName(d.shortName);
+        d.debugName = d.shortName;
+        d.hash = "0";
+        if (i % 10 == 9) d.dependencies.push_back(records.back().fullName);
+        std::vector<uint8_t> file = BundleFile::Write(
+            {{BundleAssetKind::Text, "main", std::vector<uint8_t>(256, static_cast<uint8_t>('a' + i % 26))}});
+        for (uint8_t& b : file) b ^= key;
+        pkg->AddFile("assets/AssetBundles/" + d.fullName, std::move(file));
+        paths.push_back(d.shortName);
+        records.push_back(std::move(d));
+    }
+    std::vector<uint8_t> dep = AssetBundleDataWriter::WriteBinary(records);
+    Application::InstallPackage(pkg);
+    long frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<Scene>();
+        scene->MakeCurrent();
+        auto* mgr = scene->CreateObject(AssetBundleManager::NAME)->Add<AssetBundleManager>();
+        ByteStream s(dep);
+        mgr->Init(s, nullptr);
+        scene->Frame(1.0f / 60, 1.0f / 60);  // the manager starts
+        int loaded = 0;
+        state.ResumeTiming();
+        for (const std::string& p : paths) mgr->Load(p, [&](const auto& info) { loaded += info != nullptr; });
+        do {
+            scene->Frame(1.0f / 60, 1.0f / 60);
+            ++frames;
+        } while (mgr->isCurrentLoading());
+        state.PauseTiming();
+        if (loaded != 1000) state.SkipWithError("not every bundle loaded");
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    Application::InstallPackage(nullptr);
+    RunTimeEncrypt::SetKey(std::nullopt);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadText10k)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_ReadBinary10k)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_Analyze10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBatch1000)->Unit(benchmark::kMillisecond);

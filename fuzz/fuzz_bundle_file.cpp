@@ -1,0 +1,34 @@
+// Content bundle files and the assets in them. The checksum is set right before the bundle
+// is made, so that the inputs reach the entry and asset decoders.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/ContentBundle.h"
+#include "platform/Hash.h"
+#include "platform/Scene.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static rf::Scene* scene = [] {
+        auto* s = new rf::Scene();
+        s->MakeCurrent();
+        return s;
+    }();
+    std::vector<uint8_t> bytes(data, data + size);
+    try {
+        rf::BundleFile::Parse(bytes, false);
+    } catch (const rf::BundleFormatError&) {
+        return 0;
+    }
+    rf::Hash::Sha1Digest sum = rf::Hash::Sha1(bytes.data() + 40, bytes.size() - 40);
+    std::memcpy(bytes.data() + 20, sum.data(), sum.size());
+    std::shared_ptr<rf::ContentBundle> b = rf::ContentBundle::FromMemory(std::move(bytes), "fuzz");
+    for (const std::string& name : b->AssetNames()) {
+        try {
+            b->LoadAsset(name, scene);
+        } catch (const rf::ContentBundle::Error&) {
+        }
+    }
+    b->Unload(true);
+    return 0;
+}
