@@ -1,8 +1,18 @@
 // Rigid-body physics seen by the game: RigidBody and Collider components, contact data, and
 // the PhysicsServer interface the Scene steps at the fixed rate (backend: bullet/).
+//
+// A collider belongs to the nearest enabled RigidBody on its object or an ancestor (its
+// attachedRigidbody). Bodies come in three modes:
+//   dynamic    — moved by the simulation; its results are written back to its object;
+//   kinematic  — isKinematic: follows its object (the spinning tower core);
+//   held       — every constraint frozen (kFreezeAll): follows its object like a kinematic
+//                body until its constraints are removed (a ring segment before the smash).
+// Contacts and trigger entries are reported only for pairs where one side is a dynamic body.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Scene.h"
@@ -11,7 +21,7 @@ namespace rf {
 
 class RigidBody;
 
-// Axis locks of a body (bit flags).
+// Axis locks of a body (bit flags), in world axes.
 enum Constraints : int {
     kFreezeNone = 0,
     kFreezePositionX = 1 << 1,
@@ -25,44 +35,62 @@ enum Constraints : int {
     kFreezeAll = kFreezePosition | kFreezeRotation,
 };
 
-// The largest angular speed a body may have, radians per second. Flying debris is spun at
-// up to 600 per axis, so the cap sits above that.
+// The largest length of a body's angular velocity, radians per second. Flying debris is
+// spun at up to 600 about each axis, so a spin about one axis is never cut; a spin of 600
+// about all three (length 1039) is scaled down to this length.
 constexpr float kMaxAngularVelocity = 1000.0f;
 
+// v with the components on frozen position axes set to zero.
+Vec3 FreezeLinear(Vec3 v, int constraints);
+// w with the components on frozen rotation axes set to zero, then capped in length.
+Vec3 FreezeAngular(Vec3 w, int constraints);
+
+// The backend's record of a component. Copies of a component (templates) start without one.
+struct PhysicsHandle {
+    void* p = nullptr;
+    PhysicsHandle() = default;
+    PhysicsHandle(const PhysicsHandle&) {}
+    PhysicsHandle& operator=(const PhysicsHandle&) { return *this; }
+};
+
 // A body simulated by the physics server. Colliders on its object and on descendants that
-// have no body of their own belong to it.
+// have no body of their own belong to it. Changes of mass, useGravity, isKinematic, drag or
+// angularDrag made after the body is enabled take effect after PhysicsServer::BodyChanged.
 class RigidBody : public ComponentOf<RigidBody> {
 public:
-    float mass = 1;
+    float mass = 1;  // kilograms; a dynamic body needs more than 0
     bool useGravity = true;
     // Moved only by its scene object's placement (the spinning tower core), never by forces.
     bool isKinematic = false;
     int constraints = kFreezeNone;
-    float drag = 0;
+    float drag = 0;            // velocity loses drag x dt of itself per step, 1/s
     float angularDrag = 0.05f;
 
-    Vec3 position() const;
-    void SetPosition(Vec3 p);  // teleports the body and its object at once
-    Vec3 velocity() const;
-    void SetVelocity(Vec3 v);
+    Vec3 position() const;     // the object's world position
+    void SetPosition(Vec3 p);  // teleports the body and its object at once, keeps velocity
+    Vec3 velocity() const;     // world units per second
+    void SetVelocity(Vec3 v);  // frozen axes stay 0
     Vec3 angularVelocity() const;  // radians per second
-    void SetAngularVelocity(Vec3 w);
-    // Moves the body to p during the next physics step, so contacts on the way are found.
+    void SetAngularVelocity(Vec3 w);  // frozen axes stay 0; capped at kMaxAngularVelocity
+    // Moves the body to p during the next physics step, so contacts on the way are found
+    // and solids stop it. The velocity it had is kept. Kinematic and held bodies are placed.
     void MovePosition(Vec3 p);
     void SetConstraints(int c);
 
     void Fields(FieldVisitor& v) override;
+    std::string Validate() const override;
     void OnEnable() override;
     void OnDisable() override;
 
     // Backend state; owned by the physics server.
-    void* handle = nullptr;
-    Vec3 velocity_, angularVelocity_;
+    PhysicsHandle handle;
+    Vec3 velocity_, angularVelocity_;  // kept while the server has no simulated body
     bool hasMoveRequest = false;
     Vec3 moveTarget;
 };
 
-// Base of the collider shapes. Offset by center in the object's local frame.
+// Base of the collider shapes. Offset by center in the object's local frame; scaled by the
+// object's world scale. After changing center or a shape's size at run time, call Changed.
 class Collider : public Component {
 public:
     Vec3 center;
@@ -71,29 +99,36 @@ public:
     LayerMask ignoreLayers{0};
 
     void SetTrigger(bool t);
+    // Tells the physics server that center, the shape or ignoreLayers changed.
+    void Changed();
     // The body this collider belongs to: on its object or the nearest ancestor; may be null.
     RigidBody* attachedRigidbody() const;
     // World-space bounds of the shape.
-    Bounds bounds() const;
+    virtual Bounds bounds() const = 0;
 
     void OnEnable() override;
     void OnDisable() override;
     void Fields(FieldVisitor& v) override;
 
     // Backend state; owned by the physics server.
-    void* handle = nullptr;
+    PhysicsHandle handle;
 };
 
+// A sphere; a non-uniform scale uses its largest component.
 class SphereCollider : public ComponentOf<SphereCollider, Collider> {
 public:
     float radius = 0.5f;
     void Fields(FieldVisitor& v) override;
+    std::string Validate() const override;
+    Bounds bounds() const override;
 };
 
 class BoxCollider : public ComponentOf<BoxCollider, Collider> {
 public:
     Vec3 size{1, 1, 1};
     void Fields(FieldVisitor& v) override;
+    std::string Validate() const override;
+    Bounds bounds() const override;
 };
 
 // Convex hull of points in the object's local frame (no margin inflation).
@@ -102,12 +137,13 @@ public:
     std::vector<Vec3> points;
     void Fields(FieldVisitor& v) override;
     std::string Validate() const override;
+    Bounds bounds() const override;
 };
 
 struct ContactPoint {
     Vec3 point;
     Vec3 normal;  // from the other collider towards the receiving one
-    float separation = 0;
+    float separation = 0;  // negative while the shapes overlap
 };
 
 // What OnCollision* receives: the other side of the contact.
@@ -116,7 +152,7 @@ struct Collision {
     Collider* collider = nullptr;       // the other collider
     RigidBody* rigidbody = nullptr;     // the other collider's body, if any
     Collider* thisCollider = nullptr;   // the receiver's collider in this contact
-    Vec3 relativeVelocity;
+    Vec3 relativeVelocity;              // the other body's velocity minus the receiver's
     std::vector<ContactPoint> contacts;
 };
 
@@ -128,7 +164,11 @@ struct RaycastHit {
 };
 
 // The physics world. The Scene calls Step once per fixed step; it must deliver that step's
-// trigger and contact callbacks before returning.
+// trigger and contact callbacks before returning. Callbacks go to the enabled components of
+// the collider's object and, when its body sits on an ancestor, of the body's object too.
+// Enter and exit are decided on the placement after the step: a pair touches when the
+// shapes meet or overlap. A collider that is disabled or destroyed leaves its pairs
+// without an exit callback.
 class PhysicsServer {
 public:
     virtual ~PhysicsServer() = default;
@@ -149,12 +189,15 @@ public:
     virtual void SetVelocity(RigidBody* b, Vec3 v) = 0;
     virtual Vec3 GetAngularVelocity(const RigidBody* b) const = 0;
     virtual void SetAngularVelocity(RigidBody* b, Vec3 w) = 0;
+    // The body's object has been placed at p: the simulated body follows at once.
     virtual void Teleport(RigidBody* b, Vec3 p) = 0;
 
     // Nearest hit along a ray, ignoring triggers unless asked; layers filter the colliders.
+    // Colliders that contain the origin are not hit.
     virtual bool Raycast(Vec3 origin, Vec3 dir, float maxDistance, RaycastHit& hit,
                          LayerMask layers = {}, bool hitTriggers = false) = 0;
-    // Nearest hit of a sphere swept along dir.
+    // Nearest hit of a sphere swept along dir. Colliders that already overlap the sphere at
+    // the origin are not hit.
     virtual bool SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance,
                             RaycastHit& hit, LayerMask layers = {}, bool hitTriggers = false) = 0;
 };

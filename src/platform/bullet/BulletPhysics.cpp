@@ -1,0 +1,1123 @@
+// The physics server on Bullet.
+//
+// Layout. Every enabled collider is one child shape of a btCompoundShape, and each compound
+// belongs to a "carrier", a frame that moves as one:
+//   - a dynamic body: one btRigidBody whose compound holds the body's solid colliders, plus
+//     a trigger part (a btCollisionObject without contact response) placed on the body after
+//     every step for its trigger colliders;
+//   - a kinematic body (the tower core): one static-flagged object for the solid colliders
+//     under it and one for the triggers. Colliders of held bodies (every constraint frozen)
+//     and of objects without a body below it join these compounds, so spinning the core
+//     moves two Bullet objects, not one per segment;
+//   - the static carrier, in world space, for colliders with no kinematic body above.
+// A leaf shape's user pointer is its ColliderRec; contact and query results name the leaf,
+// so the collider that was hit is known without a lookup. A freed segment (constraints
+// removed) becomes a dynamic body of its own at the next step.
+//
+// Scene to Bullet. Each step starts by applying structural changes (bodies and colliders
+// added, removed, re-parented, switched), then move requests, then placement: a carrier's
+// frame and a collider's place in it are re-read from the scene when the sum of the
+// localRevision counters on the way up has changed (hasChanged is the game's flag and is
+// left alone). A dynamic body whose object was moved by the game is teleported there.
+//
+// Step and contacts. Bullet finds contacts before it moves bodies, so its manifolds describe
+// the placement before the step. After stepSimulation every dynamic body's parts are tested
+// against the world with contactTest (contacts with distance up to kTouchSlop), so an entry
+// is reported in the step in which it happens, and touching means the shapes meet now, not
+// that a manifold point lingers within Bullet's breaking distance. Trigger parts have filter
+// mask 0: the world never pairs them, only these tests see them. Solid parts of carriers
+// other than dynamic bodies pair only with dynamic bodies. Pairs are compared with the
+// previous step's (ContactTracker) and the callbacks run after all tests, so a callback may
+// destroy, deactivate, re-parent or switch anything: each call first checks that both
+// colliders are still alive and in the world.
+//
+// Solver. Split impulse corrects every penetration (threshold 0), so a body driven into a
+// solid stops there instead of being pushed off with a velocity. Moving bodies sweep ahead
+// against solids before each step (SweepBodies), so they stop where they meet one. Drag is applied after the
+// step as v / (1 + drag dt), and the angular velocity is capped at kMaxAngularVelocity.
+#include "platform/bullet/BulletPhysics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+
+#include "platform/Log.h"
+#include "platform/bullet/ColliderShape.h"
+#include "platform/bullet/Convert.h"
+
+namespace rf {
+
+namespace {
+
+// Collision filter groups. Trigger parts have mask 0: the world never pairs them.
+constexpr int kGroupDynamic = 1 << 6;  // solid parts of dynamic bodies
+constexpr int kGroupFixed = 1 << 7;    // solid parts of kinematic and static carriers
+constexpr int kGroupTrigger = 1 << 8;  // trigger parts
+
+// Shapes closer than this count as touching, world units: the placement a contact settles in
+// is a few micro-units either side of zero.
+constexpr float kTouchSlop = 1e-3f;
+// Bodies moving less than this in a step are not swept, world units.
+constexpr float kSweepMotion = 1e-3f;
+// Rays and sweeps that ask for no limit stop here, world units.
+constexpr float kFarDistance = 1e6f;
+
+uint32_t ChainRevision(const SceneObject* o, const SceneObject* stop) {
+    uint32_t sum = 0;
+    for (; o && o != stop; o = o->parent()) sum += o->localRevision();
+    return sum;
+}
+
+int Depth(const SceneObject* o) {
+    int d = 0;
+    for (o = o->parent(); o; o = o->parent()) ++d;
+    return d;
+}
+
+bool Differs(Vec3 a, Vec3 b) {
+    auto off = [](float x, float y) { return std::fabs(x - y) > 1e-5f * std::max(1.0f, std::fabs(y)); };
+    return off(a.x, b.x) || off(a.y, b.y) || off(a.z, b.z);
+}
+
+btVector3 Factors(int constraints, int x, int y, int z) {
+    return {constraints & x ? 0.0f : 1.0f, constraints & y ? 0.0f : 1.0f, constraints & z ? 0.0f : 1.0f};
+}
+
+}  // namespace
+
+struct BulletPhysics::Part {
+    std::unique_ptr<TreeCompound> compound;
+    std::unique_ptr<btCollisionObject> owned;  // the object, unless it is the body itself
+    btCollisionObject* object = nullptr;
+    std::vector<ColliderRec*> members;  // in the compound's child order
+    bool inWorld = false;
+    bool aabbDirty = false;
+};
+
+struct BulletPhysics::Carrier {
+    enum class Kind { Static, Anchor, Dynamic };
+    Kind kind = Kind::Static;
+    BodyRec* body = nullptr;  // null for the static carrier
+    Part solid, trigger;
+    std::unique_ptr<btRigidBody> rigid;  // dynamic only; the solid part's object
+    btEmptyShape empty;                  // a dynamic body's shape while it has no solid collider
+    Vec3 com;                            // centre of mass in the object's frame, world units
+    uint32_t frameRev = 0;
+    bool frameKnown = false;
+    Vec3 frameScale{1, 1, 1};
+    bool scaleChanged = false;  // this step: members must re-read their scale
+    bool massDirty = true;
+    bool touched = false;
+    int depth = 0;
+    float swept = 0;      // radius of a sphere inside the solid shape, for sweeps
+    bool moving = false;  // the velocity is overridden for this step
+    bool userMove = false;  // by a move request (else by the sweep's clamp)
+    bool clamped = false;   // the sweep found a solid on the way
+    btVector3 keptVelocity{0, 0, 0};
+    btVector3 clampNormal{0, 0, 0};
+
+    SceneObject* frame() const;
+    btTransform Transform() const;
+};
+
+struct BulletPhysics::BodyRec {
+    BulletPhysics* server = nullptr;
+    RigidBody* body = nullptr;
+    std::shared_ptr<bool> life;
+    std::unique_ptr<Carrier> carrier;  // dynamic and kinematic bodies
+    bool dirty = false;
+    size_t index = 0;  // in bodies_
+};
+
+struct BulletPhysics::ColliderRec {
+    BulletPhysics* server = nullptr;
+    Collider* collider = nullptr;
+    std::shared_ptr<bool> life;
+    ColliderShape built;  // shape null when the settings make no solid
+    Carrier* carrier = nullptr;
+    bool trigger = false;  // placed in the carrier's trigger part
+    int child = -1;        // index in that part's compound
+    bool dirty = false;
+    bool shapeDirty = true;
+    uint32_t chainRev = 0;
+    Vec3 scale{1, 1, 1};  // world scale the shape was built for
+    Vec3 localPos;        // collider frame in the carrier's frame object
+    Quat localRot;
+    size_t index = 0;  // in colliders_
+};
+
+SceneObject* BulletPhysics::Carrier::frame() const {
+    return body ? body->body->sceneObject() : nullptr;
+}
+
+btTransform BulletPhysics::Carrier::Transform() const {
+    if (kind == Kind::Dynamic) return rigid->getWorldTransform();
+    if (SceneObject* f = frame()) return ToBt(f->rotation(), f->position());
+    return btTransform::getIdentity();
+}
+
+// ---------------------------------------------------------------- set-up
+
+BulletPhysics::BulletPhysics() {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                       solver_.get(), config_.get());
+    world_->setGravity(ToBt(gravity_));
+    world_->setForceUpdateAllAabbs(false);  // moved objects are updated where they move
+    btContactSolverInfo& info = world_->getSolverInfo();
+    info.m_splitImpulse = 1;
+    info.m_splitImpulsePenetrationThreshold = 0;
+    static_ = std::make_unique<Carrier>();
+}
+
+BulletPhysics::~BulletPhysics() {
+    for (auto& c : colliders_) c->collider->handle.p = nullptr;
+    for (auto& b : bodies_) b->body->handle.p = nullptr;
+    for (int i = world_->getNumCollisionObjects() - 1; i >= 0; --i)
+        world_->removeCollisionObject(world_->getCollisionObjectArray()[i]);
+}
+
+std::unique_ptr<PhysicsServer> CreateBulletPhysics() { return std::make_unique<BulletPhysics>(); }
+
+BulletPhysics::Mode BulletPhysics::ModeOf(const RigidBody* b) {
+    if (b->isKinematic) return Mode::Kinematic;
+    if ((b->constraints & kFreezeAll) == kFreezeAll) return Mode::Held;
+    return Mode::Dynamic;
+}
+
+BulletPhysics::BodyRec* BulletPhysics::Rec(const RigidBody* b) const {
+    auto* r = b ? static_cast<BodyRec*>(b->handle.p) : nullptr;
+    return r && r->server == this && r->body == b ? r : nullptr;
+}
+
+BulletPhysics::ColliderRec* BulletPhysics::Rec(const Collider* c) const {
+    auto* r = c ? static_cast<ColliderRec*>(c->handle.p) : nullptr;
+    return r && r->server == this && r->collider == c ? r : nullptr;
+}
+
+// ---------------------------------------------------------------- registration
+
+void BulletPhysics::AddBody(RigidBody* b) {
+    if (!b || Rec(b)) return;
+    auto r = std::make_unique<BodyRec>();
+    r->server = this;
+    r->body = b;
+    r->life = b->LifeToken();
+    r->index = bodies_.size();
+    b->handle.p = r.get();
+    BodyRec* raw = r.get();
+    bodies_.push_back(std::move(r));
+    MarkBody(*raw);
+    MarkSubtree(b->sceneObject());
+}
+
+void BulletPhysics::RemoveBody(RigidBody* b) {
+    BodyRec* r = Rec(b);
+    if (!r) return;
+    if (r->carrier) DestroyCarrier(*r);
+    if (r->dirty) std::erase(dirtyBodies_, r);
+    b->handle.p = nullptr;
+    size_t i = r->index;
+    std::swap(bodies_[i], bodies_.back());
+    bodies_[i]->index = i;
+    bodies_.pop_back();
+    MarkSubtree(b->sceneObject());
+}
+
+void BulletPhysics::AddCollider(Collider* c) {
+    if (!c || Rec(c)) return;
+    auto r = std::make_unique<ColliderRec>();
+    r->server = this;
+    r->collider = c;
+    r->life = c->LifeToken();
+    r->index = colliders_.size();
+    c->handle.p = r.get();
+    ColliderRec* raw = r.get();
+    colliders_.push_back(std::move(r));
+    MarkCollider(*raw);
+}
+
+void BulletPhysics::RemoveCollider(Collider* c) {
+    ColliderRec* r = Rec(c);
+    if (!r) return;
+    if (r->carrier) RemoveMember(*r);
+    if (r->dirty) std::erase(dirtyColliders_, r);
+    contacts_.Forget(c);
+    c->handle.p = nullptr;
+    size_t i = r->index;
+    std::swap(colliders_[i], colliders_.back());
+    colliders_[i]->index = i;
+    colliders_.pop_back();
+}
+
+void BulletPhysics::ColliderChanged(Collider* c) {
+    if (ColliderRec* r = Rec(c)) {
+        r->shapeDirty = true;
+        MarkCollider(*r);
+    }
+}
+
+void BulletPhysics::BodyChanged(RigidBody* b) {
+    if (BodyRec* r = Rec(b)) MarkBody(*r);
+}
+
+void BulletPhysics::OnReparent(SceneObject* obj) {
+    if (!obj) return;
+    std::vector<RigidBody*> bodies;
+    obj->GetAllInChildren<RigidBody>(bodies, true);
+    for (RigidBody* b : bodies)
+        if (BodyRec* r = Rec(b)) MarkBody(*r);
+    MarkSubtree(obj);
+}
+
+void BulletPhysics::MarkSubtree(SceneObject* root) {
+    if (!root) return;
+    std::vector<Collider*> found;
+    root->GetAllInChildren<Collider>(found, true);
+    for (Collider* c : found)
+        if (ColliderRec* r = Rec(c)) MarkCollider(*r);
+}
+
+void BulletPhysics::MarkCollider(ColliderRec& c) {
+    if (c.dirty) return;
+    c.dirty = true;
+    dirtyColliders_.push_back(&c);
+}
+
+void BulletPhysics::MarkBody(BodyRec& r) {
+    if (r.dirty) return;
+    r.dirty = true;
+    dirtyBodies_.push_back(&r);
+}
+
+void BulletPhysics::Touch(Carrier& k) {
+    if (k.touched) return;
+    k.touched = true;
+    touched_.push_back(&k);
+}
+
+void BulletPhysics::SetGravity(Vec3 g) {
+    gravity_ = g;
+    world_->setGravity(ToBt(g));
+    for (Carrier* k : dynamics_)
+        k->rigid->setGravity(k->body->body->useGravity ? ToBt(g) : btVector3(0, 0, 0));
+}
+
+// ---------------------------------------------------------------- structure
+
+void BulletPhysics::Sync() {
+    if (!dirtyBodies_.empty()) {
+        std::vector<BodyRec*> list = std::move(dirtyBodies_);
+        dirtyBodies_.clear();
+        for (BodyRec* r : list) {
+            r->dirty = false;
+            ApplyBody(*r);
+        }
+    }
+    if (!dirtyColliders_.empty()) {
+        std::vector<ColliderRec*> list = std::move(dirtyColliders_);
+        dirtyColliders_.clear();
+        for (ColliderRec* c : list) {
+            c->dirty = false;
+            ResolveCollider(*c);
+        }
+    }
+    if (depthOrderDirty_) {
+        std::stable_sort(dynamics_.begin(), dynamics_.end(),
+                         [](const Carrier* a, const Carrier* b) { return a->depth < b->depth; });
+        depthOrderDirty_ = false;
+    }
+    if (!touched_.empty()) FinishParts();
+}
+
+void BulletPhysics::ApplyBody(BodyRec& r) {
+    Mode m = ModeOf(r.body);
+    bool changed = false;
+    if (r.carrier) {
+        bool isDynamic = r.carrier->kind == Carrier::Kind::Dynamic;
+        if (m == Mode::Held || isDynamic != (m == Mode::Dynamic)) {
+            DestroyCarrier(r);
+            changed = true;
+        }
+    }
+    if (!r.carrier && m != Mode::Held) {
+        CreateCarrier(r, m == Mode::Dynamic);
+        changed = true;
+    }
+    if (Carrier* k = r.carrier.get()) {
+        int depth = Depth(r.body->sceneObject());
+        if (depth != k->depth) depthOrderDirty_ = true;
+        k->depth = depth;
+        k->frameKnown = false;
+        if (k->kind == Carrier::Kind::Dynamic) {
+            k->massDirty = true;
+            Touch(*k);
+        }
+    }
+    if (changed) MarkSubtree(r.body->sceneObject());
+}
+
+void BulletPhysics::CreateCarrier(BodyRec& r, bool dynamic) {
+    auto k = std::make_unique<Carrier>();
+    k->body = &r;
+    RigidBody* b = r.body;
+    if (dynamic) {
+        k->kind = Carrier::Kind::Dynamic;
+        btRigidBody::btRigidBodyConstructionInfo info(std::max(b->mass, 1e-4f), nullptr, &k->empty);
+        k->rigid = std::make_unique<btRigidBody>(info);
+        k->rigid->setUserPointer(k.get());
+        k->rigid->setFlags(k->rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        k->rigid->setActivationState(DISABLE_DEACTIVATION);
+        k->solid.object = k->rigid.get();
+        SceneObject* o = b->sceneObject();
+        k->rigid->setCenterOfMassTransform(ToBt(o->rotation(), o->position()));
+        k->rigid->setLinearVelocity(ToBt(FreezeLinear(b->velocity_, b->constraints)));
+        k->rigid->setAngularVelocity(ToBt(FreezeAngular(b->angularVelocity_, b->constraints)));
+        world_->addRigidBody(k->rigid.get(), kGroupDynamic, 0);
+        k->solid.inWorld = true;
+        dynamics_.push_back(k.get());
+        depthOrderDirty_ = true;
+    } else {
+        k->kind = Carrier::Kind::Anchor;
+        anchors_.push_back(k.get());
+    }
+    Touch(*k);
+    r.carrier = std::move(k);
+}
+
+void BulletPhysics::DestroyCarrier(BodyRec& r) {
+    Carrier* k = r.carrier.get();
+    RigidBody* b = r.body;
+    if (k->kind == Carrier::Kind::Dynamic) {
+        b->velocity_ = FreezeLinear(FromBt(k->rigid->getLinearVelocity()), b->constraints);
+        b->angularVelocity_ = FreezeAngular(FromBt(k->rigid->getAngularVelocity()), b->constraints);
+    }
+    for (Part* p : {&k->solid, &k->trigger}) {
+        while (!p->members.empty()) {
+            ColliderRec* m = p->members.back();
+            RemoveMember(*m);
+            MarkCollider(*m);
+        }
+        if (p->inWorld) world_->removeCollisionObject(p->object);
+        p->inWorld = false;
+    }
+    std::erase(anchors_, k);
+    std::erase(dynamics_, k);
+    std::erase(touched_, k);
+    r.carrier.reset();
+}
+
+BulletPhysics::Carrier* BulletPhysics::CarrierFor(const Collider* c) const {
+    auto bodyOn = [this](const SceneObject* o) -> BodyRec* {
+        for (size_t i = 0; i < o->componentCount(); ++i)
+            if (auto* b = dynamic_cast<RigidBody*>(o->component(i)))
+                if (BodyRec* r = Rec(b)) return r;
+        return nullptr;
+    };
+    const SceneObject* o = c->sceneObject();
+    for (; o; o = o->parent())
+        if (BodyRec* r = bodyOn(o)) {
+            if (r->carrier) return r->carrier.get();
+            o = o->parent();  // a held body: it rides on the nearest kinematic body above
+            break;
+        }
+    for (; o; o = o->parent())
+        if (BodyRec* r = bodyOn(o); r && r->carrier) {
+            if (r->carrier->kind == Carrier::Kind::Anchor) return r->carrier.get();
+            break;  // under a dynamic body: follows the scene as a static collider
+        }
+    return static_.get();
+}
+
+void BulletPhysics::ResolveCollider(ColliderRec& c) {
+    Carrier* k = CarrierFor(c.collider);
+    bool trigger = c.collider->isTrigger;
+    if (c.carrier && (c.carrier != k || c.trigger != trigger || c.shapeDirty)) RemoveMember(c);
+    c.trigger = trigger;
+    if (c.shapeDirty) c.built = {};
+    c.shapeDirty = false;
+    if (!c.carrier) c.carrier = k;  // PlaceMember adds it
+    PlaceMember(c);
+}
+
+// ---------------------------------------------------------------- compound members
+
+btTransform BulletPhysics::ChildTransform(const ColliderRec& c) const {
+    Vec3 p = c.localPos;
+    if (c.carrier->kind == Carrier::Kind::Dynamic) p = p - c.carrier->com;
+    return ToBt(c.localRot, p);
+}
+
+void BulletPhysics::AddMember(Carrier& k, ColliderRec& c) {
+    Part& p = c.trigger ? k.trigger : k.solid;
+    if (!p.compound) p.compound = std::make_unique<TreeCompound>();
+    if (!p.object) {
+        p.owned = std::make_unique<btCollisionObject>();
+        p.object = p.owned.get();
+        p.object->setCollisionShape(p.compound.get());
+        p.object->setUserPointer(&k);
+        int flags = btCollisionObject::CF_STATIC_OBJECT;
+        if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        p.object->setCollisionFlags(flags);
+    }
+    c.carrier = &k;
+    c.child = static_cast<int>(p.members.size());
+    p.members.push_back(&c);
+    c.built.shape->setUserPointer(&c);
+    p.compound->addChildShape(ChildTransform(c), c.built.shape.get());
+    p.aabbDirty = true;
+    k.massDirty = true;
+    Touch(k);
+}
+
+void BulletPhysics::RemoveMember(ColliderRec& c) {
+    Carrier& k = *c.carrier;
+    Part& p = c.trigger ? k.trigger : k.solid;
+    if (c.child >= 0) {
+        int i = c.child;
+        p.compound->removeChildShapeByIndex(i);
+        // Bullet moves its last child into the freed slot; the member list does the same.
+        p.members[i] = p.members.back();
+        p.members[i]->child = i;
+        p.members.pop_back();
+        bool same = i >= static_cast<int>(p.members.size()) ||
+                    p.compound->getChildShape(i) == p.members[i]->built.shape.get();
+        if (!same) {
+            for (int j = 0; j < p.compound->getNumChildShapes(); ++j) {
+                auto* m = static_cast<ColliderRec*>(p.compound->getChildShape(j)->getUserPointer());
+                p.members[j] = m;
+                m->child = j;
+            }
+        }
+        p.aabbDirty = true;
+        k.massDirty = true;
+        Touch(k);
+    }
+    c.carrier = nullptr;
+    c.child = -1;
+}
+
+void BulletPhysics::PlaceMember(ColliderRec& c) {
+    Carrier& k = *c.carrier;
+    const SceneObject* o = c.collider->sceneObject();
+    SceneObject* f = k.frame();
+    Vec3 scale = o->lossyScale();
+    Vec3 centre = o->TransformPoint(c.collider->center);
+    Quat rot = o->rotation();
+    if (f) {
+        Quat inv = Conjugate(f->rotation());
+        c.localRot = NormalizeQ(inv * rot);
+        c.localPos = inv * (centre - f->position());
+    } else {
+        c.localRot = rot;
+        c.localPos = centre;
+    }
+    c.chainRev = ChainRevision(o, f);
+    bool member = c.child >= 0;
+    if (!c.built.shape || Differs(scale, c.scale)) {
+        bool resized = member && RescaleColliderShape(*c.collider, c.built, scale);
+        c.scale = scale;
+        if (!resized) {
+            if (member) RemoveMember(c);
+            c.carrier = &k;
+            c.built = MakeColliderShape(*c.collider, scale);
+            if (!c.built.shape)
+                Log::Warning("physics: collider on " + o->Path() + " has no usable shape; it is ignored");
+            member = false;
+        }
+    }
+    if (!c.built.shape) {
+        c.carrier = nullptr;
+        return;
+    }
+    if (!member) {
+        AddMember(k, c);
+        return;
+    }
+    Part& p = c.trigger ? k.trigger : k.solid;
+    p.compound->updateChildTransform(c.child, ChildTransform(c), false);
+    p.aabbDirty = true;
+    if (k.kind == Carrier::Kind::Dynamic) k.massDirty = true;
+    Touch(k);
+}
+
+void BulletPhysics::FinishParts() {
+    std::vector<Carrier*> list = std::move(touched_);
+    touched_.clear();
+    for (Carrier* k : list) {
+        k->touched = false;
+        if (k->kind == Carrier::Kind::Dynamic && k->massDirty) RefreshDynamic(*k);
+        for (Part* p : {&k->solid, &k->trigger}) {
+            if (p->object && p->object == k->rigid.get()) continue;  // handled by RefreshDynamic
+            bool want = !p->members.empty();
+            if (want && p->aabbDirty) p->compound->recalculateLocalAabb();
+            p->aabbDirty = false;
+            if (want && !p->inWorld) {
+                p->object->setWorldTransform(k->Transform());
+                bool trigger = p == &k->trigger;
+                world_->addCollisionObject(p->object, trigger ? kGroupTrigger : kGroupFixed,
+                                           trigger ? 0 : kGroupDynamic);
+                p->inWorld = true;
+            } else if (!want && p->inWorld) {
+                world_->removeCollisionObject(p->object);
+                p->inWorld = false;
+            } else if (p->inWorld) {
+                world_->updateSingleAabb(p->object);
+            }
+        }
+    }
+}
+
+void BulletPhysics::RefreshDynamic(Carrier& k) {
+    k.massDirty = false;
+    bool hasSolid = !k.solid.members.empty();
+    // Centre of mass: the volume-weighted centre of the solid colliders (of the triggers
+    // when there is no solid one), so a hit through a collider's centre does not spin the
+    // body even when the collider sits away from the object's origin.
+    const std::vector<ColliderRec*>& src = hasSolid ? k.solid.members : k.trigger.members;
+    Vec3 com;
+    float weight = 0;
+    for (const ColliderRec* m : src) {
+        float w = std::max(m->built.volume, 1e-9f);
+        com += m->localPos * w;
+        weight += w;
+    }
+    k.com = weight > 0 ? com / weight : Vec3{};
+    for (Part* p : {&k.solid, &k.trigger})
+        for (ColliderRec* m : p->members) {
+            p->compound->updateChildTransform(m->child, ChildTransform(*m), false);
+            p->aabbDirty = true;
+        }
+    if (hasSolid) {
+        k.solid.compound->recalculateLocalAabb();
+        k.solid.aabbDirty = false;
+    }
+    btCollisionShape* want = hasSolid ? static_cast<btCollisionShape*>(k.solid.compound.get()) : &k.empty;
+    int mask = hasSolid ? (kGroupDynamic | kGroupFixed) : 0;
+    btBroadphaseProxy* proxy = k.rigid->getBroadphaseHandle();
+    if (k.rigid->getCollisionShape() != want || !proxy || proxy->m_collisionFilterMask != mask) {
+        world_->removeRigidBody(k.rigid.get());
+        k.rigid->setCollisionShape(want);
+        world_->addRigidBody(k.rigid.get(), kGroupDynamic, mask);
+    }
+    UpdateBodyProps(k);
+    PlaceBodyFromObject(k);
+    Part& t = k.trigger;
+    bool wantTrigger = !t.members.empty();
+    if (wantTrigger && t.aabbDirty) t.compound->recalculateLocalAabb();
+    t.aabbDirty = false;
+    if (wantTrigger && !t.inWorld) {
+        t.object->setWorldTransform(k.rigid->getWorldTransform());
+        world_->addCollisionObject(t.object, kGroupTrigger, 0);
+        t.inWorld = true;
+    } else if (!wantTrigger && t.inWorld) {
+        world_->removeCollisionObject(t.object);
+        t.inWorld = false;
+    } else if (t.inWorld) {
+        world_->updateSingleAabb(t.object);
+    }
+}
+
+void BulletPhysics::UpdateBodyProps(Carrier& k) {
+    RigidBody* b = k.body->body;
+    btRigidBody* rb = k.rigid.get();
+    float mass = std::max(b->mass, 1e-4f);
+    btVector3 inertia(0, 0, 0);
+    const std::vector<ColliderRec*>& solids = k.solid.members;
+    if (solids.size() == 1) solids[0]->built.shape->calculateLocalInertia(mass, inertia);
+    else if (solids.size() > 1) k.solid.compound->calculateLocalInertia(mass, inertia);
+    rb->setMassProps(mass, inertia);
+    rb->updateInertiaTensor();
+    int c = b->constraints;
+    rb->setLinearFactor(Factors(c, kFreezePositionX, kFreezePositionY, kFreezePositionZ));
+    rb->setAngularFactor(Factors(c, kFreezeRotationX, kFreezeRotationY, kFreezeRotationZ));
+    rb->setGravity(b->useGravity ? ToBt(gravity_) : btVector3(0, 0, 0));
+    rb->setDamping(0, 0);
+    rb->setLinearVelocity(ToBt(FreezeLinear(FromBt(rb->getLinearVelocity()), c)));
+    rb->setAngularVelocity(ToBt(FreezeAngular(FromBt(rb->getAngularVelocity()), c)));
+    // The swept sphere must fit inside the body's solid shape: the collider's own radius
+    // for a lone sphere at the centre of mass, else half the smallest half-size.
+    float swept = 0;
+    if (solids.size() == 1 && solids[0]->built.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
+        Length(solids[0]->localPos - k.com) < 1e-4f) {
+        swept = static_cast<btSphereShape*>(solids[0]->built.shape.get())->getRadius();
+    } else if (!solids.empty()) {
+        btVector3 lo, hi;
+        k.solid.compound->getAabb(btTransform::getIdentity(), lo, hi);
+        btVector3 half = (hi - lo) * 0.5f;
+        swept = 0.5f * std::min({half.x(), half.y(), half.z()});
+    }
+    k.swept = swept;
+}
+
+// ---------------------------------------------------------------- placement
+
+void BulletPhysics::PlaceBodyFromObject(Carrier& k) {
+    SceneObject* o = k.frame();
+    Quat r = o->rotation();
+    k.rigid->setCenterOfMassTransform(ToBt(r, o->position() + r * k.com));
+    if (k.rigid->getBroadphaseHandle()) world_->updateSingleAabb(k.rigid.get());
+    k.frameRev = ChainRevision(o, nullptr);
+    k.frameKnown = true;
+    k.frameScale = o->lossyScale();
+    PlaceParts(k);
+}
+
+void BulletPhysics::PlaceParts(Carrier& k) {
+    btTransform t = k.Transform();
+    for (Part* p : {&k.solid, &k.trigger}) {
+        if (!p->owned) continue;
+        p->object->setWorldTransform(t);
+        if (p->inWorld) world_->updateSingleAabb(p->object);
+    }
+}
+
+void BulletPhysics::ApplyMoveRequests(float dt) {
+    for (auto& r : bodies_) {
+        RigidBody* b = r->body;
+        if (!b->hasMoveRequest) continue;
+        b->hasMoveRequest = false;
+        Carrier* k = r->carrier.get();
+        if (!k || k->kind != Carrier::Kind::Dynamic) {
+            b->sceneObject()->SetPosition(b->moveTarget);
+            continue;
+        }
+        // Driven at the speed that reaches the target in this step, so solids on the way
+        // stop it; its own velocity comes back after the step.
+        btRigidBody* rb = k->rigid.get();
+        Quat rot = FromBt(rb->getWorldTransform().getRotation());
+        btVector3 target = ToBt(b->moveTarget + rot * k->com);
+        btVector3 v = (target - rb->getCenterOfMassPosition()) / dt * rb->getLinearFactor();
+        if (!k->moving) k->keptVelocity = rb->getLinearVelocity();
+        k->moving = true;
+        k->userMove = true;
+        rb->setLinearVelocity(v);
+        rb->setGravity(btVector3(0, 0, 0));
+    }
+}
+
+void BulletPhysics::FollowScene() {
+    for (Carrier* k : anchors_) {
+        SceneObject* f = k->frame();
+        uint32_t rev = ChainRevision(f, nullptr);
+        k->scaleChanged = false;
+        if (k->frameKnown && rev == k->frameRev) continue;
+        Vec3 scale = f->lossyScale();
+        k->scaleChanged = !k->frameKnown || Differs(scale, k->frameScale);
+        k->frameScale = scale;
+        k->frameRev = rev;
+        k->frameKnown = true;
+        PlaceParts(*k);
+    }
+    for (Carrier* k : dynamics_) {
+        SceneObject* f = k->frame();
+        uint32_t rev = ChainRevision(f, nullptr);
+        k->scaleChanged = false;
+        if (k->frameKnown && rev == k->frameRev) continue;
+        Vec3 scale = f->lossyScale();
+        k->scaleChanged = !k->frameKnown || Differs(scale, k->frameScale);
+        PlaceBodyFromObject(*k);  // the game moved the object: the body goes with it
+    }
+    std::vector<ColliderRec*> moved;
+    auto scan = [&moved](Carrier& k) {
+        SceneObject* f = k.frame();
+        for (Part* p : {&k.solid, &k.trigger})
+            for (ColliderRec* m : p->members)
+                if (k.scaleChanged || ChainRevision(m->collider->sceneObject(), f) != m->chainRev)
+                    moved.push_back(m);
+    };
+    scan(*static_);
+    for (Carrier* k : anchors_) scan(*k);
+    for (Carrier* k : dynamics_) scan(*k);
+    for (ColliderRec* m : moved)
+        if (m->carrier) PlaceMember(*m);
+}
+
+void BulletPhysics::FinishStep(float dt) {
+    for (Carrier* k : dynamics_) {
+        btRigidBody* rb = k->rigid.get();
+        RigidBody* b = k->body->body;
+        if (k->moving) {
+            btVector3 v = k->keptVelocity * rb->getLinearFactor();
+            // Stopped by a solid on the way: the velocity into it is gone.
+            if (k->clamped && !k->userMove) v -= std::min(0.0f, v.dot(k->clampNormal)) * k->clampNormal;
+            rb->setLinearVelocity(v);
+            rb->setGravity(b->useGravity ? ToBt(gravity_) : btVector3(0, 0, 0));
+            k->moving = k->userMove = k->clamped = false;
+        }
+        if (b->drag > 0) rb->setLinearVelocity(rb->getLinearVelocity() / (1 + b->drag * dt));
+        Vec3 w = FromBt(rb->getAngularVelocity());
+        if (b->angularDrag > 0) w = w / (1 + b->angularDrag * dt);
+        rb->setAngularVelocity(ToBt(FreezeAngular(w, b->constraints)));
+
+        const btTransform& t = rb->getWorldTransform();
+        Quat q = NormalizeQ(FromBt(t.getRotation()));
+        Vec3 p = FromBt(t.getOrigin()) - q * k->com;
+        SceneObject* o = k->frame();
+        if ((b->constraints & kFreezeRotation) != kFreezeRotation && !(q == o->rotation())) o->SetRotation(q);
+        if (!(p == o->position())) o->SetPosition(p);
+        PlaceParts(*k);
+    }
+    for (Carrier* k : dynamics_) k->frameRev = ChainRevision(k->frame(), nullptr);
+}
+
+// ---------------------------------------------------------------- stepping
+
+namespace {
+
+using ColliderRec = BulletPhysics::ColliderRec;
+
+bool Ignores(const Collider* a, const Collider* b) {
+    return a->ignoreLayers.Contains(b->sceneObject()->layer) ||
+           b->ignoreLayers.Contains(a->sceneObject()->layer);
+}
+
+// Collects the colliders touching one collision object of a dynamic body.
+struct TouchCallback : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self;
+    ContactTracker* tracker;
+
+    TouchCallback(const btCollisionObject* s, ContactTracker* t) : self(s), tracker(t) {
+        m_closestDistanceThreshold = kTouchSlop;
+    }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        bool selfFirst = w0->getCollisionObject() == self;
+        const btCollisionObjectWrapper* mine = selfFirst ? w0 : w1;
+        const btCollisionObjectWrapper* other = selfFirst ? w1 : w0;
+        auto* a = static_cast<ColliderRec*>(mine->getCollisionShape()->getUserPointer());
+        auto* b = static_cast<ColliderRec*>(other->getCollisionShape()->getUserPointer());
+        if (!a || !b || a == b) return 0;
+        float d = cp.getDistance();
+        if (d > kTouchSlop || Ignores(a->collider, b->collider)) return 0;
+        Vec3 n = FromBt(cp.m_normalWorldOnB);  // from B towards A
+        if (!selfFirst) n = -n;
+        Vec3 point = (FromBt(cp.m_positionWorldOnA) + FromBt(cp.m_positionWorldOnB)) * 0.5f;
+        tracker->Add(a->collider, a->life, b->collider, b->life, a->trigger || b->trigger, {point, n, d});
+        return 0;
+    }
+};
+
+// The objects whose bounds come within the slop of a dynamic body's part: bounds that only
+// touch must count, and Bullet's own query takes the exact bounds.
+struct NearbyCallback : btBroadphaseAabbCallback {
+    const btCollisionObject* self;
+    std::vector<btCollisionObject*> found;
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        // Not the body's other part, nor a body that has no solid collider.
+        if (o != self && o->getUserPointer() && o->getUserPointer() != self->getUserPointer() &&
+            o->getCollisionShape()->isCompound())
+            found.push_back(o);
+        return true;
+    }
+};
+
+// The collider behind a compound child named by a query result.
+const ColliderRec* ChildOf(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info) {
+    const btCollisionShape* s = o->getCollisionShape();
+    if (!s->isCompound() || !info) return nullptr;
+    auto* compound = static_cast<const btCompoundShape*>(s);
+    int i = info->m_triangleIndex;
+    if (i < 0 || i >= compound->getNumChildShapes()) return nullptr;
+    return static_cast<const ColliderRec*>(compound->getChildShape(i)->getUserPointer());
+}
+
+bool Queryable(const btBroadphaseProxy* proxy, bool hitTriggers) {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!o->getUserPointer() || !o->getCollisionShape()->isCompound()) return false;
+    return hitTriggers || o->hasContactResponse();
+}
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    LayerMask layers;
+    bool triggers;
+    const ColliderRec* best = nullptr;
+    btVector3 normal{0, 0, 0};
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return Queryable(proxy, triggers); }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const ColliderRec* c = ChildOf(r.m_collisionObject, r.m_localShapeInfo);
+        // A ray that starts inside a shape reports it at fraction 0: not a hit.
+        if (!c || r.m_hitFraction <= 0 || r.m_hitFraction >= m_closestHitFraction ||
+            !layers.Contains(c->collider->sceneObject()->layer))
+            return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        best = c;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    LayerMask layers;
+    bool triggers;
+    const ColliderRec* best = nullptr;
+    btVector3 normal{0, 0, 0}, point{0, 0, 0};
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return Queryable(proxy, triggers); }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const ColliderRec* c = ChildOf(r.m_hitCollisionObject, r.m_localShapeInfo);
+        if (!c || r.m_hitFraction <= 0 || r.m_hitFraction >= m_closestHitFraction ||
+            !layers.Contains(c->collider->sceneObject()->layer))
+            return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        best = c;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        point = r.m_hitPointLocal;
+        return r.m_hitFraction;
+    }
+};
+
+// The nearest solid in the way of a dynamic body's motion this step.
+struct MotionCallback : btCollisionWorld::ConvexResultCallback {
+    const void* self;  // the body's carrier
+    const std::vector<ColliderRec*>* solids;
+    btVector3 dir;
+    const ColliderRec* best = nullptr;
+    btVector3 normal{0, 0, 0};
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return o->getUserPointer() && o->getUserPointer() != self && o->hasContactResponse() &&
+               o->getCollisionShape()->isCompound();
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const ColliderRec* c = ChildOf(r.m_hitCollisionObject, r.m_localShapeInfo);
+        if (!c || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // Sliding along or moving off a surface is not a hit.
+        if (n.dot(dir) > -1e-3f) return m_closestHitFraction;
+        bool ignored = true;
+        for (const ColliderRec* m : *solids) ignored = ignored && Ignores(m->collider, c->collider);
+        if (ignored) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        best = c;
+        normal = n;
+        return r.m_hitFraction;
+    }
+};
+
+}  // namespace
+
+// Bullet's own continuous collision skips bodies with compound shapes, and its contacts are
+// found before the motion: a body would sink up to one step into a solid and be pushed out
+// over the next steps. So each moving body sweeps its inner sphere along this step's motion
+// first, and a solid on the way shortens the step to where it is met.
+void BulletPhysics::SweepBodies(float dt) {
+    for (Carrier* k : dynamics_) {
+        if (k->swept <= 0 || k->solid.members.empty()) continue;
+        btRigidBody* rb = k->rigid.get();
+        btVector3 v = rb->getLinearVelocity();
+        if (!k->moving) v += rb->getGravity() * dt;
+        v *= rb->getLinearFactor();
+        btVector3 motion = v * dt;
+        float len = motion.length();
+        if (len < kSweepMotion) continue;
+        btSphereShape sphere(k->swept);
+        btTransform from(btQuaternion::getIdentity(), rb->getCenterOfMassPosition());
+        btTransform to(btQuaternion::getIdentity(), rb->getCenterOfMassPosition() + motion);
+        MotionCallback cb;
+        cb.self = k;
+        cb.solids = &k->solid.members;
+        cb.dir = motion / len;
+        world_->convexSweepTest(&sphere, from, to, cb);
+        if (!cb.best) continue;
+        if (!k->moving) k->keptVelocity = rb->getLinearVelocity();
+        k->moving = true;
+        k->clamped = true;
+        k->clampNormal = cb.normal.normalized();
+        rb->setLinearVelocity(v * cb.m_closestHitFraction);
+        rb->setGravity(btVector3(0, 0, 0));
+    }
+}
+
+void BulletPhysics::Refresh() {
+    Sync();
+    FollowScene();
+    Sync();
+}
+
+void BulletPhysics::Step(float dt) {
+    if (!(dt > 0)) return;
+    Sync();
+    ApplyMoveRequests(dt);
+    FollowScene();
+    Sync();
+    SweepBodies(dt);
+    world_->stepSimulation(dt, 0, dt);
+    FinishStep(dt);
+    FindContacts();
+}
+
+void BulletPhysics::FindContacts() {
+    contacts_.BeginStep();
+    for (Carrier* k : dynamics_)
+        for (Part* p : {&k->solid, &k->trigger}) {
+            if (p->members.empty() || !p->inWorld) continue;
+            btVector3 lo, hi;
+            p->object->getCollisionShape()->getAabb(p->object->getWorldTransform(), lo, hi);
+            btVector3 slop(2 * kTouchSlop, 2 * kTouchSlop, 2 * kTouchSlop);
+            NearbyCallback nearby;
+            nearby.self = p->object;
+            broadphase_->aabbTest(lo - slop, hi + slop, nearby);
+            contacts_.BeginQuery();
+            TouchCallback cb(p->object, &contacts_);
+            for (btCollisionObject* other : nearby.found) world_->contactPairTest(p->object, other, cb);
+        }
+    std::vector<ContactTracker::Event> events;
+    contacts_.EndStep(events);
+    Deliver(events);
+}
+
+bool BulletPhysics::Live(const Collider* c, const std::shared_ptr<bool>& life) const {
+    return life && *life && Rec(c);
+}
+
+void BulletPhysics::Deliver(std::vector<ContactTracker::Event>& events) {
+    using Phase = ContactTracker::Phase;
+    auto velocityOf = [this](RigidBody* b) { return b ? GetVelocity(b) : Vec3{}; };
+    for (ContactTracker::Event& e : events) {
+        ContactTracker::Pair& pair = e.pair;
+        for (int side = 0; side < 2; ++side) {
+            if (!Live(pair.a, pair.lifeA) || !Live(pair.b, pair.lifeB)) break;
+            Collider* me = side ? pair.b : pair.a;
+            Collider* other = side ? pair.a : pair.b;
+            SceneObject* own = me->sceneObject();
+            RigidBody* body = me->attachedRigidbody();
+            SceneObject* bodyObj = body && body->sceneObject() != own ? body->sceneObject() : nullptr;
+            Collision info;
+            if (!pair.trigger) {
+                info.gameObject = other->sceneObject();
+                info.collider = other;
+                info.rigidbody = other->attachedRigidbody();
+                info.thisCollider = me;
+                info.relativeVelocity = velocityOf(info.rigidbody) - velocityOf(body);
+                info.contacts = pair.contacts;
+                if (side)
+                    for (ContactPoint& c : info.contacts) c.normal = -c.normal;
+            }
+            for (SceneObject* target : {own, bodyObj}) {
+                if (!target || target->IsDestroyed()) continue;
+                // The list can change under the calls: take it first, check each before use.
+                std::vector<std::pair<Component*, std::shared_ptr<bool>>> comps;
+                for (size_t i = 0; i < target->componentCount(); ++i)
+                    comps.emplace_back(target->component(i), target->component(i)->LifeToken());
+                for (auto& [comp, life] : comps) {
+                    if (!*life || !comp->isActiveAndEnabled()) continue;
+                    if (!Live(pair.a, pair.lifeA) || !Live(pair.b, pair.lifeB)) break;
+                    if (pair.trigger) {
+                        if (e.phase == Phase::Enter) comp->OnTriggerEnter(other);
+                        else if (e.phase == Phase::Stay) comp->OnTriggerStay(other);
+                        else comp->OnTriggerExit(other);
+                    } else {
+                        if (e.phase == Phase::Enter) comp->OnCollisionEnter(info);
+                        else if (e.phase == Phase::Stay) comp->OnCollisionStay(info);
+                        else comp->OnCollisionExit(info);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- body state
+
+Vec3 BulletPhysics::GetVelocity(const RigidBody* b) const {
+    BodyRec* r = Rec(b);
+    if (r && r->carrier && r->carrier->kind == Carrier::Kind::Dynamic)
+        return FromBt(r->carrier->rigid->getLinearVelocity());
+    return b ? b->velocity_ : Vec3{};
+}
+
+void BulletPhysics::SetVelocity(RigidBody* b, Vec3 v) {
+    if (!b) return;
+    v = FreezeLinear(v, b->constraints);
+    b->velocity_ = v;
+    BodyRec* r = Rec(b);
+    if (r && r->carrier && r->carrier->kind == Carrier::Kind::Dynamic) {
+        r->carrier->rigid->setLinearVelocity(ToBt(v));
+        r->carrier->keptVelocity = ToBt(v);
+    }
+}
+
+Vec3 BulletPhysics::GetAngularVelocity(const RigidBody* b) const {
+    BodyRec* r = Rec(b);
+    if (r && r->carrier && r->carrier->kind == Carrier::Kind::Dynamic)
+        return FromBt(r->carrier->rigid->getAngularVelocity());
+    return b ? b->angularVelocity_ : Vec3{};
+}
+
+void BulletPhysics::SetAngularVelocity(RigidBody* b, Vec3 w) {
+    if (!b) return;
+    w = FreezeAngular(w, b->constraints);
+    b->angularVelocity_ = w;
+    BodyRec* r = Rec(b);
+    if (r && r->carrier && r->carrier->kind == Carrier::Kind::Dynamic)
+        r->carrier->rigid->setAngularVelocity(ToBt(w));
+}
+
+void BulletPhysics::Teleport(RigidBody* b, Vec3 /*p*/) {
+    BodyRec* r = Rec(b);
+    // Other modes follow their object at the next step; a pending change places it then.
+    if (!r || r->dirty || !r->carrier || r->carrier->kind != Carrier::Kind::Dynamic) return;
+    PlaceBodyFromObject(*r->carrier);
+}
+
+// ---------------------------------------------------------------- queries
+
+bool BulletPhysics::Raycast(Vec3 origin, Vec3 dir, float maxDistance, RaycastHit& hit,
+                           LayerMask layers, bool hitTriggers) {
+    Vec3 d = Normalize(dir);
+    if (d == Vec3{} || !(maxDistance > 0)) return false;
+    float len = std::min(maxDistance, kFarDistance);
+    Refresh();
+    btVector3 from = ToBt(origin), to = ToBt(origin + d * len);
+    RayCallback cb;
+    cb.layers = layers;
+    cb.triggers = hitTriggers;
+    world_->rayTest(from, to, cb);
+    if (!cb.best) return false;
+    hit.collider = cb.best->collider;
+    hit.distance = cb.m_closestHitFraction * len;
+    hit.point = origin + d * hit.distance;
+    hit.normal = Normalize(FromBt(cb.normal));
+    return true;
+}
+
+bool BulletPhysics::SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance,
+                               RaycastHit& hit, LayerMask layers, bool hitTriggers) {
+    Vec3 d = Normalize(dir);
+    if (d == Vec3{} || !(maxDistance > 0) || !(radius > 0)) return false;
+    float len = std::min(maxDistance, kFarDistance);
+    Refresh();
+    btSphereShape sphere(radius);
+    btTransform from = ToBt(Quat{}, origin), to = ToBt(Quat{}, origin + d * len);
+    SweepCallback cb;
+    cb.layers = layers;
+    cb.triggers = hitTriggers;
+    world_->convexSweepTest(&sphere, from, to, cb);
+    if (!cb.best) return false;
+    hit.collider = cb.best->collider;
+    hit.distance = cb.m_closestHitFraction * len;
+    hit.point = FromBt(cb.point);
+    hit.normal = Normalize(FromBt(cb.normal));
+    return true;
+}
+
+}  // namespace rf

@@ -1,0 +1,111 @@
+#include "platform/bullet/ColliderShape.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+
+#include "platform/bullet/Convert.h"
+
+namespace rf {
+
+namespace {
+// The smallest size a shape is given, world units: below it Bullet's tests lose precision.
+constexpr float kMinSize = 1e-4f;
+// Hulls with more points than this are reduced to their corners.
+constexpr size_t kOptimizePoints = 48;
+// Bullet's usual collision margin; boxes keep it inside their faces, smaller ones less.
+constexpr float kBoxMargin = 0.04f;
+}  // namespace
+
+namespace {
+
+Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+float SphereRadius(const SphereCollider& c, Vec3 s) {
+    return std::max(c.radius * std::max({s.x, s.y, s.z}), kMinSize);
+}
+
+// Hull points are kept unscaled; the shape's local scaling applies the object's scale.
+btVector3 HullScaling(Vec3 s) {
+    return {std::max(s.x, kMinSize), std::max(s.y, kMinSize), std::max(s.z, kMinSize)};
+}
+
+float HullVolume(const ConvexCollider& c, Vec3 s) {
+    Bounds b{Scale(c.points[0], s), {}};
+    for (Vec3 p : c.points) b.Encapsulate(Scale(p, s));
+    Vec3 size = b.size();
+    return std::max(size.x, kMinSize) * std::max(size.y, kMinSize) * std::max(size.z, kMinSize);
+}
+
+}  // namespace
+
+ColliderShape MakeColliderShape(const Collider& c, Vec3 scale) {
+    Vec3 s = Abs(scale);
+    ColliderShape out;
+    if (!std::isfinite(s.x + s.y + s.z)) return out;
+    if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
+        float r = SphereRadius(*sphere, s);
+        if (!std::isfinite(r)) return out;
+        out.shape = std::make_unique<btSphereShape>(r);
+        out.volume = 4.0f / 3.0f * kPi * r * r * r;
+    } else if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+        Vec3 h = Scale(Abs(box->size) * 0.5f, s);
+        h = {std::max(h.x, kMinSize), std::max(h.y, kMinSize), std::max(h.z, kMinSize)};
+        if (!std::isfinite(h.x + h.y + h.z)) return out;
+        auto shape = std::make_unique<btBoxShape>(ToBt(h));
+        shape->setMargin(std::min(kBoxMargin, 0.2f * std::min({h.x, h.y, h.z})));
+        out.shape = std::move(shape);
+        out.volume = 8 * h.x * h.y * h.z;
+    } else if (auto* hull = dynamic_cast<const ConvexCollider*>(&c)) {
+        if (hull->points.empty()) return out;
+        auto shape = std::make_unique<btConvexHullShape>();
+        for (Vec3 p : hull->points) {
+            if (!std::isfinite(p.x + p.y + p.z)) return out;
+            shape->addPoint(ToBt(p), false);
+        }
+        // The hull is the points' own: Bullet would otherwise grow it by 0.04 on every side.
+        shape->setMargin(0);
+        // Dropping inner points costs about 6 us a hull; it pays only for large sets, since
+        // every contact test walks all the points.
+        if (hull->points.size() > kOptimizePoints) shape->optimizeConvexHull();
+        shape->setLocalScaling(HullScaling(s));  // also computes its bounds
+        out.shape = std::move(shape);
+        out.volume = HullVolume(*hull, s);
+    }
+    return out;
+}
+
+bool RescaleColliderShape(const Collider& c, ColliderShape& shape, Vec3 scale) {
+    Vec3 s = Abs(scale);
+    if (!shape.shape || !std::isfinite(s.x + s.y + s.z)) return false;
+    if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
+        if (shape.shape->getShapeType() != SPHERE_SHAPE_PROXYTYPE) return false;
+        float r = SphereRadius(*sphere, s);
+        static_cast<btSphereShape*>(shape.shape.get())->setUnscaledRadius(r);
+        shape.volume = 4.0f / 3.0f * kPi * r * r * r;
+        return true;
+    }
+    if (auto* hull = dynamic_cast<const ConvexCollider*>(&c)) {
+        if (shape.shape->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE || hull->points.empty()) return false;
+        shape.shape->setLocalScaling(HullScaling(s));
+        shape.volume = HullVolume(*hull, s);
+        return true;
+    }
+    return false;
+}
+
+void TreeCompound::recalculateLocalAabb() {
+    const btDbvt* tree = getDynamicAabbTree();
+    if (!tree || !tree->m_root || getNumChildShapes() == 0) {
+        btCompoundShape::recalculateLocalAabb();
+        return;
+    }
+    m_localAabbMin = tree->m_root->volume.Mins();
+    m_localAabbMax = tree->m_root->volume.Maxs();
+}
+
+}  // namespace rf

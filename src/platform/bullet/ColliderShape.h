@@ -1,0 +1,33 @@
+// Bullet shapes for the collider components, built at a given world scale.
+#pragma once
+
+#include <memory>
+
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+
+#include "platform/Physics.h"
+
+namespace rf {
+
+struct ColliderShape {
+    std::unique_ptr<btCollisionShape> shape;  // null when the settings make no solid
+    float volume = 0;                         // cubic world units, weights the centre of mass
+};
+
+// The collider's shape in its own frame: origin at its centre, axes of its object, sizes
+// multiplied by scale (the object's world scale, taken as absolute values).
+ColliderShape MakeColliderShape(const Collider& c, Vec3 scale);
+// Resizes a shape made by MakeColliderShape for c to a new scale in place; false when it
+// must be made again (boxes, whose margin depends on their size).
+bool RescaleColliderShape(const Collider& c, ColliderShape& shape, Vec3 scale);
+
+// A compound whose bounds come from its tree of children, so that moving or resizing a few
+// children of a large compound does not walk all of them.
+class TreeCompound : public btCompoundShape {
+public:
+    TreeCompound() : btCompoundShape(true, 16) {}
+    void recalculateLocalAabb() override;
+};
+
+}  // namespace rf

@@ -1,0 +1,68 @@
+// Which collider pairs touch after each physics step, and what changed since the step
+// before: the enter, stay and exit events, in an order that depends only on the scene.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Physics.h"
+
+namespace rf {
+
+class ContactTracker {
+public:
+    enum class Phase { Enter, Stay, Exit };
+
+    struct Pair {
+        Collider* a = nullptr;  // the side the pair was found from (a dynamic body's)
+        Collider* b = nullptr;
+        std::shared_ptr<bool> lifeA, lifeB;
+        bool trigger = false;                 // either side is a trigger
+        std::vector<ContactPoint> contacts;   // normals from b towards a
+    };
+
+    struct Event {
+        Phase phase;
+        Pair pair;
+    };
+
+    // Starts collecting the pairs of one step.
+    void BeginStep();
+    // Starts one query (one collision object tested against the world); a pair already
+    // found by an earlier query of this step is not collected twice.
+    void BeginQuery() { ++query_; }
+    // A touching point between a and b found by the current query.
+    void Add(Collider* a, const std::shared_ptr<bool>& lifeA, Collider* b,
+             const std::shared_ptr<bool>& lifeB, bool trigger, const ContactPoint& p);
+    // Ends the step: exits (pairs gone, or whose trigger kind changed) first, then the
+    // pairs of this step as enter or stay, in the order they were found.
+    void EndStep(std::vector<Event>& out);
+    // Drops every pair of c (it left the world: no exit is reported).
+    void Forget(const Collider* c);
+
+    size_t touching() const { return prev_.size(); }
+
+private:
+    struct Key {
+        const Collider* lo;
+        const Collider* hi;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<const void*>()(k.lo) * 31 + std::hash<const void*>()(k.hi);
+        }
+    };
+    static Key KeyOf(const Collider* a, const Collider* b) {
+        return a < b ? Key{a, b} : Key{b, a};
+    }
+
+    std::vector<Pair> current_, prev_;
+    std::vector<uint32_t> foundBy_;  // query of each current pair
+    std::unordered_map<Key, size_t, KeyHash> index_;
+    uint32_t query_ = 0;
+};
+
+}  // namespace rf
