@@ -304,16 +304,25 @@ std::unique_ptr<SceneObject> Scene::Detach(SceneObject* obj) {
 }
 
 void Scene::Register(Component* c) {
-    c->liveIndex_ = static_cast<int>(live_.size());
-    live_.push_back(c);
+    unsigned hooks = c->Hooks();
+    auto add = [&](int list) {
+        c->slot_[list] = static_cast<int>(lists_[list].size());
+        lists_[list].push_back(c);
+    };
+    add(kAll);
+    if (hooks & Component::kHookStart) add(kStarting);
+    else c->started_ = true;  // nothing to run: it counts as started from the first frame on
+    if (hooks & Component::kHookUpdate) add(kUpdating);
+    if (hooks & Component::kHookFixedUpdate) add(kFixed);
 }
 
 void Scene::Unregister(Component* c) {
-    if (c->liveIndex_ >= 0) {
-        live_[c->liveIndex_] = nullptr;
-        liveHoles_ = true;
-        c->liveIndex_ = -1;
-    }
+    for (int list = 0; list < kListCount; ++list)
+        if (c->slot_[list] >= 0) {
+            lists_[list][c->slot_[list]] = nullptr;
+            c->slot_[list] = -1;
+            listHoles_ = true;
+        }
 }
 
 void Scene::WakeComponent(Component* c) {
@@ -428,7 +437,7 @@ SceneObject* Scene::CopyTree(const SceneObject* original, SceneObject* parent, b
             std::unique_ptr<Component> cc = c->Clone();
             cc->owner_ = o;
             cc->awoken_ = cc->started_ = cc->enableCalled_ = false;
-            cc->liveIndex_ = -1;
+            for (int& slot : cc->slot_) slot = -1;
             map.emplace_back(c.get(), cc.get());
             copies.push_back(cc.get());
             o->components_.push_back(std::move(cc));
@@ -576,18 +585,24 @@ void Scene::FlushDestroys() {
     for (Object* o : now) DestroyImmediate(o);
     graveyard_.clear();
     componentGraveyard_.clear();
-    if (liveHoles_) {
-        std::erase(live_, nullptr);
-        for (size_t i = 0; i < live_.size(); ++i) live_[i]->liveIndex_ = static_cast<int>(i);
-        liveHoles_ = false;
+    if (listHoles_) {
+        for (int list = 0; list < kListCount; ++list) {
+            std::erase(lists_[list], nullptr);
+            for (size_t i = 0; i < lists_[list].size(); ++i) lists_[list][i]->slot_[list] = static_cast<int>(i);
+        }
+        listHoles_ = false;
     }
 }
 
 void Scene::StartPending() {
-    for (size_t i = 0; i < live_.size(); ++i) {
-        Component* c = live_[i];
+    std::vector<Component*>& starting = lists_[kStarting];
+    for (size_t i = 0; i < starting.size(); ++i) {  // Start may add components: re-read size
+        Component* c = starting[i];
         if (c && !c->started_ && c->isActiveAndEnabled()) {
             c->started_ = true;
+            starting[i] = nullptr;
+            c->slot_[kStarting] = -1;
+            listHoles_ = true;
             c->Start();
         }
     }
@@ -613,18 +628,20 @@ void Scene::Frame(float dt, float realDt) {
     fixedAccum_ += dt;
     while (fixedAccum_ >= fixedDt_ - 1e-6) {
         fixedAccum_ -= fixedDt_;
-        size_t n = live_.size();
+        const std::vector<Component*>& fixed = lists_[kFixed];
+        size_t n = fixed.size();
         for (size_t i = 0; i < n; ++i)
-            if (Component* c = live_[i]; c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+            if (Component* c = fixed[i]; c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
         if (physics_) physics_->Step(fixedDt_);
     }
 
     if (inputHook) inputHook();
 
     StartPending();
-    size_t n = live_.size();
+    const std::vector<Component*>& updating = lists_[kUpdating];
+    size_t n = updating.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
+        Component* c = updating[i];
         if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
     }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -56,6 +57,11 @@ public:
     virtual std::string Validate() const { return {}; }
     virtual std::unique_ptr<Component> Clone() const = 0;
 
+    // Which of Start, Update and FixedUpdate the type overrides (kHook* bits); the frame
+    // loop only visits components that have something to do.
+    enum : unsigned { kHookStart = 1, kHookUpdate = 2, kHookFixedUpdate = 4, kHookAll = 7 };
+    virtual unsigned Hooks() const { return kHookAll; }
+
 private:
     friend class SceneObject;
     friend class Scene;
@@ -64,7 +70,8 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
-    int liveIndex_ = -1;         // slot in the scene's component list
+    // Slots in the scene's component lists (all, waiting to start, Update, FixedUpdate).
+    int slot_[4] = {-1, -1, -1, -1};
 };
 
 // CRTP helper: gives a component type its Clone.
@@ -73,6 +80,15 @@ class ComponentOf : public Base {
 public:
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    // A hook is overridden when its member pointer no longer names Component's own.
+    unsigned Hooks() const override {
+        unsigned h = 0;
+        if constexpr (!std::is_same_v<decltype(&Derived::Start), void (Component::*)()>) h |= Component::kHookStart;
+        if constexpr (!std::is_same_v<decltype(&Derived::Update), void (Component::*)()>) h |= Component::kHookUpdate;
+        if constexpr (!std::is_same_v<decltype(&Derived::FixedUpdate), void (Component::*)()>)
+            h |= Component::kHookFixedUpdate;
+        return h;
     }
 };
 
@@ -253,7 +269,7 @@ public:
     std::function<void()> inputHook;
 
     // Every live component, in creation order; null slots are compacted at frame end.
-    const std::vector<Component*>& liveComponents() const { return live_; }
+    const std::vector<Component*>& liveComponents() const { return lists_[kAll]; }
 
 private:
     friend class SceneObject;
@@ -294,8 +310,11 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<std::unique_ptr<SceneObject>> templates_;
-    std::vector<Component*> live_;
-    bool liveHoles_ = false;
+    // Component lists: every live one, those waiting for Start, and those with an Update or
+    // FixedUpdate, each in creation order. Removal leaves a null slot until the frame ends.
+    enum { kAll, kStarting, kUpdating, kFixed, kListCount };
+    std::vector<Component*> lists_[kListCount];
+    bool listHoles_ = false;
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::vector<Call> calls_;

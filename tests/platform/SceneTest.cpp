@@ -124,3 +124,26 @@ TEST_F(SceneTest, WaitsNeverResumeInTheirOwnFrameAndStopWhenDeactivated) {
     for (int i = 0; i < 10; ++i) scene.Frame(0.02f, 0.02f);
     EXPECT_EQ(ran, 1);
 }
+
+namespace {
+int g_midUpdates = 0;
+struct Mid : Component {
+    void Update() override { ++g_midUpdates; }
+};
+struct Leaf : ComponentOf<Leaf, Mid> {};
+struct Quiet : ComponentOf<Quiet> {
+    int fixedSteps = 0;
+    void FixedUpdate() override { ++fixedSteps; }
+};
+}  // namespace
+
+TEST_F(SceneTest, FrameLoopFindsHooksOverriddenInABaseClass) {
+    SceneObject* o = scene.CreateObject("o");
+    o->Add<Leaf>();
+    Quiet* q = o->Add<Quiet>();
+    EXPECT_EQ(q->Hooks(), Component::kHookFixedUpdate);
+    g_midUpdates = 0;
+    scene.Frame(0.04f, 0.04f);  // two fixed steps
+    EXPECT_EQ(g_midUpdates, 1);
+    EXPECT_EQ(q->fixedSteps, 2);
+}
