@@ -14,7 +14,7 @@ class Sprite;
 class MeshFilter;
 class MeshRenderer;
 
-class Appliquel : public ComponentOf<Appliquel> {
+class Appliquel final : public ComponentOf<Appliquel> {
 public:
     static constexpr float kMinAngle = 1, kMaxAngle = 180;        // degrees
     static constexpr float kMinOffset = 0.005f, kMaxOffset = 0.05f;  // decal-space units

@@ -1,6 +1,7 @@
 #include "AppliquelSystem/AppliquelBuilder.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "AppliquelSystem/Appliquel.h"
 #include "AppliquelSystem/AppliquellUtils.h"
@@ -26,7 +27,22 @@ double AngleDeg(Vec3 a, Vec3 b) {
     return std::acos(c) * 180.0 / 3.14159265358979323846;
 }
 
+// The angle test without the arc cosine when the cosine is clearly on one side of the
+// limit's (1e-9 is far above the rounding of either); near the limit AngleDeg decides.
+bool FacesWithin(Vec3 n, double maxAngleDeg, double cosMax) {
+    Vec3 view{0, 0, -1};
+    double aa = 1, bb = double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z;
+    double denom = std::sqrt(aa * bb);
+    if (denom < 1e-15) return true;  // angle 0
+    double c = -double(n.z) / denom;
+    if (c > cosMax + 1e-9) return true;
+    if (c < cosMax - 1e-9) return false;
+    return AngleDeg(view, n) <= maxAngleDeg;
+}
+
 // A sprite on a texture without texels cannot be mapped: treated as no sprite.
+bool SameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+
 bool Drawable(const Appliquel& decal) {
     return decal.Material && decal.Sprite && decal.Sprite->texture && decal.Sprite->texture->width > 0 &&
            decal.Sprite->texture->height > 0;
@@ -63,18 +79,76 @@ void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
     // Contains the decal's scale, so it maps the box onto the cube -0.5..0.5.
     Mat4 w = o->worldToLocal();
 
-    std::vector<TriangleVector3> triangles;
+    // Exactly the triangles and order of MeshCommonUtils::GetTriangles and
+    // SceneTerrainUtils::GetTriangles, each filtered and added, with three shortcuts that
+    // change no result:
+    // - a triangle wholly beyond a face of the cube would clip to nothing, so it is dropped
+    //   before the angle test (and a mesh wholly beyond one face is skipped);
+    // - every corner is mapped and classified against the cube once, not once per triangle;
+    // - a corner, once welded, always welds to the same vertex (vertices are only appended),
+    //   so its index is kept per corner: for a triangle wholly inside, which the clip passes
+    //   unchanged, and for the corners a clipped polygon keeps.
+    double maxAngle = decal.MaxAngle;
+    double cosMax = std::cos(maxAngle * 3.14159265358979323846 / 180.0);
+    // Scratch space kept from build to build (builds run one at a time on the game thread).
+    static std::vector<unsigned> codes;
+    static std::vector<int> welded;
+    static std::vector<Vec3> corners;
+    static SceneTerrainUtils::MappedCells cells;
+    static DecalPoygonUtils::ClippedTriangle clipped;
+    auto classify = [&](const std::vector<Vec3>& p) {
+        codes.resize(p.size());
+        welded.assign(p.size(), -1);
+        unsigned all = ~0u;
+        for (size_t i = 0; i < p.size(); ++i) all &= codes[i] = DecalPoygonUtils::Classify(p[i]);
+        return p.empty() || (all & ~DecalPoygonUtils::kInside) == 0;  // false: all beyond one face
+    };
+    auto weld = [&](const std::vector<Vec3>& p, size_t k) {
+        if (welded[k] < 0) welded[k] = builder.AddVertex_(p[k]);
+        return welded[k];
+    };
+    auto add = [&](const std::vector<Vec3>& p, size_t a, size_t b, size_t c) {
+        if ((codes[a] & codes[b] & codes[c] & ~DecalPoygonUtils::kInside) != 0) return;
+        TriangleVector3 tri(p[a], p[b], p[c]);
+        if (!FacesWithin(GetNormal(tri), maxAngle, cosMax)) return;
+        if ((codes[a] & codes[b] & codes[c]) == DecalPoygonUtils::kInside) {
+            // AddPolygon of the unchanged triangle: corner 0, then 1 and 2.
+            int i0 = weld(p, a), i1 = weld(p, b), i2 = weld(p, c);
+            builder.indices.insert(builder.indices.end(), {i0, i1, i2});
+            return;
+        }
+        DecalPoygonUtils::ClipTriangle(tri.V1, tri.V2, tri.V3, clipped);
+        if (clipped.count == 0) return;
+        // AddPolygon of the clipped polygon, which welds its points in order; a point with a
+        // corner's exact position takes that corner's weld.
+        auto at = [&](int k) {
+            Vec3 q = clipped.points[static_cast<size_t>(k)];
+            if (SameBits(q, tri.V1)) return weld(p, a);
+            if (SameBits(q, tri.V2)) return weld(p, b);
+            if (SameBits(q, tri.V3)) return weld(p, c);
+            return builder.AddVertex_(q);
+        };
+        int i0 = at(0), i2 = -1;
+        for (int k = 1; k + 1 < clipped.count; ++k) {
+            int i1 = k == 1 ? at(k) : i2;
+            i2 = at(k + 1);
+            builder.indices.insert(builder.indices.end(), {i0, i1, i2});
+        }
+    };
+
     for (const MeshFilter* obj : objects) {
-        triangles.clear();
-        MeshCommonUtils::AppendTriangles(*obj, w, triangles);
-        for (const TriangleVector3& t : triangles)
-            if (Filter(t, decal)) AddTriangle(builder, t);
+        const std::vector<int>* t = MeshCommonUtils::MapVertices(*obj, w, corners);
+        if (!t || !classify(corners)) continue;
+        auto valid = [&](int i) { return i >= 0 && static_cast<size_t>(i) < corners.size(); };
+        for (size_t i = 0; i + 2 < t->size(); i += 3) {
+            int a = (*t)[i], b = (*t)[i + 1], c = (*t)[i + 2];
+            if (valid(a) && valid(b) && valid(c))
+                add(corners, static_cast<size_t>(a), static_cast<size_t>(b), static_cast<size_t>(c));
+        }
     }
     for (const Terrain* terrain : terrains) {
-        triangles.clear();
-        SceneTerrainUtils::AppendTriangles(*terrain, bounds, w, triangles);
-        for (const TriangleVector3& t : triangles)
-            if (Filter(t, decal)) AddTriangle(builder, t);
+        if (!SceneTerrainUtils::MapCells(*terrain, bounds, w, cells) || !classify(cells.points)) continue;
+        SceneTerrainUtils::ForEachTriangle(cells, [&](size_t a, size_t b, size_t c) { add(cells.points, a, b, c); });
     }
 }
 

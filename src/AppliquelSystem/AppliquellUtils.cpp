@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 #include "AppliquelSystem/Appliquel.h"
 #include "platform/Render.h"
@@ -16,6 +17,15 @@ bool Approximately(float a, float b) {
     float tolerance = std::max(0.000001f * std::max(std::fabs(a), std::fabs(b)),
                                std::numeric_limits<float>::denorm_min() * 8);
     return std::fabs(a - b) < tolerance;
+}
+
+// Whether o carries an Appliquel (the exact type: Appliquel is final).
+bool IsDecal(const SceneObject& o) {
+    for (size_t i = 0; i < o.componentCount(); ++i) {
+        const Component* c = o.component(i);
+        if (typeid(*c) == typeid(Appliquel) && !c->IsDestroyed()) return true;
+    }
+    return false;
 }
 
 bool OnlyStatic(const Appliquel& decal) { return decal.sceneObject() && decal.sceneObject()->isStatic; }
@@ -51,9 +61,10 @@ std::vector<MeshFilter*> AppliquellUtils::GetAffectedObjects(const Appliquel& de
     std::vector<MeshFilter*> out;
     for (MeshRenderer* r : ActiveMeshRenderers(decal.sceneObject() ? decal.sceneObject()->scene() : nullptr)) {
         SceneObject* o = r->sceneObject();
-        if (o->Get<Appliquel>()) continue;  // decals never receive decals, their own included
+        // The tests have no side effects, so the cheap ones go first.
         if (onlyStatic && !o->isStatic) continue;
         if (!HasLayer(decal.LayerMask, o->layer)) continue;
+        if (IsDecal(*o)) continue;  // decals never receive decals, their own included
         if (!Intersects(r->bounds(), bounds)) continue;
         MeshFilter* holder = o->Get<MeshFilter>();
         if (holder && holder->mesh) out.push_back(holder);

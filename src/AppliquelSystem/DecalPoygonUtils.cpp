@@ -1,5 +1,8 @@
 #include "AppliquelSystem/DecalPoygonUtils.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace rf {
 
 const Plane DecalPoygonUtils::Right{{1, 0, 0}, 0.5f};
@@ -24,13 +27,18 @@ Vec3 DecalPoygonUtils::PlaneLineCast(const Plane& plane, Vec3 a, Vec3 b) {
 }
 
 int DecalPoygonUtils::ClipPass(const Vec3* in, int n, const Plane& plane, Vec3* out) {
+    if (n <= 0) return 0;
+    // Each corner's side is needed for the edge it starts and the edge it ends: found once.
+    bool firstIn = plane.GetSide(in[0]);
+    bool aIn = firstIn;
     int count = 0;
     for (int i = 0; i < n; ++i) {
         Vec3 a = in[i];
-        Vec3 b = in[(i + 1) % n];
-        bool aIn = plane.GetSide(a);
+        int j = i + 1 == n ? 0 : i + 1;
+        bool bIn = j == 0 ? firstIn : plane.GetSide(in[j]);
         if (aIn) out[count++] = a;
-        if (aIn != plane.GetSide(b)) out[count++] = PlaneLineCast(plane, a, b);
+        if (aIn != bIn) out[count++] = PlaneLineCast(plane, a, in[j]);
+        aIn = bIn;
     }
     return count;
 }
@@ -47,18 +55,130 @@ std::vector<Vec3> DecalPoygonUtils::Clip(const std::vector<Vec3>& poly) {
     return cur;
 }
 
+namespace {
+
+bool Finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// For finite points the six plane tests reduce to comparisons: Right keeps x > -0.5 because
+// 1 * x + 0 * y + 0 * z + 0.5 > 0 is exactly x + 0.5 > 0, and so on.
+bool Inside(Vec3 p) {
+    return p.x > -0.5f && p.x < 0.5f && p.y > -0.5f && p.y < 0.5f && p.z > -0.5f && p.z < 0.5f;
+}
+
+}  // namespace
+
+unsigned DecalPoygonUtils::Outcode(Vec3 p) {
+    if (!Finite(p)) return 0;  // a NaN fails every plane test: only the passes can tell
+    return (p.x <= -0.5f ? 1u : 0u) | (p.x >= 0.5f ? 2u : 0u) | (p.y <= -0.5f ? 4u : 0u) |
+           (p.y >= 0.5f ? 8u : 0u) | (p.z <= -0.5f ? 16u : 0u) | (p.z >= 0.5f ? 32u : 0u);
+}
+
+bool DecalPoygonUtils::OutsideCube(Vec3 a, Vec3 b, Vec3 c) { return (Outcode(a) & Outcode(b) & Outcode(c)) != 0; }
+
+namespace {
+
+// Plane K of kOrder tested by comparison, for finite points: the same answer as GetSide
+// (for Right, 1 * x + 0 * y + 0 * z + 0.5 > 0 holds exactly when x > -0.5).
+template <int K>
+inline bool Keeps(Vec3 p) {
+    constexpr int axis = K >> 1;
+    if constexpr ((K & 1) == 0) return p[axis] > -0.5f;
+    else return p[axis] < 0.5f;
+}
+
+// PlaneLineCast for plane K and finite a, b, step by step: with a unit axis normal the dot
+// products are one signed coordinate (the other terms add zeros), so this is the same
+// arithmetic without the general products.
+template <int K>
+Vec3 CrossingOf(Vec3 a, Vec3 b) {
+    constexpr int axis = K >> 1;
+    constexpr float sign = (K & 1) ? -1.0f : 1.0f;  // Right, Top, Front have the + normal
+    Vec3 v = b - a;
+    float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    Vec3 d = len > 0.00001f ? v / len : Vec3{};
+    float s = sign * d[axis];
+    float t = s == 0 ? 0 : (-(sign * a[axis]) - 0.5f) / s;
+    return a + d * t;
+}
+
+// One pass against plane K for finite points, sides found once per corner. Skipped (false)
+// when every point is kept, which changes nothing. finite turns false if a crossing point
+// overflowed, so that later passes go the general way.
+template <int K>
+bool PassFinite(Vec3*& src, Vec3*& dst, int& n, bool& finite) {
+    bool allIn = true;
+    for (int i = 0; i < n && allIn; ++i) allIn = Keeps<K>(src[i]);
+    if (allIn) return false;
+    bool firstIn = Keeps<K>(src[0]);
+    bool aIn = firstIn;
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        int j = i + 1 == n ? 0 : i + 1;
+        bool bIn = j == 0 ? firstIn : Keeps<K>(src[j]);
+        if (aIn) dst[count++] = src[i];
+        if (aIn != bIn) {
+            Vec3 q = CrossingOf<K>(src[i], src[j]);
+            finite = finite && Finite(q);
+            dst[count++] = q;
+        }
+        aIn = bIn;
+    }
+    n = count;
+    std::swap(src, dst);
+    return true;
+}
+
+// The general pass, for points that are not all finite.
+bool PassGeneral(int k, Vec3*& src, Vec3*& dst, int& n) {
+    bool allIn = true;
+    for (int i = 0; i < n && allIn; ++i) allIn = kOrder[k]->GetSide(src[i]);
+    if (allIn) return false;
+    n = DecalPoygonUtils::ClipPass(src, n, *kOrder[k], dst);
+    std::swap(src, dst);
+    return true;
+}
+
+template <int K>
+void Pass(Vec3*& src, Vec3*& dst, int& n, bool& finite) {
+    if (n == 0) return;
+    if (finite) PassFinite<K>(src, dst, n, finite);
+    else PassGeneral(K, src, dst, n);
+}
+
+}  // namespace
+
 void DecalPoygonUtils::ClipTriangle(Vec3 v1, Vec3 v2, Vec3 v3, ClippedTriangle& out) {
-    // Six passes ping-pong between the two buffers, so the last one writes into points.
+    // Most triangles of a decal lie wholly inside or wholly beyond a face; both give the
+    // result of the six passes without running them.
+    if (Finite(v1) && Finite(v2) && Finite(v3)) {
+        if (Inside(v1) && Inside(v2) && Inside(v3)) {
+            out.points[0] = v1;
+            out.points[1] = v2;
+            out.points[2] = v3;
+            out.count = 3;
+            return;
+        }
+        if (OutsideCube(v1, v2, v3)) {
+            out.count = 0;
+            return;
+        }
+    }
+    // The passes ping-pong between the two buffers; a pass that would keep every corner
+    // (all strictly inside its plane) changes nothing and is skipped.
     Vec3* src = out.points.data();
     Vec3* dst = out.scratch.data();
     src[0] = v1;
     src[1] = v2;
     src[2] = v3;
     int n = 3;
-    for (const Plane* plane : kOrder) {
-        n = n == 0 ? 0 : ClipPass(src, n, *plane, dst);
-        std::swap(src, dst);
-    }
+    bool finite = Finite(v1) && Finite(v2) && Finite(v3);
+    Pass<0>(src, dst, n, finite);
+    Pass<1>(src, dst, n, finite);
+    Pass<2>(src, dst, n, finite);
+    Pass<3>(src, dst, n, finite);
+    Pass<4>(src, dst, n, finite);
+    Pass<5>(src, dst, n, finite);
+    if (src != out.points.data()) std::copy(src, src + n, out.points.data());
     out.count = n;
 }
 

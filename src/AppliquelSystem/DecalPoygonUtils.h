@@ -32,6 +32,22 @@ public:
         std::array<Vec3, kCapacity> scratch;
         int count = 0;
     };
+    // One bit per face of the cube that p lies on or beyond; 0 for a point that is not finite.
+    static unsigned Outcode(Vec3 p);
+    // kInside for a finite point strictly inside all six planes (which Clip keeps as it is),
+    // else Outcode(p).
+    static constexpr unsigned kInside = 64;
+    static unsigned Classify(Vec3 p) {
+        // Comparisons with a NaN are false and an infinity lands beyond a face, so a point
+        // that is not finite is found by its arithmetic: x - x is 0 only for finite x.
+        if ((p.x - p.x) + (p.y - p.y) + (p.z - p.z) != 0) return 0;
+        unsigned code = (p.x <= -0.5f ? 1u : 0u) | (p.x >= 0.5f ? 2u : 0u) | (p.y <= -0.5f ? 4u : 0u) |
+                        (p.y >= 0.5f ? 8u : 0u) | (p.z <= -0.5f ? 16u : 0u) | (p.z >= 0.5f ? 32u : 0u);
+        return code == 0 ? kInside : code;
+    }
+    // True when Clip({v1, v2, v3}) is surely empty: the outcodes share a bit, so all three
+    // finite corners are beyond (or on) one face. Cheap enough to run before anything else.
+    static bool OutsideCube(Vec3 v1, Vec3 v2, Vec3 v3);
     // The same result as Clip({v1, v2, v3}), written into out.
     static void ClipTriangle(Vec3 v1, Vec3 v2, Vec3 v3, ClippedTriangle& out);
     // One pass over n points into out, which must hold 2 * n points; returns the count.

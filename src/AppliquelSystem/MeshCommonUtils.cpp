@@ -1,14 +1,14 @@
 #include "AppliquelSystem/MeshCommonUtils.h"
 
+#include <cmath>
+
 #include "platform/Render.h"
 
 namespace rf {
 namespace {
 
 template <class Fn>
-void ForEachTriangle(const Mesh& mesh, Fn&& fn) {
-    const std::vector<Vec3>& p = mesh.vertices;
-    const std::vector<int>& t = mesh.triangles;
+void ForEachTriangle(const std::vector<Vec3>& p, const std::vector<int>& t, Fn&& fn) {
     auto valid = [&](int i) { return i >= 0 && static_cast<size_t>(i) < p.size(); };
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
         int a = t[i], b = t[i + 1], c = t[i + 2];
@@ -22,29 +22,61 @@ void ForEachTriangle(const Mesh& mesh, Fn&& fn) {
 std::vector<TriangleVector3> MeshCommonUtils::GetTriangles(const std::vector<MeshFilter*>& objects,
                                                            const Mat4& worldToDecalMatrix) {
     std::vector<TriangleVector3> out;
+    std::vector<Vec3> corners;
     for (const MeshFilter* obj : objects)
-        if (obj) AppendTriangles(*obj, worldToDecalMatrix, out);
+        if (obj) AppendTriangles(*obj, worldToDecalMatrix, out, corners);
     return out;
 }
 
 std::vector<TriangleVector3> MeshCommonUtils::GetTriangles(const MeshFilter& obj, const Mat4& worldToDecalMatrix) {
     std::vector<TriangleVector3> out;
-    AppendTriangles(obj, worldToDecalMatrix, out);
+    std::vector<Vec3> corners;
+    AppendTriangles(obj, worldToDecalMatrix, out, corners);
     return out;
 }
 
-void MeshCommonUtils::AppendTriangles(const MeshFilter& obj, const Mat4& worldToDecalMatrix,
-                                      std::vector<TriangleVector3>& out) {
-    if (!obj.mesh || !obj.sceneObject()) return;
+const std::vector<int>* MeshCommonUtils::MapVertices(const MeshFilter& obj, const Mat4& worldToDecalMatrix,
+                                                     std::vector<Vec3>& corners) {
+    if (!obj.mesh || !obj.sceneObject()) return nullptr;
+    const Mesh& mesh = *obj.mesh;
     Mat4 objToDecalMatrix = worldToDecalMatrix * obj.sceneObject()->localToWorld();
-    out.reserve(out.size() + obj.mesh->triangles.size() / 3);
-    ForEachTriangle(*obj.mesh, [&](const TriangleVector3& tri) { out.push_back(Transform(objToDecalMatrix, tri)); });
+    // Mapping a point is the same whichever triangle asks, so each vertex is mapped once.
+    corners.resize(mesh.vertices.size());
+    const Mat4& m = objToDecalMatrix;
+    bool affine = m.m[0][3] == 0 && m.m[1][3] == 0 && m.m[2][3] == 0 && m.m[3][3] == 1;
+    // The matrix in locals: the stores into corners could otherwise alias it.
+    const float a00 = m.m[0][0], a10 = m.m[1][0], a20 = m.m[2][0], a30 = m.m[3][0];
+    const float a01 = m.m[0][1], a11 = m.m[1][1], a21 = m.m[2][1], a31 = m.m[3][1];
+    const float a02 = m.m[0][2], a12 = m.m[1][2], a22 = m.m[2][2], a32 = m.m[3][2];
+    const Vec3* in = mesh.vertices.data();
+    Vec3* out = corners.data();
+    for (size_t i = 0, n = corners.size(); i < n; ++i) {
+        Vec3 p = in[i];
+        // x - x is 0 exactly when x is finite (an infinity or a NaN gives NaN).
+        if (!affine || (p.x - p.x) + (p.y - p.y) + (p.z - p.z) != 0) {
+            out[i] = m.MultiplyPoint(p);
+            continue;
+        }
+        // MultiplyPoint's sums, term for term; for a finite point of an affine matrix its w is
+        // exactly 1, so there is no division.
+        out[i] = {a00 * p.x + a10 * p.y + a20 * p.z + a30, a01 * p.x + a11 * p.y + a21 * p.z + a31,
+                  a02 * p.x + a12 * p.y + a22 * p.z + a32};
+    }
+    return &mesh.triangles;
+}
+
+void MeshCommonUtils::AppendTriangles(const MeshFilter& obj, const Mat4& worldToDecalMatrix,
+                                      std::vector<TriangleVector3>& out, std::vector<Vec3>& corners) {
+    const std::vector<int>* triangles = MapVertices(obj, worldToDecalMatrix, corners);
+    if (!triangles) return;
+    out.reserve(out.size() + triangles->size() / 3);
+    ForEachTriangle(corners, *triangles, [&](const TriangleVector3& tri) { out.push_back(tri); });
 }
 
 std::vector<TriangleVector3> MeshCommonUtils::GetTriangles(const Mesh& mesh) {
     std::vector<TriangleVector3> out;
     out.reserve(mesh.triangles.size() / 3);
-    ForEachTriangle(mesh, [&](const TriangleVector3& tri) { out.push_back(tri); });
+    ForEachTriangle(mesh.vertices, mesh.triangles, [&](const TriangleVector3& tri) { out.push_back(tri); });
     return out;
 }
 

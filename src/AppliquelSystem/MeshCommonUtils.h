@@ -25,9 +25,16 @@ public:
     // Maps each corner as a point, with the division by w; the corner order is kept.
     static TriangleVector3 Transform(const Mat4& matrix, const TriangleVector3& triangle);
 
-    // GetTriangles(obj, ...) appended to out.
+    // obj's vertex positions mapped into decal space (into corners, reused scratch space);
+    // returns the mesh's triangle list, or null without a mesh. For callers that read the
+    // triangles by index: they must skip what GetTriangles skips.
+    static const std::vector<int>* MapVertices(const MeshFilter& obj, const Mat4& worldToDecalMatrix,
+                                               std::vector<Vec3>& corners);
+
+    // GetTriangles(obj, ...) appended to out. Each vertex is mapped once, into corners
+    // (scratch space the caller may reuse), then the triangles are read from it.
     static void AppendTriangles(const MeshFilter& obj, const Mat4& worldToDecalMatrix,
-                                std::vector<TriangleVector3>& out);
+                                std::vector<TriangleVector3>& out, std::vector<Vec3>& corners);
 };
 
 }  // namespace rf

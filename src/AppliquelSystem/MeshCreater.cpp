@@ -17,9 +17,12 @@ void MeshCreater::AddPolygon(const std::vector<Vec3>& poly) {
 void MeshCreater::AddPolygon(const Vec3* poly, int count) {
     if (count <= 0) return;
     int i0 = AddVertex_(poly[0]);
+    // Corner k + 1 is welded at the end of step k and again at the start of step k + 1, with
+    // nothing added in between: the second weld gives the same index, so it is reused.
+    int i2 = -1;
     for (int k = 1; k < count - 1; ++k) {
-        int i1 = AddVertex_(poly[k]);
-        int i2 = AddVertex_(poly[k + 1]);
+        int i1 = k == 1 ? AddVertex_(poly[k]) : i2;
+        i2 = AddVertex_(poly[k + 1]);
         indices.push_back(i0);
         indices.push_back(i1);
         indices.push_back(i2);
@@ -28,11 +31,12 @@ void MeshCreater::AddPolygon(const Vec3* poly, int count) {
 
 int MeshCreater::AddVertex_(Vec3 vertex) {
     int found = FindVertex(vertex);
-    if (found >= 0) return found;
-    vertices.push_back(vertex);
-    int index = static_cast<int>(vertices.size()) - 1;
-    if (weld_ == Weld::Grid) grid_.Insert(vertex, index);
-    return index;
+    if (found < 0) {
+        vertices.push_back(vertex);
+        found = static_cast<int>(vertices.size()) - 1;
+        if (weld_ == Weld::Grid) grid_.Insert(vertex, found);
+    }
+    return found;
 }
 
 int MeshCreater::FindVertex(Vec3 vertex) const {
@@ -60,13 +64,13 @@ std::shared_ptr<Mesh> MeshCreater::ToMesh(std::shared_ptr<Mesh> mesh, Rect uvRec
 void MeshCreater::ToMesh_(Mesh& mesh, Rect uvRect, float offset) const {
     mesh.Clear();
     if (indices.empty()) return;
-    std::vector<Vec3> v = vertices;
-    std::vector<Vec3> n = GetNormals(v, indices);
-    std::vector<Vec2> uv = GetUVs(v, uvRect);  // from the positions before the push
-    Push(v, n, offset);
-    mesh.SetVertices(std::move(v));
-    mesh.normals = std::move(n);
-    mesh.uv = std::move(uv);
+    // Written straight into the mesh's lists, which keep their memory from the last build.
+    mesh.normals = GetNormals(vertices, indices);
+    mesh.uv.resize(vertices.size());
+    for (size_t k = 0; k < vertices.size(); ++k) mesh.uv[k] = GetUVs(vertices[k], uvRect);  // before the push
+    mesh.vertices = vertices;
+    Push(mesh.vertices, mesh.normals, offset);
+    mesh.RecalculateBounds();
     mesh.triangles.assign(indices.begin(), indices.end());
 }
 

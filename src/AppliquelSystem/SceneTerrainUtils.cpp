@@ -57,19 +57,33 @@ std::vector<TriangleVector3> SceneTerrainUtils::GetTriangles(const Terrain& terr
     return out;
 }
 
-void SceneTerrainUtils::AppendTriangles(const Terrain& terrain, const Bounds& bounds, const Mat4& worldToDecalMatrix,
-                                        std::vector<TriangleVector3>& out) {
-    if (!terrain.terrainData || !HasCells(*terrain.terrainData) || !terrain.sceneObject()) return;
+bool SceneTerrainUtils::MapCells(const Terrain& terrain, const Bounds& bounds, const Mat4& worldToDecalMatrix,
+                                 MappedCells& cells) {
+    if (!terrain.terrainData || !HasCells(*terrain.terrainData) || !terrain.sceneObject()) return false;
     const TerrainData& data = *terrain.terrainData;
     Mat4 l = GetLocalToWorldMatrix(terrain);
     Mat4 terrainToDecalMatrix = worldToDecalMatrix * l;
     Bounds local = Transform(l.Inverse(), bounds);
-    Vec3i min, max;
-    GetMinMax(local, data, min, max);
-    if (min.x > max.x || min.z > max.z) return;
-    out.reserve(out.size() + 2 * static_cast<size_t>(max.x - min.x + 1) * static_cast<size_t>(max.z - min.z + 1));
-    ForEachCellTriangle(data, min, max,
-                        [&](const TriangleVector3& tri) { out.push_back(Transform(terrainToDecalMatrix, tri)); });
+    GetMinMax(local, data, cells.min, cells.max);
+    if (cells.min.x > cells.max.x || cells.min.z > cells.max.z) return false;
+    cells.columns = cells.max.x - cells.min.x + 2;
+    int rows = cells.max.z - cells.min.z + 2;
+    cells.points.resize(static_cast<size_t>(cells.columns) * static_cast<size_t>(rows));
+    size_t k = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cells.columns; ++c)
+            cells.points[k++] = terrainToDecalMatrix.MultiplyPoint(GetVertex(data, cells.min.x + c, cells.min.z + r));
+    return true;
+}
+
+void SceneTerrainUtils::AppendTriangles(const Terrain& terrain, const Bounds& bounds, const Mat4& worldToDecalMatrix,
+                                        std::vector<TriangleVector3>& out) {
+    MappedCells cells;
+    if (!MapCells(terrain, bounds, worldToDecalMatrix, cells)) return;
+    out.reserve(out.size() + 2 * static_cast<size_t>(cells.max.x - cells.min.x + 1) *
+                                 static_cast<size_t>(cells.max.z - cells.min.z + 1));
+    const std::vector<Vec3>& p = cells.points;
+    ForEachTriangle(cells, [&](size_t a, size_t b, size_t c) { out.emplace_back(p[a], p[b], p[c]); });
 }
 
 std::vector<TriangleVector3> SceneTerrainUtils::GetTriangles(const TerrainData& terrain, Vec3i min, Vec3i max) {

@@ -42,6 +42,29 @@ public:
     // GetTriangles(terrain, bounds, worldToDecalMatrix) appended to out.
     static void AppendTriangles(const Terrain& terrain, const Bounds& bounds, const Mat4& worldToDecalMatrix,
                                 std::vector<TriangleVector3>& out);
+
+    // The corners of the cells under a decal, each mapped into decal space once.
+    struct MappedCells {
+        Vec3i min, max;            // the cell range
+        int columns = 0;           // corners per row: max.x - min.x + 2
+        std::vector<Vec3> points;  // corner (min.x + c, min.z + r) at r * columns + c
+    };
+    // Fills cells for the terrain under bounds; false when there is no cell to cover.
+    static bool MapCells(const Terrain& terrain, const Bounds& bounds, const Mat4& worldToDecalMatrix,
+                         MappedCells& cells);
+    // fn(a, b, c) with indices into cells.points for each triangle, in GetTriangles' order.
+    template <class Fn>
+    static void ForEachTriangle(const MappedCells& cells, Fn&& fn) {
+        int rows = cells.max.z - cells.min.z + 1, cols = cells.max.x - cells.min.x + 1;
+        for (int i = 0; i < rows; ++i) {
+            for (int j = 0; j < cols; ++j) {
+                size_t p00 = static_cast<size_t>(i * cells.columns + j), p10 = p00 + 1;
+                size_t p01 = p00 + static_cast<size_t>(cells.columns), p11 = p01 + 1;
+                fn(p00, p01, p11);
+                fn(p00, p11, p10);
+            }
+        }
+    }
 };
 
 }  // namespace rf

@@ -14,13 +14,29 @@ constexpr int64_t kCellLimit = (int64_t{1} << 20) - 1;
 // test can never accept a point in a cell the query did not visit.
 constexpr double kReach = 1.01;
 
+// Any rounding is fine as long as the mapping never decreases with v: a point within reach
+// of a query then always lies in a cell between those of the query's two ends.
 int64_t CellIndex(double v) {
-    double c = std::floor(v / static_cast<double>(WeldGrid::kCell));
-    c = std::clamp(c, static_cast<double>(-kCellLimit), static_cast<double>(kCellLimit));
-    return static_cast<int64_t>(c);
+    constexpr double kPerCell = 1.0 / static_cast<double>(WeldGrid::kCell);
+    double c = std::clamp(v * kPerCell, static_cast<double>(-kCellLimit), static_cast<double>(kCellLimit));
+    // Rounded down by hand: the conversion truncates towards zero (std::floor is a library
+    // call on the baseline instruction set).
+    auto i = static_cast<int64_t>(c);
+    return static_cast<double>(i) > c ? i - 1 : i;
 }
 
 bool Finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Distance(a, b) < weld, decided from the squared distance when it is clearly on one side
+// (sure and unsure are weld squared less and plus 1 %) and by Distance itself near the edge,
+// so that the answer is always the one a plain scan with Distance gives.
+inline bool Within(Vec3 a, Vec3 b, float weld, float sure, float unsure) {
+    float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    float d2 = dx * dx + dy * dy + dz * dz;
+    if (d2 < sure) return true;
+    if (d2 > unsure) return false;
+    return Distance(a, b) < weld;
+}
 
 }  // namespace
 
@@ -77,19 +93,17 @@ WeldGrid::Slot& WeldGrid::LookupOrAdd(uint64_t key) {
     }
 }
 
+// A grown table keeps stamp_: its fresh slots (stamp 0) read as empty.
 void WeldGrid::Grow() {
     std::vector<Slot> old;
     old.swap(slots_);
     slots_.assign(std::max<size_t>(64, old.size() * 2), Slot{});
-    uint32_t oldStamp = stamp_;
-    stamp_ = 1;
     size_t mask = slots_.size() - 1;
     for (const Slot& s : old) {
-        if (s.stamp != oldStamp) continue;
+        if (s.stamp != stamp_) continue;
         size_t i = Hash(s.key) & mask;
         while (slots_[i].stamp == stamp_) i = (i + 1) & mask;
         slots_[i] = s;
-        slots_[i].stamp = stamp_;
     }
 }
 
@@ -104,26 +118,36 @@ void WeldGrid::Insert(Vec3 p, int index) {
 }
 
 int WeldGrid::Find(const std::vector<Vec3>& points, Vec3 p, float weld) const {
-    if (!Finite(p) || used_ == 0) return -1;
-    double reach = static_cast<double>(weld) * kReach;
-    int64_t lo[3], hi[3];
-    for (int a = 0; a < 3; ++a) {
-        lo[a] = CellIndex(static_cast<double>(p[a]) - reach);
-        hi[a] = CellIndex(static_cast<double>(p[a]) + reach);
-    }
+    // x - x is 0 exactly when x is finite: a NaN or an infinity is never within reach.
+    if (used_ == 0 || (p.x - p.x) + (p.y - p.y) + (p.z - p.z) != 0) return -1;
+    const double reach = static_cast<double>(weld) * kReach;
+    const int64_t x0 = CellIndex(p.x - reach), x1 = CellIndex(p.x + reach);
+    const int64_t y0 = CellIndex(p.y - reach), y1 = CellIndex(p.y + reach);
+    const int64_t z0 = CellIndex(p.z - reach), z1 = CellIndex(p.z + reach);
+    const float w2 = weld * weld;
+    const float sure = w2 * 0.99f, unsure = w2 * 1.01f;
+    const Vec3* pts = points.data();
+    const int* next = next_.data();
+    const Slot* slots = slots_.data();
+    const size_t mask = slots_.size() - 1;
     int best = -1;
-    for (int64_t x = lo[0]; x <= hi[0]; ++x)
-        for (int64_t y = lo[1]; y <= hi[1]; ++y)
-            for (int64_t z = lo[2]; z <= hi[2]; ++z) {
-                const Slot* s = Lookup(Key(x, y, z));
-                if (!s) continue;
-                // A cell's points are in insertion order: stop at the first match, or once
-                // past the best index found in another cell.
-                for (int k = s->head; k >= 0 && (best < 0 || k < best); k = next_[static_cast<size_t>(k)])
-                    if (Distance(points[static_cast<size_t>(k)], p) < weld) {
-                        best = k;
-                        break;
-                    }
+    for (int64_t x = x0; x <= x1; ++x)
+        for (int64_t y = y0; y <= y1; ++y)
+            for (int64_t z = z0; z <= z1; ++z) {
+                const uint64_t key = Key(x, y, z);
+                for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+                    const Slot& s = slots[i];
+                    if (s.stamp != stamp_) break;  // an empty cell
+                    if (s.key != key) continue;
+                    // A cell's points are in insertion order: stop at the first match, or
+                    // once past the best index found in another cell.
+                    for (int k = s.head; k >= 0 && (best < 0 || k < best); k = next[k])
+                        if (Within(pts[k], p, weld, sure, unsure)) {
+                            best = k;
+                            break;
+                        }
+                    break;
+                }
             }
     return best;
 }

@@ -11,9 +11,9 @@ namespace rf {
 
 class WeldGrid {
 public:
-    // Cell edge in the points' units. Any weld distance is answered exactly; up to 0.012 (the
-    // decal weld is 0.01) a query visits at most 2 cells per axis.
-    static constexpr float kCell = 0.025f;
+    // Cell edge in the points' units. Any weld distance is answered exactly; up to 0.0198 a
+    // query visits at most 2 cells per axis (about 3.4 in all for the decal weld of 0.01).
+    static constexpr float kCell = 0.04f;
 
     // Forgets every point; keeps the memory for the next use.
     void Clear();

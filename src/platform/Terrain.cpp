@@ -1,6 +1,7 @@
 #include "platform/Terrain.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/Registry.h"
 #include "platform/RenderQuery.h"
@@ -36,9 +37,11 @@ Bounds TerrainData::bounds() const {
 std::vector<Terrain*> Terrain::activeTerrains(const Scene* scene) {
     std::vector<Terrain*> out;
     ForEachActiveObject(scene, [&](SceneObject& o) {
-        for (size_t i = 0; i < o.componentCount(); ++i)
-            if (auto* t = dynamic_cast<Terrain*>(o.component(i)); t && t->enabled() && !t->IsDestroyed())
-                out.push_back(t);
+        for (size_t i = 0; i < o.componentCount(); ++i) {
+            Component* c = o.component(i);
+            if (typeid(*c) != typeid(Terrain)) continue;  // exact: Terrain is final
+            if (c->enabled() && !c->IsDestroyed()) out.push_back(static_cast<Terrain*>(c));
+        }
     });
     return out;
 }

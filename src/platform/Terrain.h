@@ -31,7 +31,7 @@ private:
     std::vector<float> heights_;
 };
 
-class Terrain : public ComponentOf<Terrain> {
+class Terrain final : public ComponentOf<Terrain> {
 public:
     std::shared_ptr<TerrainData> terrainData;
 

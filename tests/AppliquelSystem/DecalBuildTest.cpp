@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "AppliquelSystem/AppliquelBuilder.h"
+#include "AppliquelSystem/AppliquelReference.h"
 #include "AppliquelSystem/AppliquellUtils.h"
 #include "DecalFixture.h"
 #include "platform/Log.h"
@@ -317,7 +319,7 @@ TEST_F(DecalScene, ValidateNamesSpritesThatCannotBeProjected) {
     EXPECT_EQ(d->Validate(), "") << "a sprite without a material draws nothing but is allowed";
 }
 
-TEST_F(DecalScene, MeshesComeBeforeTerrainAndBothWeldsGiveTheSameMesh) {
+TEST_F(DecalScene, MeshesComeBeforeTerrainAndTheFastBuildMatchesThePlainOne) {
     auto data = std::make_shared<TerrainData>();
     data->size = {8, 2, 8};
     std::vector<float> heights(81);
@@ -328,23 +330,69 @@ TEST_F(DecalScene, MeshesComeBeforeTerrainAndBothWeldsGiveTheSameMesh) {
     Receiver("slab", FloorMesh(0.3f), {4.2f, 0.6f, 4.1f});
     Appliquel* d = Decal("decal", {4.3f, 0.2f, 4.4f}, LookDown(), {3, 3, 2});
 
-    MeshCreater grid(MeshCreater::Weld::Grid), linear(MeshCreater::Weld::LinearScan);
-    AppliquelBuilder::Build_(grid, *d);
-    AppliquelBuilder::Build_(linear, *d);
-    ASSERT_GT(grid.indices.size(), 60u);
-    EXPECT_EQ(grid.vertices, linear.vertices);
-    EXPECT_EQ(grid.indices, linear.indices);
+    MeshCreater fast, plain(MeshCreater::Weld::LinearScan);
+    AppliquelBuilder::Build_(fast, *d);
+    AppliquelReference::Build_(plain, *d);
+    ASSERT_GT(fast.indices.size(), 60u);
+    EXPECT_EQ(fast.vertices, plain.vertices);
+    EXPECT_EQ(fast.indices, plain.indices);
     // The slab (at world y 0.6, decal z -0.2) is added before any ground vertex.
-    EXPECT_NEAR(grid.vertices[0].z, -0.2f, 1e-5f);
-    EXPECT_GT(grid.vertices.back().z, -0.15f);
+    EXPECT_NEAR(fast.vertices[0].z, -0.2f, 1e-5f);
+    EXPECT_GT(fast.vertices.back().z, -0.15f);
 
-    AppliquelBuilder::Build(grid, *d);
-    Mesh* viaGrid = MeshOf(d);
-    std::vector<Vec3> v = viaGrid->vertices;
-    std::vector<int> t = viaGrid->triangles;
-    AppliquelBuilder::Build(linear, *d);
-    EXPECT_EQ(MeshOf(d)->vertices, v);
-    EXPECT_EQ(MeshOf(d)->triangles, t);
+    AppliquelBuilder::Build(fast, *d);
+    Mesh* built = MeshOf(d);
+    std::vector<Vec3> v = built->vertices, n = built->normals;
+    std::vector<Vec2> uv = built->uv;
+    std::vector<int> t = built->triangles;
+    AppliquelReference::Build(plain, *d);
+    EXPECT_EQ(MeshOf(d), built);
+    EXPECT_EQ(built->vertices, v);
+    EXPECT_EQ(built->normals, n);
+    EXPECT_EQ(built->uv, uv);
+    EXPECT_EQ(built->triangles, t);
+}
+
+TEST_F(DecalScene, FastBuildMatchesThePlainOneOnMixedScenes) {
+    // Receivers on a half-unit lattice, so that corners fall exactly on the cube's faces, and
+    // tilted, scaled ones; meshes share corners between triangles and hold a degenerate one.
+    std::mt19937 gen(5);
+    std::uniform_int_distribution<int> half(-4, 4);
+    std::uniform_real_distribution<float> angle(-180, 180), size(0.3f, 2.5f);
+    auto mesh = std::make_shared<Mesh>();
+    mesh->SetVertices({{0, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 0.5f}, {0, 0, 0.5f}, {0.25f, 0.5f, 0.25f}, {1, 0, 1}});
+    mesh->triangles = {0, 3, 2, 0, 2, 1, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4, 5, 5, 2};
+    for (int i = 0; i < 30; ++i) {
+        Vec3 at{half(gen) * 0.5f, half(gen) * 0.25f, half(gen) * 0.5f};
+        bool lattice = i % 2 == 0;
+        Receiver("r" + std::to_string(i), mesh, at, lattice ? Quat::identity() : FromEulerDeg({angle(gen), angle(gen), angle(gen)}),
+                 lattice ? Vec3::one() : Vec3{size(gen), size(gen), size(gen)});
+    }
+    auto data = std::make_shared<TerrainData>();
+    data->size = {6, 1, 6};
+    std::vector<float> heights(49);
+    for (size_t k = 0; k < heights.size(); ++k) heights[k] = static_cast<float>(k % 3) * 0.25f;
+    ASSERT_TRUE(data->SetHeights(7, 7, heights));
+    SceneObject* ground = scene.CreateObject("ground");
+    ground->SetLocalPosition({-3, -0.5f, -3});
+    ground->Add<Terrain>()->terrainData = data;
+
+    const float maxAngles[] = {90, 180, 45, 1, 120};
+    int painted = 0;
+    for (int k = 0; k < 25; ++k) {
+        Quat rot = k % 3 == 0 ? Quat::identity() : FromEulerDeg({angle(gen), angle(gen), angle(gen)});
+        Vec3 scale = k % 3 == 0 ? Vec3::one() : Vec3{size(gen), size(gen), size(gen)};
+        Appliquel* d = Decal("d" + std::to_string(k), {half(gen) * 0.25f, half(gen) * 0.25f, half(gen) * 0.25f}, rot, scale);
+        d->MaxAngle = maxAngles[k % 5];
+        MeshCreater fast, plain(MeshCreater::Weld::LinearScan);
+        AppliquelBuilder::Build_(fast, *d);
+        AppliquelReference::Build_(plain, *d);
+        ASSERT_EQ(fast.vertices, plain.vertices) << "decal " << k;
+        ASSERT_EQ(fast.indices, plain.indices) << "decal " << k;
+        painted += !fast.indices.empty();
+        d->sceneObject()->SetActive(false);
+    }
+    EXPECT_GT(painted, 15) << "most boxes must reach a surface for the comparison to mean much";
 }
 
 TEST_F(DecalScene, TerrainsAreChosenByLayerStaticMarkAndBounds) {
