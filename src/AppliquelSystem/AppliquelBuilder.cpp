@@ -40,15 +40,14 @@ bool FacesWithin(Vec3 n, double maxAngleDeg, double cosMax) {
     return AngleDeg(view, n) <= maxAngleDeg;
 }
 
-// A sprite on a texture without texels cannot be mapped: treated as no sprite.
 bool SameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
 
-bool Drawable(const Appliquel& decal) {
+}  // namespace
+
+bool AppliquelBuilder::HasImage(const Appliquel& decal) {
     return decal.Material && decal.Sprite && decal.Sprite->texture && decal.Sprite->texture->width > 0 &&
            decal.Sprite->texture->height > 0;
 }
-
-}  // namespace
 
 MeshCreater AppliquelBuilder::Builder;
 
@@ -58,7 +57,7 @@ void AppliquelBuilder::Build(MeshCreater& builder, Appliquel& decal) {
     MeshFilter* holder = decal.meshFilter();
     MeshRenderer* renderer = decal.meshRenderer();
     if (!holder || !renderer) return;  // not on an object
-    if (!Drawable(decal)) {
+    if (!HasImage(decal)) {
         holder->mesh.reset();
         renderer->SetSharedMaterial(nullptr);
         return;
@@ -82,8 +81,8 @@ void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
     // Exactly the triangles and order of MeshCommonUtils::GetTriangles and
     // SceneTerrainUtils::GetTriangles, each filtered and added, with three shortcuts that
     // change no result:
-    // - a triangle wholly beyond a face of the cube would clip to nothing, so it is dropped
-    //   before the angle test (and a mesh wholly beyond one face is skipped);
+    // - a triangle that surely clips to nothing (DecalPoygonUtils::Culled) is dropped before
+    //   the angle test, and so is a mesh all of whose triangles are;
     // - every corner is mapped and classified against the cube once, not once per triangle;
     // - a corner, once welded, always welds to the same vertex (vertices are only appended),
     //   so its index is kept per corner: for a triangle wholly inside, which the clip passes
@@ -99,16 +98,23 @@ void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
     auto classify = [&](const std::vector<Vec3>& p) {
         codes.resize(p.size());
         welded.assign(p.size(), -1);
-        unsigned all = ~0u;
-        for (size_t i = 0; i < p.size(); ++i) all &= codes[i] = DecalPoygonUtils::Classify(p[i]);
-        return p.empty() || (all & ~DecalPoygonUtils::kInside) == 0;  // false: all beyond one face
+        unsigned all = ~0u, any = 0;
+        for (size_t i = 0; i < p.size(); ++i) {
+            unsigned code = DecalPoygonUtils::Classify(p[i]);
+            codes[i] = code;
+            all &= code;
+            any |= code;
+        }
+        // Culled for all the corners is culled for every triangle of them: no triangle has a
+        // face bit below the lowest of all, and each has that one in all three corners.
+        return p.empty() || !DecalPoygonUtils::Culled(all, any);
     };
     auto weld = [&](const std::vector<Vec3>& p, size_t k) {
         if (welded[k] < 0) welded[k] = builder.AddVertex_(p[k]);
         return welded[k];
     };
     auto add = [&](const std::vector<Vec3>& p, size_t a, size_t b, size_t c) {
-        if ((codes[a] & codes[b] & codes[c] & ~DecalPoygonUtils::kInside) != 0) return;
+        if (DecalPoygonUtils::Culled(codes[a] & codes[b] & codes[c], codes[a] | codes[b] | codes[c])) return;
         TriangleVector3 tri(p[a], p[b], p[c]);
         if (!FacesWithin(GetNormal(tri), maxAngle, cosMax)) return;
         if ((codes[a] & codes[b] & codes[c]) == DecalPoygonUtils::kInside) {

@@ -18,10 +18,14 @@ public:
     // The collector every build uses; cleared at the start of each build (game thread only).
     static MeshCreater Builder;
 
+    // Material and Sprite are set and the sprite is on a texture with texels. A sprite
+    // without texels cannot be mapped, so it counts as no sprite.
+    static bool HasImage(const Appliquel& decal);
+
     static void Build(Appliquel& decal);
     // Rebuilds the decal's mesh (the same mesh object when it has one) and sets its
-    // renderer's material. Without Material or Sprite (or a sprite without texels) the
-    // decal loses its mesh and its renderer's material.
+    // renderer's material. Without an image (HasImage) the decal loses its mesh and its
+    // renderer's material.
     static void Build(MeshCreater& builder, Appliquel& decal);
     // Fills builder with the decal's geometry: mesh triangles first, then terrain triangles.
     static void Build_(MeshCreater& builder, const Appliquel& decal);

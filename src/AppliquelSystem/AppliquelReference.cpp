@@ -30,8 +30,7 @@ void AppliquelReference::Build(MeshCreater& builder, Appliquel& decal) {
     MeshFilter* holder = decal.meshFilter();
     MeshRenderer* renderer = decal.meshRenderer();
     if (!holder || !renderer) return;
-    if (!decal.Material || !decal.Sprite || !decal.Sprite->texture || decal.Sprite->texture->width <= 0 ||
-        decal.Sprite->texture->height <= 0) {
+    if (!AppliquelBuilder::HasImage(decal)) {
         holder->mesh.reset();
         renderer->SetSharedMaterial(nullptr);
         return;

@@ -73,7 +73,10 @@ unsigned DecalPoygonUtils::Outcode(Vec3 p) {
            (p.y >= 0.5f ? 8u : 0u) | (p.z <= -0.5f ? 16u : 0u) | (p.z >= 0.5f ? 32u : 0u);
 }
 
-bool DecalPoygonUtils::OutsideCube(Vec3 a, Vec3 b, Vec3 c) { return (Outcode(a) & Outcode(b) & Outcode(c)) != 0; }
+bool DecalPoygonUtils::OutsideCube(Vec3 a, Vec3 b, Vec3 c) {
+    unsigned ca = Outcode(a), cb = Outcode(b), cc = Outcode(c);
+    return Culled(ca & cb & cc, ca | cb | cc);
+}
 
 namespace {
 

@@ -45,8 +45,15 @@ public:
                         (p.y >= 0.5f ? 8u : 0u) | (p.z <= -0.5f ? 16u : 0u) | (p.z >= 0.5f ? 32u : 0u);
         return code == 0 ? kInside : code;
     }
-    // True when Clip({v1, v2, v3}) is surely empty: the outcodes share a bit, so all three
-    // finite corners are beyond (or on) one face. Cheap enough to run before anything else.
+    // Whether corners with these outcodes (or Classify codes) surely clip to nothing: the
+    // first pass in order that is not kept whole by all of them finds all of them outside.
+    // (All beyond one later face is not enough: rounding in the earlier passes' crossing
+    // points can leave a sliver inside it.)
+    static bool Culled(unsigned all, unsigned any) {
+        any &= 63;  // the face bits
+        return any != 0 && (all & any & (~any + 1)) != 0;  // the lowest face bit, in all
+    }
+    // Culled for three corners. Cheap enough to run before anything else.
     static bool OutsideCube(Vec3 v1, Vec3 v2, Vec3 v3);
     // The same result as Clip({v1, v2, v3}), written into out.
     static void ClipTriangle(Vec3 v1, Vec3 v2, Vec3 v3, ClippedTriangle& out);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "AppliquelSystem/DecalPoygonUtils.h"
@@ -104,4 +105,40 @@ TEST(ClipTriangle, FixedBufferPathMatchesTheListPath) {
         nonEmpty += out.count > 0;
     }
     EXPECT_GT(nonEmpty, 500);  // the sample does reach the cube
+}
+
+TEST(ClipTriangle, ShortcutsAgreeWithTheSixPassesNextToTheFaces) {
+    // Corners on the faces, a few units in the last place off them, or anywhere: where the
+    // early passes' rounding decides what is left. A shortcut that called "all corners beyond
+    // one face" empty would be wrong on some of these (counted, so the sample is known to
+    // reach them).
+    std::mt19937 gen(3);
+    std::uniform_int_distribution<int> kind(0, 9), ulps(-3, 3), sign(0, 1);
+    std::uniform_real_distribution<float> any(-0.9f, 0.9f);
+    auto coord = [&]() {
+        int k = kind(gen);
+        if (k < 4) return any(gen);
+        float v = sign(gen) ? 0.5f : -0.5f;
+        if (k >= 8) {
+            for (int u = ulps(gen); u != 0; u += u > 0 ? -1 : 1) v = std::nextafter(v, u > 0 ? 2.0f : -2.0f);
+        }
+        return v;
+    };
+    DecalPoygonUtils::ClippedTriangle out;
+    int naiveWrong = 0, culled = 0;
+    for (int i = 0; i < 200000; ++i) {
+        Vec3 a{coord(), coord(), coord()}, b{coord(), coord(), coord()}, c{coord(), coord(), coord()};
+        std::vector<Vec3> want = DecalPoygonUtils::Clip({a, b, c});
+        if (DecalPoygonUtils::OutsideCube(a, b, c)) {
+            ++culled;
+            ASSERT_TRUE(want.empty()) << i;
+        }
+        unsigned all = DecalPoygonUtils::Outcode(a) & DecalPoygonUtils::Outcode(b) & DecalPoygonUtils::Outcode(c);
+        naiveWrong += all != 0 && !want.empty();
+        DecalPoygonUtils::ClipTriangle(a, b, c, out);
+        ASSERT_EQ(static_cast<size_t>(out.count), want.size()) << i;
+        for (int k = 0; k < out.count; ++k) ASSERT_EQ(out.points[static_cast<size_t>(k)], want[static_cast<size_t>(k)]) << i;
+    }
+    EXPECT_GT(culled, 1000);
+    EXPECT_GT(naiveWrong, 0) << "no case where the early passes leave a sliver: the sample misses the hard cases";
 }
