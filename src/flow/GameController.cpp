@@ -121,6 +121,9 @@ void GameController::onBrickCrash() {
     bool fireBefore = m_fire && m_fire->m_fire;
     int scores = data->scores() + (fireBefore ? 2 : 1);
     data->scores(scores);
+    // Traced before the meter advances, so a fire-mode change it causes comes after it.
+    if (Trace::On())
+        Trace::Emit("smash", {{"killed", m_numKilled}, {"score", scores}, {"fire", fireBefore}, {"pitch", pitch}});
     if (UISettingView* hud = Hud()) {
         float progress =
             m_numBricks > 0 ? static_cast<float>(m_numKilled) / static_cast<float>(m_numBricks) : 0;
@@ -133,11 +136,6 @@ void GameController::onBrickCrash() {
         if (fire && !MPlayerController->_mSuperTime) MPlayerController->SetSuperStatus(true);
         else if (!fire && MPlayerController->_mSuperTime) MPlayerController->SetSuperStatus(false);
     }
-    if (Trace::On())
-        Trace::Emit("smash", {{"killed", m_numKilled},
-                              {"score", scores},
-                              {"fire", fireBefore},
-                              {"pitch", pitch}});
 }
 
 void GameController::onCrash() {

@@ -1,5 +1,9 @@
 #include "ui/UIController.h"
 
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
 #include "flow/GameController.h"
 #include "platform/Input.h"
 #include "platform/Registry.h"
@@ -44,11 +48,19 @@ void UIController::OnDestroy() {
 
 void UIController::Start() { ShowMainMenu(true); }
 
+namespace {
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+}  // namespace
+
 bool UIController::ClickControl(const std::string& control) {
     std::vector<UIButton*> buttons;
     sceneObject()->GetAllInChildren<UIButton>(buttons);  // shown controls only
     for (UIButton* b : buttons)
-        if (b->sceneObject()->name == control && b->isActiveAndEnabled()) {
+        if (SameName(b->sceneObject()->name, control) && b->isActiveAndEnabled()) {
             b->Click();
             return true;
         }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/Scene.h"
 
@@ -56,7 +55,8 @@ public:
     bool RunHandler(const std::string& name);
     static bool HasHandler(const std::string& name);
 
-    // A press on the shown button named control; false when none is showing.
+    // A press on the shown button named control (in any letter case); false when none is
+    // showing.
     bool ClickControl(const std::string& control);
 
     void Awake() override;

@@ -107,7 +107,9 @@ TEST_F(PlayerControllerTest, BallColourReachesBallPuffsAndTrail) {
     pc->PlayParticles();
     ASSERT_EQ(Puffs(), 1u);
     for (auto& r : g.scene.roots()) {
-        if (r->name == "Puff") EXPECT_EQ(r->Get<ParticleEmitter>()->startColor, c);
+        if (r->name == "Puff") {
+            EXPECT_EQ(r->Get<ParticleEmitter>()->startColor, c);
+        }
     }
 }
 

@@ -237,7 +237,7 @@ TEST_F(GameControllerTest, NextLevelRaisesTheLevelAndCarriesTheScore) {
 TEST_F(GameControllerTest, RestartButtonStartsOverWithAZeroScore) {
     Smash(3);
     g.gc->onCrash();
-    ASSERT_TRUE(Input::Click("Restart"));
+    ASSERT_TRUE(Input::Click("restart")) << "control names match in any letter case";
     EXPECT_FALSE(g.failView()->IsVisible());
     EXPECT_TRUE(g.menu()->IsVisible());
     EXPECT_EQ(g.gc->m_numKilled, 0);
