@@ -1,0 +1,119 @@
+// The ball's content agrees with the tower's: the bouncing ball stays out of the triggers of
+// the ring below, the drive cannot skip a trigger, and the ink source reaches the segments.
+#include <algorithm>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "AppliquelSystem/AppliqueInq.h"
+#include "ball/PlayerMover.h"
+#include "flow/GameController.h"
+#include "platform/Content.h"
+#include "platform/Physics.h"
+#include "platform/Prefs.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "tower/EnemyModleController.h"
+#include "tower/LevelController.h"
+
+using namespace rf;
+
+namespace {
+
+// The bounce squashes the ball's root by up to this much (PlayerMover: 0.15 sin(12 t)).
+constexpr float kSquash = 0.15f;
+// Ring scales lie in 0.9 .. 1.1.
+constexpr float kRingScaleMin = 0.9f, kRingScaleMax = 1.1f;
+
+struct BallContentTest : ::testing::Test {
+    Scene scene;
+    GameController* gc = nullptr;
+    PlayerMover* mover = nullptr;
+    SphereCollider* ball = nullptr;
+    SphereCollider* ink = nullptr;
+
+    void SetUp() override {
+        Prefs::Install(Prefs::CreateMemoryStore());
+        Content::LoadScene(scene, Resources::ContentDir() + "/scene.json");
+        gc = GameController::Instance();
+        ASSERT_NE(gc, nullptr);
+        mover = gc->MPlayerMover;
+        ball = mover->sceneObject()->Get<SphereCollider>();
+        ASSERT_NE(ball, nullptr);
+        for (size_t i = 0; i < mover->sceneObject()->childCount(); ++i) {
+            SceneObject* c = mover->sceneObject()->child(i);
+            if (c->Get<AppliqueInq>() && c->Get<SphereCollider>()) ink = c->Get<SphereCollider>();
+        }
+    }
+    void TearDown() override { Prefs::Install(nullptr); }
+
+    // Lowest point of a sphere of the ball's root at height 0 under a squash c, whose
+    // collider radius grows with the largest scale component.
+    static float Bottom(const SphereCollider* s, Vec3 offset, float c) {
+        return (offset.y + s->center.y) * (1 - c) - s->radius * std::max(1 + c, 1 - c);
+    }
+    // The highest and lowest points of the segment triggers of every ring shape.
+    void TriggerSpan(float& top, float& bottom) const {
+        top = -1e9f;
+        bottom = 1e9f;
+        for (const Ref<SceneObject>& shape : EnemyModleController::Instance()->m_list) {
+            auto* hull = shape->child(0)->Get<ConvexCollider>();
+            ASSERT_NE(hull, nullptr) << shape->name;
+            for (Vec3 p : hull->points) {
+                top = std::max(top, p.y);
+                bottom = std::min(bottom, p.y);
+            }
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(BallContentTest, RootStaysOnTheAxisAndTheBallSitsOverTheSegments) {
+    EXPECT_EQ(mover->sceneObject()->position().x, 0.0f);
+    EXPECT_EQ(mover->sceneObject()->position().z, 0.0f);
+    auto* body = mover->sceneObject()->Get<RigidBody>();
+    EXPECT_FALSE(body->useGravity);
+    EXPECT_EQ(body->constraints & (kFreezePositionX | kFreezePositionZ), kFreezePositionX | kFreezePositionZ)
+        << "contacts must not push the root off the axis";
+    float reach = std::hypot(ball->center.x, ball->center.z);
+    EXPECT_GT(reach - ball->radius, 0.45f) << "clear of the column and the segments' inner edge";
+    EXPECT_LT(reach + ball->radius, 1.22f) << "inside the segments' outer edge";
+}
+
+TEST_F(BallContentTest, BouncingBallStaysOutOfTheRingBelow) {
+    float top, bottom;
+    TriggerSpan(top, bottom);
+    ASSERT_LT(top, 0.0f);
+    float offset = gc->MLevelController->m_offset;
+    // After a smash the bounce bottom is m_stepSize under the smashed ring, that is this far
+    // above the next ring's origin (negative: below it).
+    float rootAboveNext = offset - mover->m_stepSize;
+    float triggerTop = top * kRingScaleMin;  // the top is below the ring's origin
+    for (float c : {-kSquash, 0.0f, kSquash}) {
+        float clearance = rootAboveNext + Bottom(ball, {}, c) - triggerTop;
+        EXPECT_GT(clearance, 0.01f) << "squash " << c;
+    }
+}
+
+TEST_F(BallContentTest, TheDriveCannotStepOverATrigger) {
+    float top, bottom;
+    TriggerSpan(top, bottom);
+    float thickness = (top - bottom) * kRingScaleMin;
+    float stepTravel = mover->m_velocity * scene.fixedDeltaTime();
+    EXPECT_LT(stepTravel, thickness + 2 * ball->radius);
+}
+
+TEST_F(BallContentTest, TheInkSourceTouchesTheSegmentsAtEveryLanding) {
+    ASSERT_NE(ink, nullptr) << "the ball needs an ink source with its own trigger";
+    EXPECT_TRUE(ink->isTrigger);
+    EXPECT_EQ(ink->sceneObject()->Get<PlayerMover>(), nullptr) << "it must not smash rings";
+    float top, bottom;
+    TriggerSpan(top, bottom);
+    Vec3 at = ink->sceneObject()->localPosition();
+    float lowest = at.y + ink->center.y - ink->radius;
+    float offset = gc->MLevelController->m_offset;
+    // The bounce bottom at the start (level with the ring) and after a smash.
+    for (float rootAboveRing : {0.0f, offset - mover->m_stepSize})
+        EXPECT_LT(rootAboveRing + lowest, top * kRingScaleMax) << "root " << rootAboveRing;
+}
