@@ -1,5 +1,6 @@
 // Decal build cost: an ink splat on a ring segment of a few hundred triangles in a tower-like
-// scene, and a decal over 64 x 64 terrain cells (8,192 triangles). Each case runs with the
+// scene, the same on the game's own ring segments, and a decal over 64 x 64 terrain cells
+// (8,192 triangles). Each case runs with the
 // game's build (AppliquelBuilder: spatial-hash weld, clipping in fixed buffers) and with the
 // plain reference (AppliquelReference: linear weld scan, a list per clipping pass); the
 // Reference run reports "plain_over_fast", its time divided by the fast run's, both measured
@@ -19,6 +20,7 @@
 #include "AppliquelSystem/MeshCreater.h"
 #include "platform/Render.h"
 #include "platform/Terrain.h"
+#include "tower/RingSegmentMesh.h"
 
 using namespace rf;
 
@@ -80,10 +82,10 @@ struct DecalCase {
 };
 
 // Fifteen rings of eight segments, 0.8 apart, like the visible part of a tower; the splat
-// sits on a segment of the top ring where the ball lands.
-std::unique_ptr<DecalCase> SplatOnSegment() {
+// sits on a segment of the top ring where the ball lands, and its box also meets the
+// neighbouring segments' bounds.
+std::unique_ptr<DecalCase> SplatOnRingOf(std::shared_ptr<Mesh> seg) {
     auto c = std::make_unique<DecalCase>();
-    auto seg = SegmentMesh(0.42f, 1.25f, 0.16f, 45, 36);
     c->sourceTriangles = static_cast<int>(seg->triangles.size() / 3);
     for (int ring = 0; ring < 15; ++ring) {
         SceneObject* r = c->scene.CreateObject("Ring" + std::to_string(ring));
@@ -104,6 +106,22 @@ std::unique_ptr<DecalCase> SplatOnSegment() {
     c->decal->LayerMask.value = 1u << 8;
     c->decal->MaxAngle = 60;
     return c;
+}
+
+// A segment of a few hundred triangles.
+std::unique_ptr<DecalCase> SplatOnSegment() { return SplatOnRingOf(SegmentMesh(0.42f, 1.25f, 0.16f, 45, 36)); }
+
+// The game's own eight-segment ring (content/tower.json "Seg8").
+std::unique_ptr<DecalCase> SplatOnTowerRing() {
+    RingSegmentParams p;
+    p.innerRadius = 0.45f;
+    p.outerRadius = 1.25f;
+    p.height = 0.16f;
+    p.sweepDeg = 45;
+    p.gapDeg = 3;
+    p.bevel = 0.03f;
+    p.arcSteps = 6;
+    return SplatOnRingOf(BuildRingSegmentMesh(p));
 }
 
 // A 129 x 129 heightmap, one world unit per cell, gently rolling; the decal box covers
@@ -160,6 +178,8 @@ void RunBuild(benchmark::State& state, std::unique_ptr<DecalCase> (*make)(), con
 
 void BM_SplatOnSegment(benchmark::State& s) { RunBuild(s, SplatOnSegment, "splat", false); }
 void BM_SplatOnSegment_Reference(benchmark::State& s) { RunBuild(s, SplatOnSegment, "splat", true); }
+void BM_SplatOnTowerRing(benchmark::State& s) { RunBuild(s, SplatOnTowerRing, "tower", false); }
+void BM_SplatOnTowerRing_Reference(benchmark::State& s) { RunBuild(s, SplatOnTowerRing, "tower", true); }
 void BM_Terrain64x64(benchmark::State& s) { RunBuild(s, TerrainPatch, "terrain", false); }
 void BM_Terrain64x64_Reference(benchmark::State& s) { RunBuild(s, TerrainPatch, "terrain", true); }
 
@@ -175,5 +195,7 @@ void BM_SplatReceivers(benchmark::State& state) {
 BENCHMARK(BM_SplatReceivers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SplatOnSegment)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SplatOnSegment_Reference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SplatOnTowerRing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SplatOnTowerRing_Reference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Terrain64x64)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Terrain64x64_Reference)->Unit(benchmark::kMicrosecond);
