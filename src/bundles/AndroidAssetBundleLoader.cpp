@@ -12,7 +12,7 @@ void AndroidAssetBundleLoader::LoadFromPackage() {
         _assetBundleSourceFile = AssetBundlePathResolver::instance->GetBundleSourceFile(bundleName, false);
     _request = ContentBundle::LoadFromFileAsync(_assetBundleSourceFile);
     auto self = std::static_pointer_cast<AndroidAssetBundleLoader>(shared_from_this());
-    m->StartRoutine([self] {
+    bool started = m->StartRoutine([self] {
         if (!self->_request || !self->_request->isDone()) return false;
         std::shared_ptr<ContentBundleRequest> req = std::move(self->_request);
         self->_bundle = req->bundle();
@@ -25,6 +25,7 @@ void AndroidAssetBundleLoader::LoadFromPackage() {
         self->Complete();
         return true;
     });
+    if (!started) Inactive();
 }
 
 }  // namespace rf

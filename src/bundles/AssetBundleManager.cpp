@@ -58,7 +58,12 @@ AssetBundleManager::AssetBundleManager(const AssetBundleManager& other)
       onTrace(other.onTrace),
       pathResolver(std::make_unique<AssetBundlePathResolver>()) {}
 
-AssetBundleManager::~AssetBundleManager() { RemoveAll(); }
+AssetBundleManager::~AssetBundleManager() {
+    // Listeners may be gone by now; OnDestroy has reported what was unloaded.
+    onTrace = nullptr;
+    onProgress = nullptr;
+    RemoveAll();
+}
 
 void AssetBundleManager::Awake() {
     if (!_Instance) _Instance = this;
@@ -77,7 +82,7 @@ void AssetBundleManager::Init(std::function<void()> callback) {
     std::string depFile = pathResolver->BundleCacheDir() + "/" + pathResolver->DependFileName();
     std::string srcURL = pathResolver->GetBundleSourceFile(pathResolver->DependFileName(), true);
     std::shared_ptr<Download> www = Application::StartDownload(srcURL);
-    StartRoutine([this, www, depFile] {
+    bool started = StartRoutine([this, www, depFile] {
         if (!www->isDone()) return false;
         if (www->ok()) {
             ByteStream s(www->TakeBytes());
@@ -94,6 +99,10 @@ void AssetBundleManager::Init(std::function<void()> callback) {
         InitComplete();
         return true;
     });
+    if (!started) {
+        Log::Error(std::string(NAME) + " is not active: cannot read " + srcURL);
+        InitComplete();
+    }
 }
 
 std::unique_ptr<AssetBundleDataReader> AssetBundleManager::CreateReader(ByteStream& depStream) {
@@ -251,14 +260,15 @@ std::shared_ptr<AssetBundleInfo> AssetBundleManager::CreateBundleInfo(AssetBundl
     return record;
 }
 
-void AssetBundleManager::StartRoutine(std::function<bool()> step) {
+bool AssetBundleManager::StartRoutine(std::function<bool()> step) {
     Scene* scene = sceneObject() ? sceneObject()->scene() : nullptr;
-    if (!scene) return;
+    if (!scene || !isActiveAndEnabled()) return false;
     unsigned gen = _routineGeneration;
     scene->Wait(this, 0, false, [this, gen, step = std::move(step)]() mutable {
         if (gen != _routineGeneration) return;  // abandoned by RemoveAll
         if (!step()) StartRoutine(std::move(step));
     });
+    return true;
 }
 
 // ---------------------------------------------------------------- records

@@ -86,8 +86,9 @@ public:
     std::shared_ptr<AssetBundleInfo> CreateBundleInfo(AssetBundleLoader& loader, std::shared_ptr<AssetBundleInfo> record,
                                                       std::shared_ptr<ContentBundle> bundle);
     // Runs step once per frame, from the next frame on, until it returns true. Dropped by
-    // RemoveAll and with this component.
-    void StartRoutine(std::function<bool()> step);
+    // RemoveAll and with this component. False (and step never runs) when the manager is not
+    // active in a scene.
+    bool StartRoutine(std::function<bool()> step);
 
     // Read-only views for tools and tests.
     int32_t requestRemain() const { return _requestRemain; }

@@ -13,7 +13,7 @@ void IOSAssetBundleLoader::LoadFromPackage() {
         _assetBundleSourceFile = AssetBundlePathResolver::instance->GetBundleSourceFile(bundleName, false);
     _iosWww = Application::StartDownload(_assetBundleSourceFile);
     auto self = std::static_pointer_cast<IOSAssetBundleLoader>(shared_from_this());
-    m->StartRoutine([self] {
+    bool started = m->StartRoutine([self] {
         if (!self->_iosWww || !self->_iosWww->isDone()) return false;
         std::shared_ptr<rf::Download> www = std::move(self->_iosWww);
         if (!www->ok()) {
@@ -27,6 +27,7 @@ void IOSAssetBundleLoader::LoadFromPackage() {
         if (self->MakeBundle(www->TakeBytes(), true)) self->Complete();
         return true;
     });
+    if (!started) Inactive();
 }
 
 }  // namespace rf

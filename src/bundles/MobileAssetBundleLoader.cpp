@@ -107,7 +107,7 @@ void MobileAssetBundleLoader::Download(const std::string& address, bool descramb
     if (!m) return;
     _loadAssetBundleWww = Application::StartDownload(address);
     auto self = std::static_pointer_cast<MobileAssetBundleLoader>(shared_from_this());
-    m->StartRoutine([self, address, descramble] {
+    bool started = m->StartRoutine([self, address, descramble] {
         if (!self->_loadAssetBundleWww || !self->_loadAssetBundleWww->isDone()) return false;
         std::shared_ptr<rf::Download> www = std::move(self->_loadAssetBundleWww);
         if (!www->ok()) {
@@ -119,6 +119,14 @@ void MobileAssetBundleLoader::Download(const std::string& address, bool descramb
         if (self->MakeBundle(www->TakeBytes(), descramble)) self->Complete();
         return true;
     });
+    if (!started) Inactive();
+}
+
+void MobileAssetBundleLoader::Inactive() {
+    // A read nobody would wait for: fail now rather than hold the slot for ever.
+    _loadAssetBundleWww.reset();
+    Log::Error("bundle " + bundleName + ": the bundle manager is not active");
+    Error();
 }
 
 bool MobileAssetBundleLoader::MakeBundle(std::vector<uint8_t> bytes, bool descramble) {

@@ -31,6 +31,8 @@ protected:
     void Download(const std::string& address, bool descramble);
     // Makes the bundle from bytes read; false (after Error) when they are not a bundle.
     bool MakeBundle(std::vector<uint8_t> bytes, bool descramble);
+    // Fails the load when the manager cannot run the routine that would finish it.
+    void Inactive();
 
     int32_t _currentLoadingDepCount = 0;
     std::shared_ptr<ContentBundle> _bundle;

@@ -417,3 +417,14 @@ TEST_F(IOSLoaders, ReadByFilePathAndReportFailures) {
     EXPECT_TRUE(Logged("_loadAssetBundleWww error:mem!assets/AssetBundles/" + records.back().fullName));
     EXPECT_EQ(mgr->requestRemain(), AssetBundleManager::MAX_REQUEST);
 }
+
+TEST_F(Manager, AnInactiveManagerReportsThatItCannotRead) {
+    AddBundle("a");
+    pkg->AddFile(Stored("dep.all"), AssetBundleDataWriter::WriteText(records));
+    mgr->sceneObject()->SetActive(false);
+    bool called = false;
+    mgr->Init([&] { called = true; });
+    EXPECT_TRUE(called);  // at once, not never
+    EXPECT_TRUE(Logged("AssetBundleManager is not active"));
+    EXPECT_EQ(mgr->depInfoReader(), nullptr);
+}
