@@ -2,18 +2,18 @@
 // coming under the ball are safe and lets go before a dark one, judged from the tower's
 // geometry and its spin; it drives through anything while fire mode has time left, takes
 // the continue when it is offered, restarts otherwise, and goes on to the next level after
-// a win. Now and then it reacts late, as people do, which costs it the ball.
+// a win. Now and then it slips, as people do (the first time at its first risky decision),
+// which costs it the ball.
 #include "app/Autoplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <random>
 
 #include "ball/EnemyCollision.h"
-#include "effects/ParticleController.h"
 #include "ball/FireBallProc.h"
-#include "ball/PlayerController.h"
 #include "ball/PlayerMover.h"
 #include "flow/GameController.h"
 #include "platform/Input.h"

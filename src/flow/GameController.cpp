@@ -49,6 +49,9 @@ void GameController::OnDestroy() {
 }
 
 void GameController::Awake() {
+    // The live controller of the scene takes the instance back from any copy made since
+    // (a template's, or one a loader made only to learn the type).
+    _instance = this;
     // The screen's touch: pressed when a finger goes down, released when it lifts. Presses on
     // a control reach that control instead (UIController).
     Input::SetTouchHandler([](bool pressed) {

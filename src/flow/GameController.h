@@ -20,7 +20,7 @@ public:
     GameController(const GameController& o);
     ~GameController() override;
 
-    // The controller made last (copies register too); null once it is destroyed.
+    // The controller made or woken last; null once it is destroyed.
     static GameController* Instance() { return _instance; }
 
     Ref<UIController> m_ui;

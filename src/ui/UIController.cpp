@@ -36,6 +36,9 @@ UIController::~UIController() {
 }
 
 void UIController::Awake() {
+    // The live controller of the scene takes the instance back from any copy made since
+    // (a template's, or one a loader made only to learn the type).
+    _instance = this;
     Input::SetClickHandler([](const std::string& control) {
         UIController* ui = UIController::Instance();
         return ui && ui->ClickControl(control);

@@ -22,7 +22,7 @@ public:
     UIController(const UIController& o);
     ~UIController() override;
 
-    // The controller made last; null once it is destroyed.
+    // The controller made or woken last; null once it is destroyed.
     static UIController* Instance() { return _instance; }
 
     Ref<UIText> m_txtDebug;

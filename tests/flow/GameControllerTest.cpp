@@ -55,8 +55,19 @@ struct SmashingPhysics : PhysicsServer {
 
 }  // namespace
 
+TEST_F(GameControllerTest, TheSceneControllerIsTheInstanceUntilDestroyed) {
+    GameController* live = g.scene.Find("Game")->Get<GameController>();
+    EXPECT_EQ(GameController::Instance(), live);
+    GameController stray;  // a copy outside the scene, as a loader makes to learn the type
+    EXPECT_EQ(GameController::Instance(), &stray);
+    live->Awake();
+    EXPECT_EQ(GameController::Instance(), live) << "the live one takes it back when it wakes";
+    g.scene.DestroyImmediate(live->sceneObject());
+    g.scene.Frame(g.dt(), g.dt());
+    EXPECT_EQ(GameController::Instance(), nullptr);
+}
+
 TEST_F(GameControllerTest, RestartBuildsTheStoredLevelAndResetsTheRun) {
-    EXPECT_EQ(GameController::Instance(), g.gc);
     EXPECT_EQ(g.gc->m_numBricks, 40);
     EXPECT_EQ(g.gc->m_numKilled, 0);
     EXPECT_FALSE(g.gc->m_bContinue);
