@@ -89,6 +89,36 @@ TEST_F(SplatContent, ShippedSplatTemplateInksAPlatform) {
     EXPECT_TRUE(other->Get<MeshFilter>()->mesh->triangles.empty());
 }
 
+TEST_F(SplatContent, SplatTurnedOnlyAboutItsZPaintsAPlatformWhoseZPointsIntoItsTop) {
+    // A ring segment passes no tilt, so its own frame must look into its top: here the
+    // platform's object is turned a quarter about x (its +z points down) and its mesh is
+    // written in that frame, the top face at z = 0 and the body at z > 0.
+    Content::LoadScene(scene, RINGFALL_CONTENT_DIR "/splat.json");
+    SceneObject* tpl = scene.FindTemplate("InkSplat");
+    ASSERT_TRUE(tpl);
+    struct Case {
+        Quat frame;
+        std::shared_ptr<Mesh> mesh;
+        bool painted;
+    };
+    auto zDownTop = QuadMesh({-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0});  // faces -z: up in the world
+    const Case cases[] = {{FromEulerDeg({90, 0, 0}), zDownTop, true}, {Quat::identity(), FloorMesh(1), false}};
+    for (const Case& c : cases) {
+        SceneObject* segment = scene.CreateObject("Segment");
+        segment->layer = 8;
+        segment->SetLocalRotation(c.frame);
+        segment->Add<MeshFilter>()->mesh = c.mesh;
+        segment->Add<MeshRenderer>();
+        SceneObject* splat = scene.Instantiate(tpl, segment);
+        splat->SetPosition({0.1f, 0.17f, 0.2f});
+        splat->SetLocalScale({0.5f, 0.5f, 0.5f});
+        splat->SetLocalRotation(FromEuler({0, 0, 2.5f}));
+        splat->Get<AppliqueInqDot>()->Build({1, 0, 0, 1});
+        EXPECT_EQ(!splat->Get<MeshFilter>()->mesh->triangles.empty(), c.painted);
+        scene.DestroyImmediate(segment);
+    }
+}
+
 TEST_F(SplatContent, BadSplatContentIsRefusedWithItsReason) {
     struct Case {
         const char* text;
