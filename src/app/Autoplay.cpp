@@ -2,7 +2,7 @@
 // coming under the ball are safe and lets go before a dark one, judged from the tower's
 // geometry and its spin; it drives through anything while fire mode has time left, takes
 // the continue when it is offered, restarts otherwise, and goes on to the next level after
-// a win. Now and then it slips, as people do (the first time at its first risky decision),
+// a win. Now and then it slips, as people do (a newcomer's slips until the first lost ball),
 // which costs it the ball.
 #include "app/Autoplay.h"
 
@@ -41,8 +41,8 @@ constexpr float kMarginDeg = 5;
 constexpr float kFireReserve = 0.3f;
 // A slip: a needed release that comes late (later than the grace time on a dark segment,
 // 0.1 to 0.12 s, so it loses the ball), or, once per wait for a dark segment to turn away,
-// a press made anyway. Like a newcomer, the player makes the first such mistake at the first
-// chance it gets; after that it slips at one risky decision in twenty.
+// a press made anyway. Like a newcomer, the player slips at every risky decision until a slip
+// has first cost it the ball; after that it slips at one risky decision in twenty.
 constexpr float kSlipSettled = 0.05f;
 constexpr float kLateMin = 0.2f, kLateMax = 0.4f;
 // A drive that has not gone kDriveProgress units lower in kBlockedDrive seconds is blocked.
@@ -65,6 +65,7 @@ public:
         if (stopped_) return;
 
         if (ui && ui->MUiGameFailView && ui->MUiGameFailView->IsVisible()) {
+            lostBall_ = true;
             Press(false);
             if (OnScreenFor(now, 1) > kScreenPause)
                 Input::Click(ui->MUiGameFailView->IsContinueOffered() ? "Continue" : "Restart");
@@ -165,11 +166,7 @@ private:
     }
 
     // One risky decision: true when the player slips.
-    bool Slip() {
-        bool slip = !slipped_ || std::uniform_real_distribution<float>(0, 1)(rng_) < kSlipSettled;
-        slipped_ = slipped_ || slip;
-        return slip;
-    }
+    bool Slip() { return !lostBall_ || std::uniform_real_distribution<float>(0, 1)(rng_) < kSlipSettled; }
 
     // The highest ring still standing: the one the ball meets next.
     static Enemy* NextRing(GameController* gc) {
@@ -251,7 +248,7 @@ private:
     float lastProgress_ = 0;
     float lateUntil_ = -1;
     bool waiting_ = false;  // waiting for a dark segment to turn away
-    bool slipped_ = false;  // the first mistake has been made
+    bool lostBall_ = false;  // a slip has cost the ball once
     float driveY_ = 0;      // lowest height of the current drive
     float driveSince_ = 0;  // game time the drive last made way
     int screen_ = 0;  // 1 fail, 2 win, 0 playing
