@@ -24,8 +24,9 @@ public:
 
     explicit MeshCreater(Weld weld = Weld::Grid) : weld_(weld) {}
 
-    // Welded positions in order of first addition, and three indices per triangle. Change
-    // them only through Clear and AddPolygon.
+    // Welded positions in order of first addition, and three indices per triangle. Add
+    // vertices only through AddVertex_ or AddPolygon, which keep the weld grid in step (a
+    // list changed otherwise makes the grid rebuild itself at the next search).
     std::vector<Vec3> vertices;
     std::vector<int32_t> indices;
 

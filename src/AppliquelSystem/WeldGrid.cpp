@@ -69,16 +69,6 @@ static size_t Hash(uint64_t key) {
     return static_cast<size_t>(key);
 }
 
-const WeldGrid::Slot* WeldGrid::Lookup(uint64_t key) const {
-    if (slots_.empty()) return nullptr;
-    size_t mask = slots_.size() - 1;
-    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
-        const Slot& s = slots_[i];
-        if (s.stamp != stamp_) return nullptr;
-        if (s.key == key) return &s;
-    }
-}
-
 WeldGrid::Slot& WeldGrid::LookupOrAdd(uint64_t key) {
     if ((used_ + 1) * 2 > slots_.size()) Grow();
     size_t mask = slots_.size() - 1;

@@ -12,7 +12,8 @@ namespace rf {
 class WeldGrid {
 public:
     // Cell edge in the points' units. Any weld distance is answered exactly; up to 0.0198 a
-    // query visits at most 2 cells per axis (about 3.4 in all for the decal weld of 0.01).
+    // query visits at most 2 cells per axis (for the decal weld of 0.01, 3.4 cells on average
+    // for points spread in all three axes, fewer on a surface).
     static constexpr float kCell = 0.04f;
 
     // Forgets every point; keeps the memory for the next use.
@@ -31,7 +32,6 @@ private:
     };
     static bool CellOf(Vec3 p, int64_t out[3]);
     static uint64_t Key(int64_t x, int64_t y, int64_t z);
-    const Slot* Lookup(uint64_t key) const;
     Slot& LookupOrAdd(uint64_t key);
     void Grow();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "platform/Content.h"
 #include "platform/Registry.h"
 #include "platform/RenderQuery.h"
 
@@ -49,5 +50,49 @@ std::vector<Terrain*> Terrain::activeTerrains(const Scene* scene) {
 void Terrain::Fields(FieldVisitor& v) { Field(v, "terrainData", terrainData); }
 
 RF_COMPONENT(Terrain);
+
+namespace {
+
+// {"type": "TerrainData", "name": N, "size": [x, y, z], "samples": [w, h],
+//  "heights": [w * h values in 0..1, row by row]}
+const Content::Registration kRegister([] {
+    Content::AddAssetLoader("TerrainData", [](const Json& e) -> std::shared_ptr<Asset> {
+        for (auto it = e.begin(); it != e.end(); ++it)
+            if (it.key() != "type" && it.key() != "name" && it.key() != "size" && it.key() != "samples" &&
+                it.key() != "heights")
+                throw Content::Error(it.key() + ": unknown key");
+        auto data = std::make_shared<TerrainData>();
+        if (e.contains("size")) {
+            const Json& s = e["size"];
+            if (!s.is_array() || s.size() != 3 || !s[0].is_number() || !s[1].is_number() || !s[2].is_number())
+                throw Content::Error("size: expected [x, y, z] in world units");
+            data->size = {s[0].get<float>(), s[1].get<float>(), s[2].get<float>()};
+        }
+        const Json* n = e.contains("samples") ? &e["samples"] : nullptr;
+        if (!n || !n->is_array() || n->size() != 2 || !(*n)[0].is_number_integer() || !(*n)[1].is_number_integer() ||
+            (*n)[0].get<int64_t>() < 1 || (*n)[1].get<int64_t>() < 1 || (*n)[0].get<int64_t>() > 65536 ||
+            (*n)[1].get<int64_t>() > 65536)
+            throw Content::Error("samples: expected [w, h], whole numbers from 1 to 65536");
+        int w = (*n)[0].get<int>(), h = (*n)[1].get<int>();
+        if (!e.contains("heights") || !e["heights"].is_array())
+            throw Content::Error("heights: expected a list of w * h numbers in 0..1");
+        const Json& list = e["heights"];
+        if (list.size() != static_cast<size_t>(w) * static_cast<size_t>(h))
+            throw Content::Error("heights: expected " + std::to_string(static_cast<size_t>(w) * static_cast<size_t>(h)) +
+                                 " values for " + std::to_string(w) + " x " + std::to_string(h) + " samples, got " +
+                                 std::to_string(list.size()));
+        std::vector<float> heights;
+        heights.reserve(list.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!list[i].is_number() || list[i].get<double>() < 0 || list[i].get<double>() > 1)
+                throw Content::Error("heights[" + std::to_string(i) + "]: expected a number in 0..1");
+            heights.push_back(list[i].get<float>());
+        }
+        data->SetHeights(w, h, std::move(heights));
+        return data;
+    });
+});
+
+}  // namespace
 
 }  // namespace rf

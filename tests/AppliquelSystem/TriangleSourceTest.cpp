@@ -5,6 +5,7 @@
 #include "AppliquelSystem/MeshCommonUtils.h"
 #include "AppliquelSystem/SceneTerrainUtils.h"
 #include "DecalFixture.h"
+#include "platform/Content.h"
 
 using namespace rf;
 using namespace rf::test;
@@ -210,4 +211,40 @@ TEST_F(TerrainScene, ActiveTerrainsAreEnabledOnesOnActiveObjectsInTreeOrder) {
     SceneObject* inner = scene.CreateObject("inner", a->sceneObject());
     Terrain* nested = inner->Add<Terrain>();
     EXPECT_EQ(Terrain::activeTerrains(&scene), (std::vector<Terrain*>{a, nested, child}));
+}
+
+TEST(TerrainContent, HeightDataLoadsFromContentAndBadDataIsNamed) {
+    Scene scene;
+    Content::LoadSceneText(scene, R"({"assets": [{"type": "TerrainData", "name": "Hill", "size": [4, 10, 2],
+        "samples": [3, 2], "heights": [0, 0.5, 1, 0.25, 0.5, 0]}],
+        "objects": [{"name": "Ground", "components": [{"type": "Terrain", "terrainData": "Hill"}]}]})",
+                           "terrain-test.json");
+    Terrain* t = scene.Find("Ground")->Get<Terrain>();
+    ASSERT_TRUE(t && t->terrainData);
+    EXPECT_EQ(t->terrainData->heightmapWidth(), 3);
+    EXPECT_FLOAT_EQ(t->terrainData->GetHeight(2, 0), 10);
+    EXPECT_FLOAT_EQ(t->terrainData->GetHeight(0, 1), 2.5f);
+
+    struct Case {
+        const char* entry;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"("samples": [3, 2], "heights": [0, 0, 0])", "expected 6 values for 3 x 2 samples, got 3"},
+        {R"("samples": [0, 2], "heights": [])", "samples: expected [w, h]"},
+        {R"("samples": [2, 1], "heights": [0, 1.5])", "heights[1]: expected a number in 0..1"},
+        {R"("samples": [1, 1], "heights": [0], "size": [1, 2])", "size: expected [x, y, z]"},
+        {R"("samples": [1, 1], "heights": [0], "colour": 1)", "colour: unknown key"},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string(R"({"assets": [{"type": "TerrainData", "name": "Bad", )") + c.entry + "}]}";
+        try {
+            Content::LoadSceneText(scene, text, "terrain-test.json");
+            ADD_FAILURE() << "accepted: " << c.entry;
+        } catch (const Content::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("Bad"), std::string::npos) << e.what();
+        }
+    }
+    Assets::Clear();
 }
