@@ -25,7 +25,7 @@ struct ProfilePoint {
 
 RingSegmentParams RingSegmentParams::FromJson(const Json& params) {
     if (!params.is_object()) throw std::invalid_argument("params: expected an object");
-    static const char* kKeys[] = {"innerRadius", "outerRadius", "height", "top", "sweepDeg", "gapDeg", "bevel", "arcSteps"};
+    static const char* kKeys[] = {"innerRadius", "outerRadius", "height", "top", "sweepDeg", "gapDeg", "bevel", "arcSteps", "zDown"};
     for (auto it = params.begin(); it != params.end(); ++it) {
         bool known = false;
         for (const char* k : kKeys) known = known || it.key() == k;
@@ -42,6 +42,10 @@ RingSegmentParams RingSegmentParams::FromJson(const Json& params) {
     if (params.contains("arcSteps")) {
         if (!params["arcSteps"].is_number_integer()) throw std::invalid_argument("params.arcSteps: expected an integer");
         p.arcSteps = params["arcSteps"].get<int>();
+    }
+    if (params.contains("zDown")) {
+        if (!params["zDown"].is_boolean()) throw std::invalid_argument("params.zDown: expected true or false");
+        p.zDown = params["zDown"].get<bool>();
     }
     if (p.innerRadius < 0) throw std::invalid_argument("params.innerRadius: must not be negative");
     if (p.outerRadius <= p.innerRadius) throw std::invalid_argument("params.outerRadius: must exceed innerRadius");
@@ -132,6 +136,10 @@ std::shared_ptr<Mesh> BuildRingSegmentMesh(const RingSegmentParams& p) {
             for (size_t k = 1; k + 1 < np; ++k)
                 tri(base, base + static_cast<int>(k), base + static_cast<int>(k + 1), n);
         }
+    }
+    if (p.zDown) {
+        for (Vec3& v : verts) v = {v.x, v.z, -v.y};
+        for (Vec3& n : normals) n = {n.x, n.z, -n.y};
     }
     mesh->SetVertices(std::move(verts));
     return mesh;

@@ -21,6 +21,9 @@ struct RingSegmentParams {
     float gapDeg = 1.5f;        // angle left open between neighbouring segments
     float bevel = 0.03f;        // chamfer of the top edges
     int arcSteps = 8;           // subdivisions of the arc
+    // Writes the mesh in a frame whose +z points down (x, z, -y of the upright shape), for
+    // segments that are tilted a quarter turn about x so decals project onto their top face.
+    bool zDown = false;
 
     // Throws std::invalid_argument naming the parameter for an impossible shape.
     static RingSegmentParams FromJson(const Json& params);

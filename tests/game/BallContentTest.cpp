@@ -59,9 +59,11 @@ struct BallContentTest : ::testing::Test {
         for (const Ref<SceneObject>& shape : EnemyModleController::Instance()->m_list) {
             auto* hull = shape->child(0)->Get<ConvexCollider>();
             ASSERT_NE(hull, nullptr) << shape->name;
+            Quat tilt = shape->child(0)->localRotation();  // the segment's frame in the ring's
             for (Vec3 p : hull->points) {
-                top = std::max(top, p.y);
-                bottom = std::min(bottom, p.y);
+                float y = (tilt * p).y;
+                top = std::max(top, y);
+                bottom = std::min(bottom, y);
             }
         }
     }

@@ -91,10 +91,14 @@ TEST(TowerContent, SegmentTriggersStayBelowTheRingTop) {
         auto* hull = seg->Get<ConvexCollider>();
         ASSERT_NE(hull, nullptr) << s->name;
         EXPECT_TRUE(hull->isTrigger);
-        float top = -1e9f;
-        for (const Vec3& p : hull->points) top = std::max(top, p.y);
-        EXPECT_LE(top, -0.03f + 1e-6f) << s->name;
-        EXPECT_NEAR(seg->Get<MeshFilter>()->mesh->bounds().max().y, 0, 1e-5f) << s->name;
+        // Heights in the ring's frame: the segment is tilted so decals project onto its top.
+        Quat tilt = seg->localRotation();
+        float top = -1e9f, meshTop = -1e9f;
+        for (const Vec3& p : hull->points) top = std::max(top, (tilt * p).y);
+        for (const Vec3& v : seg->Get<MeshFilter>()->mesh->vertices) meshTop = std::max(meshTop, (tilt * v).y);
+        EXPECT_LE(top, -0.03f + 1e-5f) << s->name;
+        EXPECT_NEAR(meshTop, 0, 1e-5f) << s->name;
+        EXPECT_NEAR(Dot(tilt * Vec3::forward(), Vec3::down()), 1, 1e-5f) << s->name << ": +z points into the top";
     }
     EXPECT_FLOAT_EQ(c.builder->m_offset, 0.28f);
 }
