@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -55,7 +56,7 @@ struct BundleWorld : ::testing::Test {
     void SetUp() override {
         scene.MakeCurrent();
         Application::InstallPackage(pkg);
-        Resources::SetDataDir(::testing::TempDir() + "ringfall-bundles-data");
+        Resources::SetDataDir(::testing::TempDir() + "ringfall-bundles-data-" + std::to_string(::getpid()));
         RunTimeEncrypt::SetKey(kKey);
         logId = Log::Subscribe([this](Log::Level, const std::string& m) { log.push_back(m); });
         mgr = MakeManager();

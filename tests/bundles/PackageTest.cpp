@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct PackageFiles : ::testing::Test {
-    fs::path dir = fs::path(::testing::TempDir()) / "ringfall-package-test";
+    fs::path dir = fs::path(::testing::TempDir()) / ("ringfall-package-test-" + std::to_string(::getpid()));
     std::map<std::string, std::vector<uint8_t>> files = {
         {"assets/AssetBundles/dep.all", Bytes("ABDT\r\n\r\n")},
         {"assets/AssetBundles/x.vorlitek", std::vector<uint8_t>(100000, 7)},

@@ -1,5 +1,6 @@
 // Runs the ringfall-bundle program as a user would.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -42,7 +43,7 @@ std::string ReadText(const fs::path& p) {
 std::string Sha1Of(const std::string& s) { return Hash::Sha1Hex(s); }
 
 struct Tool : ::testing::Test {
-    fs::path dir = fs::path(::testing::TempDir()) / "ringfall-bundle-tool";
+    fs::path dir = fs::path(::testing::TempDir()) / ("ringfall-bundle-tool-" + std::to_string(::getpid()));
     void SetUp() override {
         fs::remove_all(dir);
         fs::create_directories(dir);
