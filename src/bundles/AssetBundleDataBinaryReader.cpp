@@ -89,7 +89,7 @@ void AssetBundleDataBinaryReader::Read(ByteStream& fs) {
             return names[static_cast<size_t>(i)];
         };
         while (!c.atEnd()) {
-            auto r = std::make_shared<AssetBundleData>();
+            auto r = NewRecord();
             r->debugName = c.String("debugName");
             r->fullName = name("fullName");
             r->shortName = c.String("shortName");

@@ -93,7 +93,7 @@ void AssetBundleDataReader::Read(ByteStream& fs) {
                                           std::to_string(recordLine) + ": no " + what);
             return *l;
         };
-        auto r = std::make_shared<AssetBundleData>();
+        auto r = NewRecord();
         r->debugName = *first;
         r->fullName = need("fullName");
         r->shortName = need("shortName");
@@ -123,6 +123,14 @@ void AssetBundleDataReader::Add(std::shared_ptr<AssetBundleData> r) {
     // The earlier record stays alive: map keys point at its names.
     replaced_.push_back(std::move(it->second));
     it->second = std::move(r);
+}
+
+std::shared_ptr<AssetBundleData> AssetBundleDataReader::NewRecord() {
+    if (blockUsed_ == kBlock) {
+        block_ = std::make_shared<Block>();
+        blockUsed_ = 0;
+    }
+    return std::shared_ptr<AssetBundleData>(block_, &block_->records[blockUsed_++]);
 }
 
 void AssetBundleDataReader::Reserve(size_t n) {

@@ -59,6 +59,8 @@ protected:
     void Add(std::shared_ptr<AssetBundleData> r);
     // Room for about n records (a size already checked against the bytes of the file).
     void Reserve(size_t n);
+    // A new, empty record. Records are made in blocks that their pointers share.
+    std::shared_ptr<AssetBundleData> NewRecord();
 
 private:
     InfoMap infoMap_;
@@ -66,6 +68,12 @@ private:
     std::vector<const std::shared_ptr<AssetBundleData>*> order_;  // map values, by first appearance
     std::vector<std::string_view> shortOrder_;                    // keys of shortName2FullName_
     std::vector<std::shared_ptr<AssetBundleData>> replaced_;      // still named by map keys
+    static constexpr size_t kBlock = 128;
+    struct Block {
+        AssetBundleData records[kBlock];
+    };
+    std::shared_ptr<Block> block_;
+    size_t blockUsed_ = kBlock;
 };
 
 }  // namespace rf
