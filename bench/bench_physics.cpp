@@ -2,10 +2,13 @@
 // eight trigger per ring) held under a kinematic core, and one dynamic ball driving down
 // through them. Targets: 50 us a step with the tower still, 60 us with it spinning.
 //
-// Measured (RelWithDebInfo, one core of the development machine, Bullet 3.24):
-//   BM_PhysicsStep/still      ~ 9 us
-//   BM_PhysicsStep/spinning   ~ 10 us
-//   BM_PhysicsSmash           ~ 14 us   (a ring of 10 freed and flying each step)
+// Measured (RelWithDebInfo, Bullet 3.24, a 15-core AMD EPYC shared with parallel builds;
+// medians of 5 to 7 repetitions over several runs):
+//   BM_PhysicsStep/spinning:0   8 to 14 us    (target 50)
+//   BM_PhysicsStep/spinning:1   12 to 15 us   (target 60)
+//   BM_PhysicsSwell             19 to 32 us   (one ring's 10 hulls resized every step)
+//   BM_PhysicsSmash             89 to 138 us  (a ring freed and one built every step, with
+//                                              the scene's own cost of making them)
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -95,7 +95,7 @@ class Collider : public Component {
 public:
     Vec3 center;
     bool isTrigger = false;
-    // Scene layers whose colliders this one ignores; empty by default.
+    // Scene layers whose colliders this one neither touches nor reports; empty by default.
     LayerMask ignoreLayers{0};
 
     void SetTrigger(bool t);
@@ -166,9 +166,12 @@ struct RaycastHit {
 // The physics world. The Scene calls Step once per fixed step; it must deliver that step's
 // trigger and contact callbacks before returning. Callbacks go to the enabled components of
 // the collider's object and, when its body sits on an ancestor, of the body's object too.
-// Enter and exit are decided on the placement after the step: a pair touches when the
-// shapes meet or overlap. A collider that is disabled or destroyed leaves its pairs
-// without an exit callback.
+// A pair with a trigger on either side (two triggers as well) gets OnTrigger*; two solids
+// get OnCollision*, and switching a trigger flag while touching gives the exit of the one
+// kind and the entry of the other. Enter and exit are decided on the placement after the
+// step: a pair touches when the shapes meet (within 0.001) or overlap. A collider that is
+// disabled or destroyed leaves its pairs without an exit callback. Colliders of one body
+// never touch each other, nor do colliders of which neither belongs to a dynamic body.
 class PhysicsServer {
 public:
     virtual ~PhysicsServer() = default;
@@ -193,7 +196,8 @@ public:
     virtual void Teleport(RigidBody* b, Vec3 p) = 0;
 
     // Nearest hit along a ray, ignoring triggers unless asked; layers filter the colliders.
-    // Colliders that contain the origin are not hit.
+    // Colliders that contain the origin are not hit. Queries see the scene's placement of
+    // the moment, also between steps.
     virtual bool Raycast(Vec3 origin, Vec3 dir, float maxDistance, RaycastHit& hit,
                          LayerMask layers = {}, bool hitTriggers = false) = 0;
     // Nearest hit of a sphere swept along dir. Colliders that already overlap the sphere at

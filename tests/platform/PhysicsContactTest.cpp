@@ -110,6 +110,51 @@ TEST_F(PhysicsContactTest, BodyDrivenIntoSolidStopsWithoutDrift) {
     }
 }
 
+// The ball, free only in y like the game's, driven onto a solid's face, next to its edge,
+// or just over the edge: it stops touching the solid (the edge included) and stays there.
+struct LandingCase {
+    const char* name;
+    float offset;  // of the ball's centre beyond the solid's side face, world units
+    PhysicsFixture::Shape shape;
+};
+
+class Landing : public PhysicsFixture, public ::testing::WithParamInterface<LandingCase> {};
+
+TEST_P(Landing, BallStopsOnFacesAndEdges) {
+    const LandingCase& c = GetParam();
+    // The solid's side face lies at x = 0; its top at y = 0.
+    Block("wall", {-0.5f, -0.5f, 0}, {1, 1, 1}, false, c.shape);
+    SceneObject* ball = Ball("ball", {c.offset, 1, 0}, {0, -6, 0}, 0.12f);
+    ball->Get<RigidBody>()->SetConstraints(kFreezePositionX | kFreezePositionZ | kFreezeRotation);
+    float r = 0.12f;
+    bool lands = c.offset < r;
+    // Where the ball's centre rests: on the face, or on the edge at distance r.
+    float rest = c.offset <= 0 ? r : std::sqrt(std::max(0.0f, r * r - c.offset * c.offset));
+    Step(12);
+    if (!lands) {
+        EXPECT_EQ(FirstStep("collision"), -1);
+        EXPECT_LT(ball->position().y, 0);
+        return;
+    }
+    int entered = FirstStep("ball collision-enter wall");
+    ASSERT_NE(entered, -1);
+    // It reaches the solid in the step in which it gets there: (1 - rest) / 0.12.
+    EXPECT_EQ(entered, static_cast<int>(std::ceil((1 - rest) / 0.12f)));
+    EXPECT_NEAR(ball->position().y, rest, 1e-3f);
+    Step(50);
+    EXPECT_NEAR(ball->position().y, rest, 1e-3f);
+    EXPECT_EQ(Of("ball collision-exit").size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, Landing,
+                         ::testing::Values(LandingCase{"BoxFace", -0.3f, PhysicsFixture::Shape::Box},
+                                           LandingCase{"HullFace", -0.3f, PhysicsFixture::Shape::Hull},
+                                           LandingCase{"BoxEdge", 0.03f, PhysicsFixture::Shape::Box},
+                                           LandingCase{"HullEdge", 0.03f, PhysicsFixture::Shape::Hull},
+                                           LandingCase{"HullFarEdge", 0.1f, PhysicsFixture::Shape::Hull},
+                                           LandingCase{"HullMiss", 0.125f, PhysicsFixture::Shape::Hull}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PhysicsContactTest, TriggerFlagChangesAtRunTime) {
     SceneObject* floor = Block("floor", {0, -0.5f, 0}, {4, 1, 4}, false);
     SceneObject* ball = Ball("ball", {0, 0.499f, 0});
@@ -217,14 +262,24 @@ TEST_F(PhysicsContactTest, DisabledColliderLeavesWithoutExit) {
                                                     "5 zone trigger-enter ball"}));
 }
 
+// Colliders that ignore each other's layers report nothing and pass through each other.
 TEST_F(PhysicsContactTest, IgnoredLayersDoNotTouch) {
     SceneObject* zone = Block("zone", {0, 0, 0}, {2, 2, 2}, true);
     zone->layer = 3;
-    SceneObject* ball = Ball("ball", {0, 0, 0});
+    SceneObject* wall = Block("wall", {0, -2, 0}, {2, 1, 2}, false);
+    wall->layer = 3;
+    SceneObject* ball = Ball("ball", {0, 0, 0}, {0, -6, 0});
     ball->Get<Collider>()->ignoreLayers = LayerMask{1u << 3};
     ball->Get<Collider>()->Changed();
-    Step(2);
+    Step(30);
     EXPECT_TRUE(log.empty());
+    EXPECT_LT(ball->position().y, -3.0f) << "through the wall";
+    // Another ball that ignores nothing lands on the wall and is stopped by it.
+    SceneObject* other = Ball("other", {3, 0, 0}, {0, -6, 0});
+    wall->SetPosition({3, -2, 0});
+    Step(20);
+    EXPECT_NEAR(other->position().y, -1.5f + 0.5f, 2e-3f);
+    EXPECT_NE(FirstStep("other collision-enter wall"), -1);
 }
 
 // A tower core with a kinematic body carries a ring of held trigger segments; however the

@@ -15,32 +15,40 @@
 // removed) becomes a dynamic body of its own at the next step.
 //
 // Scene to Bullet. Each step starts by applying structural changes (bodies and colliders
-// added, removed, re-parented, switched), then move requests, then placement: a carrier's
-// frame and a collider's place in it are re-read from the scene when the sum of the
-// localRevision counters on the way up has changed (hasChanged is the game's flag and is
-// left alone). A dynamic body whose object was moved by the game is teleported there.
+// added, removed, re-parented, switched) and the move requests of kinematic and held bodies
+// (they place their objects). Then a carrier's frame and a collider's place in it are read
+// again from the scene when the sum of the localRevision counters on the way up has changed
+// (hasChanged is the game's flag and is left alone). A dynamic body whose object the game
+// moved is teleported there; one with a move request is driven to its target in this step.
 //
 // Step and contacts. Bullet finds contacts before it moves bodies, so its manifolds describe
-// the placement before the step. After stepSimulation every dynamic body's parts are tested
-// against the world with contactTest (contacts with distance up to kTouchSlop), so an entry
-// is reported in the step in which it happens, and touching means the shapes meet now, not
-// that a manifold point lingers within Bullet's breaking distance. Trigger parts have filter
-// mask 0: the world never pairs them, only these tests see them. Solid parts of carriers
-// other than dynamic bodies pair only with dynamic bodies. Pairs are compared with the
-// previous step's (ContactTracker) and the callbacks run after all tests, so a callback may
-// destroy, deactivate, re-parent or switch anything: each call first checks that both
-// colliders are still alive and in the world.
+// the placement before the step. After stepSimulation each part of every dynamic body is
+// tested against the objects within the touch slop of its bounds (contactPairTest, distance
+// up to kTouchSlop), so an entry is reported in the step in which it happens, and touching
+// means the shapes meet now, not that a manifold point lingers within Bullet's breaking
+// distance. Trigger parts have filter mask 0: the world never pairs them, only these tests
+// see them. Solid parts of other carriers pair only with dynamic bodies. Pairs are compared
+// with the previous step's (ContactTracker) and the callbacks run after all tests, so a
+// callback may destroy, deactivate, re-parent or switch anything: each call first checks
+// that both colliders are still alive and in the world. Colliders that ignore each other's
+// layers are kept apart in Bullet's own tests too, through its compound child-pair hook.
 //
-// Solver. Split impulse corrects every penetration (threshold 0), so a body driven into a
-// solid stops there instead of being pushed off with a velocity. Moving bodies sweep ahead
-// against solids before each step (SweepBodies), so they stop where they meet one. Drag is applied after the
-// step as v / (1 + drag dt), and the angular velocity is capped at kMaxAngularVelocity.
+// Solver. Split impulse corrects every penetration (threshold 0), so a body pushed out of a
+// solid does not keep a velocity from it. Moving bodies sweep ahead against solids before
+// each step (SweepBodies) and stop where they meet one. Drag is applied after the step as
+// v / (1 + drag dt), and the angular velocity is capped at kMaxAngularVelocity.
 #include "platform/bullet/BulletPhysics.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include "platform/Log.h"
 #include "platform/bullet/ColliderShape.h"
@@ -62,6 +70,11 @@ constexpr float kTouchSlop = 1e-3f;
 constexpr float kSweepMotion = 1e-3f;
 // Rays and sweeps that ask for no limit stop here, world units.
 constexpr float kFarDistance = 1e6f;
+
+// User index of the leaf shapes whose user pointer is a ColliderRec.
+constexpr int kColliderShapeTag = 0x52466331;
+
+bool ChildPairCollides(const btCollisionShape* a, const btCollisionShape* b);
 
 uint32_t ChainRevision(const SceneObject* o, const SceneObject* stop) {
     uint32_t sum = 0;
@@ -168,6 +181,8 @@ BulletPhysics::BulletPhysics() {
                                                        solver_.get(), config_.get());
     world_->setGravity(ToBt(gravity_));
     world_->setForceUpdateAllAabbs(false);  // moved objects are updated where they move
+    gCompoundChildShapePairCallback = ChildPairCollides;
+    gCompoundCompoundChildShapePairCallback = ChildPairCollides;
     btContactSolverInfo& info = world_->getSolverInfo();
     info.m_splitImpulse = 1;
     info.m_splitImpulsePenetrationThreshold = 0;
@@ -468,6 +483,7 @@ void BulletPhysics::AddMember(Carrier& k, ColliderRec& c) {
     c.child = static_cast<int>(p.members.size());
     p.members.push_back(&c);
     c.built.shape->setUserPointer(&c);
+    c.built.shape->setUserIndex(kColliderShapeTag);
     p.compound->addChildShape(ChildTransform(c), c.built.shape.get());
     p.aabbDirty = true;
     k.massDirty = true;
@@ -676,18 +692,26 @@ void BulletPhysics::PlaceParts(Carrier& k) {
     }
 }
 
-void BulletPhysics::ApplyMoveRequests(float dt) {
+// Move requests of kinematic and held bodies place their objects; the placement pass then
+// carries them into the world.
+void BulletPhysics::PlaceMovedObjects() {
     for (auto& r : bodies_) {
         RigidBody* b = r->body;
         if (!b->hasMoveRequest) continue;
-        b->hasMoveRequest = false;
         Carrier* k = r->carrier.get();
-        if (!k || k->kind != Carrier::Kind::Dynamic) {
-            b->sceneObject()->SetPosition(b->moveTarget);
-            continue;
-        }
-        // Driven at the speed that reaches the target in this step, so solids on the way
-        // stop it; its own velocity comes back after the step.
+        if (k && k->kind == Carrier::Kind::Dynamic) continue;
+        b->hasMoveRequest = false;
+        b->sceneObject()->SetPosition(b->moveTarget);
+    }
+}
+
+// A dynamic body with a move request is driven at the speed that reaches the target in this
+// step, so solids on the way stop it; its own velocity comes back after the step.
+void BulletPhysics::DriveMovedBodies(float dt) {
+    for (Carrier* k : dynamics_) {
+        RigidBody* b = k->body->body;
+        if (!b->hasMoveRequest) continue;
+        b->hasMoveRequest = false;
         btRigidBody* rb = k->rigid.get();
         Quat rot = FromBt(rb->getWorldTransform().getRotation());
         btVector3 target = ToBt(b->moveTarget + rot * k->com);
@@ -738,13 +762,19 @@ void BulletPhysics::FollowScene() {
 }
 
 void BulletPhysics::FinishStep(float dt) {
+    const SceneObject* lastParent = nullptr;
+    Mat4 parentInverse;
+    Quat parentTurn;
     for (Carrier* k : dynamics_) {
         btRigidBody* rb = k->rigid.get();
         RigidBody* b = k->body->body;
         if (k->moving) {
             btVector3 v = k->keptVelocity * rb->getLinearFactor();
-            // Stopped by a solid on the way: the velocity into it is gone.
-            if (k->clamped && !k->userMove) v -= std::min(0.0f, v.dot(k->clampNormal)) * k->clampNormal;
+            // Stopped on a solid: the velocity into it is gone. Frozen axes cannot push back,
+            // so the normal is taken within the free ones.
+            btVector3 n = k->clampNormal * rb->getLinearFactor();
+            if (k->clamped && !k->userMove && n.length2() > 1e-12f)
+                v -= std::min(0.0f, v.dot(n)) / n.length2() * n;
             rb->setLinearVelocity(v);
             rb->setGravity(b->useGravity ? ToBt(gravity_) : btVector3(0, 0, 0));
             k->moving = k->userMove = k->clamped = false;
@@ -757,9 +787,20 @@ void BulletPhysics::FinishStep(float dt) {
         const btTransform& t = rb->getWorldTransform();
         Quat q = NormalizeQ(FromBt(t.getRotation()));
         Vec3 p = FromBt(t.getOrigin()) - q * k->com;
+        // Written in the parent's frame: the debris of a ring shares one parent, whose inverse
+        // is worked out once (parents are written before their children).
         SceneObject* o = k->frame();
-        if ((b->constraints & kFreezeRotation) != kFreezeRotation && !(q == o->rotation())) o->SetRotation(q);
-        if (!(p == o->position())) o->SetPosition(p);
+        SceneObject* parent = o->parent();
+        if (parent && parent != lastParent) {
+            lastParent = parent;
+            parentInverse = parent->worldToLocal();
+            parentTurn = Conjugate(parent->rotation());
+        }
+        Vec3 local = parent ? parentInverse.MultiplyPoint3x4(p) : p;
+        Quat turn = parent ? NormalizeQ(parentTurn * q) : q;
+        if ((b->constraints & kFreezeRotation) != kFreezeRotation && !(turn == o->localRotation()))
+            o->SetLocalRotation(turn);
+        if (!(local == o->localPosition())) o->SetLocalPosition(local);
         PlaceParts(*k);
     }
     for (Carrier* k : dynamics_) k->frameRev = ChainRevision(k->frame(), nullptr);
@@ -774,6 +815,15 @@ using ColliderRec = BulletPhysics::ColliderRec;
 bool Ignores(const Collider* a, const Collider* b) {
     return a->ignoreLayers.Contains(b->sceneObject()->layer) ||
            b->ignoreLayers.Contains(a->sceneObject()->layer);
+}
+
+// Bullet asks before it tests two children of compounds against each other: colliders that
+// ignore each other's layers neither collide nor touch.
+bool ChildPairCollides(const btCollisionShape* a, const btCollisionShape* b) {
+    if (a->getUserIndex() != kColliderShapeTag || b->getUserIndex() != kColliderShapeTag) return true;
+    auto* ra = static_cast<const ColliderRec*>(a->getUserPointer());
+    auto* rb = static_cast<const ColliderRec*>(b->getUserPointer());
+    return !Ignores(ra->collider, rb->collider);
 }
 
 // Collects the colliders touching one collision object of a dynamic body.
@@ -918,7 +968,9 @@ struct MotionCallback : btCollisionWorld::ConvexResultCallback {
 // Bullet's own continuous collision skips bodies with compound shapes, and its contacts are
 // found before the motion: a body would sink up to one step into a solid and be pushed out
 // over the next steps. So each moving body sweeps its inner sphere along this step's motion
-// first, and a solid on the way shortens the step to where it is met.
+// first, and a solid on the way shortens the step to where it is met. Bullet's cast stops a
+// few millimetres short at edges, so the meeting point is then found by advancing on the
+// exact distance (GJK) until the shapes touch; only then is the approach velocity removed.
 void BulletPhysics::SweepBodies(float dt) {
     for (Carrier* k : dynamics_) {
         if (k->swept <= 0 || k->solid.members.empty()) continue;
@@ -930,21 +982,60 @@ void BulletPhysics::SweepBodies(float dt) {
         float len = motion.length();
         if (len < kSweepMotion) continue;
         btSphereShape sphere(k->swept);
-        btTransform from(btQuaternion::getIdentity(), rb->getCenterOfMassPosition());
-        btTransform to(btQuaternion::getIdentity(), rb->getCenterOfMassPosition() + motion);
+        btVector3 start = rb->getCenterOfMassPosition();
+        btTransform from(btQuaternion::getIdentity(), start);
+        btTransform to(btQuaternion::getIdentity(), start + motion);
         MotionCallback cb;
         cb.self = k;
         cb.solids = &k->solid.members;
         cb.dir = motion / len;
         world_->convexSweepTest(&sphere, from, to, cb);
         if (!cb.best) continue;
+        float t = cb.m_closestHitFraction;
+        btVector3 normal = cb.normal.normalized();
+        bool touches = MeetingPoint(sphere, start, motion, *cb.best, t, normal);
+        if (t >= 1) continue;  // the cast was too careful: nothing is met in this step
         if (!k->moving) k->keptVelocity = rb->getLinearVelocity();
         k->moving = true;
-        k->clamped = true;
-        k->clampNormal = cb.normal.normalized();
-        rb->setLinearVelocity(v * cb.m_closestHitFraction);
+        k->clamped = touches;
+        k->clampNormal = normal;
+        rb->setLinearVelocity(v * t);
         rb->setGravity(btVector3(0, 0, 0));
     }
+}
+
+// Advances t (a fraction of motion from start) until the sphere touches the collider, on the
+// exact distance; true when it does, with the normal pointing from the collider to the sphere.
+bool BulletPhysics::MeetingPoint(const btSphereShape& sphere, const btVector3& start,
+                                 const btVector3& motion, const ColliderRec& hit, float& t,
+                                 btVector3& normal) const {
+    const Part& part = hit.trigger ? hit.carrier->trigger : hit.carrier->solid;
+    btTransform where = part.object->getWorldTransform() * part.compound->getChildTransform(hit.child);
+    auto* leaf = static_cast<const btConvexShape*>(hit.built.shape.get());
+    // Within a quarter of the touch slop: touching, and at most that far into the solid.
+    const float close = 0.25f * kTouchSlop;
+    for (int i = 0; i < 8; ++i) {
+        btVoronoiSimplexSolver simplex;
+        btGjkEpaPenetrationDepthSolver epa;
+        btGjkPairDetector gjk(&sphere, leaf, &simplex, &epa);
+        btGjkPairDetector::ClosestPointInput in;
+        in.m_transformA = btTransform(btQuaternion::getIdentity(), start + motion * t);
+        in.m_transformB = where;
+        btPointCollector out;
+        gjk.getClosestPoints(in, out, nullptr);
+        if (!out.m_hasResult) return false;
+        normal = out.m_normalOnBInWorld;
+        float d = out.m_distance;
+        if (d <= close) return true;
+        float approach = -normal.dot(motion);
+        if (approach <= 1e-9f) {
+            t = 1;  // moving along or away: not in the way
+            return false;
+        }
+        t = std::min(1.0f, t + (d - close) / approach);
+        if (t >= 1) return false;
+    }
+    return false;
 }
 
 void BulletPhysics::Refresh() {
@@ -956,9 +1047,10 @@ void BulletPhysics::Refresh() {
 void BulletPhysics::Step(float dt) {
     if (!(dt > 0)) return;
     Sync();
-    ApplyMoveRequests(dt);
+    PlaceMovedObjects();
     FollowScene();
     Sync();
+    DriveMovedBodies(dt);
     SweepBodies(dt);
     world_->stepSimulation(dt, 0, dt);
     FinishStep(dt);

@@ -79,11 +79,14 @@ private:
     btTransform ChildTransform(const ColliderRec& c) const;
 
     // Placement each step.
-    void ApplyMoveRequests(float dt);
+    void PlaceMovedObjects();
+    void DriveMovedBodies(float dt);
     void FollowScene();
     void PlaceBodyFromObject(Carrier& k);
     void PlaceParts(Carrier& k);
     void SweepBodies(float dt);
+    bool MeetingPoint(const btSphereShape& sphere, const btVector3& start, const btVector3& motion,
+                      const ColliderRec& hit, float& t, btVector3& normal) const;
     void FinishStep(float dt);
     void FindContacts();
     void Deliver(std::vector<ContactTracker::Event>& events);

@@ -17,8 +17,6 @@ namespace {
 constexpr float kMinSize = 1e-4f;
 // Hulls with more points than this are reduced to their corners.
 constexpr size_t kOptimizePoints = 48;
-// Bullet's usual collision margin; boxes keep it inside their faces, smaller ones less.
-constexpr float kBoxMargin = 0.04f;
 }  // namespace
 
 namespace {
@@ -57,7 +55,8 @@ ColliderShape MakeColliderShape(const Collider& c, Vec3 scale) {
         h = {std::max(h.x, kMinSize), std::max(h.y, kMinSize), std::max(h.z, kMinSize)};
         if (!std::isfinite(h.x + h.y + h.z)) return out;
         auto shape = std::make_unique<btBoxShape>(ToBt(h));
-        shape->setMargin(std::min(kBoxMargin, 0.2f * std::min({h.x, h.y, h.z})));
+        // Sharp edges, as the sphere-box test sees them: a margin would round them for GJK.
+        shape->setMargin(0);
         out.shape = std::move(shape);
         out.volume = 8 * h.x * h.y * h.z;
     } else if (auto* hull = dynamic_cast<const ConvexCollider*>(&c)) {

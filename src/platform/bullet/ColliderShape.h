@@ -19,7 +19,7 @@ struct ColliderShape {
 // multiplied by scale (the object's world scale, taken as absolute values).
 ColliderShape MakeColliderShape(const Collider& c, Vec3 scale);
 // Resizes a shape made by MakeColliderShape for c to a new scale in place; false when it
-// must be made again (boxes, whose margin depends on their size).
+// must be made again (boxes).
 bool RescaleColliderShape(const Collider& c, ColliderShape& shape, Vec3 scale);
 
 // A compound whose bounds come from its tree of children, so that moving or resizing a few
