@@ -72,7 +72,9 @@ struct Tower {
     }
 
     // The ball above segment 0 of every ring (trigger), 2 units from the axis.
-    void Reset() { ball->SetPosition({2 * std::sin(18 * kDeg2Rad), kBallStart, 2 * std::cos(18 * kDeg2Rad)}); }
+    void Reset() {
+        ball->SetPosition({2 * std::sin(18 * kDeg2Rad), kBallStart, 2 * std::cos(18 * kDeg2Rad)});
+    }
 
     void Drive() {
         ball->SetVelocity({0, -6, 0});

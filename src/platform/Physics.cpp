@@ -21,7 +21,9 @@ PhysicsServer* ServerOf(const Component& c) {
     return o->scene()->physics();
 }
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // An int field for a layer mask, so content can name it.
 void MaskField(FieldVisitor& v, const char* name, LayerMask& m) {
@@ -59,7 +61,9 @@ Vec3 FreezeAngular(Vec3 w, int c) {
 
 // ---------------------------------------------------------------- RigidBody
 
-Vec3 RigidBody::position() const { return sceneObject() ? sceneObject()->position() : Vec3{}; }
+Vec3 RigidBody::position() const {
+    return sceneObject() ? sceneObject()->position() : Vec3{};
+}
 
 void RigidBody::SetPosition(Vec3 p) {
     if (!sceneObject()) return;
@@ -84,7 +88,8 @@ Vec3 RigidBody::angularVelocity() const {
 
 void RigidBody::SetAngularVelocity(Vec3 w) {
     angularVelocity_ = FreezeAngular(w, constraints);
-    if (PhysicsServer* s = ServerOf(*this); s && handle.p) s->SetAngularVelocity(this, angularVelocity_);
+    if (PhysicsServer* s = ServerOf(*this); s && handle.p)
+        s->SetAngularVelocity(this, angularVelocity_);
 }
 
 void RigidBody::MovePosition(Vec3 p) {
@@ -145,7 +150,8 @@ void Collider::Changed() {
 RigidBody* Collider::attachedRigidbody() const {
     for (SceneObject* o = sceneObject(); o; o = o->parent())
         for (size_t i = 0; i < o->componentCount(); ++i)
-            if (auto* b = dynamic_cast<RigidBody*>(o->component(i)); b && b->enabled() && !b->IsDestroyed())
+            if (auto* b = dynamic_cast<RigidBody*>(o->component(i));
+                b && b->enabled() && !b->IsDestroyed())
                 return b;
     return nullptr;
 }
@@ -198,7 +204,8 @@ Bounds BoxCollider::bounds() const {
     std::vector<Vec3> corners;
     Vec3 h = size * 0.5f;
     for (int i = 0; i < 8; ++i)
-        corners.push_back(center + Vec3{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z});
+        corners.push_back(center +
+                          Vec3{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z});
     return BoundsOf(sceneObject(), corners);
 }
 

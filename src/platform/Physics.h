@@ -63,14 +63,14 @@ public:
     // Moved only by its scene object's placement (the spinning tower core), never by forces.
     bool isKinematic = false;
     int constraints = kFreezeNone;
-    float drag = 0;            // velocity loses drag x dt of itself per step, 1/s
+    float drag = 0;  // velocity loses drag x dt of itself per step, 1/s
     float angularDrag = 0.05f;
 
-    Vec3 position() const;     // the object's world position
-    void SetPosition(Vec3 p);  // teleports the body and its object at once, keeps velocity
-    Vec3 velocity() const;     // world units per second
-    void SetVelocity(Vec3 v);  // frozen axes stay 0
-    Vec3 angularVelocity() const;  // radians per second
+    Vec3 position() const;            // the object's world position
+    void SetPosition(Vec3 p);         // teleports the body and its object at once, keeps velocity
+    Vec3 velocity() const;            // world units per second
+    void SetVelocity(Vec3 v);         // frozen axes stay 0
+    Vec3 angularVelocity() const;     // radians per second
     void SetAngularVelocity(Vec3 w);  // frozen axes stay 0; capped at kMaxAngularVelocity
     // Moves the body to p during the next physics step, so contacts on the way are found
     // and solids stop it. The velocity it had is kept. Kinematic and held bodies are placed.
@@ -142,7 +142,7 @@ public:
 
 struct ContactPoint {
     Vec3 point;
-    Vec3 normal;  // from the other collider towards the receiving one
+    Vec3 normal;           // from the other collider towards the receiving one
     float separation = 0;  // negative while the shapes overlap
 };
 
@@ -202,8 +202,8 @@ public:
                          LayerMask layers = {}, bool hitTriggers = false) = 0;
     // Nearest hit of a sphere swept along dir. Colliders that already overlap the sphere at
     // the origin are not hit.
-    virtual bool SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance,
-                            RaycastHit& hit, LayerMask layers = {}, bool hitTriggers = false) = 0;
+    virtual bool SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance, RaycastHit& hit,
+                            LayerMask layers = {}, bool hitTriggers = false) = 0;
 };
 
 // Makes the Bullet-backed server.

@@ -1,7 +1,6 @@
 // Rigid bodies: constraints, move requests, velocity limits, the switch from held to free,
 // and the components' rules for content.
 #include "PhysicsFixture.h"
-
 #include "platform/Registry.h"
 
 using namespace physics_test;
@@ -16,7 +15,8 @@ struct ConstraintCase {
     bool turns;  // the body must turn
 };
 
-class ConstraintHold : public PhysicsFixture, public ::testing::WithParamInterface<ConstraintCase> {};
+class ConstraintHold : public PhysicsFixture,
+                       public ::testing::WithParamInterface<ConstraintCase> {};
 
 }  // namespace
 
@@ -33,13 +33,17 @@ TEST_P(ConstraintHold, FrozenAxesStayPut) {
     Step(10);
     Vec3 d = o->position() - p0;
     for (int axis = 0; axis < 3; ++axis) {
-        if (c.moves[axis] > 0) EXPECT_GT(std::fabs(d[axis]), 0.05f) << "axis " << axis;
-        else EXPECT_EQ(o->position()[axis], p0[axis]) << "axis " << axis;
+        if (c.moves[axis] > 0)
+            EXPECT_GT(std::fabs(d[axis]), 0.05f) << "axis " << axis;
+        else
+            EXPECT_EQ(o->position()[axis], p0[axis]) << "axis " << axis;
     }
     Quat r = o->rotation();
     float turned = 1 - std::fabs(r.x * r0.x + r.y * r0.y + r.z * r0.z + r.w * r0.w);
-    if (c.turns) EXPECT_GT(turned, 1e-3f);
-    else EXPECT_LT(turned, 1e-6f);
+    if (c.turns)
+        EXPECT_GT(turned, 1e-3f);
+    else
+        EXPECT_LT(turned, 1e-6f);
     for (int axis = 0; axis < 3; ++axis) {
         if (c.constraints & (kFreezePositionX << axis)) {
             EXPECT_EQ(body->velocity()[axis], 0);
@@ -52,12 +56,21 @@ TEST_P(ConstraintHold, FrozenAxesStayPut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConstraintHold,
-    ::testing::Values(
-        ConstraintCase{"Free", kFreezeNone, {3, 0, 3}, {0, 5, 0}, {1, 1, 1}, true},
-        ConstraintCase{"OnlyFalls", kFreezePositionX | kFreezePositionZ | kFreezeRotation, {3, 0, 3}, {5, 5, 5}, {0, 1, 0}, false},
-        ConstraintCase{"NoFall", kFreezePositionY, {3, 0, 0}, {}, {1, 0, 0}, false},
-        ConstraintCase{"SpinsAboutYOnly", kFreezePosition | kFreezeRotationX | kFreezeRotationZ, {1, 1, 1}, {4, 4, 4}, {0, 0, 0}, true},
-        ConstraintCase{"Held", kFreezeAll, {8, 8, 8}, {9, 9, 9}, {0, 0, 0}, false}),
+    ::testing::Values(ConstraintCase{"Free", kFreezeNone, {3, 0, 3}, {0, 5, 0}, {1, 1, 1}, true},
+                      ConstraintCase{"OnlyFalls",
+                                     kFreezePositionX | kFreezePositionZ | kFreezeRotation,
+                                     {3, 0, 3},
+                                     {5, 5, 5},
+                                     {0, 1, 0},
+                                     false},
+                      ConstraintCase{"NoFall", kFreezePositionY, {3, 0, 0}, {}, {1, 0, 0}, false},
+                      ConstraintCase{"SpinsAboutYOnly",
+                                     kFreezePosition | kFreezeRotationX | kFreezeRotationZ,
+                                     {1, 1, 1},
+                                     {4, 4, 4},
+                                     {0, 0, 0},
+                                     true},
+                      ConstraintCase{"Held", kFreezeAll, {8, 8, 8}, {9, 9, 9}, {0, 0, 0}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using PhysicsBodyTest = PhysicsFixture;
@@ -164,7 +177,8 @@ TEST_F(PhysicsBodyTest, FreedSegmentLeavesTheTowerAndFlies) {
     core->Rotate({0, 1, 0}, 90);
     Step();
     RaycastHit hit;
-    ASSERT_TRUE(physics()->Raycast({2, 5, 0}, {0, -1, 0}, 10, hit, {}, true)) << "held: it turns with the core";
+    ASSERT_TRUE(physics()->Raycast({2, 5, 0}, {0, -1, 0}, 10, hit, {}, true))
+        << "held: it turns with the core";
     EXPECT_EQ(hit.collider, col);
 
     body->SetConstraints(kFreezeNone);
@@ -254,17 +268,31 @@ TEST(PhysicsComponents, ContentRulesAreChecked) {
     std::vector<Case> cases = {
         {"RigidBody", [](Component*) {}, ""},
         {"RigidBody", [](Component* c) { static_cast<RigidBody*>(c)->mass = 0; }, "mass"},
-        {"RigidBody", [](Component* c) { static_cast<RigidBody*>(c)->constraints = 1; }, "constraints"},
+        {"RigidBody", [](Component* c) { static_cast<RigidBody*>(c)->constraints = 1; },
+         "constraints"},
         {"RigidBody", [](Component* c) { static_cast<RigidBody*>(c)->drag = -1; }, "drag"},
         {"SphereCollider", [](Component*) {}, ""},
-        {"SphereCollider", [](Component* c) { static_cast<SphereCollider*>(c)->radius = 0; }, "radius"},
-        {"BoxCollider", [](Component* c) { static_cast<BoxCollider*>(c)->size = {1, 0, 1}; }, "size"},
-        {"ConvexCollider", [](Component* c) { static_cast<ConvexCollider*>(c)->points = BoxPoints({1, 1, 1}); }, ""},
-        {"ConvexCollider", [](Component* c) { static_cast<ConvexCollider*>(c)->points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}; },
+        {"SphereCollider", [](Component* c) { static_cast<SphereCollider*>(c)->radius = 0; },
+         "radius"},
+        {"BoxCollider",
+         [](Component* c) {
+             static_cast<BoxCollider*>(c)->size = {1, 0, 1};
+         },
+         "size"},
+        {"ConvexCollider",
+         [](Component* c) {
+             static_cast<ConvexCollider*>(c)->points = BoxPoints({1, 1, 1});
+         },
+         ""},
+        {"ConvexCollider",
+         [](Component* c) {
+             static_cast<ConvexCollider*>(c)->points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+         },
          "at least 4"},
         {"ConvexCollider",
          [](Component* c) {
-             static_cast<ConvexCollider*>(c)->points = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}, {0.5f, 0, 3}};
+             static_cast<ConvexCollider*>(c)->points = {
+                 {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}, {0.5f, 0, 3}};
          },
          "plane"},
     };
@@ -273,8 +301,10 @@ TEST(PhysicsComponents, ContentRulesAreChecked) {
         ASSERT_TRUE(comp) << c.type;
         c.set(comp.get());
         std::string got = comp->Validate();
-        if (c.error.empty()) EXPECT_EQ(got, "") << c.type;
-        else EXPECT_NE(got.find(c.error), std::string::npos) << c.type << ": " << got;
+        if (c.error.empty())
+            EXPECT_EQ(got, "") << c.type;
+        else
+            EXPECT_NE(got.find(c.error), std::string::npos) << c.type << ": " << got;
     }
 }
 

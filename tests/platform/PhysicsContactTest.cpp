@@ -1,7 +1,6 @@
 // Trigger and collision callbacks: when they arrive, to whom, with what, and what a
 // callback may do to the world.
 #include "PhysicsFixture.h"
-
 #include "platform/bullet/BulletPhysics.h"
 
 using namespace physics_test;
@@ -37,7 +36,8 @@ TEST_P(TriggerTiming, EntryAndExitAreReportedInTheStepTheyHappen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, TriggerTiming,
-                         ::testing::Values(ShapeCase{"box", Shape::Box}, ShapeCase{"sphere", Shape::Sphere},
+                         ::testing::Values(ShapeCase{"box", Shape::Box},
+                                           ShapeCase{"sphere", Shape::Sphere},
                                            ShapeCase{"hull", Shape::Hull}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -53,8 +53,10 @@ TEST_F(PhysicsContactTest, CollisionEnterStayExitFollowTheDistance) {
 
     ball->Get<RigidBody>()->SetPosition({0, 0.499f, 0});
     Step(2);
-    EXPECT_EQ(Of("floor"), (std::vector<std::string>{"2 floor collision-enter ball", "3 floor collision-stay ball"}));
-    EXPECT_EQ(Of("ball"), (std::vector<std::string>{"2 ball collision-enter floor", "3 ball collision-stay floor"}));
+    EXPECT_EQ(Of("floor"), (std::vector<std::string>{"2 floor collision-enter ball",
+                                                     "3 floor collision-stay ball"}));
+    EXPECT_EQ(Of("ball"), (std::vector<std::string>{"2 ball collision-enter floor",
+                                                    "3 ball collision-stay floor"}));
 
     ball->Get<RigidBody>()->SetPosition({0, 0.51f, 0});
     Step(2);
@@ -146,14 +148,15 @@ TEST_P(Landing, BallStopsOnFacesAndEdges) {
     EXPECT_EQ(Of("ball collision-exit").size(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, Landing,
-                         ::testing::Values(LandingCase{"BoxFace", -0.3f, PhysicsFixture::Shape::Box},
-                                           LandingCase{"HullFace", -0.3f, PhysicsFixture::Shape::Hull},
-                                           LandingCase{"BoxEdge", 0.03f, PhysicsFixture::Shape::Box},
-                                           LandingCase{"HullEdge", 0.03f, PhysicsFixture::Shape::Hull},
-                                           LandingCase{"HullFarEdge", 0.1f, PhysicsFixture::Shape::Hull},
-                                           LandingCase{"HullMiss", 0.125f, PhysicsFixture::Shape::Hull}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Places, Landing,
+    ::testing::Values(LandingCase{"BoxFace", -0.3f, PhysicsFixture::Shape::Box},
+                      LandingCase{"HullFace", -0.3f, PhysicsFixture::Shape::Hull},
+                      LandingCase{"BoxEdge", 0.03f, PhysicsFixture::Shape::Box},
+                      LandingCase{"HullEdge", 0.03f, PhysicsFixture::Shape::Hull},
+                      LandingCase{"HullFarEdge", 0.1f, PhysicsFixture::Shape::Hull},
+                      LandingCase{"HullMiss", 0.125f, PhysicsFixture::Shape::Hull}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsContactTest, TriggerFlagChangesAtRunTime) {
     SceneObject* floor = Block("floor", {0, -0.5f, 0}, {4, 1, 4}, false);
@@ -164,7 +167,8 @@ TEST_F(PhysicsContactTest, TriggerFlagChangesAtRunTime) {
     // The ball turns into a trigger: the touch is now a trigger overlap.
     ball->Get<Collider>()->SetTrigger(true);
     Step();
-    EXPECT_EQ(Of("floor"), (std::vector<std::string>{"1 floor collision-enter ball", "2 floor collision-exit ball",
+    EXPECT_EQ(Of("floor"), (std::vector<std::string>{"1 floor collision-enter ball",
+                                                     "2 floor collision-exit ball",
                                                      "2 floor trigger-enter ball"}));
     // A trigger ball passes through the solid.
     ball->Get<RigidBody>()->SetVelocity({0, -6, 0});
@@ -258,8 +262,9 @@ TEST_F(PhysicsContactTest, DisabledColliderLeavesWithoutExit) {
     Step(2);
     zone->Get<Collider>()->SetEnabled(true);
     Step();
-    EXPECT_EQ(Of("zone"), (std::vector<std::string>{"1 zone trigger-enter ball", "2 zone trigger-stay ball",
-                                                    "5 zone trigger-enter ball"}));
+    EXPECT_EQ(Of("zone"),
+              (std::vector<std::string>{"1 zone trigger-enter ball", "2 zone trigger-stay ball",
+                                        "5 zone trigger-enter ball"}));
 }
 
 // Colliders that ignore each other's layers report nothing and pass through each other.
@@ -327,8 +332,10 @@ TEST_F(PhysicsContactTest, SpinningTowerReportsTheSegmentUnderTheBall) {
         int expect = static_cast<int>(std::floor((angle < 0 ? angle + 360 : angle) / 36)) % 10;
         std::vector<std::string> seen;
         for (const auto& l : log)
-            if (l.find("trigger-enter ball") != std::string::npos) seen.push_back(l.substr(l.find(' ') + 1));
-        EXPECT_EQ(seen, (std::vector<std::string>{"seg" + std::to_string(expect) + " trigger-enter ball"}));
+            if (l.find("trigger-enter ball") != std::string::npos)
+                seen.push_back(l.substr(l.find(' ') + 1));
+        EXPECT_EQ(seen, (std::vector<std::string>{"seg" + std::to_string(expect) +
+                                                  " trigger-enter ball"}));
         ball->Get<RigidBody>()->SetVelocity({});
         ball->Get<RigidBody>()->SetPosition({0, 5, 2});
         Step();
@@ -348,7 +355,8 @@ TEST_P(CallbackReactions, ChangesFromCallbacksAreSafe) {
     // Two overlapping zones and two balls: several events in the same step.
     for (const char* zone : {"zoneA", "zoneB"}) {
         SceneObject* z = Block(zone, {0, -0.5f, 0}, {3, 1, 3}, true);
-        z->Get<Recorder>()->react = [this](Recorder& self, const std::string& phase, Collider* other) {
+        z->Get<Recorder>()->react = [this](Recorder& self, const std::string& phase,
+                                           Collider* other) {
             if (phase == "trigger-enter") GetParam().act(scene, self, other);
         };
     }
@@ -363,24 +371,33 @@ TEST_P(CallbackReactions, ChangesFromCallbacksAreSafe) {
 INSTANTIATE_TEST_SUITE_P(
     Reactions, CallbackReactions,
     ::testing::Values(
-        Reaction{"DestroyOther", [](Scene& s, Recorder&, Collider* o) { s.DestroyImmediate(o->sceneObject()); }},
-        Reaction{"DestroySelf", [](Scene& s, Recorder& r, Collider*) { s.DestroyImmediate(r.sceneObject()); }},
+        Reaction{"DestroyOther",
+                 [](Scene& s, Recorder&, Collider* o) { s.DestroyImmediate(o->sceneObject()); }},
+        Reaction{"DestroySelf",
+                 [](Scene& s, Recorder& r, Collider*) { s.DestroyImmediate(r.sceneObject()); }},
         Reaction{"DestroyBoth",
                  [](Scene& s, Recorder& r, Collider* o) {
                      s.DestroyImmediate(o->sceneObject());
                      s.DestroyImmediate(r.sceneObject());
                  }},
-        Reaction{"DeactivateOther", [](Scene&, Recorder&, Collider* o) { o->sceneObject()->SetActive(false); }},
-        Reaction{"DisableOwnCollider", [](Scene&, Recorder& r, Collider*) { r.GetComponent<Collider>()->SetEnabled(false); }},
+        Reaction{"DeactivateOther",
+                 [](Scene&, Recorder&, Collider* o) { o->sceneObject()->SetActive(false); }},
+        Reaction{
+            "DisableOwnCollider",
+            [](Scene&, Recorder& r, Collider*) { r.GetComponent<Collider>()->SetEnabled(false); }},
         Reaction{"SwitchTriggers",
                  [](Scene&, Recorder& r, Collider* o) {
                      o->SetTrigger(!o->isTrigger);
                      r.GetComponent<Collider>()->SetTrigger(false);
                  }},
-        Reaction{"RemoveOtherBody", [](Scene&, Recorder&, Collider* o) {
-                     if (RigidBody* b = o->attachedRigidbody()) o->sceneObject()->RemoveComponent(b);
+        Reaction{"RemoveOtherBody",
+                 [](Scene&, Recorder&, Collider* o) {
+                     if (RigidBody* b = o->attachedRigidbody())
+                         o->sceneObject()->RemoveComponent(b);
                  }},
-        Reaction{"ReparentOther", [](Scene&, Recorder& r, Collider* o) { o->sceneObject()->SetParent(r.sceneObject()); }},
+        Reaction{
+            "ReparentOther",
+            [](Scene&, Recorder& r, Collider* o) { o->sceneObject()->SetParent(r.sceneObject()); }},
         Reaction{"AddBodies",
                  [](Scene& s, Recorder& r, Collider*) {
                      if (r.sceneObject()->FindChild("spawn")) return;  // once per zone
@@ -392,7 +409,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Scene& s, Recorder& r, Collider* o) {
                      s.DestroyImmediate(o->sceneObject());
                      RaycastHit hit;
-                     s.physics()->Raycast(r.sceneObject()->position() + Vec3{0, 5, 0}, {0, -1, 0}, 10, hit, {}, true);
+                     s.physics()->Raycast(r.sceneObject()->position() + Vec3{0, 5, 0}, {0, -1, 0},
+                                          10, hit, {}, true);
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -415,9 +433,11 @@ TEST(PhysicsDeterminism, SameSceneSameRun) {
             void TestBody() override {}
         } f;
         for (int i = 0; i < 5; ++i)
-            f.Block("b" + std::to_string(i), {i * 0.7f - 1.4f, -0.5f - i * 0.3f, 0}, {0.6f, 0.5f, 2}, i % 2 == 0, hull);
+            f.Block("b" + std::to_string(i), {i * 0.7f - 1.4f, -0.5f - i * 0.3f, 0},
+                    {0.6f, 0.5f, 2}, i % 2 == 0, hull);
         for (int i = 0; i < 6; ++i) {
-            SceneObject* b = f.Ball("ball" + std::to_string(i), {i * 0.45f - 1.1f, 1.5f + i * 0.2f, 0}, {0.3f, -2, 0}, 0.2f);
+            SceneObject* b = f.Ball("ball" + std::to_string(i),
+                                    {i * 0.45f - 1.1f, 1.5f + i * 0.2f, 0}, {0.3f, -2, 0}, 0.2f);
             b->Get<RigidBody>()->useGravity = true;
             f.physics()->BodyChanged(b->Get<RigidBody>());
         }
@@ -426,7 +446,8 @@ TEST(PhysicsDeterminism, SameSceneSameRun) {
         for (const auto& l : f.log) out += l + "\n";
         for (int i = 0; i < 6; ++i) {
             Vec3 p = f.scene.Find("ball" + std::to_string(i))->position();
-            out += std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + "\n";
+            out +=
+                std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + "\n";
         }
         return out;
     };

@@ -41,15 +41,25 @@ struct Recorder : ComponentOf<Recorder> {
     void OnTriggerEnter(Collider* o) override { Note("trigger-enter", o); }
     void OnTriggerStay(Collider* o) override { Note("trigger-stay", o); }
     void OnTriggerExit(Collider* o) override { Note("trigger-exit", o); }
-    void OnCollisionEnter(const Collision& c) override { collisions.push_back(c); Note("collision-enter", c.collider); }
-    void OnCollisionStay(const Collision& c) override { collisions.push_back(c); Note("collision-stay", c.collider); }
-    void OnCollisionExit(const Collision& c) override { collisions.push_back(c); Note("collision-exit", c.collider); }
+    void OnCollisionEnter(const Collision& c) override {
+        collisions.push_back(c);
+        Note("collision-enter", c.collider);
+    }
+    void OnCollisionStay(const Collision& c) override {
+        collisions.push_back(c);
+        Note("collision-stay", c.collider);
+    }
+    void OnCollisionExit(const Collision& c) override {
+        collisions.push_back(c);
+        Note("collision-exit", c.collider);
+    }
 };
 
 inline std::vector<Vec3> BoxPoints(Vec3 size) {
     Vec3 h = size * 0.5f;
     std::vector<Vec3> out;
-    for (int i = 0; i < 8; ++i) out.push_back({i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z});
+    for (int i = 0; i < 8; ++i)
+        out.push_back({i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z});
     return out;
 }
 

@@ -39,9 +39,6 @@
 // v / (1 + drag dt), and the angular velocity is capped at kMaxAngularVelocity.
 #include "platform/bullet/BulletPhysics.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
@@ -50,9 +47,13 @@
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/Log.h"
 #include "platform/bullet/ColliderShape.h"
 #include "platform/bullet/Convert.h"
+#include "platform/bullet/TreeCompound.h"
 
 namespace rf {
 
@@ -89,12 +90,15 @@ int Depth(const SceneObject* o) {
 }
 
 bool Differs(Vec3 a, Vec3 b) {
-    auto off = [](float x, float y) { return std::fabs(x - y) > 1e-5f * std::max(1.0f, std::fabs(y)); };
+    auto off = [](float x, float y) {
+        return std::fabs(x - y) > 1e-5f * std::max(1.0f, std::fabs(y));
+    };
     return off(a.x, b.x) || off(a.y, b.y) || off(a.z, b.z);
 }
 
 btVector3 Factors(int constraints, int x, int y, int z) {
-    return {constraints & x ? 0.0f : 1.0f, constraints & y ? 0.0f : 1.0f, constraints & z ? 0.0f : 1.0f};
+    return {constraints & x ? 0.0f : 1.0f, constraints & y ? 0.0f : 1.0f,
+            constraints & z ? 0.0f : 1.0f};
 }
 
 }  // namespace
@@ -123,8 +127,8 @@ struct BulletPhysics::Carrier {
     bool massDirty = true;
     bool touched = false;
     int depth = 0;
-    float swept = 0;      // radius of a sphere inside the solid shape, for sweeps
-    bool moving = false;  // the velocity is overridden for this step
+    float swept = 0;        // radius of a sphere inside the solid shape, for sweeps
+    bool moving = false;    // the velocity is overridden for this step
     bool userMove = false;  // by a move request (else by the sweep's clamp)
     bool clamped = false;   // the sweep found a solid on the way
     btVector3 keptVelocity{0, 0, 0};
@@ -196,7 +200,9 @@ BulletPhysics::~BulletPhysics() {
         world_->removeCollisionObject(world_->getCollisionObjectArray()[i]);
 }
 
-std::unique_ptr<PhysicsServer> CreateBulletPhysics() { return std::make_unique<BulletPhysics>(); }
+std::unique_ptr<PhysicsServer> CreateBulletPhysics() {
+    return std::make_unique<BulletPhysics>();
+}
 
 BulletPhysics::Mode BulletPhysics::ModeOf(const RigidBody* b) {
     if (b->isKinematic) return Mode::Kinematic;
@@ -542,7 +548,8 @@ void BulletPhysics::PlaceMember(ColliderRec& c) {
             c.carrier = &k;
             c.built = MakeColliderShape(*c.collider, scale);
             if (!c.built.shape)
-                Log::Warning("physics: collider on " + o->Path() + " has no usable shape; it is ignored");
+                Log::Warning("physics: collider on " + o->Path() +
+                             " has no usable shape; it is ignored");
             member = false;
         }
     }
@@ -612,7 +619,8 @@ void BulletPhysics::RefreshDynamic(Carrier& k) {
         k.solid.compound->recalculateLocalAabb();
         k.solid.aabbDirty = false;
     }
-    btCollisionShape* want = hasSolid ? static_cast<btCollisionShape*>(k.solid.compound.get()) : &k.empty;
+    btCollisionShape* want =
+        hasSolid ? static_cast<btCollisionShape*>(k.solid.compound.get()) : &k.empty;
     int mask = hasSolid ? (kGroupDynamic | kGroupFixed) : 0;
     btBroadphaseProxy* proxy = k.rigid->getBroadphaseHandle();
     if (k.rigid->getCollisionShape() != want || !proxy || proxy->m_collisionFilterMask != mask) {
@@ -644,8 +652,10 @@ void BulletPhysics::UpdateBodyProps(Carrier& k) {
     float mass = std::max(b->mass, 1e-4f);
     btVector3 inertia(0, 0, 0);
     const std::vector<ColliderRec*>& solids = k.solid.members;
-    if (solids.size() == 1) solids[0]->built.shape->calculateLocalInertia(mass, inertia);
-    else if (solids.size() > 1) k.solid.compound->calculateLocalInertia(mass, inertia);
+    if (solids.size() == 1)
+        solids[0]->built.shape->calculateLocalInertia(mass, inertia);
+    else if (solids.size() > 1)
+        k.solid.compound->calculateLocalInertia(mass, inertia);
     rb->setMassProps(mass, inertia);
     rb->updateInertiaTensor();
     int c = b->constraints;
@@ -820,7 +830,8 @@ bool Ignores(const Collider* a, const Collider* b) {
 // Bullet asks before it tests two children of compounds against each other: colliders that
 // ignore each other's layers neither collide nor touch.
 bool ChildPairCollides(const btCollisionShape* a, const btCollisionShape* b) {
-    if (a->getUserIndex() != kColliderShapeTag || b->getUserIndex() != kColliderShapeTag) return true;
+    if (a->getUserIndex() != kColliderShapeTag || b->getUserIndex() != kColliderShapeTag)
+        return true;
     auto* ra = static_cast<const ColliderRec*>(a->getUserPointer());
     auto* rb = static_cast<const ColliderRec*>(b->getUserPointer());
     return !Ignores(ra->collider, rb->collider);
@@ -848,7 +859,8 @@ struct TouchCallback : btCollisionWorld::ContactResultCallback {
         Vec3 n = FromBt(cp.m_normalWorldOnB);  // from B towards A
         if (!selfFirst) n = -n;
         Vec3 point = (FromBt(cp.m_positionWorldOnA) + FromBt(cp.m_positionWorldOnB)) * 0.5f;
-        tracker->Add(a->collider, a->life, b->collider, b->life, a->trigger || b->trigger, {point, n, d});
+        tracker->Add(a->collider, a->life, b->collider, b->life, a->trigger || b->trigger,
+                     {point, n, d});
         return 0;
     }
 };
@@ -870,7 +882,8 @@ struct NearbyCallback : btBroadphaseAabbCallback {
 };
 
 // The collider behind a compound child named by a query result.
-const ColliderRec* ChildOf(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info) {
+const ColliderRec* ChildOf(const btCollisionObject* o,
+                           const btCollisionWorld::LocalShapeInfo* info) {
     const btCollisionShape* s = o->getCollisionShape();
     if (!s->isCompound() || !info) return nullptr;
     auto* compound = static_cast<const btCompoundShape*>(s);
@@ -891,9 +904,12 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     const ColliderRec* best = nullptr;
     btVector3 normal{0, 0, 0};
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return Queryable(proxy, triggers); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Queryable(proxy, triggers);
+    }
 
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                             bool normalInWorldSpace) override {
         const ColliderRec* c = ChildOf(r.m_collisionObject, r.m_localShapeInfo);
         // A ray that starts inside a shape reports it at fraction 0: not a hit.
         if (!c || r.m_hitFraction <= 0 || r.m_hitFraction >= m_closestHitFraction ||
@@ -902,8 +918,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         best = c;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
 };
@@ -914,9 +931,12 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     const ColliderRec* best = nullptr;
     btVector3 normal{0, 0, 0}, point{0, 0, 0};
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return Queryable(proxy, triggers); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Queryable(proxy, triggers);
+    }
 
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                             bool normalInWorldSpace) override {
         const ColliderRec* c = ChildOf(r.m_hitCollisionObject, r.m_localShapeInfo);
         if (!c || r.m_hitFraction <= 0 || r.m_hitFraction >= m_closestHitFraction ||
             !layers.Contains(c->collider->sceneObject()->layer))
@@ -945,12 +965,13 @@ struct MotionCallback : btCollisionWorld::ConvexResultCallback {
                o->getCollisionShape()->isCompound();
     }
 
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                             bool normalInWorldSpace) override {
         const ColliderRec* c = ChildOf(r.m_hitCollisionObject, r.m_localShapeInfo);
         if (!c || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace
-                          ? r.m_hitNormalLocal
-                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                               r.m_hitNormalLocal;
         // Sliding along or moving off a surface is not a hit.
         if (n.dot(dir) > -1e-3f) return m_closestHitFraction;
         bool ignored = true;
@@ -1010,7 +1031,8 @@ bool BulletPhysics::MeetingPoint(const btSphereShape& sphere, const btVector3& s
                                  const btVector3& motion, const ColliderRec& hit, float& t,
                                  btVector3& normal) const {
     const Part& part = hit.trigger ? hit.carrier->trigger : hit.carrier->solid;
-    btTransform where = part.object->getWorldTransform() * part.compound->getChildTransform(hit.child);
+    btTransform where =
+        part.object->getWorldTransform() * part.compound->getChildTransform(hit.child);
     auto* leaf = static_cast<const btConvexShape*>(hit.built.shape.get());
     // Within a quarter of the touch slop: touching, and at most that far into the solid.
     const float close = 0.25f * kTouchSlop;
@@ -1070,7 +1092,8 @@ void BulletPhysics::FindContacts() {
             broadphase_->aabbTest(lo - slop, hi + slop, nearby);
             contacts_.BeginQuery();
             TouchCallback cb(p->object, &contacts_);
-            for (btCollisionObject* other : nearby.found) world_->contactPairTest(p->object, other, cb);
+            for (btCollisionObject* other : nearby.found)
+                world_->contactPairTest(p->object, other, cb);
         }
     std::vector<ContactTracker::Event> events;
     contacts_.EndStep(events);
@@ -1092,7 +1115,8 @@ void BulletPhysics::Deliver(std::vector<ContactTracker::Event>& events) {
             Collider* other = side ? pair.a : pair.b;
             SceneObject* own = me->sceneObject();
             RigidBody* body = me->attachedRigidbody();
-            SceneObject* bodyObj = body && body->sceneObject() != own ? body->sceneObject() : nullptr;
+            SceneObject* bodyObj =
+                body && body->sceneObject() != own ? body->sceneObject() : nullptr;
             Collision info;
             if (!pair.trigger) {
                 info.gameObject = other->sceneObject();
@@ -1114,13 +1138,19 @@ void BulletPhysics::Deliver(std::vector<ContactTracker::Event>& events) {
                     if (!*life || !comp->isActiveAndEnabled()) continue;
                     if (!Live(pair.a, pair.lifeA) || !Live(pair.b, pair.lifeB)) break;
                     if (pair.trigger) {
-                        if (e.phase == Phase::Enter) comp->OnTriggerEnter(other);
-                        else if (e.phase == Phase::Stay) comp->OnTriggerStay(other);
-                        else comp->OnTriggerExit(other);
+                        if (e.phase == Phase::Enter)
+                            comp->OnTriggerEnter(other);
+                        else if (e.phase == Phase::Stay)
+                            comp->OnTriggerStay(other);
+                        else
+                            comp->OnTriggerExit(other);
                     } else {
-                        if (e.phase == Phase::Enter) comp->OnCollisionEnter(info);
-                        else if (e.phase == Phase::Stay) comp->OnCollisionStay(info);
-                        else comp->OnCollisionExit(info);
+                        if (e.phase == Phase::Enter)
+                            comp->OnCollisionEnter(info);
+                        else if (e.phase == Phase::Stay)
+                            comp->OnCollisionStay(info);
+                        else
+                            comp->OnCollisionExit(info);
                     }
                 }
             }
@@ -1174,7 +1204,7 @@ void BulletPhysics::Teleport(RigidBody* b, Vec3 /*p*/) {
 // ---------------------------------------------------------------- queries
 
 bool BulletPhysics::Raycast(Vec3 origin, Vec3 dir, float maxDistance, RaycastHit& hit,
-                           LayerMask layers, bool hitTriggers) {
+                            LayerMask layers, bool hitTriggers) {
     Vec3 d = Normalize(dir);
     if (d == Vec3{} || !(maxDistance > 0)) return false;
     float len = std::min(maxDistance, kFarDistance);

@@ -2,10 +2,10 @@
 // objects is described at the top of BulletPhysics.cpp.
 #pragma once
 
+#include <btBulletDynamicsCommon.h>
+
 #include <memory>
 #include <vector>
-
-#include <btBulletDynamicsCommon.h>
 
 #include "platform/Physics.h"
 #include "platform/bullet/ContactTracker.h"
@@ -105,7 +105,7 @@ private:
     std::vector<Carrier*> dynamics_;  // dynamic bodies, parents before children
     std::vector<BodyRec*> dirtyBodies_;
     std::vector<ColliderRec*> dirtyColliders_;
-    std::vector<Carrier*> touched_;   // carriers whose parts changed
+    std::vector<Carrier*> touched_;  // carriers whose parts changed
     bool depthOrderDirty_ = false;
 
     ContactTracker contacts_;

@@ -1,12 +1,11 @@
 #include "platform/bullet/ColliderShape.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "platform/bullet/Convert.h"
 
@@ -21,7 +20,9 @@ constexpr size_t kOptimizePoints = 48;
 
 namespace {
 
-Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+Vec3 Abs(Vec3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 
 float SphereRadius(const SphereCollider& c, Vec3 s) {
     return std::max(c.radius * std::max({s.x, s.y, s.z}), kMinSize);
@@ -89,22 +90,13 @@ bool RescaleColliderShape(const Collider& c, ColliderShape& shape, Vec3 scale) {
         return true;
     }
     if (auto* hull = dynamic_cast<const ConvexCollider*>(&c)) {
-        if (shape.shape->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE || hull->points.empty()) return false;
+        if (shape.shape->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE || hull->points.empty())
+            return false;
         shape.shape->setLocalScaling(HullScaling(s));
         shape.volume = HullVolume(*hull, s);
         return true;
     }
     return false;
-}
-
-void TreeCompound::recalculateLocalAabb() {
-    const btDbvt* tree = getDynamicAabbTree();
-    if (!tree || !tree->m_root || getNumChildShapes() == 0) {
-        btCompoundShape::recalculateLocalAabb();
-        return;
-    }
-    m_localAabbMin = tree->m_root->volume.Mins();
-    m_localAabbMax = tree->m_root->volume.Maxs();
 }
 
 }  // namespace rf

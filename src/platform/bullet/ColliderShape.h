@@ -1,10 +1,9 @@
 // Bullet shapes for the collider components, built at a given world scale.
 #pragma once
 
-#include <memory>
-
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
-#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+
+#include <memory>
 
 #include "platform/Physics.h"
 
@@ -21,13 +20,5 @@ ColliderShape MakeColliderShape(const Collider& c, Vec3 scale);
 // Resizes a shape made by MakeColliderShape for c to a new scale in place; false when it
 // must be made again (boxes).
 bool RescaleColliderShape(const Collider& c, ColliderShape& shape, Vec3 scale);
-
-// A compound whose bounds come from its tree of children, so that moving or resizing a few
-// children of a large compound does not walk all of them.
-class TreeCompound : public btCompoundShape {
-public:
-    TreeCompound() : btCompoundShape(true, 16) {}
-    void recalculateLocalAabb() override;
-};
 
 }  // namespace rf

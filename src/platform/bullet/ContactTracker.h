@@ -19,8 +19,8 @@ public:
         Collider* a = nullptr;  // the side the pair was found from (a dynamic body's)
         Collider* b = nullptr;
         std::shared_ptr<bool> lifeA, lifeB;
-        bool trigger = false;                 // either side is a trigger
-        std::vector<ContactPoint> contacts;   // normals from b towards a
+        bool trigger = false;                // either side is a trigger
+        std::vector<ContactPoint> contacts;  // normals from b towards a
     };
 
     struct Event {
@@ -55,9 +55,7 @@ private:
             return std::hash<const void*>()(k.lo) * 31 + std::hash<const void*>()(k.hi);
         }
     };
-    static Key KeyOf(const Collider* a, const Collider* b) {
-        return a < b ? Key{a, b} : Key{b, a};
-    }
+    static Key KeyOf(const Collider* a, const Collider* b) { return a < b ? Key{a, b} : Key{b, a}; }
 
     std::vector<Pair> current_, prev_;
     std::vector<uint32_t> foundBy_;  // query of each current pair
