@@ -358,9 +358,14 @@ void CollectTree(const SceneObject* o, int self, std::vector<const SceneObject*>
 
 void Scene::WakeTree(SceneObject* root) {
     // Clear the deferral first for the whole tree, then wake in tree order.
-    std::vector<SceneObject*> order, stack;
-    order.reserve(32);  // one allocation each for a usual template
-    stack.reserve(32);
+    // Awake may copy and wake other trees: each nesting depth has its own scratch lists,
+    // kept between calls so that waking a copy allocates nothing.
+    if (wakeScratch_.size() <= static_cast<size_t>(wakeDepth_)) wakeScratch_.emplace_back();
+    WakeScratch& scratch = wakeScratch_[wakeDepth_];
+    std::vector<SceneObject*>& order = scratch.order;
+    std::vector<SceneObject*>& stack = scratch.stack;
+    order.clear();
+    stack.clear();
     stack.push_back(root);
     while (!stack.empty()) {
         SceneObject* o = stack.back();
@@ -369,10 +374,12 @@ void Scene::WakeTree(SceneObject* root) {
         order.push_back(o);
         for (size_t i = o->children_.size(); i-- > 0;) stack.push_back(o->children_[i].get());
     }
+    ++wakeDepth_;
     for (SceneObject* o : order) {
         if (o->IsDestroyed() || !o->activeInHierarchy_) continue;
         for (size_t i = 0; i < o->components_.size(); ++i) WakeComponent(o->components_[i].get());
     }
+    --wakeDepth_;
 }
 
 namespace {
@@ -400,21 +407,21 @@ private:
 SceneObject* Scene::CopyTree(const SceneObject* original, SceneObject* parent, bool asTemplate) {
     // Take the shape of the original first: a copy made under the original itself must not
     // be copied again while the walk goes on.
-    std::vector<const SceneObject*> order;
-    std::vector<int> parents;
-    order.reserve(32);  // one allocation each for a usual template
-    parents.reserve(32);
+    // The lists are kept between copies (copying runs no game code that could copy again).
+    CopyScratch& scratch = copyScratch_;
+    std::vector<const SceneObject*>& order = scratch.order;
+    std::vector<int>& parents = scratch.parents;
+    CopyMap& map = scratch.map;
+    std::vector<Component*>& copies = scratch.copies;
+    std::vector<SceneObject*>& made = scratch.made;
+    order.clear();
+    parents.clear();
+    map.clear();
+    copies.clear();
     order.push_back(original);
     parents.push_back(-1);
     CollectTree(original, 0, order, parents);
-
-    size_t componentCount = 0;
-    for (const SceneObject* src : order) componentCount += src->components_.size();
-    CopyMap map;
-    map.reserve(order.size() + componentCount);
-    std::vector<Component*> copies;
-    copies.reserve(componentCount);
-    std::vector<SceneObject*> made(order.size());
+    made.assign(order.size(), nullptr);
 
     for (size_t i = 0; i < order.size(); ++i) {
         const SceneObject* src = order[i];

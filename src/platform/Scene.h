@@ -2,6 +2,7 @@
 // Instantiate, destruction, and the Scene that owns them and runs the frame loop.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -329,6 +330,21 @@ private:
     double fixedAccum_ = 0;
     double realtime_ = 0;
     long frameCount_ = 0;
+
+    // Scratch lists of CopyTree and WakeTree (per nesting depth), reused between calls.
+    struct CopyScratch {
+        std::vector<const SceneObject*> order;
+        std::vector<int> parents;
+        std::vector<std::pair<const Object*, Object*>> map;  // original -> copy, sorted
+        std::vector<Component*> copies;
+        std::vector<SceneObject*> made;
+    };
+    struct WakeScratch {
+        std::vector<SceneObject*> order, stack;
+    };
+    CopyScratch copyScratch_;
+    std::deque<WakeScratch> wakeScratch_;  // a deque: growing keeps outer depths in place
+    int wakeDepth_ = 0;
 
     std::unique_ptr<PhysicsServer> physics_;
     std::unique_ptr<AudioServer> audio_;
