@@ -9,41 +9,16 @@
 
 namespace rf {
 
-namespace {
-
-float Num(const Json& params, const char* key, float def) {
-    if (!params.contains(key)) return def;
-    const Json& v = params[key];
-    if (!v.is_number()) throw std::invalid_argument(std::string("params.") + key + ": expected a number");
-    return v.get<float>();
-}
-
-int Whole(const Json& params, const char* key, int def) {
-    if (!params.contains(key)) return def;
-    const Json& v = params[key];
-    if (!v.is_number_integer())
-        throw std::invalid_argument(std::string("params.") + key + ": expected a whole number");
-    return v.get<int>();
-}
-
-}  // namespace
-
 SphereMeshParams SphereMeshParams::FromJson(const Json& params) {
-    if (!params.is_object()) throw std::invalid_argument("params: expected an object");
-    static const char* kKeys[] = {"radius", "rings", "segments", "latMin", "latMax", "lonMin", "lonMax"};
-    for (auto it = params.begin(); it != params.end(); ++it) {
-        bool known = false;
-        for (const char* k : kKeys) known = known || it.key() == k;
-        if (!known) throw std::invalid_argument("params." + it.key() + ": unknown parameter");
-    }
+    Content::Params::CheckKeys(params, {"radius", "rings", "segments", "latMin", "latMax", "lonMin", "lonMax"});
     SphereMeshParams p;
-    p.radius = Num(params, "radius", p.radius);
-    p.rings = Whole(params, "rings", p.rings);
-    p.segments = Whole(params, "segments", p.segments);
-    p.latMin = Num(params, "latMin", p.latMin);
-    p.latMax = Num(params, "latMax", p.latMax);
-    p.lonMin = Num(params, "lonMin", p.lonMin);
-    p.lonMax = Num(params, "lonMax", p.lonMax);
+    p.radius = Content::Params::Number(params, "radius", p.radius);
+    p.rings = Content::Params::Whole(params, "rings", p.rings);
+    p.segments = Content::Params::Whole(params, "segments", p.segments);
+    p.latMin = Content::Params::Number(params, "latMin", p.latMin);
+    p.latMax = Content::Params::Number(params, "latMax", p.latMax);
+    p.lonMin = Content::Params::Number(params, "lonMin", p.lonMin);
+    p.lonMax = Content::Params::Number(params, "lonMax", p.lonMax);
     if (!(p.radius > 0)) throw std::invalid_argument("params.radius: must be positive");
     if (p.rings < 1 || p.rings > 128) throw std::invalid_argument("params.rings: must be 1 to 128");
     if (p.segments < 3 || p.segments > 256) throw std::invalid_argument("params.segments: must be 3 to 256");

@@ -596,6 +596,41 @@ private:
 
 }  // namespace
 
+namespace Params {
+
+void CheckKeys(const Json& params, std::initializer_list<const char*> keys) {
+    if (!params.is_object()) throw std::invalid_argument("params: expected an object");
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        bool known = false;
+        for (const char* k : keys) known = known || it.key() == k;
+        if (!known) throw std::invalid_argument("params." + it.key() + ": unknown parameter");
+    }
+}
+
+float Number(const Json& params, const char* key, float def) {
+    if (!params.contains(key)) return def;
+    const Json& v = params[key];
+    if (!v.is_number()) throw std::invalid_argument(std::string("params.") + key + ": expected a number");
+    return v.get<float>();
+}
+
+int Whole(const Json& params, const char* key, int def) {
+    if (!params.contains(key)) return def;
+    const Json& v = params[key];
+    if (!v.is_number_integer())
+        throw std::invalid_argument(std::string("params.") + key + ": expected a whole number");
+    return v.get<int>();
+}
+
+bool Flag(const Json& params, const char* key, bool def) {
+    if (!params.contains(key)) return def;
+    const Json& v = params[key];
+    if (!v.is_boolean()) throw std::invalid_argument(std::string("params.") + key + ": expected true or false");
+    return v.get<bool>();
+}
+
+}  // namespace Params
+
 void AddAssetLoader(const std::string& type, AssetLoader loader) { AssetLoaders()[type] = std::move(loader); }
 void AddMeshGenerator(const std::string& name, MeshGenerator g) { MeshGenerators()[name] = std::move(g); }
 void AddTextureGenerator(const std::string& name, TextureGenerator g) { TextureGenerators()[name] = std::move(g); }

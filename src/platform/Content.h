@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,15 @@ using MeshGenerator = std::function<std::shared_ptr<Mesh>(const Json& params)>;
 using TextureGenerator = std::function<std::shared_ptr<Texture>(const Json& params)>;
 void AddMeshGenerator(const std::string& name, MeshGenerator g);
 void AddTextureGenerator(const std::string& name, TextureGenerator g);
+
+// Reading generator parameters. Each throws std::invalid_argument naming "params.<key>".
+namespace Params {
+// params must be an object whose keys are all among keys.
+void CheckKeys(const Json& params, std::initializer_list<const char*> keys);
+float Number(const Json& params, const char* key, float def);
+int Whole(const Json& params, const char* key, int def);
+bool Flag(const Json& params, const char* key, bool def);
+}  // namespace Params
 
 // Registers a generator or loader from a .cpp file at start-up.
 struct Registration {

@@ -19,17 +19,14 @@ std::shared_ptr<Mesh> BuildQuadMesh(float width, float height) {
 
 namespace {
 float Size(const Json& params, const char* key) {
-    if (!params.contains(key)) return 2;
-    if (!params[key].is_number() || params[key].get<float>() <= 0)
-        throw std::invalid_argument(std::string("params.") + key + ": expected a positive number");
-    return params[key].get<float>();
+    float v = Content::Params::Number(params, key, 2);
+    if (!(v > 0)) throw std::invalid_argument(std::string("params.") + key + ": expected a positive number");
+    return v;
 }
 
 const Content::Registration kRegister([] {
     Content::AddMeshGenerator("quad", [](const Json& params) {
-        for (auto it = params.begin(); it != params.end(); ++it)
-            if (it.key() != "width" && it.key() != "height")
-                throw std::invalid_argument("params." + it.key() + ": unknown parameter");
+        Content::Params::CheckKeys(params, {"width", "height"});
         return BuildQuadMesh(Size(params, "width"), Size(params, "height"));
     });
 });

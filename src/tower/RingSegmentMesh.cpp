@@ -10,13 +10,6 @@ namespace rf {
 
 namespace {
 
-float Param(const Json& params, const char* key, float def) {
-    if (!params.contains(key)) return def;
-    const Json& v = params[key];
-    if (!v.is_number()) throw std::invalid_argument(std::string("params.") + key + ": expected a number");
-    return v.get<float>();
-}
-
 struct ProfilePoint {
     float r, y;
 };
@@ -24,29 +17,18 @@ struct ProfilePoint {
 }  // namespace
 
 RingSegmentParams RingSegmentParams::FromJson(const Json& params) {
-    if (!params.is_object()) throw std::invalid_argument("params: expected an object");
-    static const char* kKeys[] = {"innerRadius", "outerRadius", "height", "top", "sweepDeg", "gapDeg", "bevel", "arcSteps", "zDown"};
-    for (auto it = params.begin(); it != params.end(); ++it) {
-        bool known = false;
-        for (const char* k : kKeys) known = known || it.key() == k;
-        if (!known) throw std::invalid_argument("params." + it.key() + ": unknown parameter");
-    }
+    Content::Params::CheckKeys(params, {"innerRadius", "outerRadius", "height", "top", "sweepDeg", "gapDeg",
+                                        "bevel", "arcSteps", "zDown"});
     RingSegmentParams p;
-    p.innerRadius = Param(params, "innerRadius", p.innerRadius);
-    p.outerRadius = Param(params, "outerRadius", p.outerRadius);
-    p.height = Param(params, "height", p.height);
-    p.top = Param(params, "top", p.top);
-    p.sweepDeg = Param(params, "sweepDeg", p.sweepDeg);
-    p.gapDeg = Param(params, "gapDeg", p.gapDeg);
-    p.bevel = Param(params, "bevel", p.bevel);
-    if (params.contains("arcSteps")) {
-        if (!params["arcSteps"].is_number_integer()) throw std::invalid_argument("params.arcSteps: expected an integer");
-        p.arcSteps = params["arcSteps"].get<int>();
-    }
-    if (params.contains("zDown")) {
-        if (!params["zDown"].is_boolean()) throw std::invalid_argument("params.zDown: expected true or false");
-        p.zDown = params["zDown"].get<bool>();
-    }
+    p.innerRadius = Content::Params::Number(params, "innerRadius", p.innerRadius);
+    p.outerRadius = Content::Params::Number(params, "outerRadius", p.outerRadius);
+    p.height = Content::Params::Number(params, "height", p.height);
+    p.top = Content::Params::Number(params, "top", p.top);
+    p.sweepDeg = Content::Params::Number(params, "sweepDeg", p.sweepDeg);
+    p.gapDeg = Content::Params::Number(params, "gapDeg", p.gapDeg);
+    p.bevel = Content::Params::Number(params, "bevel", p.bevel);
+    p.arcSteps = Content::Params::Whole(params, "arcSteps", p.arcSteps);
+    p.zDown = Content::Params::Flag(params, "zDown", p.zDown);
     if (p.innerRadius < 0) throw std::invalid_argument("params.innerRadius: must not be negative");
     if (p.outerRadius <= p.innerRadius) throw std::invalid_argument("params.outerRadius: must exceed innerRadius");
     if (p.height <= 0) throw std::invalid_argument("params.height: must be positive");
