@@ -30,5 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     b->Unload(true);
+    scene->Frame(0, 0);  // frees what was destroyed
     return 0;
 }
