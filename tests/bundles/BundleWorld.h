@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,12 +52,13 @@ struct BundleWorld : ::testing::Test {
     std::vector<std::string> log;
     std::vector<std::string> trace;  // "event:debugName"
     int logId = 0;
+    std::string dataDir = ::testing::TempDir() + "ringfall-bundles-data-" + std::to_string(::getpid());
     Scene scene;  // last: destroyed first, while what its manager reports to still exists
 
     void SetUp() override {
         scene.MakeCurrent();
         Application::InstallPackage(pkg);
-        Resources::SetDataDir(::testing::TempDir() + "ringfall-bundles-data-" + std::to_string(::getpid()));
+        Resources::SetDataDir(dataDir);
         RunTimeEncrypt::SetKey(kKey);
         logId = Log::Subscribe([this](Log::Level, const std::string& m) { log.push_back(m); });
         mgr = MakeManager();
@@ -66,6 +68,7 @@ struct BundleWorld : ::testing::Test {
         };
     }
     void TearDown() override {
+        std::filesystem::remove_all(dataDir);
         Log::Unsubscribe(logId);
         Application::InstallPackage(nullptr);
         RunTimeEncrypt::SetKey(std::nullopt);
