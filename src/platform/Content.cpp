@@ -290,7 +290,7 @@ std::shared_ptr<Asset> LoadMaterial(const Json& e) {
         if (k == "type" || k == "name") continue;
         if (k == "colors") {
             if (!it->is_object()) Fail("colors", "expected an object of colours");
-            for (auto c = it->begin(); c != it->end(); ++c) m->colors[c.key()] = ReadColor(*c, "colors." + c.key());
+            for (auto c = it->begin(); c != it->end(); ++c) m->SetColor(c.key(), ReadColor(*c, "colors." + c.key()));
         } else if (k == "texture") {
             if (!it->is_string()) Fail(k, "expected a texture name");
             m->mainTexture = Assets::Find<Texture>(it->get<std::string>());

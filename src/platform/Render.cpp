@@ -1,5 +1,7 @@
 #include "platform/Render.h"
 
+#include <algorithm>
+
 #include "platform/Registry.h"
 #include "platform/Time.h"
 
@@ -51,9 +53,34 @@ void Mesh::RecalculateNormals() {
     for (Vec3& n : normals) n = Normalize(n);
 }
 
-ColorRGBA Material::GetColor(const std::string& prop) const {
-    auto it = colors.find(prop);
-    return it == colors.end() ? ColorRGBA::white() : it->second;
+const Material::ColorProperty* Material::Find(std::string_view prop) const {
+    for (size_t i = 0; i < count_ && i < kInline; ++i)
+        if (inline_[i].name == prop) return &inline_[i];
+    for (const ColorProperty& p : extra_)
+        if (p.name == prop) return &p;
+    return nullptr;
+}
+
+ColorRGBA Material::GetColor(std::string_view prop) const {
+    const ColorProperty* p = Find(prop);
+    return p ? p->value : ColorRGBA::white();
+}
+
+void Material::SetColor(std::string_view prop, ColorRGBA c) {
+    if (const ColorProperty* p = Find(prop)) {
+        const_cast<ColorProperty*>(p)->value = c;
+    } else if (count_ < kInline) {
+        inline_[count_++] = {std::string(prop), c};
+    } else {
+        extra_.push_back({std::string(prop), c});
+        ++count_;
+    }
+}
+
+std::vector<Material::ColorProperty> Material::colorProperties() const {
+    std::vector<ColorProperty> out(inline_, inline_ + std::min(count_, kInline));
+    out.insert(out.end(), extra_.begin(), extra_.end());
+    return out;
 }
 
 void MeshFilter::Fields(FieldVisitor& v) { Field(v, "mesh", mesh); }

@@ -2,8 +2,8 @@
 // (mesh renderers, particle emitters, trails, sprites, the camera). No GPU work happens here.
 #pragma once
 
-#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Asset.h"
@@ -48,14 +48,29 @@ public:
 class Material : public Asset {
 public:
     std::string shader = "standard";
-    std::map<std::string, ColorRGBA> colors;  // "_Color" is the main colour
     std::shared_ptr<Texture> mainTexture;
 
+    struct ColorProperty {
+        std::string name;  // "_Color" is the main colour
+        ColorRGBA value;
+    };
+
     ColorRGBA color() const { return GetColor("_Color"); }
-    void SetColor(ColorRGBA c) { colors["_Color"] = c; }
-    ColorRGBA GetColor(const std::string& prop) const;  // white when unset
-    void SetColor(const std::string& prop, ColorRGBA c) { colors[prop] = c; }
-    bool HasProperty(const std::string& prop) const { return colors.count(prop) != 0; }
+    void SetColor(ColorRGBA c) { SetColor("_Color", c); }
+    ColorRGBA GetColor(std::string_view prop) const;  // white when unset
+    void SetColor(std::string_view prop, ColorRGBA c);
+    bool HasProperty(std::string_view prop) const { return Find(prop) != nullptr; }
+    // The colour properties in the order they were first set.
+    std::vector<ColorProperty> colorProperties() const;
+
+private:
+    // Every ring segment copies its material, so the usual few properties live inline and a
+    // copy allocates nothing for them.
+    static constexpr size_t kInline = 4;
+    const ColorProperty* Find(std::string_view prop) const;
+    ColorProperty inline_[kInline];
+    size_t count_ = 0;
+    std::vector<ColorProperty> extra_;
 };
 
 // Holds the mesh a MeshRenderer on the same object draws.
