@@ -209,6 +209,33 @@ Bounds BoxCollider::bounds() const {
     return BoundsOf(sceneObject(), corners);
 }
 
+const std::vector<Vec3>& HullPoints::Empty() {
+    static const std::vector<Vec3> empty;
+    return empty;
+}
+
+void Field(FieldVisitor& v, const char* name, HullPoints& points) {
+    size_t count = points.size();
+    if (!v.BeginList(name, count)) return;
+    std::vector<Vec3> fresh;
+    bool changed = count != points.size();
+    if (changed) fresh.assign(points.begin(), points.begin() + std::min(count, points.size()));
+    for (size_t i = 0; i < count; ++i) {
+        Vec3 e = i < points.size() ? points[i] : Vec3{};
+        v.Value(nullptr, e);
+        if (!changed && !(e == points[i])) {
+            changed = true;
+            fresh = points.get();
+        }
+        if (changed) {
+            if (fresh.size() <= i) fresh.resize(i + 1);
+            fresh[i] = e;
+        }
+    }
+    v.EndList();
+    if (changed) points = HullPoints(std::move(fresh));
+}
+
 void ConvexCollider::Fields(FieldVisitor& v) {
     Collider::Fields(v);
     Field(v, "points", points);

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,10 +133,32 @@ public:
     Bounds bounds() const override;
 };
 
+// The points of a hull, shared by every copy of the collider until one of them is given new
+// points (a tower holds thousands of copies of a few hulls). Reads like a const vector.
+class HullPoints {
+public:
+    HullPoints() = default;
+    HullPoints(std::vector<Vec3> v) : points_(std::make_shared<const std::vector<Vec3>>(std::move(v))) {}
+    HullPoints(std::initializer_list<Vec3> l) : HullPoints(std::vector<Vec3>(l)) {}
+
+    const std::vector<Vec3>& get() const { return points_ ? *points_ : Empty(); }
+    size_t size() const { return get().size(); }
+    bool empty() const { return get().empty(); }
+    const Vec3& operator[](size_t i) const { return get()[i]; }
+    std::vector<Vec3>::const_iterator begin() const { return get().begin(); }
+    std::vector<Vec3>::const_iterator end() const { return get().end(); }
+
+private:
+    static const std::vector<Vec3>& Empty();
+    std::shared_ptr<const std::vector<Vec3>> points_;
+};
+// Visits the points as a list of Vec3; they are copied only when the visitor changes them.
+void Field(FieldVisitor& v, const char* name, HullPoints& points);
+
 // Convex hull of points in the object's local frame (no margin inflation).
 class ConvexCollider : public ComponentOf<ConvexCollider, Collider> {
 public:
-    std::vector<Vec3> points;
+    HullPoints points;
     void Fields(FieldVisitor& v) override;
     std::string Validate() const override;
     Bounds bounds() const override;

@@ -147,6 +147,8 @@ public:
     // Re-parents under p (nullptr: a root); keepWorld keeps the world placement.
     void SetParent(SceneObject* p, bool keepWorld = true);
     size_t childCount() const { return children_.size(); }
+    // Makes room for n children, so that adding them one by one does not reallocate.
+    void ReserveChildren(size_t n) { children_.reserve(n); }
     SceneObject* child(size_t i) const { return children_[i].get(); }
     SceneObject* FindChild(const std::string& childName) const;  // direct children only
     // Path of names separated by '/', relative to this object.

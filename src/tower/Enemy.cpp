@@ -41,6 +41,7 @@ void Enemy::CreateWall() {
     if (!first) return;  // Validate rejects a ring template without its segment
     SceneObject* ring = sceneObject();
     m_parts.clear();
+    m_parts.reserve(static_cast<size_t>(m_numParts));
     m_parts.push_back(first->Get<EnemyCollision>());
     float step = 360.0f / static_cast<float>(m_numParts);
     Scene* scene = ring->scene();
@@ -51,6 +52,7 @@ void Enemy::CreateWall() {
     Vec3 axis = Conjugate(ring->rotation()) * Vec3::up();
     Vec3 p0 = first->localPosition();
     Quat r0 = first->localRotation();
+    ring->ReserveChildren(ring->childCount() + static_cast<size_t>(m_numParts - 1));
     for (int k = 1; k < m_numParts; ++k) {
         SceneObject* copy = scene->Instantiate(first, ring);
         float deg = step * static_cast<float>(k);
