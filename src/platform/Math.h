@@ -50,16 +50,27 @@ struct Vec3i {
     bool operator==(const Vec3i&) const = default;
 };
 
-float Dot(Vec3 a, Vec3 b);
-Vec3 Cross(Vec3 a, Vec3 b);
-float Length(Vec3 v);
-float Distance(Vec3 a, Vec3 b);
+// The small vector helpers are inline: decal building and physics call them per vertex.
+inline float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 Cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float Length(Vec3 v) { return std::sqrt(Dot(v, v)); }
+inline float Distance(Vec3 a, Vec3 b) { return Length(a - b); }
 // Divides by the length when it exceeds 0.00001, else returns the zero vector.
-Vec3 Normalize(Vec3 v);
-Vec3 Scale(Vec3 a, Vec3 b);  // component-wise product
-Vec3 Min(Vec3 a, Vec3 b);
-Vec3 Max(Vec3 a, Vec3 b);
-Vec3 Lerp(Vec3 a, Vec3 b, float t);  // unclamped
+inline Vec3 Normalize(Vec3 v) {
+    float len = Length(v);
+    return len > 0.00001f ? v / len : Vec3{};
+}
+inline Vec3 Scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }  // component-wise
+// As std::min and std::max per component (the first argument wins ties and NaN).
+inline Vec3 Min(Vec3 a, Vec3 b) {
+    return {b.x < a.x ? b.x : a.x, b.y < a.y ? b.y : a.y, b.z < a.z ? b.z : a.z};
+}
+inline Vec3 Max(Vec3 a, Vec3 b) {
+    return {a.x < b.x ? b.x : a.x, a.y < b.y ? b.y : a.y, a.z < b.z ? b.z : a.z};
+}
+inline Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }  // unclamped
 float Clamp(float v, float lo, float hi);
 float Clamp01(float v);
 float LerpF(float a, float b, float t);  // factor clamped to 0..1
