@@ -53,7 +53,7 @@ SceneObject* MakeTemplate(Scene& scene) {
     SceneObject* root = scene.CreateTemplate("Ring");
     std::vector<SceneObject*> all{root};
     for (int i = 0; i < 10; ++i) {
-        SceneObject* c = scene.CreateChild(root, "Part" + std::to_string(i));
+        SceneObject* c = scene.CreateObject("Part" + std::to_string(i), root);
         c->SetLocalPosition({static_cast<float>(i), 0, 0});
         all.push_back(c);
     }

@@ -263,10 +263,6 @@ SceneObject* Scene::CreateTemplate(std::string name) {
     return raw;
 }
 
-SceneObject* Scene::CreateChild(SceneObject* parent, std::string name) {
-    return CreateObject(std::move(name), parent);
-}
-
 SceneObject* Scene::FindTemplate(const std::string& name) const {
     for (auto& t : templates_)
         if (t->name == name) return t.get();

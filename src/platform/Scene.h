@@ -215,12 +215,11 @@ public:
     static Scene* Current();
     void MakeCurrent();
 
-    // A new live object, active, under parent (nullptr: a root). Its components wake when added.
+    // A new object, active, under parent (nullptr: a root); under a template it is part of the
+    // template. Components added to a live object wake at once, unless wakes are deferred.
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
     // A new template root: kept outside the live scene, never stepped, only copied.
     SceneObject* CreateTemplate(std::string name);
-    // Child of a template (or of another object that is being built before waking).
-    SceneObject* CreateChild(SceneObject* parent, std::string name);
     // Copies a tree with its components and field values under parent. References to
     // objects inside the copied tree point to their copies. Wakes the copy before returning.
     SceneObject* Instantiate(const SceneObject* original, SceneObject* parent = nullptr);
@@ -228,7 +227,7 @@ public:
     SceneObject* CopyTree(const SceneObject* original, SceneObject* parent, bool asTemplate);
     // Runs Awake and OnEnable for every not-yet-woken component in the active tree.
     void WakeTree(SceneObject* root);
-    // Creates the object tree under root deferring wakes while fn runs (loaders).
+    // Between these, added components do not wake (loaders wire fields first, then WakeTree).
     void BeginDeferredWake() { ++deferWake_; }
     void EndDeferredWake() { --deferWake_; }
 

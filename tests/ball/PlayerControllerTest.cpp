@@ -129,7 +129,7 @@ TEST_F(PlayerControllerTest, APuffIsLeftBelowTheBallAndRemovedOnceItHasPlayed) {
 TEST_F(PlayerControllerTest, RejectsAShatteredBallWhosePiecesCannotFly) {
     EXPECT_EQ(pc->Validate(), "");
     SceneObject* bad = g.scene.CreateTemplate("BadPieces");
-    g.scene.CreateChild(bad, "Lump")->Add<MeshRenderer>();
+    g.scene.CreateObject("Lump", bad)->Add<MeshRenderer>();
     PlayerController copy(*pc);
     copy.m_prefBallParts = bad;
     // Validate reads its object; give the copy one.

@@ -67,7 +67,7 @@ TEST_F(SceneTest, InactiveObjectWakesOnFirstActivation) {
 TEST_F(SceneTest, InstantiateRemapsReferencesInsideTheTreeOnly) {
     SceneObject* outside = scene.CreateObject("outside");
     SceneObject* t = scene.CreateTemplate("t");
-    SceneObject* child = scene.CreateChild(t, "child");
+    SceneObject* child = scene.CreateObject("child", t);
     Probe* root = t->Add<Probe>();
     Probe* inner = child->Add<Probe>();
     root->target = child;

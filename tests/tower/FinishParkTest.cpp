@@ -56,7 +56,7 @@ struct FinishScene : ::testing::Test {
         landed->SetActive(false);
         SceneObject* tmpl = scene.CreateTemplate("Finish");
         auto* p = tmpl->Add<FinishPark>();
-        SceneObject* b = scene.CreateChild(tmpl, "Body");
+        SceneObject* b = scene.CreateObject("Body", tmpl);
         b->Add<ParticleController>();
         p->m_prefParts = landed;
         p->m_coreObj = b;

@@ -24,7 +24,7 @@ inline SceneObject* MakeRingTemplate(Scene& scene, const std::string& name, int 
     SceneObject* ring = scene.CreateTemplate(name);
     ring->Add<Enemy>()->m_numParts = parts;
     ring->Add<ParticleController>();
-    SceneObject* seg = scene.CreateChild(ring, "Segment");
+    SceneObject* seg = scene.CreateObject("Segment", ring);
     seg->SetLocalPosition({0, 0, kSegmentRadius});
     seg->Add<MeshRenderer>();
     auto* col = seg->Add<BoxCollider>();
@@ -59,7 +59,7 @@ struct TowerScene {
         ringTemplate = MakeRingTemplate(scene, "Ring", parts);
         finishTemplate = scene.CreateTemplate("Finish");
         auto* park = finishTemplate->Add<FinishPark>();
-        SceneObject* top = scene.CreateChild(finishTemplate, "Top");
+        SceneObject* top = scene.CreateObject("Top", finishTemplate);
         park->m_topObj = top->Add<MeshRenderer>();
         root = scene.CreateObject("Tower");
         core = scene.CreateObject("Core", root);

@@ -892,6 +892,21 @@ const ColliderRec* ChildOf(const btCollisionObject* o,
     return static_cast<const ColliderRec*>(compound->getChildShape(i)->getUserPointer());
 }
 
+// The collider a ray or sweep result names when it is a hit worth keeping: in the layers
+// asked for, nearer than the best so far, and not at fraction 0 (a query that starts inside a
+// shape reports it there).
+const ColliderRec* QueryHit(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info,
+                            btScalar fraction, btScalar closest, LayerMask layers) {
+    const ColliderRec* c = ChildOf(o, info);
+    if (!c || fraction <= 0 || fraction >= closest || !layers.Contains(c->collider->sceneObject()->layer))
+        return nullptr;
+    return c;
+}
+
+btVector3 WorldNormal(const btCollisionObject* o, const btVector3& n, bool inWorldSpace) {
+    return inWorldSpace ? n : o->getWorldTransform().getBasis() * n;
+}
+
 bool Queryable(const btBroadphaseProxy* proxy, bool hitTriggers) {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (!o->getUserPointer() || !o->getCollisionShape()->isCompound()) return false;
@@ -910,17 +925,13 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
                              bool normalInWorldSpace) override {
-        const ColliderRec* c = ChildOf(r.m_collisionObject, r.m_localShapeInfo);
-        // A ray that starts inside a shape reports it at fraction 0: not a hit.
-        if (!c || r.m_hitFraction <= 0 || r.m_hitFraction >= m_closestHitFraction ||
-            !layers.Contains(c->collider->sceneObject()->layer))
-            return m_closestHitFraction;
+        const ColliderRec* c =
+            QueryHit(r.m_collisionObject, r.m_localShapeInfo, r.m_hitFraction, m_closestHitFraction, layers);
+        if (!c) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         best = c;
-        normal = normalInWorldSpace
-                     ? r.m_hitNormalLocal
-                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = WorldNormal(r.m_collisionObject, r.m_hitNormalLocal, normalInWorldSpace);
         return r.m_hitFraction;
     }
 };
@@ -937,15 +948,12 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
                              bool normalInWorldSpace) override {
-        const ColliderRec* c = ChildOf(r.m_hitCollisionObject, r.m_localShapeInfo);
-        if (!c || r.m_hitFraction <= 0 || r.m_hitFraction >= m_closestHitFraction ||
-            !layers.Contains(c->collider->sceneObject()->layer))
-            return m_closestHitFraction;
+        const ColliderRec* c =
+            QueryHit(r.m_hitCollisionObject, r.m_localShapeInfo, r.m_hitFraction, m_closestHitFraction, layers);
+        if (!c) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         best = c;
-        normal = normalInWorldSpace
-                     ? r.m_hitNormalLocal
-                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = WorldNormal(r.m_hitCollisionObject, r.m_hitNormalLocal, normalInWorldSpace);
         point = r.m_hitPointLocal;
         return r.m_hitFraction;
     }
@@ -969,9 +977,7 @@ struct MotionCallback : btCollisionWorld::ConvexResultCallback {
                              bool normalInWorldSpace) override {
         const ColliderRec* c = ChildOf(r.m_hitCollisionObject, r.m_localShapeInfo);
         if (!c || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                               r.m_hitNormalLocal;
+        btVector3 n = WorldNormal(r.m_hitCollisionObject, r.m_hitNormalLocal, normalInWorldSpace);
         // Sliding along or moving off a surface is not a hit.
         if (n.dot(dir) > -1e-3f) return m_closestHitFraction;
         bool ignored = true;
