@@ -113,16 +113,12 @@ void AssetBundleDataReader::Read(ByteStream& fs) {
 }
 
 void AssetBundleDataReader::Add(std::shared_ptr<AssetBundleData> r) {
-    if (auto [it, fresh] = shortName2FullName_.try_emplace(r->shortName, &r->fullName); fresh)
-        shortOrder_.push_back(it->first);
-    auto [it, fresh] = infoMap_.try_emplace(r->fullName, r);
-    if (fresh) {
-        order_.push_back(&it->second);
-        return;
-    }
-    // The earlier record stays alive: map keys point at its names.
-    replaced_.push_back(std::move(it->second));
-    it->second = std::move(r);
+    shortName2FullName_.try_emplace(r->shortName, &r->fullName);
+    auto [entry, fresh] = infoMap_.try_emplace(r->fullName, r);
+    if (fresh) return;
+    // The earlier record stays alive: the map's key points at its name.
+    replaced_.push_back(std::move(entry->second));
+    entry->second = std::move(r);
 }
 
 std::shared_ptr<AssetBundleData> AssetBundleDataReader::NewRecord() {
@@ -136,18 +132,16 @@ std::shared_ptr<AssetBundleData> AssetBundleDataReader::NewRecord() {
 void AssetBundleDataReader::Reserve(size_t n) {
     infoMap_.reserve(infoMap_.size() + n);
     shortName2FullName_.reserve(shortName2FullName_.size() + n);
-    order_.reserve(order_.size() + n);
-    shortOrder_.reserve(shortOrder_.size() + n);
 }
 
 std::shared_ptr<AssetBundleData> AssetBundleDataReader::GetAssetBundleInfo(std::string_view fullName) const {
-    auto it = infoMap_.find(fullName);
-    return it == infoMap_.end() ? nullptr : it->second;
+    const InfoMap::Entry* e = infoMap_.find(fullName);
+    return e ? e->second : nullptr;
 }
 
 const std::string* AssetBundleDataReader::GetFullName(std::string_view shortName) const {
-    auto it = shortName2FullName_.find(shortName);
-    return it == shortName2FullName_.end() ? nullptr : it->second;
+    const ShortNameMap::Entry* e = shortName2FullName_.find(shortName);
+    return e ? e->second : nullptr;
 }
 
 std::shared_ptr<AssetBundleData> AssetBundleDataReader::GetAssetBundleInfoByShortName(
@@ -169,8 +163,8 @@ void AssetBundleDataReader::Analyze() {
         r->dependList.emplace(r->dependencies.size());
         stack.push_back({r, 0});
     };
-    for (const std::shared_ptr<AssetBundleData>* slot : order_) {  // file order: records lie so in memory
-        AssetBundleData* root = slot->get();
+    for (const auto& [name, record] : infoMap_) {  // file order: records lie so in memory
+        AssetBundleData* root = record.get();
         if (root->isAnalyzed) continue;
         begin(root);
         while (!stack.empty()) {
@@ -180,25 +174,25 @@ void AssetBundleDataReader::Analyze() {
                 continue;
             }
             size_t i = f.next++;
-            auto it = infoMap_.find(f.record->dependencies[i]);
-            if (it == infoMap_.end()) continue;  // no record of that name: the entry stays empty
-            (*f.record->dependList)[i] = it->second;
-            if (!it->second->isAnalyzed) begin(it->second.get());
+            const InfoMap::Entry* e = infoMap_.find(f.record->dependencies[i]);
+            if (!e) continue;  // no record of that name: the entry stays empty
+            (*f.record->dependList)[i] = e->second;
+            if (!e->second->isAnalyzed) begin(e->second.get());
         }
     }
 }
 
 std::vector<std::shared_ptr<AssetBundleData>> AssetBundleDataReader::Records() const {
     std::vector<std::shared_ptr<AssetBundleData>> out;
-    out.reserve(order_.size());
-    for (const std::shared_ptr<AssetBundleData>* slot : order_) out.push_back(*slot);
+    out.reserve(infoMap_.size());
+    for (const auto& [name, record] : infoMap_) out.push_back(record);
     return out;
 }
 
 std::vector<std::pair<std::string, std::string>> AssetBundleDataReader::ShortNames() const {
     std::vector<std::pair<std::string, std::string>> out;
-    out.reserve(shortOrder_.size());
-    for (std::string_view k : shortOrder_) out.emplace_back(k, *shortName2FullName_.at(k));
+    out.reserve(shortName2FullName_.size());
+    for (const auto& [shortName, fullName] : shortName2FullName_) out.emplace_back(shortName, *fullName);
     return out;
 }
 

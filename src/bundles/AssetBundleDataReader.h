@@ -9,21 +9,21 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "bundles/AssetBundleData.h"
 #include "bundles/ByteStream.h"
+#include "bundles/NameMap.h"
 
 namespace rf {
 
 class AssetBundleDataReader {
 public:
     // Keys and names point into the records, which the reader keeps: the names of a record
-    // must not change once it is read.
-    using InfoMap = std::unordered_map<std::string_view, std::shared_ptr<AssetBundleData>>;
-    using ShortNameMap = std::unordered_map<std::string_view, const std::string*>;
+    // must not change once it is read. Both iterate in the order of first appearance.
+    using InfoMap = NameMap<std::shared_ptr<AssetBundleData>>;
+    using ShortNameMap = NameMap<const std::string*>;
 
     AssetBundleDataReader() = default;
     virtual ~AssetBundleDataReader() = default;
@@ -65,9 +65,7 @@ protected:
 private:
     InfoMap infoMap_;
     ShortNameMap shortName2FullName_;
-    std::vector<const std::shared_ptr<AssetBundleData>*> order_;  // map values, by first appearance
-    std::vector<std::string_view> shortOrder_;                    // keys of shortName2FullName_
-    std::vector<std::shared_ptr<AssetBundleData>> replaced_;      // still named by map keys
+    std::vector<std::shared_ptr<AssetBundleData>> replaced_;  // still named by map keys
     static constexpr size_t kBlock = 128;
     struct Block {
         AssetBundleData records[kBlock];
