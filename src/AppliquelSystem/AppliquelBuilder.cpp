@@ -27,20 +27,26 @@ double AngleDeg(Vec3 a, Vec3 b) {
     return std::acos(c) * 180.0 / 3.14159265358979323846;
 }
 
-// The angle test without the arc cosine when the cosine is clearly on one side of the
-// limit's (1e-9 is far above the rounding of either); near the limit AngleDeg decides.
-bool FacesWithin(Vec3 n, double maxAngleDeg, double cosMax) {
-    Vec3 view{0, 0, -1};
-    double aa = 1, bb = double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z;
-    double denom = std::sqrt(aa * bb);
-    if (denom < 1e-15) return true;  // angle 0
-    double c = -double(n.z) / denom;
-    if (c > cosMax + 1e-9) return true;
-    if (c < cosMax - 1e-9) return false;
-    return AngleDeg(view, n) <= maxAngleDeg;
+// Filter's angle test for the triangle a, b, c without normalising its normal in float or
+// taking an arc cosine, when the answer is clear: the cosine from the raw cross product (in
+// double) is within 1e-6 of the one Filter measures from the normalised float normal (their
+// difference is the rounding of the normalisation, a few 1e-7 at most). Near the limit, or
+// near the length below which the normal is zero (angle 0), Filter's own arithmetic decides.
+bool FacesWithin(const Vec3& a, const Vec3& b, const Vec3& c, double maxAngleDeg, double cosMax) {
+    Vec3 n = Cross(b - a, c - a);  // the normal before normalisation, as GetNormal computes it
+    double nx = n.x, ny = n.y, nz = n.z;
+    double l2 = nx * nx + ny * ny + nz * nz;
+    constexpr double kZero = 0.00001 * 0.00001;  // Normalize's length limit, squared
+    if (l2 < kZero * 0.99) return true;         // a zero normal: angle 0
+    if (l2 > kZero * 1.01) {
+        double cosine = -nz / std::sqrt(l2);  // against the view direction (0, 0, -1)
+        if (cosine > cosMax + 1e-6) return true;
+        if (cosine < cosMax - 1e-6) return false;
+    }
+    return AngleDeg({0, 0, -1}, Normalize(n)) <= maxAngleDeg;  // also a NaN normal
 }
 
-bool SameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+bool SameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
 
 }  // namespace
 
@@ -84,9 +90,11 @@ void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
     // - a triangle that surely clips to nothing (DecalPoygonUtils::Culled) is dropped before
     //   the angle test, and so is a mesh all of whose triangles are;
     // - every corner is mapped and classified against the cube once, not once per triangle;
-    // - a corner, once welded, always welds to the same vertex (vertices are only appended),
-    //   so its index is kept per corner: for a triangle wholly inside, which the clip passes
-    //   unchanged, and for the corners a clipped polygon keeps.
+    // - a finite corner, once welded, always welds to the same vertex (vertices are only
+    //   appended), so its index is kept per corner: for a triangle wholly inside, which the
+    //   clip passes unchanged, and for the corners a clipped polygon keeps. A corner that is
+    //   not finite (code 0) is within no distance of anything, itself included, so each
+    //   addition appends it again, as in the plain build.
     double maxAngle = decal.MaxAngle;
     double cosMax = std::cos(maxAngle * 3.14159265358979323846 / 180.0);
     // Scratch space kept from build to build (builds run one at a time on the game thread).
@@ -96,12 +104,17 @@ void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
     static SceneTerrainUtils::MappedCells cells;
     static DecalPoygonUtils::ClippedTriangle clipped;
     auto classify = [&](const std::vector<Vec3>& p) {
-        codes.resize(p.size());
-        welded.assign(p.size(), -1);
+        const size_t n = p.size();
+        codes.resize(n);
+        welded.assign(n, -1);
+        // Through plain pointers: the compiler cannot tell that the codes' stores leave the
+        // points (and the lists' own sizes) alone.
+        const Vec3* points = p.data();
+        unsigned* out = codes.data();
         unsigned all = ~0u, any = 0;
-        for (size_t i = 0; i < p.size(); ++i) {
-            unsigned code = DecalPoygonUtils::Classify(p[i]);
-            codes[i] = code;
+        for (size_t i = 0; i < n; ++i) {
+            unsigned code = DecalPoygonUtils::Classify(points[i]);
+            out[i] = code;
             all &= code;
             any |= code;
         }
@@ -110,28 +123,29 @@ void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
         return p.empty() || !DecalPoygonUtils::Culled(all, any);
     };
     auto weld = [&](const std::vector<Vec3>& p, size_t k) {
+        if (codes[k] == 0) return builder.AddVertex_(p[k]);
         if (welded[k] < 0) welded[k] = builder.AddVertex_(p[k]);
         return welded[k];
     };
     auto add = [&](const std::vector<Vec3>& p, size_t a, size_t b, size_t c) {
         if (DecalPoygonUtils::Culled(codes[a] & codes[b] & codes[c], codes[a] | codes[b] | codes[c])) return;
-        TriangleVector3 tri(p[a], p[b], p[c]);
-        if (!FacesWithin(GetNormal(tri), maxAngle, cosMax)) return;
+        if (!FacesWithin(p[a], p[b], p[c], maxAngle, cosMax)) return;
         if ((codes[a] & codes[b] & codes[c]) == DecalPoygonUtils::kInside) {
             // AddPolygon of the unchanged triangle: corner 0, then 1 and 2.
             int i0 = weld(p, a), i1 = weld(p, b), i2 = weld(p, c);
             builder.indices.insert(builder.indices.end(), {i0, i1, i2});
             return;
         }
-        DecalPoygonUtils::ClipTriangle(tri.V1, tri.V2, tri.V3, clipped);
+        // Neither wholly inside nor surely outside (both found from the codes above).
+        DecalPoygonUtils::ClipPasses(p[a], p[b], p[c], clipped);
         if (clipped.count == 0) return;
         // AddPolygon of the clipped polygon, which welds its points in order; a point with a
         // corner's exact position takes that corner's weld.
         auto at = [&](int k) {
             Vec3 q = clipped.points[static_cast<size_t>(k)];
-            if (SameBits(q, tri.V1)) return weld(p, a);
-            if (SameBits(q, tri.V2)) return weld(p, b);
-            if (SameBits(q, tri.V3)) return weld(p, c);
+            if (SameBits(q, p[a])) return weld(p, a);
+            if (SameBits(q, p[b])) return weld(p, b);
+            if (SameBits(q, p[c])) return weld(p, c);
             return builder.AddVertex_(q);
         };
         int i0 = at(0), i2 = -1;
@@ -143,8 +157,35 @@ void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
     };
 
     for (const MeshFilter* obj : objects) {
-        const std::vector<int>* t = MeshCommonUtils::MapVertices(*obj, w, corners);
-        if (!t || !classify(corners)) continue;
+        // MeshCommonUtils::MapVertices and classify in one loop.
+        if (!obj->mesh || !obj->sceneObject()) continue;
+        const Mat4 m = w * obj->sceneObject()->localToWorld();
+        const PointMap map(m);
+        const std::vector<Vec3>& vertices = obj->mesh->vertices;
+        const size_t n = vertices.size();
+        corners.resize(n);
+        codes.resize(n);
+        welded.assign(n, -1);
+        const Vec3* in = vertices.data();
+        Vec3* mapped = corners.data();
+        unsigned* out = codes.data();
+        unsigned all = ~0u, any = 0;
+        for (size_t i = 0; i < n; ++i) {
+            Vec3 q = map.affine ? map.Map(in[i]) : m.MultiplyPoint(in[i]);
+            unsigned code = DecalPoygonUtils::Classify(q);
+            // Not finite: MultiplyPoint's own answer, which differs (all NaN) for a corner that is
+            // not finite itself. Such a corner maps to a point that is not finite either.
+            if (code == 0) {
+                q = m.MultiplyPoint(in[i]);
+                code = DecalPoygonUtils::Classify(q);
+            }
+            mapped[i] = q;
+            out[i] = code;
+            all &= code;
+            any |= code;
+        }
+        if (n > 0 && DecalPoygonUtils::Culled(all, any)) continue;
+        const std::vector<int>* t = &obj->mesh->triangles;
         auto valid = [&](int i) { return i >= 0 && static_cast<size_t>(i) < corners.size(); };
         for (size_t i = 0; i + 2 < t->size(); i += 3) {
             int a = (*t)[i], b = (*t)[i + 1], c = (*t)[i + 2];

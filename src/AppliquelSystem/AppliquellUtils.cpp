@@ -59,16 +59,21 @@ std::vector<MeshFilter*> AppliquellUtils::GetAffectedObjects(const Appliquel& de
     Bounds bounds = GetBounds(decal);
     bool onlyStatic = OnlyStatic(decal);
     std::vector<MeshFilter*> out;
-    for (MeshRenderer* r : ActiveMeshRenderers(decal.sceneObject() ? decal.sceneObject()->scene() : nullptr)) {
-        SceneObject* o = r->sceneObject();
-        // The tests have no side effects, so the cheap ones go first.
-        if (onlyStatic && !o->isStatic) continue;
-        if (!HasLayer(decal.LayerMask, o->layer)) continue;
-        if (IsDecal(*o)) continue;  // decals never receive decals, their own included
-        if (!Intersects(r->bounds(), bounds)) continue;
-        MeshFilter* holder = o->Get<MeshFilter>();
-        if (holder && holder->mesh) out.push_back(holder);
-    }
+    // The renderers of ActiveMeshRenderers, in its order, walked in place. The tests have no
+    // side effects, so the cheap ones go first: the object's own flags before its components,
+    // and the box test before the search for a decal.
+    ForEachActiveObject(decal.sceneObject() ? decal.sceneObject()->scene() : nullptr, [&](SceneObject& o) {
+        if (onlyStatic && !o.isStatic) return;
+        if (!HasLayer(decal.LayerMask, o.layer)) return;
+        for (size_t i = 0; i < o.componentCount(); ++i) {
+            const Component* c = o.component(i);
+            if (c->IsDestroyed() || typeid(*c) != typeid(MeshRenderer)) continue;
+            if (!Intersects(static_cast<const MeshRenderer*>(c)->bounds(), bounds)) continue;
+            if (IsDecal(o)) continue;  // decals never receive decals, their own included
+            MeshFilter* holder = o.Get<MeshFilter>();
+            if (holder && holder->mesh) out.push_back(holder);
+        }
+    });
     return out;
 }
 

@@ -57,11 +57,11 @@ std::vector<Vec3> DecalPoygonUtils::Clip(const std::vector<Vec3>& poly) {
 
 namespace {
 
-bool Finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool Finite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // For finite points the six plane tests reduce to comparisons: Right keeps x > -0.5 because
 // 1 * x + 0 * y + 0 * z + 0.5 > 0 is exactly x + 0.5 > 0, and so on.
-bool Inside(Vec3 p) {
+bool Inside(const Vec3& p) {
     return p.x > -0.5f && p.x < 0.5f && p.y > -0.5f && p.y < 0.5f && p.z > -0.5f && p.z < 0.5f;
 }
 
@@ -83,7 +83,7 @@ namespace {
 // Plane K of kOrder tested by comparison, for finite points: the same answer as GetSide
 // (for Right, 1 * x + 0 * y + 0 * z + 0.5 > 0 holds exactly when x > -0.5).
 template <int K>
-inline bool Keeps(Vec3 p) {
+inline bool Keeps(const Vec3& p) {
     constexpr int axis = K >> 1;
     if constexpr ((K & 1) == 0) return p[axis] > -0.5f;
     else return p[axis] < 0.5f;
@@ -93,7 +93,7 @@ inline bool Keeps(Vec3 p) {
 // products are one signed coordinate (the other terms add zeros), so this is the same
 // arithmetic without the general products.
 template <int K>
-Vec3 CrossingOf(Vec3 a, Vec3 b) {
+Vec3 CrossingOf(const Vec3& a, const Vec3& b) {
     constexpr int axis = K >> 1;
     constexpr float sign = (K & 1) ? -1.0f : 1.0f;  // Right, Top, Front have the + normal
     Vec3 v = b - a;
@@ -150,7 +150,7 @@ void Pass(Vec3*& src, Vec3*& dst, int& n, bool& finite) {
 
 }  // namespace
 
-void DecalPoygonUtils::ClipTriangle(Vec3 v1, Vec3 v2, Vec3 v3, ClippedTriangle& out) {
+void DecalPoygonUtils::ClipTriangle(const Vec3& v1, const Vec3& v2, const Vec3& v3, ClippedTriangle& out) {
     // Most triangles of a decal lie wholly inside or wholly beyond a face; both give the
     // result of the six passes without running them.
     if (Finite(v1) && Finite(v2) && Finite(v3)) {
@@ -166,6 +166,12 @@ void DecalPoygonUtils::ClipTriangle(Vec3 v1, Vec3 v2, Vec3 v3, ClippedTriangle& 
             return;
         }
     }
+    ClipPasses(v1, v2, v3, out);
+}
+
+void DecalPoygonUtils::ClipPasses(const Vec3& c1, const Vec3& c2, const Vec3& c3, ClippedTriangle& out) {
+    // Copies first: the corners may lie in out's own buffers, which are written below.
+    const Vec3 v1 = c1, v2 = c2, v3 = c3;
     // The passes ping-pong between the two buffers; a pass that would keep every corner
     // (all strictly inside its plane) changes nothing and is skipped.
     Vec3* src = out.points.data();

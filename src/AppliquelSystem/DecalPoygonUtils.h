@@ -56,7 +56,10 @@ public:
     // Culled for three corners. Cheap enough to run before anything else.
     static bool OutsideCube(Vec3 v1, Vec3 v2, Vec3 v3);
     // The same result as Clip({v1, v2, v3}), written into out.
-    static void ClipTriangle(Vec3 v1, Vec3 v2, Vec3 v3, ClippedTriangle& out);
+    static void ClipTriangle(const Vec3& v1, const Vec3& v2, const Vec3& v3, ClippedTriangle& out);
+    // ClipTriangle without its two shortcuts, for a caller that has already classified the
+    // corners: the six passes, each skipped when it keeps every point.
+    static void ClipPasses(const Vec3& v1, const Vec3& v2, const Vec3& v3, ClippedTriangle& out);
     // One pass over n points into out, which must hold 2 * n points; returns the count.
     static int ClipPass(const Vec3* in, int n, const Plane& plane, Vec3* out);
 };

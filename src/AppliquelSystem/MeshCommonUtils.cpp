@@ -42,25 +42,14 @@ const std::vector<int>* MeshCommonUtils::MapVertices(const MeshFilter& obj, cons
     Mat4 objToDecalMatrix = worldToDecalMatrix * obj.sceneObject()->localToWorld();
     // Mapping a point is the same whichever triangle asks, so each vertex is mapped once.
     corners.resize(mesh.vertices.size());
-    const Mat4& m = objToDecalMatrix;
-    bool affine = m.m[0][3] == 0 && m.m[1][3] == 0 && m.m[2][3] == 0 && m.m[3][3] == 1;
-    // The matrix in locals: the stores into corners could otherwise alias it.
-    const float a00 = m.m[0][0], a10 = m.m[1][0], a20 = m.m[2][0], a30 = m.m[3][0];
-    const float a01 = m.m[0][1], a11 = m.m[1][1], a21 = m.m[2][1], a31 = m.m[3][1];
-    const float a02 = m.m[0][2], a12 = m.m[1][2], a22 = m.m[2][2], a32 = m.m[3][2];
+    const PointMap map(objToDecalMatrix);  // in locals: the stores into corners could alias a matrix
     const Vec3* in = mesh.vertices.data();
     Vec3* out = corners.data();
     for (size_t i = 0, n = corners.size(); i < n; ++i) {
-        Vec3 p = in[i];
+        const Vec3 p = in[i];
         // x - x is 0 exactly when x is finite (an infinity or a NaN gives NaN).
-        if (!affine || (p.x - p.x) + (p.y - p.y) + (p.z - p.z) != 0) {
-            out[i] = m.MultiplyPoint(p);
-            continue;
-        }
-        // MultiplyPoint's sums, term for term; for a finite point of an affine matrix its w is
-        // exactly 1, so there is no division.
-        out[i] = {a00 * p.x + a10 * p.y + a20 * p.z + a30, a01 * p.x + a11 * p.y + a21 * p.z + a31,
-                  a02 * p.x + a12 * p.y + a22 * p.z + a32};
+        bool finite = (p.x - p.x) + (p.y - p.y) + (p.z - p.z) == 0;
+        out[i] = map.affine && finite ? map.Map(p) : objToDecalMatrix.MultiplyPoint(p);
     }
     return &mesh.triangles;
 }

@@ -12,6 +12,23 @@ namespace rf {
 class Mesh;
 class MeshFilter;
 
+// A matrix's rows held as plain floats, for mapping many points: Map(p) is MultiplyPoint3x4(p),
+// the same sums term for term, without the call. For an affine matrix (last column 0, 0, 0,
+// 1) and a finite point it is also MultiplyPoint(p), whose w is then exactly 1.
+struct PointMap {
+    explicit PointMap(const Mat4& m)
+        : affine(m.m[0][3] == 0 && m.m[1][3] == 0 && m.m[2][3] == 0 && m.m[3][3] == 1),
+          a00(m.m[0][0]), a10(m.m[1][0]), a20(m.m[2][0]), a30(m.m[3][0]),
+          a01(m.m[0][1]), a11(m.m[1][1]), a21(m.m[2][1]), a31(m.m[3][1]),
+          a02(m.m[0][2]), a12(m.m[1][2]), a22(m.m[2][2]), a32(m.m[3][2]) {}
+    Vec3 Map(const Vec3& p) const {
+        return {a00 * p.x + a10 * p.y + a20 * p.z + a30, a01 * p.x + a11 * p.y + a21 * p.z + a31,
+                a02 * p.x + a12 * p.y + a22 * p.z + a32};
+    }
+    bool affine;
+    float a00, a10, a20, a30, a01, a11, a21, a31, a02, a12, a22, a32;
+};
+
 class MeshCommonUtils {
 public:
     // Every object's triangles, in array order.

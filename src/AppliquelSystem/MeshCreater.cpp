@@ -29,7 +29,7 @@ void MeshCreater::AddPolygon(const Vec3* poly, int count) {
     }
 }
 
-int MeshCreater::AddVertex_(Vec3 vertex) {
+int MeshCreater::AddVertex_(const Vec3& vertex) {
     int found = FindVertex(vertex);
     if (found < 0) {
         vertices.push_back(vertex);
@@ -39,7 +39,7 @@ int MeshCreater::AddVertex_(Vec3 vertex) {
     return found;
 }
 
-int MeshCreater::FindVertex(Vec3 vertex) const {
+int MeshCreater::FindVertex(const Vec3& vertex) const {
     if (weld_ == Weld::LinearScan) {
         for (size_t i = 0; i < vertices.size(); ++i)
             if (Distance(vertices[i], vertex) < kWeldDistance) return static_cast<int>(i);
@@ -87,8 +87,6 @@ std::vector<Vec3> MeshCreater::GetNormals(const std::vector<Vec3>& vertices, con
     for (Vec3& v : n) v = Normalize(v);
     return n;
 }
-
-Vec3 MeshCreater::GetNormal(Vec3 v1, Vec3 v2, Vec3 v3) { return Normalize(Cross(v2 - v1, v3 - v1)); }
 
 std::vector<Vec2> MeshCreater::GetUVs(const std::vector<Vec3>& vertices, Rect uvRect) {
     std::vector<Vec2> uv;

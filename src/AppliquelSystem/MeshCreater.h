@@ -36,9 +36,9 @@ public:
     void AddPolygon(const std::vector<Vec3>& poly);
     void AddPolygon(const Vec3* poly, int count);
     // Index of the vertex within the weld distance of vertex, appending it when there is none.
-    int AddVertex_(Vec3 vertex);
+    int AddVertex_(const Vec3& vertex);
     // The lowest index whose position is closer than the weld distance, or -1.
-    int FindVertex(Vec3 vertex) const;
+    int FindVertex(const Vec3& vertex) const;
 
     // Writes the collected geometry into mesh (made and named "Appliquel" when null) and
     // returns it. uvRect is the sprite's area of its texture (0..1); offset is in decal units.
@@ -51,7 +51,9 @@ public:
     // for a vertex in no triangle).
     static std::vector<Vec3> GetNormals(const std::vector<Vec3>& vertices, const std::vector<int32_t>& indices);
     // normalise(cross(v2 - v1, v3 - v1)); zero for a degenerate triangle.
-    static Vec3 GetNormal(Vec3 v1, Vec3 v2, Vec3 v3);
+    // Inline, with the corners by reference: a decal build asks for one per candidate
+    // triangle, and a call that passes three Vec3 by value costs more than the arithmetic.
+    static Vec3 GetNormal(const Vec3& v1, const Vec3& v2, const Vec3& v3) { return Normalize(Cross(v2 - v1, v3 - v1)); }
     static std::vector<Vec2> GetUVs(const std::vector<Vec3>& vertices, Rect uvRect);
     // x -0.5..0.5 maps onto the rectangle's width and y onto its height, clamped to it.
     static Vec2 GetUVs(Vec3 vertex, Rect uvRect);

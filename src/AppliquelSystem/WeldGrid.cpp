@@ -25,12 +25,12 @@ int64_t CellIndex(double v) {
     return static_cast<double>(i) > c ? i - 1 : i;
 }
 
-bool Finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool Finite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // Distance(a, b) < weld, decided from the squared distance when it is clearly on one side
 // (sure and unsure are weld squared less and plus 1 %) and by Distance itself near the edge,
 // so that the answer is always the one a plain scan with Distance gives.
-inline bool Within(Vec3 a, Vec3 b, float weld, float sure, float unsure) {
+inline bool Within(const Vec3& a, const Vec3& b, float weld, float sure, float unsure) {
     float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     float d2 = dx * dx + dy * dy + dz * dz;
     if (d2 < sure) return true;
@@ -54,7 +54,7 @@ uint64_t WeldGrid::Key(int64_t x, int64_t y, int64_t z) {
     return (bits(x) << 42) | (bits(y) << 21) | bits(z);
 }
 
-bool WeldGrid::CellOf(Vec3 p, int64_t out[3]) {
+bool WeldGrid::CellOf(const Vec3& p, int64_t out[3]) {
     if (!Finite(p)) return false;
     out[0] = CellIndex(p.x);
     out[1] = CellIndex(p.y);
@@ -97,7 +97,7 @@ void WeldGrid::Grow() {
     }
 }
 
-void WeldGrid::Insert(Vec3 p, int index) {
+void WeldGrid::Insert(const Vec3& p, int index) {
     next_.push_back(-1);
     int64_t c[3];
     if (!CellOf(p, c)) return;  // NaN or infinite: never within any distance, never found
@@ -107,7 +107,7 @@ void WeldGrid::Insert(Vec3 p, int index) {
     s.tail = index;
 }
 
-int WeldGrid::Find(const std::vector<Vec3>& points, Vec3 p, float weld) const {
+int WeldGrid::Find(const std::vector<Vec3>& points, const Vec3& p, float weld) const {
     // x - x is 0 exactly when x is finite: a NaN or an infinity is never within reach.
     if (used_ == 0 || (p.x - p.x) + (p.y - p.y) + (p.z - p.z) != 0) return -1;
     const double reach = static_cast<double>(weld) * kReach;

@@ -20,9 +20,9 @@ public:
     void Clear();
     size_t size() const { return next_.size(); }
     // Records points[index]; indices must be added in order 0, 1, 2, ...
-    void Insert(Vec3 p, int index);
+    void Insert(const Vec3& p, int index);
     // Lowest index k with Distance(points[k], p) < weld, or -1. points are those inserted.
-    int Find(const std::vector<Vec3>& points, Vec3 p, float weld) const;
+    int Find(const std::vector<Vec3>& points, const Vec3& p, float weld) const;
 
 private:
     struct Slot {
@@ -30,7 +30,7 @@ private:
         int head = -1, tail = -1;  // first and last point of the cell, in insertion order
         uint32_t stamp = 0;        // the slot is used when it equals stamp_
     };
-    static bool CellOf(Vec3 p, int64_t out[3]);
+    static bool CellOf(const Vec3& p, int64_t out[3]);
     static uint64_t Key(int64_t x, int64_t y, int64_t z);
     Slot& LookupOrAdd(uint64_t key);
     void Grow();

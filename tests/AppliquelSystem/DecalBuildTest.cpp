@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 
 #include "AppliquelSystem/AppliquelBuilder.h"
@@ -393,6 +395,40 @@ TEST_F(DecalScene, FastBuildMatchesThePlainOneOnMixedScenes) {
         d->sceneObject()->SetActive(false);
     }
     EXPECT_GT(painted, 15) << "most boxes must reach a surface for the comparison to mean much";
+}
+
+TEST_F(DecalScene, FastBuildMatchesThePlainOneWhereCornersAreNotFinite) {
+    // A 4 x 4 grid of quads under the box; some corners are then made NaN, infinite, or so
+    // large that mapping them into the box (scaled by 2) overflows. The bounds stay those of
+    // the finite grid, so the mesh is still a receiver.
+    auto mesh = std::make_shared<Mesh>();
+    std::vector<Vec3> v;
+    std::vector<int> t;
+    for (int z = 0; z <= 4; ++z)
+        for (int x = 0; x <= 4; ++x) v.push_back({x * 0.25f - 0.5f, 0, z * 0.25f - 0.5f});
+    for (int z = 0; z < 4; ++z)
+        for (int x = 0; x < 4; ++x) {
+            int i = z * 5 + x;
+            t.insert(t.end(), {i, i + 5, i + 6, i, i + 6, i + 1});
+        }
+    mesh->SetVertices(v);
+    mesh->triangles = t;
+    const float inf = std::numeric_limits<float>::infinity();
+    mesh->vertices[6] = {std::nanf(""), 0, 0};
+    mesh->vertices[8] = {inf, 0, -0.25f};
+    mesh->vertices[12] = {0, -inf, 0};
+    mesh->vertices[16] = {3e38f, 0, 0.25f};
+    Receiver("grid", mesh);
+    Appliquel* d = Decal("decal", {0, 0.1f, 0}, LookDown(), {0.5f, 0.5f, 0.5f});
+
+    MeshCreater fast, plain(MeshCreater::Weld::LinearScan);
+    AppliquelBuilder::Build_(fast, *d);
+    AppliquelReference::Build_(plain, *d);
+    ASSERT_FALSE(plain.indices.empty());
+    EXPECT_EQ(fast.indices, plain.indices);
+    ASSERT_EQ(fast.vertices.size(), plain.vertices.size());
+    // Bit for bit: NaN corners compare unequal to themselves.
+    EXPECT_EQ(std::memcmp(fast.vertices.data(), plain.vertices.data(), fast.vertices.size() * sizeof(Vec3)), 0);
 }
 
 TEST_F(DecalScene, TerrainsAreChosenByLayerStaticMarkAndBounds) {
