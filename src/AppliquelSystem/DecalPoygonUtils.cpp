@@ -78,6 +78,23 @@ bool DecalPoygonUtils::OutsideCube(Vec3 a, Vec3 b, Vec3 c) {
     return Culled(ca & cb & cc, ca | cb | cc);
 }
 
+bool DecalPoygonUtils::BeyondOneFace(const Vec3& v1, const Vec3& v2, const Vec3& v3, unsigned all) {
+    all &= 63;
+    if (all == 0 || !Finite(v1) || !Finite(v2) || !Finite(v3)) return false;
+    float size = 0;
+    for (const Vec3* v : {&v1, &v2, &v3})
+        size = std::max({size, std::fabs(v->x), std::fabs(v->y), std::fabs(v->z)});
+    const float edge = 0.5f + kBeyondMargin * (1 + size);
+    for (int face = 0; face < 6; ++face) {
+        if (!(all & (1u << face))) continue;
+        int axis = face >> 1;
+        bool beyond = (face & 1) == 0 ? v1[axis] < -edge && v2[axis] < -edge && v3[axis] < -edge
+                                      : v1[axis] > edge && v2[axis] > edge && v3[axis] > edge;
+        if (beyond) return true;
+    }
+    return false;
+}
+
 namespace {
 
 // Plane K of kOrder tested by comparison, for finite points: the same answer as GetSide
@@ -172,6 +189,10 @@ void DecalPoygonUtils::ClipTriangle(const Vec3& v1, const Vec3& v2, const Vec3& 
 void DecalPoygonUtils::ClipPasses(const Vec3& c1, const Vec3& c2, const Vec3& c3, ClippedTriangle& out) {
     // Copies first: the corners may lie in out's own buffers, which are written below.
     const Vec3 v1 = c1, v2 = c2, v3 = c3;
+    if (BeyondOneFace(v1, v2, v3, Classify(v1) & Classify(v2) & Classify(v3))) {
+        out.count = 0;
+        return;
+    }
     // The passes ping-pong between the two buffers; a pass that would keep every corner
     // (all strictly inside its plane) changes nothing and is skipped.
     Vec3* src = out.points.data();

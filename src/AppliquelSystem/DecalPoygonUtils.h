@@ -55,10 +55,18 @@ public:
     }
     // Culled for three corners. Cheap enough to run before anything else.
     static bool OutsideCube(Vec3 v1, Vec3 v2, Vec3 v3);
+    // Whether finite corners all lie beyond one face by more than kBeyondMargin x (1 + their
+    // largest coordinate's size), which surely clips to nothing: each pass's crossing points
+    // lie within about 1e-6 of the segment between its own input points (one rounding per
+    // operation on exact inputs), so no point of any pass comes within a tenth of that margin
+    // of the face. all is the AND of the corners' outcodes.
+    static constexpr float kBeyondMargin = 1e-4f;
+    static bool BeyondOneFace(const Vec3& v1, const Vec3& v2, const Vec3& v3, unsigned all);
     // The same result as Clip({v1, v2, v3}), written into out.
     static void ClipTriangle(const Vec3& v1, const Vec3& v2, const Vec3& v3, ClippedTriangle& out);
     // ClipTriangle without its two shortcuts, for a caller that has already classified the
-    // corners: the six passes, each skipped when it keeps every point.
+    // corners: the six passes, each skipped when it keeps every point, or none when the
+    // corners are BeyondOneFace.
     static void ClipPasses(const Vec3& v1, const Vec3& v2, const Vec3& v3, ClippedTriangle& out);
     // One pass over n points into out, which must hold 2 * n points; returns the count.
     static int ClipPass(const Vec3* in, int n, const Plane& plane, Vec3* out);

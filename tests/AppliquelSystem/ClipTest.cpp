@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -141,4 +142,47 @@ TEST(ClipTriangle, ShortcutsAgreeWithTheSixPassesNextToTheFaces) {
     }
     EXPECT_GT(culled, 1000);
     EXPECT_GT(naiveWrong, 0) << "no case where the early passes leave a sliver: the sample misses the hard cases";
+}
+
+TEST(ClipTriangle, CornersBeyondOneFaceByTheMarginClipToNothing) {
+    // All three corners beyond one face by a multiple of the margin, the other coordinates
+    // spread so that the earlier passes cut them: wherever BeyondOneFace answers yes, the six
+    // passes must give nothing, and ClipTriangle must agree with them either way.
+    std::mt19937 gen(11);
+    std::uniform_int_distribution<int> pickFace(0, 5);
+    std::uniform_real_distribution<float> spread(-3, 3), depth(0, 1);
+    const float factors[] = {0.5f, 0.99f, 1.01f, 2, 50};
+    DecalPoygonUtils::ClippedTriangle out;
+    int beyond = 0, near = 0;
+    for (int i = 0; i < 50000; ++i) {
+        int face = pickFace(gen), axis = face >> 1;
+        float side = (face & 1) ? 1.0f : -1.0f;
+        Vec3 v[3];
+        for (Vec3& p : v) p = {spread(gen), spread(gen), spread(gen)};
+        // The largest coordinate off the face's axis; the ones on it (about 0.5) are smaller
+        // but for the rarest samples.
+        float size = 0;
+        for (const Vec3& p : v)
+            for (int k = 0; k < 3; ++k)
+                if (k != axis) size = std::max(size, std::fabs(p[k]));
+        float margin = DecalPoygonUtils::kBeyondMargin * (1 + size) * factors[i % 5];
+        // One corner just past the margin, the others deeper.
+        for (int k = 0; k < 3; ++k) v[k][axis] = side * (0.5f + margin + (k == 0 ? 0 : depth(gen) * 0.1f));
+        unsigned all = DecalPoygonUtils::Outcode(v[0]) & DecalPoygonUtils::Outcode(v[1]) & DecalPoygonUtils::Outcode(v[2]);
+        std::vector<Vec3> want = DecalPoygonUtils::Clip({v[0], v[1], v[2]});
+        bool says = DecalPoygonUtils::BeyondOneFace(v[0], v[1], v[2], all);
+        if (says) {
+            ASSERT_TRUE(want.empty()) << i;
+        }
+        // Where no other face has all three corners beyond it, the chosen face decides.
+        if ((all & 63 & ~(1u << face)) == 0) {
+            beyond += says && factors[i % 5] > 1;
+            near += !says && factors[i % 5] < 1;
+        }
+        DecalPoygonUtils::ClipTriangle(v[0], v[1], v[2], out);
+        ASSERT_EQ(static_cast<size_t>(out.count), want.size()) << i;
+        for (int k = 0; k < out.count; ++k) ASSERT_EQ(out.points[static_cast<size_t>(k)], want[static_cast<size_t>(k)]) << i;
+    }
+    EXPECT_GT(beyond, 15000);  // most samples of the margin's factors above 1
+    EXPECT_GT(near, 10000);    // and below it, left to the passes
 }
