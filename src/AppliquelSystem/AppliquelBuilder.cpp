@@ -27,6 +27,12 @@ double AngleDeg(Vec3 a, Vec3 b) {
     return std::acos(c) * 180.0 / 3.14159265358979323846;
 }
 
+// Whether dot / sqrt(l2) > k (l2 > 0), by squares.
+bool CosineAbove(double dot, double l2, double k) {
+    if (k >= 0) return dot > 0 && dot * dot > k * k * l2;
+    return dot >= 0 || dot * dot < k * k * l2;
+}
+
 // Filter's angle test for the triangle a, b, c without normalising its normal in float or
 // taking an arc cosine, when the answer is clear: the cosine from the raw cross product (in
 // double) is within 1e-6 of the one Filter measures from the normalised float normal (their
@@ -39,9 +45,10 @@ bool FacesWithin(const Vec3& a, const Vec3& b, const Vec3& c, double maxAngleDeg
     constexpr double kZero = 0.00001 * 0.00001;  // Normalize's length limit, squared
     if (l2 < kZero * 0.99) return true;         // a zero normal: angle 0
     if (l2 > kZero * 1.01) {
-        double cosine = -nz / std::sqrt(l2);  // against the view direction (0, 0, -1)
-        if (cosine > cosMax + 1e-6) return true;
-        if (cosine < cosMax - 1e-6) return false;
+        // The cosine against the view direction (0, 0, -1) is -nz / sqrt(l2); compared by
+        // squares, without the root.
+        if (CosineAbove(-nz, l2, cosMax + 1e-6)) return true;
+        if (!CosineAbove(-nz, l2, cosMax - 1e-6)) return false;
     }
     return AngleDeg({0, 0, -1}, Normalize(n)) <= maxAngleDeg;  // also a NaN normal
 }
