@@ -85,8 +85,10 @@ void AppliquelBuilder::Build(MeshCreater& builder, Appliquel& decal) {
 void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
     const SceneObject* o = decal.sceneObject();
     if (!o) return;
-    std::vector<MeshFilter*> objects = AppliquellUtils::GetAffectedObjects(decal);
-    std::vector<Terrain*> terrains = AppliquellUtils::GetAffectedTerrains(decal);
+    // Scratch lists kept from build to build (builds run one at a time on the game thread).
+    static std::vector<MeshFilter*> objects;
+    static std::vector<Terrain*> terrains;
+    AppliquellUtils::GetReceivers(decal, objects, terrains);
     Bounds bounds = AppliquellUtils::GetBounds(decal);
     // Contains the decal's scale, so it maps the box onto the cube -0.5..0.5.
     Mat4 w = o->worldToLocal();
@@ -104,7 +106,7 @@ void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
     //   addition appends it again, as in the plain build.
     double maxAngle = decal.MaxAngle;
     double cosMax = std::cos(maxAngle * 3.14159265358979323846 / 180.0);
-    // Scratch space kept from build to build (builds run one at a time on the game thread).
+    // More scratch space, likewise.
     static std::vector<unsigned> codes;
     static std::vector<int> welded;
     static std::vector<Vec3> corners;

@@ -19,11 +19,19 @@ bool Approximately(float a, float b) {
     return std::fabs(a - b) < tolerance;
 }
 
+// Whether c is a T and not of a type derived from it. The type records of this program are
+// one per type (it is one executable and loads no libraries), so their addresses tell, where
+// the standard comparison would compare the types' names character by character.
+template <class T>
+bool IsExactly(const Component& c) {
+    return &typeid(c) == &typeid(T);
+}
+
 // Whether o carries an Appliquel (the exact type: Appliquel is final).
 bool IsDecal(const SceneObject& o) {
     for (size_t i = 0; i < o.componentCount(); ++i) {
         const Component* c = o.component(i);
-        if (typeid(*c) == typeid(Appliquel) && !c->IsDestroyed()) return true;
+        if (IsExactly<Appliquel>(*c) && !c->IsDestroyed()) return true;
     }
     return false;
 }
@@ -56,39 +64,47 @@ Bounds AppliquellUtils::GetBounds(const Terrain& terrain) {
 }
 
 std::vector<MeshFilter*> AppliquellUtils::GetAffectedObjects(const Appliquel& decal) {
+    std::vector<MeshFilter*> meshes;
+    std::vector<Terrain*> terrains;
+    GetReceivers(decal, meshes, terrains);
+    return meshes;
+}
+
+std::vector<Terrain*> AppliquellUtils::GetAffectedTerrains(const Appliquel& decal) {
+    std::vector<MeshFilter*> meshes;
+    std::vector<Terrain*> terrains;
+    GetReceivers(decal, meshes, terrains);
+    return terrains;
+}
+
+void AppliquellUtils::GetReceivers(const Appliquel& decal, std::vector<MeshFilter*>& meshes,
+                                   std::vector<Terrain*>& terrains) {
+    meshes.clear();
+    terrains.clear();
     Bounds bounds = GetBounds(decal);
     bool onlyStatic = OnlyStatic(decal);
-    std::vector<MeshFilter*> out;
-    // The renderers of ActiveMeshRenderers, in its order, walked in place. The tests have no
-    // side effects, so the cheap ones go first: the object's own flags before its components,
-    // and the box test before the search for a decal.
+    // The renderers of ActiveMeshRenderers and the terrains of Terrain::activeTerrains, each
+    // in its order, found in one walk. The tests have no side effects, so the cheap ones go
+    // first: the object's own flags before its components, the box test before the search
+    // for a decal.
     ForEachActiveObject(decal.sceneObject() ? decal.sceneObject()->scene() : nullptr, [&](SceneObject& o) {
         if (onlyStatic && !o.isStatic) return;
         if (!HasLayer(decal.LayerMask, o.layer)) return;
         for (size_t i = 0; i < o.componentCount(); ++i) {
             const Component* c = o.component(i);
-            if (c->IsDestroyed() || typeid(*c) != typeid(MeshRenderer)) continue;
-            if (!Intersects(static_cast<const MeshRenderer*>(c)->bounds(), bounds)) continue;
-            if (IsDecal(o)) continue;  // decals never receive decals, their own included
-            MeshFilter* holder = o.Get<MeshFilter>();
-            if (holder && holder->mesh) out.push_back(holder);
+            if (c->IsDestroyed()) continue;
+            if (IsExactly<MeshRenderer>(*c)) {
+                if (!Intersects(static_cast<const MeshRenderer*>(c)->bounds(), bounds)) continue;
+                if (IsDecal(o)) continue;  // decals never receive decals, their own included
+                MeshFilter* holder = o.Get<MeshFilter>();
+                if (holder && holder->mesh) meshes.push_back(holder);
+            } else if (IsExactly<Terrain>(*c)) {
+                auto* t = const_cast<Terrain*>(static_cast<const Terrain*>(c));
+                if (!t->enabled() || !t->terrainData || !Intersects(GetBounds(*t), bounds)) continue;
+                terrains.push_back(t);
+            }
         }
     });
-    return out;
-}
-
-std::vector<Terrain*> AppliquellUtils::GetAffectedTerrains(const Appliquel& decal) {
-    Bounds bounds = GetBounds(decal);
-    bool onlyStatic = OnlyStatic(decal);
-    std::vector<Terrain*> out;
-    for (Terrain* t : Terrain::activeTerrains(decal.sceneObject() ? decal.sceneObject()->scene() : nullptr)) {
-        SceneObject* o = t->sceneObject();
-        if (onlyStatic && !o->isStatic) continue;
-        if (!HasLayer(decal.LayerMask, o->layer)) continue;
-        if (!t->terrainData || !Intersects(GetBounds(*t), bounds)) continue;
-        out.push_back(t);
-    }
-    return out;
 }
 
 void AppliquellUtils::FixRatio(Appliquel& decal, Vec3& oldScale) {

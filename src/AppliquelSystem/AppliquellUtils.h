@@ -20,6 +20,9 @@ public:
     static std::vector<MeshFilter*> GetAffectedObjects(const Appliquel& decal);
     // Active terrains that meet the decal's bounds, under the same static and layer tests.
     static std::vector<Terrain*> GetAffectedTerrains(const Appliquel& decal);
+    // Both of the above in one walk over the scene, into lists the caller may reuse.
+    static void GetReceivers(const Appliquel& decal, std::vector<MeshFilter*>& meshes,
+                             std::vector<Terrain*>& terrains);
     // The world-aligned box around the decal's rotated box.
     static Bounds GetBounds(const Appliquel& decal);
     // The terrain's height-data bounds moved by its world position (empty without data).
