@@ -136,8 +136,8 @@ void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
         if (welded[k] < 0) welded[k] = builder.AddVertex_(p[k]);
         return welded[k];
     };
+    // A triangle that is not Culled (its callers test that first).
     auto add = [&](const std::vector<Vec3>& p, size_t a, size_t b, size_t c) {
-        if (DecalPoygonUtils::Culled(codes[a] & codes[b] & codes[c], codes[a] | codes[b] | codes[c])) return;
         if (!FacesWithin(p[a], p[b], p[c], maxAngle, cosMax)) return;
         if ((codes[a] & codes[b] & codes[c]) == DecalPoygonUtils::kInside) {
             // AddPolygon of the unchanged triangle: corner 0, then 1 and 2.
@@ -194,17 +194,25 @@ void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
             any |= code;
         }
         if (n > 0 && DecalPoygonUtils::Culled(all, any)) continue;
-        const std::vector<int>* t = &obj->mesh->triangles;
-        auto valid = [&](int i) { return i >= 0 && static_cast<size_t>(i) < corners.size(); };
-        for (size_t i = 0; i + 2 < t->size(); i += 3) {
-            int a = (*t)[i], b = (*t)[i + 1], c = (*t)[i + 2];
-            if (valid(a) && valid(b) && valid(c))
-                add(corners, static_cast<size_t>(a), static_cast<size_t>(b), static_cast<size_t>(c));
+        // Most triangles are culled: that test runs here, before the call.
+        const std::vector<int>& t = obj->mesh->triangles;
+        const int* index = t.data();
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            // As unsigned, a negative index is past the end too.
+            auto a = static_cast<size_t>(static_cast<unsigned>(index[i]));
+            auto b = static_cast<size_t>(static_cast<unsigned>(index[i + 1]));
+            auto c = static_cast<size_t>(static_cast<unsigned>(index[i + 2]));
+            if (a >= n || b >= n || c >= n) continue;
+            if (DecalPoygonUtils::Culled(out[a] & out[b] & out[c], out[a] | out[b] | out[c])) continue;
+            add(corners, a, b, c);
         }
     }
     for (const Terrain* terrain : terrains) {
         if (!SceneTerrainUtils::MapCells(*terrain, bounds, w, cells) || !classify(cells.points)) continue;
-        SceneTerrainUtils::ForEachTriangle(cells, [&](size_t a, size_t b, size_t c) { add(cells.points, a, b, c); });
+        SceneTerrainUtils::ForEachTriangle(cells, [&](size_t a, size_t b, size_t c) {
+            if (!DecalPoygonUtils::Culled(codes[a] & codes[b] & codes[c], codes[a] | codes[b] | codes[c]))
+                add(cells.points, a, b, c);
+        });
     }
 }
 

@@ -357,13 +357,14 @@ TEST_F(DecalScene, MeshesComeBeforeTerrainAndTheFastBuildMatchesThePlainOne) {
 
 TEST_F(DecalScene, FastBuildMatchesThePlainOneOnMixedScenes) {
     // Receivers on a half-unit lattice, so that corners fall exactly on the cube's faces, and
-    // tilted, scaled ones; meshes share corners between triangles and hold a degenerate one.
+    // tilted, scaled ones; meshes share corners between triangles and hold a degenerate one,
+    // and end in broken triangles (an index past the end, a negative one, a partial one).
     std::mt19937 gen(5);
     std::uniform_int_distribution<int> half(-4, 4);
     std::uniform_real_distribution<float> angle(-180, 180), size(0.3f, 2.5f);
     auto mesh = std::make_shared<Mesh>();
     mesh->SetVertices({{0, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 0.5f}, {0, 0, 0.5f}, {0.25f, 0.5f, 0.25f}, {1, 0, 1}});
-    mesh->triangles = {0, 3, 2, 0, 2, 1, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4, 5, 5, 2};
+    mesh->triangles = {0, 3, 2, 0, 2, 1, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4, 5, 5, 2, 0, 9, 1, 2, -1, 4, 1, 2};
     for (int i = 0; i < 30; ++i) {
         Vec3 at{half(gen) * 0.5f, half(gen) * 0.25f, half(gen) * 0.5f};
         bool lattice = i % 2 == 0;
