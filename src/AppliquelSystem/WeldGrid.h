@@ -1,5 +1,5 @@
-// A spatial hash over points, for welding: finds the first-added point (lowest index) that
-// lies closer than a weld distance to a query, with the same answer as a scan from index 0.
+// A grid over points, for welding: finds the first-added point (lowest index) that lies
+// closer than a weld distance to a query, with the same answer as a scan from index 0.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,15 @@ namespace rf {
 
 class WeldGrid {
 public:
-    // Cell edge in the points' units. Any weld distance is answered exactly; up to 0.0198 a
-    // query visits at most 2 cells per axis (for the decal weld of 0.01, 3.4 cells on average
-    // for points spread in all three axes, fewer on a surface).
-    static constexpr float kCell = 0.04f;
+    // Columns along z, kCell square, over x and y in -kSpan..kSpan: the decal cube with a
+    // margin, where every welded point lies. A point outside goes into the nearest edge
+    // column, which keeps every answer exact (a query still visits every column that can
+    // hold a point within reach) but makes such points slow to search. Any weld distance
+    // is answered; up to kCell / 2 a query visits at most 2 columns per axis (for the decal
+    // weld of 0.01, 2.8 on average).
+    static constexpr float kCell = 0.03f;
+    static constexpr float kSpan = 0.54f;
+    static constexpr int kSide = 36;  // columns per axis: 2 * kSpan / kCell
 
     // Forgets every point; keeps the memory for the next use.
     void Clear();
@@ -25,20 +30,15 @@ public:
     int Find(const std::vector<Vec3>& points, const Vec3& p, float weld) const;
 
 private:
-    struct Slot {
-        uint64_t key = 0;
-        int head = -1, tail = -1;  // first and last point of the cell, in insertion order
-        uint32_t stamp = 0;        // the slot is used when it equals stamp_
+    struct Column {
+        int head = -1, tail = -1;  // first and last point of the column, in insertion order
     };
-    static bool CellOf(const Vec3& p, int64_t out[3]);
-    static uint64_t Key(int64_t x, int64_t y, int64_t z);
-    Slot& LookupOrAdd(uint64_t key);
-    void Grow();
+    // The column along one axis; never decreases as v grows.
+    static int ColumnIndex(double v);
 
-    std::vector<Slot> slots_;  // open addressing, linear probing, power-of-two size
-    std::vector<int> next_;    // per point: the next point of its cell, -1 at the end
-    size_t used_ = 0;
-    uint32_t stamp_ = 1;
+    std::vector<Column> columns_ = std::vector<Column>(kSide * kSide);
+    std::vector<int> used_;  // columns holding points, to reset on Clear
+    std::vector<int> next_;  // per point: the next point of its column, -1 at the end
 };
 
 }  // namespace rf
