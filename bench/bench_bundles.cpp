@@ -4,6 +4,12 @@
 // frame work <= 50 ms.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "bundles/AssetBundleDataWriter.h"
 #include "bundles/AssetBundleManager.h"
 #include "bundles/RunTimeEncrypt.h"
@@ -33,28 +39,66 @@ std::vector<AssetBundleData> Records(int n) {
     return out;
 }
 
-void ReadDependencyFile(benchmark::State& state, bool binary) {
-    auto records = Records(10000);
-    std::vector<uint8_t> file =
-        binary ? AssetBundleDataWriter::WriteBinary(records) : AssetBundleDataWriter::WriteText(records);
-    // The indexes are kept to the end: freeing one is not part of reading it, and the
-    // allocator's tidying after a free would land in the next read.
-    std::vector<std::unique_ptr<AssetBundleDataReader>> kept;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ByteStream s(file);  // the copy is the caller's, not the reader's
-        state.ResumeTiming();
-        auto reader = AssetBundleManager::CreateReader(s);
-        reader->Read(s);
-        benchmark::DoNotOptimize(reader->infoMap().size());
-        kept.push_back(std::move(reader));
+#ifdef __GLIBC__
+// Grows the heap by at least `bytes` of touched pages and keeps them (no trimming on free),
+// so that what follows carves its memory from pages the process already has.
+void WarmHeap(size_t bytes) {
+    constexpr size_t kBlock = 16 << 20;
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // so that the blocks come from the heap itself
+    std::vector<char*> blocks;
+    blocks.reserve(bytes / kBlock + 1);  // first, so that it lies below the blocks
+    for (size_t done = 0; done < bytes; done += kBlock) {
+        auto* p = static_cast<char*>(std::malloc(kBlock));
+        if (!p) break;
+        for (size_t at = 0; at < kBlock; at += 4096) static_cast<volatile char*>(p)[at] = 1;
+        blocks.push_back(p);
     }
-    state.counters["records"] = 10000;
-    state.counters["bytes"] = static_cast<double>(file.size());
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) std::free(*it);
+}
+// Hands every free page back to the system, so that what follows touches fresh pages.
+void ColdHeap() {
+    mallopt(M_TRIM_THRESHOLD, 128 << 10);
+    malloc_trim(0);
+}
+#else
+void WarmHeap(size_t) {}
+void ColdHeap() {}
+#endif
+
+// Reads the file 40 times, keeping every index to the end (freeing one is not part of
+// reading it, and the allocator's tidying after a free would land in the next read). Each
+// read takes about 6.7 MB. Warm, the heap already holds touched pages for all of them, so
+// a read costs the reader's own work; fresh, every read lands in pages the process never
+// touched and pays the system's first-touch page faults too (about 1,650 per read).
+void ReadDependencyFile(benchmark::State& state, bool binary, bool freshMemory) {
+    {
+        auto records = Records(10000);
+        std::vector<uint8_t> file =
+            binary ? AssetBundleDataWriter::WriteBinary(records) : AssetBundleDataWriter::WriteText(records);
+        records.clear();
+        records.shrink_to_fit();
+        if (freshMemory) ColdHeap();
+        else WarmHeap(size_t{320} << 20);
+        std::vector<std::unique_ptr<AssetBundleDataReader>> kept;
+        for (auto _ : state) {
+            state.PauseTiming();
+            ByteStream s(file);  // the copy is the caller's, not the reader's
+            state.ResumeTiming();
+            auto reader = AssetBundleManager::CreateReader(s);
+            reader->Read(s);
+            benchmark::DoNotOptimize(reader->infoMap().size());
+            kept.push_back(std::move(reader));
+        }
+        state.counters["records"] = 10000;
+        state.counters["bytes"] = static_cast<double>(file.size());
+    }
 }
 
-void BM_ReadText10k(benchmark::State& state) { ReadDependencyFile(state, false); }
-void BM_ReadBinary10k(benchmark::State& state) { ReadDependencyFile(state, true); }
+void BM_ReadText10k(benchmark::State& state) { ReadDependencyFile(state, false, false); }
+void BM_ReadBinary10k(benchmark::State& state) { ReadDependencyFile(state, true, false); }
+void BM_ReadText10k_FreshMemory(benchmark::State& state) { ReadDependencyFile(state, false, true); }
+void BM_ReadBinary10k_FreshMemory(benchmark::State& state) { ReadDependencyFile(state, true, true); }
 
 void BM_Analyze10k(benchmark::State& state) {
     std::vector<uint8_t> file = AssetBundleDataWriter::WriteBinary(Records(10000));
@@ -126,5 +170,7 @@ void BM_LoadBatch1000(benchmark::State& state) {
 
 BENCHMARK(BM_ReadText10k)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_ReadBinary10k)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_ReadText10k_FreshMemory)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_ReadBinary10k_FreshMemory)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_Analyze10k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBatch1000)->Unit(benchmark::kMillisecond);

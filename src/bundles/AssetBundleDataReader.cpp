@@ -94,10 +94,11 @@ void AssetBundleDataReader::Read(ByteStream& fs) {
             return *l;
         };
         auto r = NewRecord();
-        r->debugName = *first;
-        r->fullName = need("fullName");
-        r->shortName = need("shortName");
-        r->hash = need("hash");
+        // Made whole, then moved in: cheaper than assigning over the empty strings.
+        r->debugName = std::string(*first);
+        r->fullName = std::string(need("fullName"));
+        r->shortName = std::string(need("shortName"));
+        r->hash = std::string(need("hash"));
         std::string_view typeLine = need("compositeType");
         r->compositeType = static_cast<AssetBundleExportType>(ParseInt(typeLine, lines.lastLine(), "compositeType"));
         std::string_view countLine = need("dependency count");
