@@ -25,7 +25,6 @@ public:
     // Room for n entries without growing.
     void reserve(size_t n) {
         entries_.reserve(n);
-        hashes_.reserve(n);
         if (SlotsFor(n) > slots_.size()) Rehash(SlotsFor(n));
     }
 
@@ -57,7 +56,6 @@ public:
             if (s.tag == Tag(h) && entries_[s.entry - 1].first == key) return {&entries_[s.entry - 1], false};
         }
         entries_.emplace_back(key, std::forward<T>(value));
-        hashes_.push_back(h);
         slots_[i] = {static_cast<uint32_t>(entries_.size()), Tag(h)};
         return {&entries_.back(), true};
     }
@@ -75,10 +73,11 @@ private:
     void Rehash(size_t count) {
         slots_.assign(count, Slot{});
         size_t mask = count - 1;
-        for (size_t e = 0; e < hashes_.size(); ++e) {
-            size_t i = hashes_[e] & mask;
+        for (size_t e = 0; e < entries_.size(); ++e) {
+            size_t h = Hash(entries_[e].first);
+            size_t i = h & mask;
             while (slots_[i].entry != 0) i = (i + 1) & mask;
-            slots_[i] = {static_cast<uint32_t>(e + 1), Tag(hashes_[e])};
+            slots_[i] = {static_cast<uint32_t>(e + 1), Tag(h)};
         }
     }
 
@@ -87,7 +86,6 @@ private:
         uint32_t tag = 0;
     };
     std::vector<Entry> entries_;
-    std::vector<size_t> hashes_;  // per entry, its key's hash (for rehashing)
     std::vector<Slot> slots_;
 };
 
