@@ -1,7 +1,7 @@
 // Decal build cost: an ink splat on a ring segment of a few hundred triangles in a tower-like
 // scene, the same on the game's own ring segments, and a decal over 64 x 64 terrain cells
 // (8,192 triangles). Each case runs with the
-// game's build (AppliquelBuilder: spatial-hash weld, clipping in fixed buffers) and with the
+// game's build (AppliquelBuilder: weld through a grid, clipping in fixed buffers) and with the
 // plain reference (AppliquelReference: linear weld scan, a list per clipping pass); the
 // Reference run reports "plain_over_fast", its time divided by the fast run's, both measured
 // in the same process.

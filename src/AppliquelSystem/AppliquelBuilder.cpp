@@ -94,11 +94,12 @@ void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
     Mat4 w = o->worldToLocal();
 
     // Exactly the triangles and order of MeshCommonUtils::GetTriangles and
-    // SceneTerrainUtils::GetTriangles, each filtered and added, with three shortcuts that
-    // change no result:
+    // SceneTerrainUtils::GetTriangles, each filtered and added, with shortcuts that change
+    // no result:
     // - a triangle that surely clips to nothing (DecalPoygonUtils::Culled) is dropped before
     //   the angle test, and so is a mesh all of whose triangles are;
     // - every corner is mapped and classified against the cube once, not once per triangle;
+    // - the angle test is decided from the raw normal where that is clear (FacesWithin);
     // - a finite corner, once welded, always welds to the same vertex (vertices are only
     //   appended), so its index is kept per corner: for a triangle wholly inside, which the
     //   clip passes unchanged, and for the corners a clipped polygon keeps. A corner that is
