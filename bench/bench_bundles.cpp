@@ -130,12 +130,12 @@ void BM_LoadBatch1000(benchmark::State& state) {
         d.fullName = AssetBundleManager::BundleFileName(d.shortName);
         d.debugName = d.shortName;
         d.hash = "0";
-        if (i % 10 == 9) d.dependencies.push_back(records.back().fullName);
+        if (i % 10 == 9) d.dependencies.emplace_back(records.back().fullName);
         std::vector<uint8_t> file = BundleFile::Write(
             {{BundleAssetKind::Text, "main", std::vector<uint8_t>(256, static_cast<uint8_t>('a' + i % 26))}});
         for (uint8_t& b : file) b ^= key;
-        pkg->AddFile("assets/AssetBundles/" + d.fullName, std::move(file));
-        paths.push_back(d.shortName);
+        pkg->AddFile("assets/AssetBundles/" + std::string(d.fullName), std::move(file));
+        paths.emplace_back(d.shortName);
         records.push_back(std::move(d));
     }
     std::vector<uint8_t> dep = AssetBundleDataWriter::WriteBinary(records);

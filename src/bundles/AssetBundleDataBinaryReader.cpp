@@ -90,12 +90,10 @@ void AssetBundleDataBinaryReader::Read(ByteStream& fs) {
         };
         while (!c.atEnd()) {
             auto r = NewRecord();
-            // Each name is made whole, then moved in: cheaper than assigning over the empty
-            // string (which goes through the general replace).
-            r->debugName = std::string(c.String("debugName"));
-            r->fullName = std::string(name("fullName"));
-            r->shortName = std::string(c.String("shortName"));
-            r->hash = std::string(c.String("hash"));
+            r->debugName = c.String("debugName");
+            r->fullName = name("fullName");
+            r->shortName = c.String("shortName");
+            r->hash = c.String("hash");
             r->compositeType = static_cast<AssetBundleExportType>(c.Int("compositeType"));
             size_t nAt = c.pos();
             int32_t n = c.Int("the dependency count");

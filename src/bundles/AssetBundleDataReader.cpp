@@ -94,11 +94,10 @@ void AssetBundleDataReader::Read(ByteStream& fs) {
             return *l;
         };
         auto r = NewRecord();
-        // Made whole, then moved in: cheaper than assigning over the empty strings.
-        r->debugName = std::string(*first);
-        r->fullName = std::string(need("fullName"));
-        r->shortName = std::string(need("shortName"));
-        r->hash = std::string(need("hash"));
+        r->debugName = *first;
+        r->fullName = need("fullName");
+        r->shortName = need("shortName");
+        r->hash = need("hash");
         std::string_view typeLine = need("compositeType");
         r->compositeType = static_cast<AssetBundleExportType>(ParseInt(typeLine, lines.lastLine(), "compositeType"));
         std::string_view countLine = need("dependency count");
@@ -125,9 +124,11 @@ void AssetBundleDataReader::Add(std::shared_ptr<AssetBundleData> r) {
 std::shared_ptr<AssetBundleData> AssetBundleDataReader::NewRecord() {
     if (blockUsed_ == kBlock) {
         block_ = std::make_shared<Block>();
+        block_->records.reserve(kBlock);
         blockUsed_ = 0;
     }
-    return std::shared_ptr<AssetBundleData>(block_, &block_->records[blockUsed_++]);
+    ++blockUsed_;
+    return std::shared_ptr<AssetBundleData>(block_, &block_->records.emplace_back(&block_->names));
 }
 
 void AssetBundleDataReader::Reserve(size_t n) {
@@ -140,14 +141,14 @@ std::shared_ptr<AssetBundleData> AssetBundleDataReader::GetAssetBundleInfo(std::
     return e ? e->second : nullptr;
 }
 
-const std::string* AssetBundleDataReader::GetFullName(std::string_view shortName) const {
+const std::pmr::string* AssetBundleDataReader::GetFullName(std::string_view shortName) const {
     const ShortNameMap::Entry* e = shortName2FullName_.find(shortName);
     return e ? e->second : nullptr;
 }
 
 std::shared_ptr<AssetBundleData> AssetBundleDataReader::GetAssetBundleInfoByShortName(
     std::string_view shortName) const {
-    const std::string* full = GetFullName(shortName);
+    const std::pmr::string* full = GetFullName(shortName);
     return full ? GetAssetBundleInfo(*full) : nullptr;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,7 +24,7 @@ public:
     // Keys and names point into the records, which the reader keeps: the names of a record
     // must not change once it is read. Both iterate in the order of first appearance.
     using InfoMap = NameMap<std::shared_ptr<AssetBundleData>>;
-    using ShortNameMap = NameMap<const std::string*>;
+    using ShortNameMap = NameMap<const std::pmr::string*>;
 
     AssetBundleDataReader() = default;
     virtual ~AssetBundleDataReader() = default;
@@ -42,7 +43,7 @@ public:
     // nullptr when fullName is not in the index.
     std::shared_ptr<AssetBundleData> GetAssetBundleInfo(std::string_view fullName) const;
     // nullptr when shortName is not in the index.
-    const std::string* GetFullName(std::string_view shortName) const;
+    const std::pmr::string* GetFullName(std::string_view shortName) const;
     std::shared_ptr<AssetBundleData> GetAssetBundleInfoByShortName(std::string_view shortName) const;
 
     // Builds every record's dependList, depth first; cycles end at records already seen.
@@ -67,8 +68,11 @@ private:
     ShortNameMap shortName2FullName_;
     std::vector<std::shared_ptr<AssetBundleData>> replaced_;  // still named by map keys
     static constexpr size_t kBlock = 128;
+    // Records made together, with the arena their names live in (declared first, so that it
+    // outlives them).
     struct Block {
-        AssetBundleData records[kBlock];
+        std::pmr::monotonic_buffer_resource names{kBlock * 256};
+        std::vector<AssetBundleData> records;  // room for kBlock reserved up front: never moves
     };
     std::shared_ptr<Block> block_;
     size_t blockUsed_ = kBlock;

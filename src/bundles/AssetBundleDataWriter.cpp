@@ -1,15 +1,16 @@
 #include "bundles/AssetBundleDataWriter.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace rf::AssetBundleDataWriter {
 
 namespace {
 
-void Line(std::vector<uint8_t>& out, const std::string& s, const char* what) {
-    if (s.find_first_of("\r\n") != std::string::npos)
-        throw std::invalid_argument(std::string(what) + " \"" + s + "\" holds a line break");
+void Line(std::vector<uint8_t>& out, std::string_view s, const char* what) {
+    if (s.find_first_of("\r\n") != std::string_view::npos)
+        throw std::invalid_argument(std::string(what) + " \"" + std::string(s) + "\" holds a line break");
     out.insert(out.end(), s.begin(), s.end());
     out.push_back('\r');
     out.push_back('\n');
@@ -20,7 +21,7 @@ void Int(std::vector<uint8_t>& out, int32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
 }
 
-void String(std::vector<uint8_t>& out, const std::string& s) {
+void String(std::vector<uint8_t>& out, std::string_view s) {
     if (s.size() > INT32_MAX) throw std::invalid_argument("a name of 2 GiB or more");
     auto n = static_cast<uint32_t>(s.size());
     while (n >= 0x80) {
@@ -43,7 +44,7 @@ std::vector<uint8_t> WriteText(const std::vector<AssetBundleData>& records) {
         Line(out, r.hash, "hash");
         Line(out, std::to_string(static_cast<int32_t>(r.compositeType)), "compositeType");
         Line(out, std::to_string(r.dependencies.size()), "count");
-        for (const std::string& d : r.dependencies) Line(out, d, "dependency");
+        for (std::string_view d : r.dependencies) Line(out, d, "dependency");
         Line(out, "-", "closing line");
     }
     return out;
@@ -52,26 +53,26 @@ std::vector<uint8_t> WriteText(const std::vector<AssetBundleData>& records) {
 std::vector<uint8_t> WriteBinary(const std::vector<AssetBundleData>& records) {
     std::vector<std::string> table;
     std::unordered_map<std::string, int32_t> index;
-    auto id = [&](const std::string& n) {
-        auto [it, fresh] = index.try_emplace(n, static_cast<int32_t>(table.size()));
-        if (fresh) table.push_back(n);
+    auto id = [&](std::string_view n) {
+        auto [it, fresh] = index.try_emplace(std::string(n), static_cast<int32_t>(table.size()));
+        if (fresh) table.emplace_back(n);
         return it->second;
     };
     for (const AssetBundleData& r : records) {
         id(r.fullName);
-        for (const std::string& d : r.dependencies) id(d);
+        for (std::string_view d : r.dependencies) id(d);
     }
     std::vector<uint8_t> out = {'A', 'B', 'D', 'B'};
     Int(out, static_cast<int32_t>(table.size()));
     for (const std::string& n : table) String(out, n);
     for (const AssetBundleData& r : records) {
         String(out, r.debugName);
-        Int(out, index.at(r.fullName));
+        Int(out, index.at(std::string(r.fullName)));
         String(out, r.shortName);
         String(out, r.hash);
         Int(out, static_cast<int32_t>(r.compositeType));
         Int(out, static_cast<int32_t>(r.dependencies.size()));
-        for (const std::string& d : r.dependencies) Int(out, index.at(d));
+        for (std::string_view d : r.dependencies) Int(out, index.at(std::string(d)));
     }
     return out;
 }

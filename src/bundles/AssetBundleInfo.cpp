@@ -138,7 +138,7 @@ void AssetBundleInfo::UnloadBundle() {
     if (!bundle) return;
     if (AssetBundleManager::enableLog)
         Log::Info("Unload : " + ExportTypeName(data ? data->compositeType : AssetBundleExportType::Asset) + " >> " +
-                  (data ? data->debugName : bundleName));
+                  (data ? std::string(data->debugName) : bundleName));
     bundle->Unload(false);
     bundle.reset();
 }

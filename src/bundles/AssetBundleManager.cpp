@@ -71,8 +71,8 @@ void AssetBundleManager::Awake() {
 
 void AssetBundleManager::OnDestroy() { RemoveAll(); }
 
-std::string AssetBundleManager::BundleFileName(const std::string& path) {
-    return Hash::Sha1Hex(Lower(path)) + ".vorlitek";
+std::string AssetBundleManager::BundleFileName(std::string_view path) {
+    return Hash::Sha1Hex(Lower(std::string(path))) + ".vorlitek";
 }
 
 // ---------------------------------------------------------------- initialisation
@@ -172,16 +172,17 @@ std::shared_ptr<AssetBundleLoader> AssetBundleManager::CreateLoader(const std::s
     }
     // One loader per bundle: a bundle reached by its short name and by its full name too
     // must not be loaded twice (the second record would orphan the first).
-    if (auto it = _loaderCache.find(data->fullName); it != _loaderCache.end()) {
+    std::string fullName(data->fullName);
+    if (auto it = _loaderCache.find(fullName); it != _loaderCache.end()) {
         _loaderCache[abFileName] = it->second;
         return it->second;
     }
     std::shared_ptr<AssetBundleLoader> loader = CreateLoader();
     loader->bundleManager = this;
     loader->bundleData = data;
-    loader->bundleName = data->fullName;
+    loader->bundleName = fullName;
     _loaderCache[abFileName] = loader;
-    _loaderCache[data->fullName] = loader;
+    _loaderCache[fullName] = loader;
     return loader;
 }
 
@@ -273,7 +274,7 @@ bool AssetBundleManager::StartRoutine(std::function<bool()> step) {
 
 // ---------------------------------------------------------------- records
 
-const std::string* AssetBundleManager::GetAssetBundleFullName(const std::string& shortFileName) const {
+const std::pmr::string* AssetBundleManager::GetAssetBundleFullName(const std::string& shortFileName) const {
     return _depInfoReader ? _depInfoReader->GetFullName(shortFileName) : nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -65,7 +66,7 @@ public:
     std::shared_ptr<AssetBundleLoader> Load(const std::string& path, int32_t prority,
                                             AssetBundleLoader::Handler handler);
 
-    const std::string* GetAssetBundleFullName(const std::string& shortFileName) const;
+    const std::pmr::string* GetAssetBundleFullName(const std::string& shortFileName) const;
     std::shared_ptr<AssetBundleInfo> GetBundleInfo(const std::string& key) const;
     bool RemoveBundle(const std::string& key);
     void CheckUnusedBundle() { UnloadUnusedBundle(false); }
@@ -76,7 +77,7 @@ public:
     bool isCurrentLoading() const { return _isCurrentLoading; }
 
     // "<sha1 of the lower-case path>.vorlitek", the stored file name for an asset path.
-    static std::string BundleFileName(const std::string& path);
+    static std::string BundleFileName(std::string_view path);
 
     // For loaders.
     std::shared_ptr<AssetBundleLoader> CreateLoader(const std::string& abFileName, const std::string& oriName);

@@ -42,7 +42,7 @@ void MobileAssetBundleLoader::Start() {
     if (!depLoaders) {
         depLoaders.emplace();
         if (bundleData)
-            for (const std::string& name : bundleData->dependencies) depLoaders->push_back(m->CreateLoader(name, ""));
+            for (const auto& name : bundleData->dependencies) depLoaders->push_back(m->CreateLoader(std::string(name), ""));
         RefreshPrority();
     }
     _currentLoadingDepCount = 0;

@@ -24,6 +24,11 @@ using namespace rf;
 
 inline std::vector<uint8_t> Bytes(std::string_view s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
+// A record's list of names as plain strings, to compare with expected ones.
+inline std::vector<std::string> Names(const std::pmr::vector<std::pmr::string>& names) {
+    return std::vector<std::string>(names.begin(), names.end());
+}
+
 // A bundle file with one text entry.
 inline std::vector<uint8_t> TextBundle(const std::string& text = "hello", const std::string& name = "main") {
     return BundleFile::Write({{BundleAssetKind::Text, name, Bytes(text)}});
@@ -37,7 +42,7 @@ inline AssetBundleData Record(const std::string& shortName, const std::vector<st
     r.debugName = shortName;
     r.hash = "0";
     r.compositeType = type;
-    for (const std::string& d : depShortNames) r.dependencies.push_back(AssetBundleManager::BundleFileName(d));
+    for (const std::string& d : depShortNames) r.dependencies.emplace_back(AssetBundleManager::BundleFileName(d));
     return r;
 }
 
@@ -64,7 +69,7 @@ struct BundleWorld : ::testing::Test {
         mgr = MakeManager();
         mgr->onTrace = [this](const AssetBundleTrace& t) {
             const AssetBundleData* d = t.loader ? t.loader->bundleData.get() : t.info ? t.info->data.get() : nullptr;
-            trace.push_back(std::string(t.event) + ":" + (d ? d->debugName : "?"));
+            trace.push_back(std::string(t.event) + ":" + (d ? std::string(d->debugName) : "?"));
         };
     }
     void TearDown() override {
@@ -77,7 +82,7 @@ struct BundleWorld : ::testing::Test {
         return scene.CreateObject(AssetBundleManager::NAME)->Add<AssetBundleManager>();
     }
 
-    static std::string Stored(const std::string& fullName) { return "assets/AssetBundles/" + fullName; }
+    static std::string Stored(std::string_view fullName) { return "assets/AssetBundles/" + std::string(fullName); }
 
     // Stores a scrambled bundle for shortName and adds its record.
     void AddBundle(const std::string& shortName, const std::vector<std::string>& deps = {},

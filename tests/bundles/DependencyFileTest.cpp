@@ -35,7 +35,7 @@ void ExpectSameIndex(const AssetBundleDataReader& r, const std::vector<AssetBund
         EXPECT_EQ(got[i]->shortName, want[i].shortName);
         EXPECT_EQ(got[i]->hash, want[i].hash);
         EXPECT_EQ(got[i]->compositeType, want[i].compositeType);
-        EXPECT_EQ(got[i]->dependencies, want[i].dependencies);
+        EXPECT_EQ(bt::Names(got[i]->dependencies), bt::Names(want[i].dependencies));
         EXPECT_FALSE(got[i]->isAnalyzed);
         ASSERT_NE(r.GetFullName(want[i].shortName), nullptr);
         EXPECT_EQ(*r.GetFullName(want[i].shortName), want[i].fullName);
@@ -95,7 +95,7 @@ TEST(DependencyFile, TextLineEndsAndByteOrderMarkReadTheSame) {
         EXPECT_EQ(d->debugName, "dbg");
         EXPECT_EQ(d->shortName, "short");
         EXPECT_EQ(d->compositeType, AssetBundleExportType::RootAsset);
-        EXPECT_EQ(d->dependencies, std::vector<std::string>{"dep"});
+        EXPECT_EQ(bt::Names(d->dependencies), std::vector<std::string>{"dep"});
     }
 }
 
@@ -254,7 +254,7 @@ TEST(DependencyFile, AnalyzeFollowsALongChain) {
         AssetBundleData d;
         d.debugName = d.shortName = "b" + std::to_string(i);
         d.fullName = "B" + std::to_string(i);
-        if (i + 1 < 5000) d.dependencies.push_back("B" + std::to_string(i + 1));
+        if (i + 1 < 5000) d.dependencies.emplace_back("B" + std::to_string(i + 1));
         recs.push_back(d);
     }
     auto r = ReadFile(AssetBundleDataWriter::WriteBinary(recs));

@@ -131,7 +131,7 @@ TEST_F(Manager, FailuresAreReportedAndGiveTheirSlotBack) {
     ASSERT_TRUE(RunBatch());
     EXPECT_EQ(a.calls, 1);
     EXPECT_EQ(a.info, nullptr);
-    EXPECT_TRUE(Logged("_loadAssetBundleWww error:jar:file://mem!/assets/AssetBundles/" + records[0].fullName));
+    EXPECT_TRUE(Logged("_loadAssetBundleWww error:jar:file://mem!/assets/AssetBundles/" + std::string(records[0].fullName)));
     EXPECT_EQ(b.calls, 1);
     EXPECT_EQ(b.info, nullptr);  // not a bundle: an error, not a success without a bundle
     EXPECT_TRUE(Logged("no \"RFBN\" tag"));
@@ -414,7 +414,7 @@ TEST_F(IOSLoaders, ReadByFilePathAndReportFailures) {
     EXPECT_EQ(Text(there.info), "hello");
     EXPECT_EQ(gone.calls, 1);
     EXPECT_EQ(gone.info, nullptr);
-    EXPECT_TRUE(Logged("_loadAssetBundleWww error:mem!assets/AssetBundles/" + records.back().fullName));
+    EXPECT_TRUE(Logged("_loadAssetBundleWww error:mem!assets/AssetBundles/" + std::string(records.back().fullName)));
     EXPECT_EQ(mgr->requestRemain(), AssetBundleManager::MAX_REQUEST);
 }
 

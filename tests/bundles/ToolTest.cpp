@@ -92,11 +92,11 @@ TEST_F(Tool, PackThenLoadRoundTripsTheSampleByteForByte) {
         ASSERT_EQ(index->Records().size(), 3u);
         std::map<std::string, std::string> sourceSha1;  // sha1 of each source file by bundle/asset
         for (const auto& r : index->Records()) {
-            EXPECT_EQ(r->fullName, AssetBundleManager::BundleFileName(r->shortName));
-            std::vector<uint8_t> stored = pkg->ReadFile("assets/AssetBundles/" + r->fullName);
+            EXPECT_EQ(std::string(r->fullName), AssetBundleManager::BundleFileName(r->shortName));
+            std::vector<uint8_t> stored = pkg->ReadFile("assets/AssetBundles/" + std::string(r->fullName));
             RunTimeEncrypt::EncyptOrDesAssetBunlde(stored);
-            EXPECT_EQ(Hash::Sha1Hex(std::string(stored.begin(), stored.end())), r->hash);
-            auto bundle = ContentBundle::FromMemory(stored, r->debugName);
+            EXPECT_EQ(Hash::Sha1Hex(std::string(stored.begin(), stored.end())), std::string(r->hash));
+            auto bundle = ContentBundle::FromMemory(stored, std::string(r->debugName));
             size_t files = 0;
             for (const auto& e : fs::directory_iterator(kSample / r->debugName)) {
                 if (e.path().filename() == "bundle.json") continue;
@@ -105,14 +105,14 @@ TEST_F(Tool, PackThenLoadRoundTripsTheSampleByteForByte) {
                 stem = stem.substr(0, stem.find('.'));
                 std::span<const uint8_t> bytes = bundle->Bytes(stem);
                 EXPECT_EQ(std::string(bytes.begin(), bytes.end()), ReadText(e.path())) << e.path();
-                sourceSha1[r->debugName + "/" + stem] = Sha1Of(ReadText(e.path()));
+                sourceSha1[std::string(r->debugName) + "/" + stem] = Sha1Of(ReadText(e.path()));
             }
             EXPECT_EQ(bundle->AssetNames().size(), files);
         }
         auto ring = index->GetAssetBundleInfoByShortName("bundles/ring");
         ASSERT_NE(ring, nullptr);
         EXPECT_EQ(ring->compositeType, AssetBundleExportType::Root);
-        EXPECT_EQ(ring->dependencies, std::vector<std::string>{AssetBundleManager::BundleFileName("bundles/shared")});
+        EXPECT_EQ(bt::Names(ring->dependencies), std::vector<std::string>{AssetBundleManager::BundleFileName("bundles/shared")});
 
         // The load command reports what it made: the same bytes, the main template built.
         Outcome load = Exec("load " + out + " bundles/ring bundles/sounds");
@@ -127,7 +127,7 @@ TEST_F(Tool, PackThenLoadRoundTripsTheSampleByteForByte) {
                 ASSERT_NE(rec, nullptr);
                 EXPECT_EQ(j["sha1"], rec->hash);
                 for (const Json& a : j["assets"])
-                    EXPECT_EQ(a["sha1"], sourceSha1[rec->debugName + "/" + a["name"].get<std::string>()]);
+                    EXPECT_EQ(a["sha1"], sourceSha1[std::string(rec->debugName) + "/" + a["name"].get<std::string>()]);
             }
             if (ev == "handler" && j["path"] == "bundles/ring") ringTemplate = j.value("template", "") == "SampleRing";
         }

@@ -196,7 +196,7 @@ int Pack(const std::string& src, const std::string& out, bool binary, std::optio
         folders.push_back(ReadFolder(d));
         const AssetBundleData& r = folders.back().record;
         if (!fullByShort.emplace(r.shortName, r.fullName).second)
-            throw Failure(d.string() + ": a second bundle with the short name \"" + r.shortName + "\"");
+            throw Failure(d.string() + ": a second bundle with the short name \"" + std::string(r.shortName) + "\"");
     }
     std::map<std::string, std::vector<uint8_t>> files;
     std::vector<AssetBundleData> records;
@@ -205,12 +205,12 @@ int Pack(const std::string& src, const std::string& out, bool binary, std::optio
             auto it = fullByShort.find(d);
             if (it == fullByShort.end())
                 throw Failure((f.dir / kManifest).string() + ": dependency \"" + d + "\" is no bundle of " + src);
-            f.record.dependencies.push_back(it->second);
+            f.record.dependencies.emplace_back(it->second);
         }
         records.push_back(f.record);
         std::vector<uint8_t> stored = std::move(f.bundle);
         for (uint8_t& b : stored) b ^= static_cast<uint8_t>(*key);
-        files[kStoreDir + f.record.fullName] = std::move(stored);
+        files[kStoreDir + std::string(f.record.fullName)] = std::move(stored);
     }
     files[std::string(kStoreDir) + "dep.all"] =
         binary ? AssetBundleDataWriter::WriteBinary(records) : AssetBundleDataWriter::WriteText(records);
