@@ -81,6 +81,17 @@ void ReadDependencyFile(benchmark::State& state, bool binary, bool freshMemory) 
         if (freshMemory) ColdHeap();
         else WarmHeap(size_t{320} << 20);
         std::vector<std::unique_ptr<AssetBundleDataReader>> kept;
+        if (!freshMemory) {
+            // One untimed round of the same reads first: the first use of the warmed pages is
+            // still slow on this VM (about twice the steady cost), the later ones are not.
+            for (int64_t i = 0; i < state.max_iterations; ++i) {
+                ByteStream s(file);
+                auto reader = AssetBundleManager::CreateReader(s);
+                reader->Read(s);
+                kept.push_back(std::move(reader));
+            }
+            kept.clear();
+        }
         for (auto _ : state) {
             state.PauseTiming();
             ByteStream s(file);  // the copy is the caller's, not the reader's
