@@ -68,9 +68,9 @@ void ColdHeap() {}
 
 // Reads the file 40 times, keeping every index to the end (freeing one is not part of
 // reading it, and the allocator's tidying after a free would land in the next read). Each
-// read takes about 6.7 MB. Warm, the heap already holds touched pages for all of them, so
+// read takes about 6.3 MB. Warm, the heap already holds touched pages for all of them, so
 // a read costs the reader's own work; fresh, every read lands in pages the process never
-// touched and pays the system's first-touch page faults too (about 1,650 per read).
+// touched and pays the system's first-touch page faults too (about 1,600 per read).
 void ReadDependencyFile(benchmark::State& state, bool binary, bool freshMemory) {
     {
         auto records = Records(10000);
