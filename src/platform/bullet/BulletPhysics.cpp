@@ -1166,10 +1166,13 @@ void BulletPhysics::Deliver(std::vector<ContactTracker::Event>& events) {
 
 // ---------------------------------------------------------------- body state
 
-Vec3 BulletPhysics::GetVelocity(const RigidBody* b) const {
+BulletPhysics::Carrier* BulletPhysics::DynamicCarrier(const RigidBody* b) const {
     BodyRec* r = Rec(b);
-    if (r && r->carrier && r->carrier->kind == Carrier::Kind::Dynamic)
-        return FromBt(r->carrier->rigid->getLinearVelocity());
+    return r && r->carrier && r->carrier->kind == Carrier::Kind::Dynamic ? r->carrier.get() : nullptr;
+}
+
+Vec3 BulletPhysics::GetVelocity(const RigidBody* b) const {
+    if (Carrier* k = DynamicCarrier(b)) return FromBt(k->rigid->getLinearVelocity());
     return b ? b->velocity_ : Vec3{};
 }
 
@@ -1177,17 +1180,14 @@ void BulletPhysics::SetVelocity(RigidBody* b, Vec3 v) {
     if (!b) return;
     v = FreezeLinear(v, b->constraints);
     b->velocity_ = v;
-    BodyRec* r = Rec(b);
-    if (r && r->carrier && r->carrier->kind == Carrier::Kind::Dynamic) {
-        r->carrier->rigid->setLinearVelocity(ToBt(v));
-        r->carrier->keptVelocity = ToBt(v);
+    if (Carrier* k = DynamicCarrier(b)) {
+        k->rigid->setLinearVelocity(ToBt(v));
+        k->keptVelocity = ToBt(v);
     }
 }
 
 Vec3 BulletPhysics::GetAngularVelocity(const RigidBody* b) const {
-    BodyRec* r = Rec(b);
-    if (r && r->carrier && r->carrier->kind == Carrier::Kind::Dynamic)
-        return FromBt(r->carrier->rigid->getAngularVelocity());
+    if (Carrier* k = DynamicCarrier(b)) return FromBt(k->rigid->getAngularVelocity());
     return b ? b->angularVelocity_ : Vec3{};
 }
 
@@ -1195,16 +1195,14 @@ void BulletPhysics::SetAngularVelocity(RigidBody* b, Vec3 w) {
     if (!b) return;
     w = FreezeAngular(w, b->constraints);
     b->angularVelocity_ = w;
-    BodyRec* r = Rec(b);
-    if (r && r->carrier && r->carrier->kind == Carrier::Kind::Dynamic)
-        r->carrier->rigid->setAngularVelocity(ToBt(w));
+    if (Carrier* k = DynamicCarrier(b)) k->rigid->setAngularVelocity(ToBt(w));
 }
 
 void BulletPhysics::Teleport(RigidBody* b, Vec3 /*p*/) {
-    BodyRec* r = Rec(b);
     // Other modes follow their object at the next step; a pending change places it then.
-    if (!r || r->dirty || !r->carrier || r->carrier->kind != Carrier::Kind::Dynamic) return;
-    PlaceBodyFromObject(*r->carrier);
+    BodyRec* r = Rec(b);
+    Carrier* k = DynamicCarrier(b);
+    if (r && !r->dirty && k) PlaceBodyFromObject(*k);
 }
 
 // ---------------------------------------------------------------- queries

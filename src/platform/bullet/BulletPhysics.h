@@ -55,6 +55,8 @@ private:
 
     BodyRec* Rec(const RigidBody* b) const;
     ColliderRec* Rec(const Collider* c) const;
+    // The carrier that Bullet moves for b, or null when b's motion is its own state.
+    Carrier* DynamicCarrier(const RigidBody* b) const;
 
     // Structure: bodies' modes, colliders' carriers, parts in the world.
     void Sync();
