@@ -113,24 +113,24 @@ void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
     static std::vector<Vec3> corners;
     static SceneTerrainUtils::MappedCells cells;
     static DecalPoygonUtils::ClippedTriangle clipped;
-    auto classify = [&](const std::vector<Vec3>& p) {
-        const size_t n = p.size();
+    // Classifies n corners, code(i) giving corner i's code; false when every triangle of them
+    // is Culled.
+    auto classify = [&](size_t n, auto&& code) {
         codes.resize(n);
         welded.assign(n, -1);
-        // Through plain pointers: the compiler cannot tell that the codes' stores leave the
+        // Through a plain pointer: the compiler cannot tell that the codes' stores leave the
         // points (and the lists' own sizes) alone.
-        const Vec3* points = p.data();
         unsigned* out = codes.data();
         unsigned all = ~0u, any = 0;
         for (size_t i = 0; i < n; ++i) {
-            unsigned code = DecalPoygonUtils::Classify(points[i]);
-            out[i] = code;
-            all &= code;
-            any |= code;
+            unsigned c = code(i);
+            out[i] = c;
+            all &= c;
+            any |= c;
         }
         // Culled for all the corners is culled for every triangle of them: no triangle has a
         // face bit below the lowest of all, and each has that one in all three corners.
-        return p.empty() || !DecalPoygonUtils::Culled(all, any);
+        return n == 0 || !DecalPoygonUtils::Culled(all, any);
     };
     auto weld = [&](const std::vector<Vec3>& p, size_t k) {
         if (codes[k] == 0) return builder.AddVertex_(p[k]);
@@ -174,13 +174,9 @@ void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
         const std::vector<Vec3>& vertices = obj->mesh->vertices;
         const size_t n = vertices.size();
         corners.resize(n);
-        codes.resize(n);
-        welded.assign(n, -1);
         const Vec3* in = vertices.data();
         Vec3* mapped = corners.data();
-        unsigned* out = codes.data();
-        unsigned all = ~0u, any = 0;
-        for (size_t i = 0; i < n; ++i) {
+        bool some = classify(n, [&](size_t i) {
             Vec3 q = map.affine ? map.Map(in[i]) : m.MultiplyPoint(in[i]);
             unsigned code = DecalPoygonUtils::Classify(q);
             // Not finite: MultiplyPoint's own answer, which differs (all NaN) for a corner that is
@@ -190,11 +186,10 @@ void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
                 code = DecalPoygonUtils::Classify(q);
             }
             mapped[i] = q;
-            out[i] = code;
-            all &= code;
-            any |= code;
-        }
-        if (n > 0 && DecalPoygonUtils::Culled(all, any)) continue;
+            return code;
+        });
+        if (!some) continue;
+        const unsigned* out = codes.data();
         // Most triangles are culled: that test runs here, before the call.
         const std::vector<int>& t = obj->mesh->triangles;
         const int* index = t.data();
@@ -209,7 +204,9 @@ void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
         }
     }
     for (const Terrain* terrain : terrains) {
-        if (!SceneTerrainUtils::MapCells(*terrain, bounds, w, cells) || !classify(cells.points)) continue;
+        if (!SceneTerrainUtils::MapCells(*terrain, bounds, w, cells)) continue;
+        const Vec3* points = cells.points.data();
+        if (!classify(cells.points.size(), [&](size_t i) { return DecalPoygonUtils::Classify(points[i]); })) continue;
         SceneTerrainUtils::ForEachTriangle(cells, [&](size_t a, size_t b, size_t c) {
             if (!DecalPoygonUtils::Culled(codes[a] & codes[b] & codes[c], codes[a] | codes[b] | codes[c]))
                 add(cells.points, a, b, c);
