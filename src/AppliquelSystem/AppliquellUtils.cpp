@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <typeinfo>
 
 #include "AppliquelSystem/Appliquel.h"
 #include "platform/Render.h"
@@ -17,14 +16,6 @@ bool Approximately(float a, float b) {
     float tolerance = std::max(0.000001f * std::max(std::fabs(a), std::fabs(b)),
                                std::numeric_limits<float>::denorm_min() * 8);
     return std::fabs(a - b) < tolerance;
-}
-
-// Whether c is a T and not of a type derived from it. The type records of this program are
-// one per type (it is one executable and loads no libraries), so their addresses tell, where
-// the standard comparison would compare the types' names character by character.
-template <class T>
-bool IsExactly(const Component& c) {
-    return &typeid(c) == &typeid(T);
 }
 
 // Whether o carries an Appliquel (the exact type: Appliquel is final).

@@ -93,6 +93,14 @@ public:
     }
 };
 
+// Whether c is a T and not of a type derived from it. The type records of this program are
+// one per type (it is one executable and loads no libraries), so their addresses tell, where
+// the standard comparison compares the types' names character by character.
+template <class T>
+bool IsExactly(const Component& c) {
+    return &typeid(c) == &typeid(T);
+}
+
 // A node of the scene graph. Owned by its parent (or the Scene when it is a root).
 class SceneObject : public Object {
 public:

@@ -1,7 +1,6 @@
 #include "platform/Terrain.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 #include "platform/Content.h"
 #include "platform/Registry.h"
@@ -40,7 +39,7 @@ std::vector<Terrain*> Terrain::activeTerrains(const Scene* scene) {
     ForEachActiveObject(scene, [&](SceneObject& o) {
         for (size_t i = 0; i < o.componentCount(); ++i) {
             Component* c = o.component(i);
-            if (typeid(*c) != typeid(Terrain)) continue;  // exact: Terrain is final
+            if (!IsExactly<Terrain>(*c)) continue;  // exact: Terrain is final
             if (c->enabled() && !c->IsDestroyed()) out.push_back(static_cast<Terrain*>(c));
         }
     });
