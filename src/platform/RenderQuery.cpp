@@ -1,6 +1,5 @@
 #include "platform/RenderQuery.h"
 
-
 #include "platform/Render.h"
 
 namespace rf {
