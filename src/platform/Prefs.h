@@ -1,5 +1,6 @@
 // The persistent key-value preference store (backend: sqlite/). Reads go to the store;
-// a write is durable once Flush returns.
+// a write reaches the disk at Flush, or, while the disk takes no writes, at a later Flush
+// (the store keeps it meanwhile and its reads give it back).
 //
 // Each key holds one typed value: int, float or string. Writing a key with another type
 // replaces the value and its type; reading a key with the wrong getter gives the default,
@@ -22,7 +23,7 @@ public:
     virtual void SetString(const std::string& key, const std::string& v) = 0;
     virtual bool HasKey(const std::string& key) = 0;
     virtual void DeleteKey(const std::string& key) = 0;
-    virtual void Flush() = 0;  // commits the writes so far
+    virtual void Flush() = 0;  // commits the writes so far, when the disk takes them
 };
 
 namespace Prefs {
@@ -33,9 +34,12 @@ PrefStore& Get();
 // which commits its pending writes.
 void Install(std::unique_ptr<PrefStore> store);
 std::unique_ptr<PrefStore> CreateMemoryStore();
-// Opens (or creates, with its folders) the SQLite store at path. A corrupt or unreadable
-// file is moved aside to path + ".corrupt-<time>" with a log line, and a fresh store is
-// started. If even that fails the game gets an in-memory store and an error line.
+// Opens (or creates, with its folders) the SQLite store at path. A file SQLite calls not a
+// database, or malformed, is moved aside to path + ".corrupt-<time>" with a log line, and a
+// fresh store is started. A file that cannot be opened or written for now (disk full, no
+// permission, locked, I/O error) is left as it is: the game plays on from what could be
+// read, or the defaults, kept in memory; that is logged once and the file is tried again at
+// each Flush. A database of another program is never written; its settings last the session.
 std::unique_ptr<PrefStore> CreateSqliteStore(const std::string& path);
 }  // namespace Prefs
 
