@@ -3,87 +3,20 @@
 
 #include <climits>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 
+#include "platform/FaultVfs.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
+#include "platform/PrefsFixture.h"
 #include "platform/Trace.h"
-#include "platform/FaultVfs.h"
 #include "platform/sqlite/SqlitePrefStore.h"
 
 using namespace rf;
-namespace fs = std::filesystem;
+using namespace prefs_test;
 
 namespace {
-
-// A fresh folder per test, and the log lines said meanwhile.
-struct PrefsFixture {
-    fs::path dir;
-    std::vector<std::pair<Log::Level, std::string>> logged;
-    int sub = 0;
-
-    PrefsFixture() {
-        std::string tmpl = (fs::temp_directory_path() / "ringfall-prefs-XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
-        sub = Log::Subscribe([this](Log::Level l, const std::string& m) { logged.emplace_back(l, m); });
-    }
-    ~PrefsFixture() {
-        Log::Unsubscribe(sub);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string db() const { return (dir / "prefs.db").string(); }
-    bool LoggedAt(Log::Level level, const std::string& part) const {
-        for (auto& [l, m] : logged)
-            if (l == level && m.find(part) != std::string::npos) return true;
-        return false;
-    }
-    // Files in the folder whose name starts with prefix.
-    std::vector<fs::path> Named(const std::string& prefix) const {
-        std::vector<fs::path> out;
-        for (auto& e : fs::directory_iterator(dir))
-            if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-};
-
-// The store's table, as every file the game made holds it.
-const char* const kOurTable =
-    "CREATE TABLE prefs ( key TEXT PRIMARY KEY NOT NULL,"
-    " type TEXT NOT NULL CHECK (type IN ('int', 'float', 'string')), value)";
-
-// A second connection to the file, as another program (or the next launch) would open it.
-struct RawDb {
-    sqlite3* db = nullptr;
-    explicit RawDb(const std::string& path) { sqlite3_open(path.c_str(), &db); }
-    ~RawDb() { sqlite3_close(db); }
-    int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-    std::string Text(const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        std::string out = "<error>";
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
-            int rc = sqlite3_step(st);
-            out = rc == SQLITE_ROW && sqlite3_column_text(st, 0)
-                      ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
-                      : (rc == SQLITE_DONE ? "<none>" : "<error>");
-        }
-        sqlite3_finalize(st);
-        return out;
-    }
-};
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 struct Backend {
     const char* name;

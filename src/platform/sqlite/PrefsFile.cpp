@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 #include "platform/Log.h"
@@ -120,14 +121,27 @@ std::unique_ptr<PrefsFile> PrefsFile::Open(const std::string& path, int lockWait
         outcome = {IsDamage(rc) ? Outcome::Damaged : Outcome::Unavailable, rc, "open: " + file->error()};
         return nullptr;
     }
+    // Before anything reads it: SQLite would make the shared-memory file of a read-only
+    // database read-only too, and that file outlives the session and refuses the writes of
+    // the next, once the database can be written again.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        outcome = {Outcome::Unavailable, SQLITE_READONLY, "the file is read-only"};
+        return nullptr;
+    }
     file->forWriting_ = true;
     sqlite3_busy_timeout(db, lockWaitMs);
     file->SetUp(outcome);
-    return outcome.kind == Outcome::Ok || outcome.kind == Outcome::ReadOnly ? std::move(file) : nullptr;
+    return outcome.kind == Outcome::Ok ? std::move(file) : nullptr;
 }
 
 std::unique_ptr<PrefsFile> PrefsFile::OpenToRead(const std::string& path, Outcome& outcome) {
+    // Without a log to replay the unchanging file is the whole truth, and reading it creates
+    // no file (a read-only reader would make the shared-memory file).
+    std::error_code ec;
+    auto walSize = std::filesystem::file_size(path + "-wal", ec);
+    bool logged = !ec && walSize > 0;
     for (const char* query : {"mode=ro", "immutable=1"}) {
+        if (!logged && query[0] == 'm') continue;
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2(FileUri(path, query).c_str(), &db,
                                  SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -180,10 +194,6 @@ void PrefsFile::SetUp(Outcome& outcome) {
     if (outcome.kind == Outcome::NotOurs) return;
     outcome = {};
     if (!forWriting_) return;
-    if (sqlite3_db_readonly(db_, "main") == 1) {
-        outcome = {Outcome::ReadOnly, SQLITE_READONLY, "open: the file is read-only"};
-        return;
-    }
 
     if (!hasTable_) {
         std::string create = std::string("BEGIN; ") + kTableSql +

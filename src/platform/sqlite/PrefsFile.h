@@ -24,22 +24,22 @@ public:
     struct Outcome {
         enum Kind {
             Ok,           // open for reading and writing
-            ReadOnly,     // sound and ours, but SQLite could only open it for reading
             Unavailable,  // I/O, full disk, permission or lock: the file itself may be fine
             Damaged,      // SQLite says it is not a database or is malformed
             NotOurs,      // a sound database of another program, or with things we did not make
         } kind = Ok;
-        int rc = 0;          // the SQLite result code behind Unavailable, Damaged and ReadOnly
+        int rc = 0;          // the SQLite result code behind Unavailable and Damaged
         std::string detail;  // what is wrong, for the log
     };
 
     // Opens path for reading and writing, creating an empty store when the file is new or
-    // empty; waits up to lockWaitMs for another program's lock. Returns nullptr unless the
-    // outcome is Ok or ReadOnly (a connection that can read but not write).
+    // empty; waits up to lockWaitMs for another program's lock. nullptr unless the outcome
+    // is Ok.
     static std::unique_ptr<PrefsFile> Open(const std::string& path, int lockWaitMs, Outcome& outcome);
-    // Opens path only to read it, also where the folder or the disk takes no writes: first
-    // read-only, then as an unchanging file, which ignores locks and a write-ahead log left
-    // by a crash (its last commits are then missed). nullptr unless the outcome is Ok.
+    // Opens path only to read it, also where the folder or the disk takes no writes: as an
+    // unchanging file, which ignores locks, or, when a write-ahead log holds commits, first
+    // read-only (if that fails the unchanging file misses the log's commits). nullptr
+    // unless the outcome is Ok.
     static std::unique_ptr<PrefsFile> OpenToRead(const std::string& path, Outcome& outcome);
     ~PrefsFile();
 

@@ -143,10 +143,8 @@ void SqlitePrefStore::Connect() {
     if (outcome.kind == PrefsFile::Outcome::NotOurs) return refuse(outcome.detail);
     if (file) {
         Adopt(inFile, problems);
-        if (outcome.kind == PrefsFile::Outcome::Ok) {
-            file_ = std::move(file);
-            return;
-        }
+        file_ = std::move(file);
+        return;
     }
     bool read = known_;
     if (!known_ && existed) {
