@@ -99,7 +99,8 @@ TEST(PrefsKillTest, AThousandKillsWhileWritingLoseNoCommitAndEveryRestartIsClean
     const int kKills = 1000;
     int killedWriting = 0, killedOpening = 0, last = 0;
     for (int round = 0; round < kKills; ++round) {
-        if (round % 100 == 0) {  // now and then from an empty folder: kills while the file is made
+        bool fresh = round % 25 == 0;  // now and then from an empty folder: kills while the file is made
+        if (fresh) {
             for (auto& e : fs::directory_iterator(fx.dir)) fs::remove(e.path());
             last = 0;
         }
@@ -119,10 +120,11 @@ TEST(PrefsKillTest, AThousandKillsWhileWritingLoseNoCommitAndEveryRestartIsClean
             }
         }
         close(fds[1]);
-        // One round in eight kills at any moment from the start; the others wait for the
-        // first commit (or five seconds, should the child hang), then kill while it writes.
+        // Those rounds and one in eight of the others kill at any moment from the start; the
+        // rest wait for the first commit (or five seconds, should the child hang), then kill
+        // while it writes.
         int reported = -1, v = 0;
-        if (oneIn(rng) == 0) {
+        if (fresh || oneIn(rng) == 0) {
             usleep(static_cast<useconds_t>(openingUs(rng)));
         } else {
             pollfd p{fds[0], POLLIN, 0};
