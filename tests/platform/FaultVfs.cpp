@@ -121,10 +121,13 @@ void Install() {
     sqlite3_vfs_register(&vfs, 1);
 }
 
+// Registered when the test program starts, so that every connection goes through it, also
+// one opened before a fault is set.
+const bool g_installed = (Install(), true);
+
 }  // namespace
 
 void SetFault(Fault fault, const std::string& under) {
-    Install();
     g_fault = fault;
     g_under = under;
 }

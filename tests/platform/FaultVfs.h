@@ -15,8 +15,8 @@ enum class Fault {
     ReadError,     // reads of the database fail with an I/O error
 };
 
-// Installs the file system as SQLite's default (once per process) and sets the fault for
-// the files whose path starts with under; Fault::None heals them.
+// Sets the fault for the files whose path starts with under; Fault::None heals them. The
+// file system is SQLite's default from the start of the test program.
 void SetFault(Fault fault, const std::string& under);
 
 // Sets a fault for its lifetime.
