@@ -65,18 +65,6 @@ bool HonourPermissions() {
     return syscall(SYS_capset, &header, data) == 0;
 }
 
-// The game's writes while it plays: a level won, then a flushed point for each of 40 rings.
-void PlayLevels(PrefStore& s, int levels) {
-    for (int i = 0; i < levels; ++i) {
-        s.SetInt("curr_level", s.GetInt("curr_level", 1) + 1);
-        s.Flush();
-        for (int r = 0; r < 40; ++r) {
-            s.SetInt("scores", s.GetInt("scores") + 1);
-            s.Flush();
-        }
-    }
-}
-
 void SaveStart(const std::string& path, int level) {
     auto s = Prefs::CreateSqliteStore(path);
     s->SetInt("curr_level", level);

@@ -1,5 +1,6 @@
 // A fresh folder per test with the log lines said meanwhile, a second connection to a
-// store's file, and whole-file reads and writes: what the preference store tests share.
+// store's file, whole-file reads and writes, and the writes of a game in play: what the
+// preference store tests share.
 #pragma once
 
 #include <sqlite3.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/Prefs.h"
 
 namespace prefs_test {
 
@@ -83,6 +85,18 @@ inline std::string ReadAll(const fs::path& p) {
 
 inline void WriteAll(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// The game's writes while it plays: a level won, then a flushed point for each of 40 rings.
+inline void PlayLevels(rf::PrefStore& s, int levels) {
+    for (int i = 0; i < levels; ++i) {
+        s.SetInt("curr_level", s.GetInt("curr_level", 1) + 1);
+        s.Flush();
+        for (int r = 0; r < 40; ++r) {
+            s.SetInt("scores", s.GetInt("scores") + 1);
+            s.Flush();
+        }
+    }
 }
 
 }  // namespace prefs_test

@@ -376,52 +376,64 @@ TEST(SqlitePrefsTest, TroubleDuringPlayKeepsEveryValueAndSavesItLater) {
         const char* what;
         test::Fault fault;
     } cases[] = {
-        {"disk full", test::Fault::DiskFull},
+        {"disk full, no room left in the log", test::Fault::DiskFull},
         {"failing disk", test::Fault::WriteError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PrefsFixture fx;
-        auto s = Prefs::CreateSqliteStore(fx.db());
-        s->SetInt("curr_level", 5);
-        s->Flush();
-        RawDb other(fx.db());
-        auto play = [&](int wins) {
-            for (int i = 0; i < wins; ++i) {
-                s->SetInt("curr_level", s->GetInt("curr_level") + 1);
-                s->Flush();
-                // 40 rings a level, a flush after each
-                for (int r = 0; r < 40; ++r) {
-                    s->SetInt("scores", s->GetInt("scores") + 1);
-                    s->Flush();
-                }
-            }
+        Prefs::CreateSqliteStore(fx.db())->SetInt("curr_level", 5);
+        std::unique_ptr<PrefStore> s;
+        std::unique_ptr<RawDb> other;
+        auto launch = [&] {  // a new launch starts with an empty log
+            other.reset();
+            s.reset();
+            s = Prefs::CreateSqliteStore(fx.db());
+            other = std::make_unique<RawDb>(fx.db());
         };
+        auto saved = [&](const char* key) {
+            return other->Text(("SELECT value FROM prefs WHERE key = '" + std::string(key) + "'").c_str());
+        };
+        launch();
         {
             test::ScopedFault fault(c.fault, fx.dir.string());
-            play(5);
+            PlayLevels(*s, 5);
             EXPECT_EQ(s->GetInt("curr_level"), 10) << "the level advances";
             EXPECT_EQ(s->GetInt("scores"), 200) << "the score counts";
             EXPECT_FALSE(dynamic_cast<SqlitePrefStore&>(*s).saved());
             EXPECT_EQ(fx.logged.size(), 1u) << "said once";
             EXPECT_TRUE(fx.LoggedAt(Log::Level::Error, "cannot save to " + fx.db()));
         }
-        EXPECT_EQ(other.Text("SELECT value FROM prefs WHERE key = 'curr_level'"), "5");
-        play(1);
+        EXPECT_EQ(saved("curr_level"), "5");
+        PlayLevels(*s, 1);
         EXPECT_TRUE(dynamic_cast<SqlitePrefStore&>(*s).saved());
-        EXPECT_EQ(other.Text("SELECT value FROM prefs WHERE key = 'curr_level'"), "11");
-        EXPECT_EQ(other.Text("SELECT value FROM prefs WHERE key = 'scores'"), "240");
+        EXPECT_EQ(saved("curr_level"), "11");
+        EXPECT_EQ(saved("scores"), "240");
         EXPECT_TRUE(fx.LoggedAt(Log::Level::Info, "again"));
 
         // A second bout is said again, and what it leaves unsaved at the end is named.
+        launch();
         fx.logged.clear();
         test::ScopedFault fault(c.fault, fx.dir.string());
-        play(1);
+        PlayLevels(*s, 1);
         s.reset();
         ASSERT_EQ(fx.logged.size(), 2u);
         EXPECT_TRUE(fx.LoggedAt(Log::Level::Error, "cannot save to"));
         EXPECT_TRUE(fx.LoggedAt(Log::Level::Error, "2 change(s) could not be saved"));
     }
+}
+
+TEST(SqlitePrefsTest, AFullDiskStillTakesCommitsThatFitInTheLog) {
+    PrefsFixture fx;
+    auto s = Prefs::CreateSqliteStore(fx.db());
+    PlayLevels(*s, 1);  // the log has grown by a page or so a commit
+    RawDb other(fx.db());
+    test::ScopedFault fault(test::Fault::DiskFull, fx.dir.string());
+    PlayLevels(*s, 10);
+    EXPECT_TRUE(dynamic_cast<SqlitePrefStore&>(*s).saved());
+    EXPECT_EQ(other.Text("SELECT value FROM prefs WHERE key = 'curr_level'"), "12");
+    EXPECT_EQ(other.Text("SELECT value FROM prefs WHERE key = 'scores'"), "440");
+    EXPECT_TRUE(fx.logged.empty());
 }
 
 TEST(SqlitePrefsTest, AFileDamagedDuringPlayIsReplacedWithEverySetting) {

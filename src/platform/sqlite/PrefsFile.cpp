@@ -315,6 +315,18 @@ int PrefsFile::Step(sqlite3_stmt* st) {
 }
 
 int PrefsFile::Commit(const Changes& changes) {
+    int rc = Transaction(changes);
+    if ((rc & 0xff) == SQLITE_FULL &&
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK) {
+        // The log ran into the end of the disk. Folded into the database, it starts again
+        // from its first byte, in space the file already has, so a full disk can still take
+        // the game's small commits.
+        rc = Transaction(changes);
+    }
+    return rc;
+}
+
+int PrefsFile::Transaction(const Changes& changes) {
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return Fail(rc);
     for (const auto& [key, value] : changes) {

@@ -65,7 +65,8 @@ private:
     int CheckStructure(std::string& problem);
     // Looks for the table and for anything that is not ours (outcome NotOurs).
     int ReadSchema(Outcome& outcome);
-    int Step(sqlite3_stmt* st);  // steps a write and resets it
+    int Transaction(const Changes& changes);  // one try of Commit
+    int Step(sqlite3_stmt* st);               // steps a write and resets it
     int Fail(int rc);            // keeps SQLite's message for rc and returns rc
 
     sqlite3* db_;
