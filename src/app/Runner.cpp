@@ -14,12 +14,17 @@
 #include "platform/Content.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Package.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Trace.h"
+#include "platform/bullet/Bullet.h"
+#include "platform/headless/HeadlessAudio.h"
+#include "platform/sqlite/SqlitePrefStore.h"
+#include "platform/zip/ZipPackage.h"
 
 namespace fs = std::filesystem;
 
@@ -115,6 +120,7 @@ int Run(const Options& o, std::ostream& err) {
 
     ServicesGuard guard;
     g_stopCode.reset();
+    Package::AddOpener(&ZipPackage::OpenIfZip);
     if (!o.contentDir.empty()) Resources::SetContentDir(o.contentDir);
     if (!o.dataDir.empty()) Resources::SetDataDir(o.dataDir);
 

@@ -17,12 +17,21 @@ namespace fs = std::filesystem;
 namespace rf::Resources {
 namespace {
 
-#ifndef RINGFALL_CONTENT_DIR
-#define RINGFALL_CONTENT_DIR "content"
-#endif
+// The content folder next to the program (a build tree), or where an install put it; the
+// working directory's content/ as the last resort.
+std::string DefaultContentDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path dir = exe.parent_path();
+        for (const fs::path& c : {dir / "content", dir / ".." / "share" / "ringfall" / "content"})
+            if (fs::is_regular_file(c / "scene.json", ec)) return c.lexically_normal().string();
+    }
+    return "content";
+}
 
 std::string& ContentDirSlot() {
-    static std::string dir = RINGFALL_CONTENT_DIR;
+    static std::string dir = DefaultContentDir();
     return dir;
 }
 
@@ -59,7 +68,7 @@ bool WriteAll(int fd, const std::string& text) {
 }  // namespace
 
 const std::string& ContentDir() { return ContentDirSlot(); }
-void SetContentDir(const std::string& dir) { ContentDirSlot() = dir; }
+void SetContentDir(const std::string& dir) { ContentDirSlot() = dir.empty() ? DefaultContentDir() : dir; }
 
 std::optional<std::string> LoadText(const std::string& name) {
     if (name.empty()) return std::nullopt;

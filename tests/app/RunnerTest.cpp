@@ -21,6 +21,7 @@
 #include "platform/Scene.h"
 #include "platform/Time.h"
 #include "platform/Trace.h"
+#include "platform/sqlite/SqlitePrefStore.h"
 
 using namespace rf;
 using namespace rf::app;
