@@ -6,11 +6,14 @@ namespace rf::Input {
 namespace {
 TouchHandler g_touch;
 ClickHandler g_click;
+PressHandler g_press;
 bool g_pressed = false;
+bool g_onControl = false;  // the pointer went down on a control: its release is the control's
 }  // namespace
 
 void SetTouchHandler(TouchHandler h) { g_touch = std::move(h); }
 void SetClickHandler(ClickHandler h) { g_click = std::move(h); }
+void SetPressHandler(PressHandler h) { g_press = std::move(h); }
 
 void Touch(bool pressed) {
     g_pressed = pressed;
@@ -23,6 +26,22 @@ bool Click(const std::string& control) {
     if (Trace::On()) Trace::Emit("click", {{"control", control}});
     ClickHandler h = g_click;
     return h && h(control);
+}
+
+void Pointer(bool pressed, float x, float y) {
+    if (Trace::On()) Trace::Emit("pointer", {{"pressed", pressed}, {"x", x}, {"y", y}});
+    if (!pressed) {
+        if (g_onControl) g_onControl = false;
+        else if (g_pressed) Touch(false);
+        return;
+    }
+    if (g_pressed || g_onControl) return;  // a second press without a release: the first holds
+    PressHandler h = g_press;
+    if (h && h(x, y)) {
+        g_onControl = true;
+        return;
+    }
+    Touch(true);
 }
 
 bool pressed() { return g_pressed; }

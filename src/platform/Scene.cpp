@@ -611,14 +611,7 @@ void Scene::StartPending() {
     }
 }
 
-// The frame loop. Per rendered frame, in this order:
-//   1. the clocks advance (game time by dt, real time by realDt);
-//   2. Start for components that have not started yet; then the fixed steps that are due, each: every component's FixedUpdate, then the physics
-//      step, then the trigger and contact callbacks that step produced;
-//   3. input (inputHook);
-//   4. Start for components that have not started (made since), then every Update;
-//   5. delayed calls and waiting routines whose time has come;
-//   6. destroys that were deferred to the end of the frame or whose delay has passed.
+// The frame loop; its order is documented at Frame in Scene.h.
 void Scene::Frame(float dt, float realDt) {
     MakeCurrent();
     ++frameCount_;

@@ -249,6 +249,19 @@ public:
     SceneObject* Find(const std::string& path) const;  // "Root/Child/..." among live roots
 
     // One rendered frame of length dt seconds (game time); realDt advances the real clock.
+    // This is the frame loop, the one place its order is decided:
+    //   1. Clocks: game time advances by dt, real time by realDt; frameCount goes up.
+    //   2. Start for components that have not started yet.
+    //   3. Fixed steps, as many as are due (one per fixedDeltaTime of game time), each:
+    //      a. FixedUpdate of every component;
+    //      b. the physics step;
+    //      c. the trigger and contact events of that step, delivered to the components.
+    //   4. Input: the application's input sources, in their order (script, bot, device).
+    //   5. Start for components made since, then Update of every component (frame steps).
+    //   6. Scheduled calls (Invoke, InvokeRepeating) and waiting routines whose time has come.
+    //   7. Destroys deferred to the end of the frame or whose delay has passed.
+    //   8. Audio: the audio server's per-frame update (delayed starts, finished voices).
+    //   9. Drawing: the draw list is built from the scene and the render server draws it.
     void Frame(float dt, float realDt);
 
     // Clocks. time and deltaTime hold one value for a whole frame.
