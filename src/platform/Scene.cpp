@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/Audio.h"
+#include "platform/Input.h"
 #include "platform/Physics.h"
 
 namespace rf {
@@ -611,6 +612,13 @@ void Scene::StartPending() {
     }
 }
 
+void Scene::AddInputSource(InputSource* source) {
+    if (source && std::find(inputSources_.begin(), inputSources_.end(), source) == inputSources_.end())
+        inputSources_.push_back(source);
+}
+
+void Scene::RemoveInputSource(InputSource* source) { std::erase(inputSources_, source); }
+
 // The frame loop; its order is documented at Frame in Scene.h.
 void Scene::Frame(float dt, float realDt) {
     MakeCurrent();
@@ -631,7 +639,8 @@ void Scene::Frame(float dt, float realDt) {
         if (physics_) physics_->Step(fixedDt_);
     }
 
-    if (inputHook) inputHook();
+    // A source may add or remove sources while it runs: walk by index over the list as it is.
+    for (size_t i = 0; i < inputSources_.size(); ++i) inputSources_[i]->Poll(*this);
 
     StartPending();
     const std::vector<Component*>& updating = lists_[kUpdating];

@@ -209,6 +209,7 @@ private:
 
 class PhysicsServer;
 class AudioServer;
+class InputSource;
 
 // Owns the scene graph, the templates, the clocks, the scheduled calls and the servers,
 // and runs the frame loop (see Frame).
@@ -288,8 +289,9 @@ public:
     AudioServer* audio() const { return audio_.get(); }
     void SetAudio(std::unique_ptr<AudioServer> a);
 
-    // Called in the input phase of each frame (the runner feeds touches here).
-    std::function<void()> inputHook;
+    // Sources polled in the input phase of each frame, in the order added; not owned.
+    void AddInputSource(InputSource* source);
+    void RemoveInputSource(InputSource* source);
 
     // Every live component, in creation order; null slots are compacted at frame end.
     const std::vector<Component*>& liveComponents() const { return lists_[kAll]; }
@@ -370,6 +372,7 @@ private:
 
     std::unique_ptr<PhysicsServer> physics_;
     std::unique_ptr<AudioServer> audio_;
+    std::vector<InputSource*> inputSources_;
 };
 
 // ---- template members ----
