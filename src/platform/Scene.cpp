@@ -228,7 +228,9 @@ void SceneObject::RemoveComponent(Component* c) { scene_->DestroyComponent(c); }
 
 static Scene* g_current = nullptr;
 
-Scene::Scene() { g_current = this; }
+// A new scene's random source goes on from the shared one's state, so a seed set before the
+// scene is made (the runner's --seed, a test's) holds for it.
+Scene::Scene() : random_(Random::Shared()) { MakeCurrent(); }
 
 Scene::~Scene() {
     // Tear down without callbacks into half-destroyed servers: drop objects first.
@@ -239,11 +241,19 @@ Scene::~Scene() {
     templates_.clear();
     physics_.reset();
     audio_.reset();
-    if (g_current == this) g_current = nullptr;
+    if (g_current == this) {
+        // The process's source goes on from this scene's, as one stream.
+        g_current = nullptr;
+        Random::SetShared(nullptr);
+        Random::Shared() = random_;
+    }
 }
 
 Scene* Scene::Current() { return g_current; }
-void Scene::MakeCurrent() { g_current = this; }
+void Scene::MakeCurrent() {
+    g_current = this;
+    Random::SetShared(&random_);
+}
 
 void Scene::SetPhysics(std::unique_ptr<PhysicsServer> p) { physics_ = std::move(p); }
 void Scene::SetAudio(std::unique_ptr<AudioServer> a) { audio_ = std::move(a); }

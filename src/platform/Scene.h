@@ -13,6 +13,7 @@
 #include "platform/Fields.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "platform/Random.h"
 
 namespace rf {
 
@@ -220,9 +221,11 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // The scene most recently made current (the newest one, unless changed).
+    // The scene most recently made current (the newest one, unless changed). The current
+    // scene's random source is the shared one (Random::Shared).
     static Scene* Current();
     void MakeCurrent();
+    RandomSource& random() { return random_; }
 
     // A new object, active, under parent (nullptr: a root); under a template it is part of the
     // template. Components added to a live object wake at once, unless wakes are deferred.
@@ -373,6 +376,7 @@ private:
     std::unique_ptr<PhysicsServer> physics_;
     std::unique_ptr<AudioServer> audio_;
     std::vector<InputSource*> inputSources_;
+    RandomSource random_;
 };
 
 // ---- template members ----
