@@ -321,6 +321,7 @@ void Scene::Register(Component* c) {
     else c->started_ = true;  // nothing to run: it counts as started from the first frame on
     if (hooks & Component::kHookUpdate) add(kUpdating);
     if (hooks & Component::kHookFixedUpdate) add(kFixed);
+    c->OnCreate();
 }
 
 void Scene::Unregister(Component* c) {

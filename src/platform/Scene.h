@@ -35,6 +35,10 @@ public:
 
     template <class T> T* GetComponent() const;
 
+    // Once, when the component joins the live scene (added to a live object, or copied into
+    // the scene with its template), before any Awake: where a singleton records itself, so a
+    // template's component or a copy made only to learn the type never does.
+    virtual void OnCreate() {}
     // Once, when the object first becomes active in the scene (before Instantiate returns).
     virtual void Awake() {}
     virtual void OnEnable() {}
