@@ -18,6 +18,7 @@
 #include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 #include "platform/Trace.h"
 #include "platform/bullet/Bullet.h"
 #include "platform/headless/HeadlessAudio.h"
@@ -82,9 +83,9 @@ void StopRun(int exitCode) {
 
 // What a run holds between Init and Shutdown, in the order it is set up; torn down in reverse.
 struct App::Run {
-    // The process-wide services as they were before the run, put back at the end.
-    std::string contentDir = Resources::ContentDir();
-    std::string dataDir = Resources::DataDir();
+    // The run's own services (preferences, folders, input handlers, assets); the ones current
+    // before come back when the run ends.
+    Services services;
     int logSub = 0;
 
     std::ofstream traceFile;
@@ -96,14 +97,9 @@ struct App::Run {
 
     ~Run() {
         CloseScene();
-        Input::SetTouchHandler(nullptr);
-        Input::SetClickHandler(nullptr);
-        Input::SetPressHandler(nullptr);
-        Prefs::Install(nullptr);
+        Prefs::Install(nullptr);  // commits while the log still listens
         if (trace) trace->Uninstall();
         if (logSub) Log::Unsubscribe(logSub);
-        Resources::SetContentDir(contentDir);
-        Resources::SetDataDir(dataDir);
         g_stopCode.reset();
     }
 
@@ -155,12 +151,16 @@ int App::Init(const Options& o) {
     if (!o.contentDir.empty() && !fs::is_directory(o.contentDir, ec))
         return fail("--content: no folder " + o.contentDir, 2);
 
+    // The folders in force go on in the run's services unless the options name others.
+    std::string contentDir = o.contentDir.empty() ? Resources::ContentDir() : o.contentDir;
+    std::string dataDir = o.dataDir.empty() ? Resources::DataDir() : o.dataDir;
     run_ = std::make_unique<Run>();
     Run& r = *run_;
+    r.services.MakeCurrent();
     g_stopCode.reset();
     Package::AddOpener(&ZipPackage::OpenIfZip);
-    if (!o.contentDir.empty()) Resources::SetContentDir(o.contentDir);
-    if (!o.dataDir.empty()) Resources::SetDataDir(o.dataDir);
+    Resources::SetContentDir(contentDir);
+    Resources::SetDataDir(dataDir);
 
     if (!o.traceFile.empty()) {
         r.traceFile.open(o.traceFile, std::ios::binary | std::ios::trunc);
