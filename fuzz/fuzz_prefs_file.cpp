@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/Prefs.h"
+#include "platform/sqlite/SqlitePrefStore.h"
 #include "state/GlobalDataCenter.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
-// The persistent key-value preference store (backend: sqlite/). Reads go to the store;
-// a write reaches the disk at Flush, or, while the disk takes no writes, at a later Flush
-// (the store keeps it meanwhile and its reads give it back).
+// The persistent key-value preference store (the SQLite backend in sqlite/ keeps it on
+// disk). Reads go to the store; a write reaches the disk at Flush, or, while the disk takes
+// no writes, at a later Flush (the store keeps it meanwhile and its reads give it back).
 //
 // Each key holds one typed value: int, float or string. Writing a key with another type
 // replaces the value and its type; reading a key with the wrong getter gives the default,
@@ -34,13 +34,6 @@ PrefStore& Get();
 // which commits its pending writes.
 void Install(std::unique_ptr<PrefStore> store);
 std::unique_ptr<PrefStore> CreateMemoryStore();
-// Opens (or creates, with its folders) the SQLite store at path. A file SQLite calls not a
-// database, or malformed, is moved aside to path + ".corrupt-<time>" with a log line, and a
-// fresh store is started. A file that cannot be opened or written for now (disk full, no
-// permission, locked, I/O error) is left as it is: the game plays on from what could be
-// read, or the defaults, kept in memory; that is logged once and the file is tried again at
-// each Flush. A database of another program is never written; its settings last the session.
-std::unique_ptr<PrefStore> CreateSqliteStore(const std::string& path);
 }  // namespace Prefs
 
 }  // namespace rf

@@ -18,6 +18,7 @@
 
 #include "platform/Prefs.h"
 #include "platform/PrefsFixture.h"
+#include "platform/sqlite/SqlitePrefStore.h"
 
 using namespace rf;
 using namespace prefs_test;

@@ -14,6 +14,16 @@
 
 namespace rf {
 
+namespace Prefs {
+// Opens (or creates, with its folders) the SQLite store at path. A file SQLite calls not a
+// database, or malformed, is moved aside to path + ".corrupt-<time>" with a log line, and a
+// fresh store is started. A file that cannot be opened or written for now (disk full, no
+// permission, locked, I/O error) is left as it is: the game plays on from what could be
+// read, or the defaults, kept in memory; that is logged once and the file is tried again at
+// each Flush. A database of another program is never written; its settings last the session.
+std::unique_ptr<PrefStore> CreateSqliteStore(const std::string& path);
+}  // namespace Prefs
+
 class SqlitePrefStore : public PrefStore {
 public:
     // Opens (or creates, with its folders) the file; see Prefs::CreateSqliteStore.
