@@ -7,8 +7,10 @@
 // as for a missing key (HasKey is true for a key of any type).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <variant>
 
 namespace rf {
 
@@ -34,6 +36,18 @@ PrefStore& Get();
 // which commits its pending writes.
 void Install(std::unique_ptr<PrefStore> store);
 std::unique_ptr<PrefStore> CreateMemoryStore();
+
+// A key's typed value, and values by key, as the stores keep them in memory.
+using Value = std::variant<int, float, std::string>;
+using Values = std::map<std::string, Value>;
+// The value under key as a T; def when the key is absent or holds another type.
+template <class T>
+T Read(const Values& values, const std::string& key, const T& def) {
+    auto it = values.find(key);
+    if (it == values.end()) return def;
+    const T* v = std::get_if<T>(&it->second);
+    return v ? *v : def;
+}
 }  // namespace Prefs
 
 }  // namespace rf

@@ -7,8 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "platform/Prefs.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -17,8 +18,8 @@ namespace rf {
 
 class PrefsFile {
 public:
-    using Value = std::variant<int, float, std::string>;
-    using Values = std::map<std::string, Value>;
+    using Value = Prefs::Value;
+    using Values = Prefs::Values;
     using Changes = std::map<std::string, std::optional<Value>>;  // nullopt: delete the key
 
     struct Outcome {

@@ -65,7 +65,7 @@ SqlitePrefStore::~SqlitePrefStore() {
         Log::Error("preferences: " + std::to_string(unsaved_.size()) + " change(s) could not be saved to " + path_);
 }
 
-void SqlitePrefStore::Write(const std::string& key, PrefsFile::Value v) {
+void SqlitePrefStore::Write(const std::string& key, Prefs::Value v) {
     values_[key] = v;
     unsaved_[key] = std::move(v);
 }
@@ -107,7 +107,7 @@ void SqlitePrefStore::Connect() {
     bool existed = Exists(path_);
     PrefsFile::Outcome outcome;
     std::unique_ptr<PrefsFile> file;
-    PrefsFile::Values inFile;
+    Prefs::Values inFile;
     std::vector<std::string> problems;
     for (bool movedAside = false;;) {
         file = PrefsFile::Open(path_, opened_ ? 0 : kLockWaitMs, outcome);
@@ -169,7 +169,7 @@ void SqlitePrefStore::Connect() {
                                 ", keeps them in memory, leaves the file as it is and tries it again later");
 }
 
-void SqlitePrefStore::Adopt(const PrefsFile::Values& inFile, const std::vector<std::string>& problems) {
+void SqlitePrefStore::Adopt(const Prefs::Values& inFile, const std::vector<std::string>& problems) {
     for (const std::string& p : problems)
         if (badRows_.insert(p).second) Log::Warning("preferences: " + path_ + ": " + p + "; it is not used");
     if (!known_) {

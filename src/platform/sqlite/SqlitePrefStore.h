@@ -30,9 +30,11 @@ public:
     explicit SqlitePrefStore(std::string path);
     ~SqlitePrefStore() override;  // flushes, and says what could not be saved
 
-    int GetInt(const std::string& key, int def) override { return Read<int>(key, def); }
-    float GetFloat(const std::string& key, float def) override { return Read<float>(key, def); }
-    std::string GetString(const std::string& key, const std::string& def) override { return Read<std::string>(key, def); }
+    int GetInt(const std::string& key, int def) override { return Prefs::Read(values_, key, def); }
+    float GetFloat(const std::string& key, float def) override { return Prefs::Read(values_, key, def); }
+    std::string GetString(const std::string& key, const std::string& def) override {
+        return Prefs::Read(values_, key, def);
+    }
     void SetInt(const std::string& key, int v) override { Write(key, v); }
     void SetFloat(const std::string& key, float v) override { Write(key, v); }
     void SetString(const std::string& key, const std::string& v) override { Write(key, v); }
@@ -48,20 +50,13 @@ public:
     int synchronous() { return file_ ? file_->synchronous() : -1; }
 
 private:
-    template <class T>
-    T Read(const std::string& key, const T& def) const {
-        auto it = values_.find(key);
-        if (it == values_.end()) return def;
-        const T* v = std::get_if<T>(&it->second);
-        return v ? *v : def;
-    }
-    void Write(const std::string& key, PrefsFile::Value v);
+    void Write(const std::string& key, Prefs::Value v);
     // Opens the file for writing and merges what it holds with the values in memory; moves
     // a damaged file aside. Leaves file_ empty when the file takes no writes for now.
     void Connect();
     // Takes in what the file holds: everything when the values in memory did not come from
     // it, else what has not changed here since.
-    void Adopt(const PrefsFile::Values& inFile, const std::vector<std::string>& problems);
+    void Adopt(const Prefs::Values& inFile, const std::vector<std::string>& problems);
     // Logs msg unless a problem of the same kind (SQLite's primary code) was logged since
     // the last good commit.
     void Trouble(int rc, const std::string& msg);
@@ -69,7 +64,7 @@ private:
 
     std::string path_;
     std::unique_ptr<PrefsFile> file_;  // open for writing, or empty
-    PrefsFile::Values values_;          // what the game sees
+    Prefs::Values values_;              // what the game sees
     PrefsFile::Changes unsaved_;        // written here and not yet committed to the file
     bool known_ = false;                // values_ came from the file (false: defaults only)
     bool opened_ = false;               // the first Connect is over
