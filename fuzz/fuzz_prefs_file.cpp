@@ -18,13 +18,15 @@ namespace fs = std::filesystem;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const fs::path dir = [] {
         std::error_code ec;
-        fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        fs::path base =
+            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
         std::string tmpl = (base / "ringfall-fuzz-prefs-XXXXXX").string();
         return fs::path(mkdtemp(tmpl.data()));
     }();
     const std::string path = (dir / "prefs.db").string();
     for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
     rf::Prefs::Install(rf::Prefs::CreateSqliteStore(path));
     rf::GlobalDataCenter* d = rf::GlobalDataCenter::Instance();

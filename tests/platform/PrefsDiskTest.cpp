@@ -29,7 +29,8 @@ constexpr int kSkip = 77;  // a child's exit code: what the test needs is not av
 
 // Runs body in a child process and returns its exit code: 0 when its checks passed.
 int InChild(const std::function<void()>& body) {
-    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    const ::testing::TestResult* result =
+        ::testing::UnitTest::GetInstance()->current_test_info()->result();
     const int failuresBefore = result->total_part_count();
     std::fflush(stdout);
     pid_t pid = fork();
@@ -49,11 +50,11 @@ int InChild(const std::function<void()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-#define EXPECT_CHILD_PASSES(body)                                  \
-    do {                                                           \
-        int code_ = InChild(body);                                 \
+#define EXPECT_CHILD_PASSES(body)                                 \
+    do {                                                          \
+        int code_ = InChild(body);                                \
         if (code_ == kSkip) GTEST_SKIP() << "not available here"; \
-        EXPECT_EQ(code_, 0) << "the child's checks failed";        \
+        EXPECT_EQ(code_, 0) << "the child's checks failed";       \
     } while (0)
 
 // Lets permission bits bind this process also when it runs as root.
@@ -62,7 +63,8 @@ bool HonourPermissions() {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
     if (syscall(SYS_capget, &header, data) != 0) return false;
-    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) data[cap / 32].effective &= ~(1u << (cap % 32));
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        data[cap / 32].effective &= ~(1u << (cap % 32));
     return syscall(SYS_capset, &header, data) == 0;
 }
 
@@ -74,7 +76,8 @@ void SaveStart(const std::string& path, int level) {
 }
 
 long ErrorsLogged(const PrefsFixture& fx) {
-    return std::count_if(fx.logged.begin(), fx.logged.end(), [](auto& l) { return l.first == Level::Error; });
+    return std::count_if(fx.logged.begin(), fx.logged.end(),
+                         [](auto& l) { return l.first == Level::Error; });
 }
 
 }  // namespace
@@ -88,7 +91,8 @@ TEST(PrefsKillTest, AThousandKillsWhileWritingLoseNoCommitAndEveryRestartIsClean
     const int kKills = 1000;
     int killedWriting = 0, killedOpening = 0, last = 0;
     for (int round = 0; round < kKills; ++round) {
-        bool fresh = round % 25 == 0;  // now and then from an empty folder: kills while the file is made
+        bool fresh =
+            round % 25 == 0;  // now and then from an empty folder: kills while the file is made
         if (fresh) {
             for (auto& e : fs::directory_iterator(fx.dir)) fs::remove(e.path());
             last = 0;
@@ -150,8 +154,8 @@ TEST(PrefsKillTest, AThousandKillsWhileWritingLoseNoCommitAndEveryRestartIsClean
     EXPECT_GT(killedOpening, 0) << "some while it opens";
     RecordProperty("killed_writing", killedWriting);
     RecordProperty("killed_opening", killedOpening);
-    std::printf("%d kills: %d while writing, %d while opening; integrity ok, no commit lost\n", kKills,
-                killedWriting, killedOpening);
+    std::printf("%d kills: %d while writing, %d while opening; integrity ok, no commit lost\n",
+                kKills, killedWriting, killedOpening);
 }
 
 // RLIMIT_FSIZE stands in for a full disk: no file may grow, as on a disk with no free block.
@@ -216,7 +220,8 @@ TEST(PrefsDiskTest, AFullTmpfsLosesNothing) {
             if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(kSkip);
             auto put = [](const char* file, const std::string& text) {
                 int fd = open(file, O_WRONLY);
-                bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+                bool ok = fd >= 0 &&
+                          write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
                 if (fd >= 0) close(fd);
                 return ok;
             };
@@ -234,7 +239,8 @@ TEST(PrefsDiskTest, AFullTmpfsLosesNothing) {
         auto fill = [&](off_t room) {
             int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
             std::string block(4096, 'x');
-            while (write(fd, block.data(), block.size()) > 0) {}
+            while (write(fd, block.data(), block.size()) > 0) {
+            }
             EXPECT_EQ(errno, ENOSPC);
             off_t size = lseek(fd, 0, SEEK_END);
             EXPECT_EQ(ftruncate(fd, std::max<off_t>(0, size - room)), 0);

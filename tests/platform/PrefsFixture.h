@@ -30,7 +30,8 @@ struct PrefsFixture {
     PrefsFixture() {
         std::string tmpl = (fs::temp_directory_path() / "ringfall-prefs-XXXXXX").string();
         dir = mkdtemp(tmpl.data());
-        sub = rf::Log::Subscribe([this](Level l, const std::string& m) { logged.emplace_back(l, m); });
+        sub = rf::Log::Subscribe(
+            [this](Level l, const std::string& m) { logged.emplace_back(l, m); });
     }
     ~PrefsFixture() {
         rf::Log::Unsubscribe(sub);

@@ -24,11 +24,6 @@ constexpr const char* kTableSql =
     " type TEXT NOT NULL CHECK (type IN ('int', 'float', 'string')), value)";
 constexpr const char* kTableIndex = "sqlite_autoindex_prefs_1";
 
-bool IsDamage(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
 // Runs a statement that gives at most one interesting text value (a pragma) and returns it.
 int QueryText(sqlite3* db, const char* sql, std::string& out) {
     sqlite3_stmt* st = nullptr;
@@ -70,16 +65,22 @@ std::string Quoted(const unsigned char* text) {
 
 const char* StorageName(int type) {
     switch (type) {
-        case SQLITE_INTEGER: return "an integer";
-        case SQLITE_FLOAT: return "a real number";
-        case SQLITE_TEXT: return "text";
-        case SQLITE_BLOB: return "bytes";
-        default: return "nothing";
+        case SQLITE_INTEGER:
+            return "an integer";
+        case SQLITE_FLOAT:
+            return "a real number";
+        case SQLITE_TEXT:
+            return "text";
+        case SQLITE_BLOB:
+            return "bytes";
+        default:
+            return "nothing";
     }
 }
 
 // The value of a row of the given type, or nullopt with the reason in why.
-std::optional<PrefsFile::Value> RowValue(sqlite3_stmt* st, std::string_view type, std::string& why) {
+std::optional<PrefsFile::Value> RowValue(sqlite3_stmt* st, std::string_view type,
+                                         std::string& why) {
     int storage = sqlite3_column_type(st, 2);
     if (type == "int") {
         sqlite3_int64 v = sqlite3_column_int64(st, 2);
@@ -89,17 +90,20 @@ std::optional<PrefsFile::Value> RowValue(sqlite3_stmt* st, std::string_view type
         why = storage == SQLITE_INTEGER ? "an integer out of the range of int"
                                         : std::string(StorageName(storage)) + ", not an int";
     } else if (type == "float") {
-        if (storage == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();  // SQLite keeps NaN as NULL
+        if (storage == SQLITE_NULL)
+            return std::numeric_limits<float>::quiet_NaN();  // SQLite keeps NaN as NULL
         double v = sqlite3_column_double(st, 2);
         bool number = storage == SQLITE_FLOAT || storage == SQLITE_INTEGER;
         if (number && (!std::isfinite(v) || std::fabs(v) <= std::numeric_limits<float>::max()))
             return static_cast<float>(v);
-        why = number ? "a number out of the range of float" : std::string(StorageName(storage)) + ", not a float";
+        why = number ? "a number out of the range of float"
+                     : std::string(StorageName(storage)) + ", not a float";
     } else if (type == "string") {
         if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
             const void* p = sqlite3_column_blob(st, 2);  // bytes as stored, NULs included
             int n = sqlite3_column_bytes(st, 2);
-            return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+            return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n))
+                     : std::string();
         }
         why = std::string(StorageName(storage)) + ", not a string";
     } else {
@@ -110,15 +114,23 @@ std::optional<PrefsFile::Value> RowValue(sqlite3_stmt* st, std::string_view type
 
 }  // namespace
 
-std::unique_ptr<PrefsFile> PrefsFile::Open(const std::string& path, int lockWaitMs, Outcome& outcome) {
+PrefsFile::Outcome PrefsFile::Outcome::Failed(int rc, std::string detail) {
+    int primary = rc & 0xff;
+    bool damage = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    return {damage ? Damaged : Unavailable, rc, std::move(detail)};
+}
+
+std::unique_ptr<PrefsFile> PrefsFile::Open(const std::string& path, int lockWaitMs,
+                                           Outcome& outcome) {
     sqlite3* db = nullptr;
     // One connection, used from the game thread only: no mutexes needed.
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::unique_ptr<PrefsFile> file(new PrefsFile(db));  // closes db on every way out
     if (rc != SQLITE_OK) {
         file->Fail(rc);
-        outcome = {IsDamage(rc) ? Outcome::Damaged : Outcome::Unavailable, rc, "open: " + file->error()};
+        outcome = Outcome::Failed(rc, "open: " + file->error());
         return nullptr;
     }
     // Before anything reads it: SQLite would make the shared-memory file of a read-only
@@ -143,12 +155,13 @@ std::unique_ptr<PrefsFile> PrefsFile::OpenToRead(const std::string& path, Outcom
     for (const char* query : {"mode=ro", "immutable=1"}) {
         if (!logged && query[0] == 'm') continue;
         sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(FileUri(path, query).c_str(), &db,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        int rc =
+            sqlite3_open_v2(FileUri(path, query).c_str(), &db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
         std::unique_ptr<PrefsFile> file(new PrefsFile(db));
         if (rc != SQLITE_OK) {
             file->Fail(rc);
-            outcome = {IsDamage(rc) ? Outcome::Damaged : Outcome::Unavailable, rc, "open: " + file->error()};
+            outcome = Outcome::Failed(rc, "open: " + file->error());
             continue;
         }
         file->SetUp(outcome);
@@ -167,7 +180,7 @@ PrefsFile::~PrefsFile() {
 void PrefsFile::SetUp(Outcome& outcome) {
     auto failed = [&](int rc, const std::string& what) {
         Fail(rc);
-        outcome = {IsDamage(rc) ? Outcome::Damaged : Outcome::Unavailable, rc, what + ": " + error_};
+        outcome = Outcome::Failed(rc, what + ": " + error_);
     };
     sqlite3_extended_result_codes(db_, 1);
     // Until the file proves sound and ours, closing must not fold a leftover -wal into it
@@ -182,7 +195,8 @@ void PrefsFile::SetUp(Outcome& outcome) {
         outcome = {Outcome::Damaged, SQLITE_CORRUPT, "integrity check: " + text};
         return;
     }
-    if ((rc = QueryText(db_, "PRAGMA application_id", text)) != SQLITE_OK) return failed(rc, "check");
+    if ((rc = QueryText(db_, "PRAGMA application_id", text)) != SQLITE_OK)
+        return failed(rc, "check");
     long long appId = std::strtoll(text.c_str(), nullptr, 10);
     if (appId != 0 && appId != kApplicationId) {
         char hex[16];
@@ -197,10 +211,12 @@ void PrefsFile::SetUp(Outcome& outcome) {
 
     if (!hasTable_) {
         std::string create = std::string("BEGIN; ") + kTableSql +
-                             "; PRAGMA application_id = " + std::to_string(kApplicationId) + "; COMMIT";
+                             "; PRAGMA application_id = " + std::to_string(kApplicationId) +
+                             "; COMMIT";
         if ((rc = sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
             failed(rc, "creating the table");
-            if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (!sqlite3_get_autocommit(db_))
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             return;
         }
         hasTable_ = true;
@@ -217,15 +233,21 @@ void PrefsFile::SetUp(Outcome& outcome) {
     // stays consistent after a crash or a kill; only a power cut can drop the last commits,
     // which costs at most the last few points of a score.
     std::string mode;
-    if ((rc = QueryText(db_, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return failed(rc, "set up");
+    if ((rc = QueryText(db_, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK)
+        return failed(rc, "set up");
     if (mode != "wal")
         Log::Warning("preferences: " + std::string(sqlite3_db_filename(db_, "main")) +
-                     " cannot use a write-ahead log (journal mode " + mode + "); commits will be slower");
-    if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+                     " cannot use a write-ahead log (journal mode " + mode +
+                     "); commits will be slower");
+    if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) !=
+        SQLITE_OK)
         return failed(rc, "set up");
-    for (auto [stmt, sql] : {std::pair{&upsert_, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)"},
-                             std::pair{&delete_, "DELETE FROM prefs WHERE key = ?1"}}) {
-        if ((rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr)) != SQLITE_OK)
+    for (auto [stmt, sql] :
+         {std::pair{&upsert_,
+                    "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)"},
+          std::pair{&delete_, "DELETE FROM prefs WHERE key = ?1"}}) {
+        if ((rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr)) !=
+            SQLITE_OK)
             return failed(rc, "set up");
     }
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -241,7 +263,8 @@ int PrefsFile::CheckStructure(std::string& problem) {
         std::string_view line = t ? reinterpret_cast<const char*>(t) : "";
         // A row that breaks a constraint is one bad value, which ReadAll leaves out; the
         // rest of the file is sound.
-        if (line == "ok" || line.rfind("CHECK constraint failed in ", 0) == 0 || line.rfind("NULL value in ", 0) == 0)
+        if (line == "ok" || line.rfind("CHECK constraint failed in ", 0) == 0 ||
+            line.rfind("NULL value in ", 0) == 0)
             continue;
         problem = line;
         for (char& c : problem)
@@ -265,12 +288,15 @@ int PrefsFile::ReadSchema(Outcome& outcome) {
         const unsigned char* name = sqlite3_column_text(st, 1);
         const unsigned char* sql = sqlite3_column_text(st, 2);
         std::string_view n = name ? reinterpret_cast<const char*>(name) : "";
-        if (type == "table" && n == "prefs" && sql && std::string_view(reinterpret_cast<const char*>(sql)) == kTableSql) {
+        if (type == "table" && n == "prefs" && sql &&
+            std::string_view(reinterpret_cast<const char*>(sql)) == kTableSql) {
             hasTable_ = true;
             continue;
         }
         // SQLite's own tables (statistics, sequences) and the key's index
-        if ((type == "table" && n.rfind("sqlite_", 0) == 0) || (type == "index" && n == kTableIndex)) continue;
+        if ((type == "table" && n.rfind("sqlite_", 0) == 0) ||
+            (type == "index" && n == kTableIndex))
+            continue;
         if (++aliens <= 3)
             alien += (alien.empty() ? "" : ", ") + type + " " + Quoted(name) +
                      (n == "prefs" ? " of another layout" : "");
@@ -293,7 +319,8 @@ int PrefsFile::ReadAll(Values& out, std::vector<std::string>& problems) {
             continue;
         }
         const void* k = sqlite3_column_blob(st, 0);
-        std::string key(k ? static_cast<const char*>(k) : "", static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+        std::string key(k ? static_cast<const char*>(k) : "",
+                        static_cast<size_t>(sqlite3_column_bytes(st, 0)));
         const unsigned char* t = sqlite3_column_text(st, 1);
         std::string why;
         if (auto v = RowValue(st, t ? reinterpret_cast<const char*>(t) : "", why))
@@ -317,7 +344,8 @@ int PrefsFile::Step(sqlite3_stmt* st) {
 int PrefsFile::Commit(const Changes& changes) {
     int rc = Transaction(changes);
     if ((rc & 0xff) == SQLITE_FULL &&
-        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK) {
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) ==
+            SQLITE_OK) {
         // The log ran into the end of the disk. Folded into the database, it starts again
         // from its first byte, in space the file already has, so a full disk can still take
         // the game's small commits.
@@ -347,9 +375,12 @@ int PrefsFile::Transaction(const Changes& changes) {
         }
         if ((rc = Step(st)) != SQLITE_OK) break;
     }
-    if (rc == SQLITE_OK && (rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) Fail(rc);
+    if (rc == SQLITE_OK &&
+        (rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        Fail(rc);
     // A commit refused on a lock leaves the transaction open; the changes come again next time.
-    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return rc;
 }
 

@@ -31,12 +31,16 @@ public:
         } kind = Ok;
         int rc = 0;          // the SQLite result code behind Unavailable and Damaged
         std::string detail;  // what is wrong, for the log
+
+        // Damaged or Unavailable, as SQLite's code rc says.
+        static Outcome Failed(int rc, std::string detail);
     };
 
     // Opens path for reading and writing, creating an empty store when the file is new or
     // empty; waits up to lockWaitMs for another program's lock. nullptr unless the outcome
     // is Ok.
-    static std::unique_ptr<PrefsFile> Open(const std::string& path, int lockWaitMs, Outcome& outcome);
+    static std::unique_ptr<PrefsFile> Open(const std::string& path, int lockWaitMs,
+                                           Outcome& outcome);
     // Opens path only to read it, also where the folder or the disk takes no writes: as an
     // unchanging file, which ignores locks, or, when a write-ahead log holds commits, first
     // read-only (if that fails the unchanging file misses the log's commits). nullptr
@@ -68,7 +72,7 @@ private:
     int ReadSchema(Outcome& outcome);
     int Transaction(const Changes& changes);  // one try of Commit
     int Step(sqlite3_stmt* st);               // steps a write and resets it
-    int Fail(int rc);            // keeps SQLite's message for rc and returns rc
+    int Fail(int rc);                         // keeps SQLite's message for rc and returns rc
 
     sqlite3* db_;
     bool forWriting_ = false;

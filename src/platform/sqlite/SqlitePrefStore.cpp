@@ -34,7 +34,8 @@ bool MoveAside(const std::string& path, std::string& aside, std::string& error) 
     std::string base = path + ".corrupt-" + Timestamp();
     aside = base;
     std::error_code ec;
-    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) aside = base + "-" + std::to_string(n);
+    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n)
+        aside = base + "-" + std::to_string(n);
     fs::rename(path, aside, ec);
     if (ec) {
         error = ec.message();
@@ -42,7 +43,8 @@ bool MoveAside(const std::string& path, std::string& aside, std::string& error) 
     }
     for (const char* suffix : {"-wal", "-shm"}) {
         std::error_code sec;
-        if (fs::exists(fs::symlink_status(path + suffix, sec))) fs::rename(path + suffix, aside + suffix, sec);
+        if (fs::exists(fs::symlink_status(path + suffix, sec)))
+            fs::rename(path + suffix, aside + suffix, sec);
     }
     return true;
 }
@@ -62,7 +64,8 @@ SqlitePrefStore::SqlitePrefStore(std::string path) : path_(std::move(path)) {
 SqlitePrefStore::~SqlitePrefStore() {
     Flush();
     if (!unsaved_.empty() && !refused_)
-        Log::Error("preferences: " + std::to_string(unsaved_.size()) + " change(s) could not be saved to " + path_);
+        Log::Error("preferences: " + std::to_string(unsaved_.size()) +
+                   " change(s) could not be saved to " + path_);
 }
 
 void SqlitePrefStore::Write(const std::string& key, Prefs::Value v) {
@@ -98,8 +101,10 @@ void SqlitePrefStore::Connect() {
     if (!parent.empty() && !fs::is_directory(parent, ec)) {
         fs::create_directories(parent, ec);
         if (ec) {
-            Trouble(SQLITE_CANTOPEN, "preferences: cannot create the folder " + parent.string() + " (" + ec.message() +
-                                         "); the game goes on with its settings in memory and tries again later");
+            Trouble(SQLITE_CANTOPEN,
+                    "preferences: cannot create the folder " + parent.string() + " (" +
+                        ec.message() +
+                        "); the game goes on with its settings in memory and tries again later");
             return;
         }
     }
@@ -114,9 +119,7 @@ void SqlitePrefStore::Connect() {
         if (file) {
             int rc = file->ReadAll(inFile, problems);
             if (rc != SQLITE_OK) {
-                bool damage = (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
-                outcome = {damage ? PrefsFile::Outcome::Damaged : PrefsFile::Outcome::Unavailable, rc,
-                           "reading: " + file->error()};
+                outcome = PrefsFile::Outcome::Failed(rc, "reading: " + file->error());
                 file.reset();
             }
         }
@@ -128,7 +131,8 @@ void SqlitePrefStore::Connect() {
             outcome.detail += "; it cannot be moved aside: " + error;
             break;
         }
-        Log::Warning("preferences: " + path_ + " cannot be read (" + outcome.detail + "); moved it to " + aside +
+        Log::Warning("preferences: " + path_ + " cannot be read (" + outcome.detail +
+                     "); moved it to " + aside +
                      (known_ ? " and started a new file" : " and started with default settings"));
         movedAside = true;
         inFile.clear();
@@ -163,18 +167,22 @@ void SqlitePrefStore::Connect() {
     if (opened_)
         Trouble(outcome.rc, CannotSave(outcome.detail));
     else
-        Trouble(outcome.rc, "preferences: cannot open " + path_ + " for writing (" + outcome.detail + "); " +
-                                (read ? "the game goes on with the settings read from it"
-                                      : "the game goes on with default settings") +
-                                ", keeps them in memory, leaves the file as it is and tries it again later");
+        Trouble(outcome.rc,
+                "preferences: cannot open " + path_ + " for writing (" + outcome.detail + "); " +
+                    (read ? "the game goes on with the settings read from it"
+                          : "the game goes on with default settings") +
+                    ", keeps them in memory, leaves the file as it is and tries it again later");
 }
 
 void SqlitePrefStore::Adopt(const Prefs::Values& inFile, const std::vector<std::string>& problems) {
     for (const std::string& p : problems)
-        if (badRows_.insert(p).second) Log::Warning("preferences: " + path_ + ": " + p + "; it is not used");
+        if (badRows_.insert(p).second)
+            Log::Warning("preferences: " + path_ + ": " + p + "; it is not used");
     if (!known_) {
         // The session so far ran on defaults: what the file holds is the player's progress.
-        if (opened_ && !inFile.empty()) Log::Info("preferences: " + path_ + " can be read again; the game goes on with its settings");
+        if (opened_ && !inFile.empty())
+            Log::Info("preferences: " + path_ +
+                      " can be read again; the game goes on with its settings");
         for (const auto& [key, v] : inFile) {
             values_[key] = v;
             unsaved_.erase(key);
@@ -191,7 +199,8 @@ void SqlitePrefStore::Adopt(const Prefs::Values& inFile, const std::vector<std::
 
 std::string SqlitePrefStore::CannotSave(const std::string& why) const {
     return "preferences: cannot save to " + path_ + " (" + why +
-           "); the game goes on with its settings in memory and saves them once the file takes writes again";
+           "); the game goes on with its settings in memory and saves them once the file takes "
+           "writes again";
 }
 
 void SqlitePrefStore::Trouble(int rc, const std::string& msg) {

@@ -31,7 +31,9 @@ public:
     ~SqlitePrefStore() override;  // flushes, and says what could not be saved
 
     int GetInt(const std::string& key, int def) override { return Prefs::Read(values_, key, def); }
-    float GetFloat(const std::string& key, float def) override { return Prefs::Read(values_, key, def); }
+    float GetFloat(const std::string& key, float def) override {
+        return Prefs::Read(values_, key, def);
+    }
     std::string GetString(const std::string& key, const std::string& def) override {
         return Prefs::Read(values_, key, def);
     }
@@ -64,13 +66,13 @@ private:
 
     std::string path_;
     std::unique_ptr<PrefsFile> file_;  // open for writing, or empty
-    Prefs::Values values_;              // what the game sees
-    PrefsFile::Changes unsaved_;        // written here and not yet committed to the file
-    bool known_ = false;                // values_ came from the file (false: defaults only)
-    bool opened_ = false;               // the first Connect is over
-    bool refused_ = false;              // not our file: it is never written
-    std::set<int> reported_;            // kinds of problem logged since the last good commit
-    std::set<std::string> badRows_;     // unreadable rows already logged
+    Prefs::Values values_;             // what the game sees
+    PrefsFile::Changes unsaved_;       // written here and not yet committed to the file
+    bool known_ = false;               // values_ came from the file (false: defaults only)
+    bool opened_ = false;              // the first Connect is over
+    bool refused_ = false;             // not our file: it is never written
+    std::set<int> reported_;           // kinds of problem logged since the last good commit
+    std::set<std::string> badRows_;    // unreadable rows already logged
 };
 
 }  // namespace rf
