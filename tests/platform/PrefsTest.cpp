@@ -259,8 +259,8 @@ TEST(SqlitePrefsTest, JournalOfAMovedFileGoesWithIt) {
 TEST(SqlitePrefsTest, ADatabaseOfAnotherProgramIsNeverWritten) {
     struct Case {
         const char* what;
-        const char* sql;
-        const char* named;  // what the log line must name
+        std::string sql;
+        std::string named;  // what the log line must name
     } cases[] = {
         {"other tables", "CREATE TABLE scores (name TEXT, points INT); INSERT INTO scores VALUES ('ann', 3)",
          "table \"scores\""},
@@ -271,6 +271,9 @@ TEST(SqlitePrefsTest, ADatabaseOfAnotherProgramIsNeverWritten) {
                                    "INSERT INTO log VALUES (new.key); END",
          "trigger \"t\""},
         {"another program's id", "@; PRAGMA application_id = 1234", "application id is 0x000004d2"},
+        {"a long name with a terminal escape",
+         "CREATE TABLE \"x\x1b[2J" + std::string(60, 'y') + "\" (a)",
+         "table \"x\\x1b[2J" + std::string(35, 'y') + "...\")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

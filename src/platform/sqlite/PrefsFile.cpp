@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <span>
 
 #include "platform/Log.h"
 
@@ -24,6 +26,10 @@ constexpr const char* kTableSql =
     " type TEXT NOT NULL CHECK (type IN ('int', 'float', 'string')), value)";
 constexpr const char* kTableIndex = "sqlite_autoindex_prefs_1";
 
+std::string_view Text(const unsigned char* t) {
+    return t ? reinterpret_cast<const char*>(t) : "";
+}
+
 // Runs a statement that gives at most one interesting text value (a pragma) and returns it.
 int QueryText(sqlite3* db, const char* sql, std::string& out) {
     sqlite3_stmt* st = nullptr;
@@ -32,8 +38,7 @@ int QueryText(sqlite3* db, const char* sql, std::string& out) {
     rc = sqlite3_step(st);
     out.clear();
     if (rc == SQLITE_ROW) {
-        const unsigned char* t = sqlite3_column_text(st, 0);
-        if (t) out = reinterpret_cast<const char*>(t);
+        out = Text(sqlite3_column_text(st, 0));
         rc = SQLITE_OK;
     } else if (rc == SQLITE_DONE) {
         rc = SQLITE_OK;
@@ -59,9 +64,24 @@ std::string FileUri(const std::string& path, const char* query) {
     return uri + "?" + query;
 }
 
-std::string Quoted(const unsigned char* text) {
-    return "\"" + std::string(text ? reinterpret_cast<const char*>(text) : "") + "\"";
+// Text from the file, for a log line: in quotes, cut to 40 bytes, with anything but
+// printable ASCII as \xNN, so that a hostile file cannot flood or garble the console.
+std::string Quoted(std::string_view text) {
+    constexpr size_t kMax = 40;
+    std::string out = "\"";
+    for (size_t i = 0; i < text.size() && i < kMax; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out + (text.size() > kMax ? "...\"" : "\"");
 }
+
 
 const char* StorageName(int type) {
     switch (type) {
@@ -107,7 +127,7 @@ std::optional<PrefsFile::Value> RowValue(sqlite3_stmt* st, std::string_view type
         }
         why = std::string(StorageName(storage)) + ", not a string";
     } else {
-        why = "the unknown type \"" + std::string(type) + "\"";
+        why = "the unknown type " + Quoted(type);
     }
     return std::nullopt;
 }
@@ -152,8 +172,8 @@ std::unique_ptr<PrefsFile> PrefsFile::OpenToRead(const std::string& path, Outcom
     std::error_code ec;
     auto walSize = std::filesystem::file_size(path + "-wal", ec);
     bool logged = !ec && walSize > 0;
-    for (const char* query : {"mode=ro", "immutable=1"}) {
-        if (!logged && query[0] == 'm') continue;
+    static const char* const kWays[] = {"mode=ro", "immutable=1"};
+    for (const char* query : std::span(kWays).subspan(logged ? 0 : 1)) {
         sqlite3* db = nullptr;
         int rc =
             sqlite3_open_v2(FileUri(path, query).c_str(), &db,
@@ -259,8 +279,7 @@ int PrefsFile::CheckStructure(std::string& problem) {
     if (rc != SQLITE_OK) return Fail(rc);
     problem.clear();
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const unsigned char* t = sqlite3_column_text(st, 0);
-        std::string_view line = t ? reinterpret_cast<const char*>(t) : "";
+        std::string_view line = Text(sqlite3_column_text(st, 0));
         // A row that breaks a constraint is one bad value, which ReadAll leaves out; the
         // rest of the file is sound.
         if (line == "ok" || line.rfind("CHECK constraint failed in ", 0) == 0 ||
@@ -284,22 +303,20 @@ int PrefsFile::ReadSchema(Outcome& outcome) {
     int aliens = 0;
     hasTable_ = false;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        const unsigned char* name = sqlite3_column_text(st, 1);
-        const unsigned char* sql = sqlite3_column_text(st, 2);
-        std::string_view n = name ? reinterpret_cast<const char*>(name) : "";
-        if (type == "table" && n == "prefs" && sql &&
-            std::string_view(reinterpret_cast<const char*>(sql)) == kTableSql) {
+        std::string type(Text(sqlite3_column_text(st, 0)));
+        std::string_view name = Text(sqlite3_column_text(st, 1));
+        if (type == "table" && name == "prefs" && Text(sqlite3_column_text(st, 2)) == kTableSql) {
             hasTable_ = true;
             continue;
         }
         // SQLite's own tables (statistics, sequences) and the key's index
-        if ((type == "table" && n.rfind("sqlite_", 0) == 0) ||
-            (type == "index" && n == kTableIndex))
+        if ((type == "table" && name.rfind("sqlite_", 0) == 0) ||
+            (type == "index" && name == kTableIndex))
             continue;
+        bool known = type == "table" || type == "index" || type == "view" || type == "trigger";
         if (++aliens <= 3)
-            alien += (alien.empty() ? "" : ", ") + type + " " + Quoted(name) +
-                     (n == "prefs" ? " of another layout" : "");
+            alien += (alien.empty() ? "" : ", ") + (known ? type : Quoted(type)) + " " +
+                     Quoted(name) + (name == "prefs" ? " of another layout" : "");
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) return rc;
@@ -321,12 +338,11 @@ int PrefsFile::ReadAll(Values& out, std::vector<std::string>& problems) {
         const void* k = sqlite3_column_blob(st, 0);
         std::string key(k ? static_cast<const char*>(k) : "",
                         static_cast<size_t>(sqlite3_column_bytes(st, 0)));
-        const unsigned char* t = sqlite3_column_text(st, 1);
         std::string why;
-        if (auto v = RowValue(st, t ? reinterpret_cast<const char*>(t) : "", why))
+        if (auto v = RowValue(st, Text(sqlite3_column_text(st, 1)), why))
             out[key] = std::move(*v);
         else
-            problems.push_back("\"" + key + "\" holds " + why);
+            problems.push_back(Quoted(key) + " holds " + why);
     }
     if (rc != SQLITE_DONE) Fail(rc);
     sqlite3_finalize(st);
