@@ -7,10 +7,10 @@
 #include <memory>
 #include <optional>
 
+#include "app/AudioSetup.h"
 #include "app/Autoplay.h"
 #include "app/Script.h"
 #include "app/TraceWriter.h"
-#include "platform/Audio.h"
 #include "platform/Content.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -22,7 +22,6 @@
 #include "platform/Scene.h"
 #include "platform/Trace.h"
 #include "platform/bullet/Bullet.h"
-#include "platform/headless/HeadlessAudio.h"
 #include "platform/sqlite/SqlitePrefStore.h"
 #include "platform/zip/ZipPackage.h"
 
@@ -135,6 +134,8 @@ int Run(const Options& o, std::ostream& err) {
     guard.logSub = Log::Subscribe([&err](Log::Level level, const std::string& msg) {
         err << "[" << Log::LevelName(level) << "] " << msg << "\n";
     });
+    AudioSetup audio;  // before the scene, whose audio server writes into its file
+    if (std::string why; !audio.Open(o, !o.headless, &why)) return fail(why, 2);
 
     int seed = 0;
     if (o.seed) {
@@ -153,7 +154,7 @@ int Run(const Options& o, std::ostream& err) {
 
     auto scene = std::make_unique<Scene>();
     scene->SetPhysics(CreateBulletPhysics());
-    scene->SetAudio(CreateHeadlessAudio());
+    scene->SetAudio(audio.TakeServer());
     if (trace) trace->SetScene(scene.get());
     // Tears the scene down before the services go; what its objects trace on the way out
     // carries the last frame's stamp.
@@ -201,6 +202,7 @@ int Run(const Options& o, std::ostream& err) {
         traceFile.close();
         if (!traceFile) return fail("--trace: writing " + o.traceFile + " failed", 1);
     }
+    if (std::string why; !audio.Finish(&why)) return fail(why, 1);
     return code;
 }
 
