@@ -18,10 +18,10 @@ namespace rf {
 namespace {
 
 // Level of the whole mix. Sources play centred, which OpenAL Soft renders at 0.6 of their
-// level in each stereo channel; at 0.7 on top of that the busiest moments of a run (a fast
+// level in each stereo channel; at 0.85 on top of that the busiest moments of a run (a fast
 // string of smashes over the fire sounds) stay a few dB below full scale, so that a device's
 // output limiter is only a safety net and a rendered mix, which has none, never clips.
-constexpr float kMasterGain = 0.7f;
+constexpr float kMasterGain = 0.85f;
 
 // A sound that is stopped, replaced or cut short fades out instead of stopping dead, which
 // clicks: OpenAL ramps a gain change over one mixing pass (in a rendered mix, the frame), and
