@@ -6,16 +6,20 @@
 
 namespace rf::app {
 
-std::unique_ptr<AudioServer> OpenAudioDevice(std::string* why) { return OpenAlAudio::OpenDevice(why); }
+std::unique_ptr<AudioServer> OpenAudioDevice(std::string* why) {
+    return OpenAlAudio::OpenDevice(why);
+}
 
-bool AudioSetup::Open(const Options& o, bool window, std::string* error, AudioDeviceOpener openDevice) {
+bool AudioSetup::Open(const Options& o, bool window, std::string* error,
+                      AudioDeviceOpener openDevice) {
     if (!o.audioOut.empty()) {
         std::string why;
         if (!wav_.Open(o.audioOut, OpenAlAudio::kMixRate, 2, &why)) {
             *error = "--audio-out: " + why;
             return false;
         }
-        server_ = OpenAlAudio::OpenLoopback([this](std::span<const int16_t> frames) { wav_.Append(frames); }, &why);
+        server_ = OpenAlAudio::OpenLoopback(
+            [this](std::span<const int16_t> frames) { wav_.Append(frames); }, &why);
         if (!server_) {
             *error = "--audio-out: " + why;
             return false;

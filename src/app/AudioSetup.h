@@ -20,7 +20,8 @@ class AudioSetup {
 public:
     // Makes the server the options ask for; false with *error, one line naming --audio-out,
     // when its file cannot be written or the mix cannot be rendered.
-    bool Open(const Options& o, bool window, std::string* error, AudioDeviceOpener openDevice = &OpenAudioDevice);
+    bool Open(const Options& o, bool window, std::string* error,
+              AudioDeviceOpener openDevice = &OpenAudioDevice);
     // The server, for the scene. It writes into this setup's file: Finish after the scene.
     std::unique_ptr<AudioServer> TakeServer() { return std::move(server_); }
     // Completes the --audio-out file, if any; false with *error.

@@ -28,8 +28,9 @@ void WriteHeader(std::ostream& out, int rate, int channels, uint32_t dataBytes) 
     PutU16(out, 1);  // PCM
     PutU16(out, static_cast<uint16_t>(channels));
     PutU32(out, static_cast<uint32_t>(rate));
-    PutU32(out, static_cast<uint32_t>(rate) * 2u * static_cast<uint32_t>(channels));  // bytes per second
-    PutU16(out, static_cast<uint16_t>(2 * channels));                                 // bytes per frame
+    PutU32(out,
+           static_cast<uint32_t>(rate) * 2u * static_cast<uint32_t>(channels));  // bytes per second
+    PutU16(out, static_cast<uint16_t>(2 * channels));                            // bytes per frame
     PutU16(out, 16);
     out.write("data", 4);
     PutU32(out, dataBytes);
@@ -89,7 +90,8 @@ bool WavWriter::Close(std::string* why) {
     }
     if (overflow_) {
         *why = path_ + ": the mix ran past the 4 GiB a WAV file holds; the file keeps its first " +
-               std::to_string(framesWritten() / static_cast<uint64_t>(rate_ > 0 ? rate_ : 1)) + " s";
+               std::to_string(framesWritten() / static_cast<uint64_t>(rate_ > 0 ? rate_ : 1)) +
+               " s";
         return false;
     }
     return true;

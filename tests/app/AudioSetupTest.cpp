@@ -63,7 +63,12 @@ TEST(AudioSetup, EachKindOfRunGetsItsServer) {
     } cases[] = {
         {"headless run", false, false, &DeviceOpens, Headless, 0, {}},
         {"window with a sound device", true, false, &DeviceOpens, Device, 1, {}},
-        {"window without one: silent, said once", true, false, &NoDevice, Headless, 1,
+        {"window without one: silent, said once",
+         true,
+         false,
+         &NoDevice,
+         Headless,
+         1,
          {"audio: no sound output device could be opened; the game runs silent"}},
         {"headless run with --audio-out", false, true, &DeviceOpens, Mix, 0, {}},
         {"window with --audio-out: the mix goes to the file", true, true, &DeviceOpens, Mix, 0, {}},
@@ -114,7 +119,8 @@ double DominantHz(const std::vector<float>& x, size_t from, size_t n, double loH
     }
     double best = *std::max_element(r.begin() + minLag, r.begin() + maxLag + 1);
     for (int lag = minLag; lag <= maxLag; ++lag) {
-        double a = r[static_cast<size_t>(lag) - 1], b = r[static_cast<size_t>(lag)], c = r[static_cast<size_t>(lag) + 1];
+        double a = r[static_cast<size_t>(lag) - 1], b = r[static_cast<size_t>(lag)],
+               c = r[static_cast<size_t>(lag) + 1];
         if (b < 0.5 || b < 0.9 * best || b < a || b < c) continue;
         double curve = a - 2 * b + c;
         return OpenAlAudio::kMixRate / (lag + (curve != 0 ? 0.5 * (a - c) / curve : 0));
@@ -131,8 +137,9 @@ struct Played {
 // its sound mixed into a WAV unless wav is false.
 Played PlayOneLevel(const fs::path& dir, const std::string& name, bool wav) {
     fs::path trace = dir / (name + ".jsonl"), out = dir / (name + ".wav");
-    std::string cmd = std::string(RINGFALL_BIN_DIR) + "/ringfall --headless --autoplay --seed 1 --frames 600" +
-                      " --data-dir " + (dir / (name + "-data")).string() + " --trace " + trace.string() +
+    std::string cmd = std::string(RINGFALL_BIN_DIR) +
+                      "/ringfall --headless --autoplay --seed 1 --frames 600" + " --data-dir " +
+                      (dir / (name + "-data")).string() + " --trace " + trace.string() +
                       (wav ? " --audio-out " + out.string() : "") + " 2>/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     return {ReadAll(trace), wav ? ReadAll(out) : ""};
@@ -180,14 +187,16 @@ TEST(AudioOut, ARunOfSmashesRisesInPitchInTheRenderedMix) {
             others.push_back(e.at("t"));
     }
     auto alone = [&](double t) {
-        return std::none_of(others.begin(), others.end(), [&](double o) { return o > t - 1.5 && o < t + 0.06; });
+        return std::none_of(others.begin(), others.end(),
+                            [&](double o) { return o > t - 1.5 && o < t + 0.06; });
     };
     // Runs of such smashes, each less than 0.3 s after the one before, at rising pitch.
     std::vector<std::vector<Smash>> runs;
     for (size_t i = 0; i < smashes.size(); ++i) {
         if (!alone(smashes[i].t)) continue;
         bool extends = !runs.empty() && i > 0 && runs.back().back().t == smashes[i - 1].t &&
-                       smashes[i].t - smashes[i - 1].t < 0.3 && smashes[i].pitch > smashes[i - 1].pitch;
+                       smashes[i].t - smashes[i - 1].t < 0.3 &&
+                       smashes[i].pitch > smashes[i - 1].pitch;
         if (!extends) runs.emplace_back();
         runs.back().push_back(smashes[i]);
     }
@@ -208,7 +217,8 @@ TEST(AudioOut, ARunOfSmashesRisesInPitchInTheRenderedMix) {
             hzPerPitch.push_back(hz.back() / run[k].pitch);
         }
         std::vector<double> sorted = hzPerPitch;
-        std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2),
+                         sorted.end());
         double base = sorted[sorted.size() / 2];
         for (size_t k = 0; k < run.size(); ++k) {
             EXPECT_NEAR(hzPerPitch[k] / base, 1.0, 0.02)

@@ -23,7 +23,8 @@ std::shared_ptr<AudioClip> Clip(double seconds, const std::function<double(doubl
     clip->sampleRate = kRate;
     clip->samples.resize(static_cast<size_t>(std::lround(seconds * kRate)));
     for (size_t i = 0; i < clip->samples.size(); ++i)
-        clip->samples[i] = static_cast<int16_t>(std::lround(level(static_cast<double>(i) / kRate) * 32767));
+        clip->samples[i] =
+            static_cast<int16_t>(std::lround(level(static_cast<double>(i) / kRate) * 32767));
     return clip;
 }
 std::shared_ptr<AudioClip> Flat(double seconds, double amplitude = 0.5) {
@@ -81,7 +82,8 @@ struct Mixer {
     float LargestStep(long from, long to) const {
         float step = 0;
         for (long i = std::max(from, 1L); i < to && i < now(); ++i)
-            step = std::max(step, std::fabs(mix[static_cast<size_t>(i)] - mix[static_cast<size_t>(i - 1)]));
+            step = std::max(
+                step, std::fabs(mix[static_cast<size_t>(i)] - mix[static_cast<size_t>(i - 1)]));
         return step;
     }
 };
@@ -150,7 +152,8 @@ TEST(OpenAlMix, ChangesMadeWhilePlayingAreHeardFromTheNextFrame) {
     } cases[] = {
         {"volume halved", [](AudioSource* s) { s->volume = 0.5f; }, 0.5f, true},
         {"muted: silent but playing", [](AudioSource* s) { s->mute = true; }, 0, true},
-        {"no longer looping: ends with the clip", [](AudioSource* s) { s->loop = false; }, 0, false},
+        {"no longer looping: ends with the clip", [](AudioSource* s) { s->loop = false; }, 0,
+         false},
         {"nothing changed", [](AudioSource*) {}, 1, true},
     };
     for (const Case& c : cases) {
@@ -184,9 +187,11 @@ TEST(OpenAlMix, EndingAPlayFadesItOutWithoutAClick) {
         bool playingAfter;
     } cases[] = {
         {"stopped", [](Mixer&, AudioSource* s) { s->Stop(); }, false},
-        {"its object deactivated", [](Mixer&, AudioSource* s) { s->sceneObject()->SetActive(false); }, false},
+        {"its object deactivated",
+         [](Mixer&, AudioSource* s) { s->sceneObject()->SetActive(false); }, false},
         {"played again from the start", [](Mixer&, AudioSource* s) { s->Play(); }, true},
-        {"destroyed", [](Mixer& m, AudioSource* s) { m.scene.DestroyImmediate(s->sceneObject()); }, false},
+        {"destroyed", [](Mixer& m, AudioSource* s) { m.scene.DestroyImmediate(s->sceneObject()); },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,7 +206,8 @@ TEST(OpenAlMix, EndingAPlayFadesItOutWithoutAClick) {
             EXPECT_EQ(s->isPlaying(), c.playingAfter);
         }
         m.Frames(6);
-        EXPECT_LE(m.LargestStep(at - 4 * kFrameSamples, m.now()), steady * 1.05f) << "no jump in the wave";
+        EXPECT_LE(m.LargestStep(at - 4 * kFrameSamples, m.now()), steady * 1.05f)
+            << "no jump in the wave";
         if (!c.playingAfter) {
             EXPECT_EQ(m.First(at + 2 * kFrameSamples, 1e-4f), -1) << "silent within two frames";
             EXPECT_EQ(m.audio->busyVoices(), 0u);
@@ -243,7 +249,8 @@ TEST(OpenAlMix, BeyondTheVoicesTheOldestPlayGivesWay) {
         m.Frames(1);
     }
     EXPECT_EQ(m.audio->voiceCount(), OpenAlAudio::kMaxVoices);
-    for (size_t i = 0; i < sources.size(); ++i) EXPECT_EQ(sources[i]->isPlaying(), i >= extra) << "play " << i;
+    for (size_t i = 0; i < sources.size(); ++i)
+        EXPECT_EQ(sources[i]->isPlaying(), i >= extra) << "play " << i;
     AudioSource* loop = sources.back();
     loop->loop = true;
     m.Frames(1);
@@ -264,7 +271,7 @@ TEST(OpenAlMix, AClipsBufferIsReleasedWhenTheClipIsGone) {
     EXPECT_EQ(m.audio->bufferCount(), 2u);
     a->clip.reset();  // the voice keeps the clip while it plays it
     m.scene.Destroy(b->sceneObject());
-    m.Frames(3);      // b's sound fades out, then its voice lets the clip go
+    m.Frames(3);  // b's sound fades out, then its voice lets the clip go
     EXPECT_EQ(m.audio->bufferCount(), 1u) << "b's clip went with b";
     EXPECT_GT(m.Level(m.now() - 100, 100), 0.1f) << "a plays on";
     m.Frames(4);
@@ -285,7 +292,8 @@ TEST(OpenAlMix, AWaitingStartCanBeCancelled) {
     } cases[] = {
         {"stopped", true, [](Mixer&, AudioSource* s) { s->Stop(); }},
         {"destroyed", true, [](Mixer& m, AudioSource* s) { m.scene.Destroy(s->sceneObject()); }},
-        {"never woken, destroyed", false, [](Mixer& m, AudioSource* s) { m.scene.Destroy(s->sceneObject()); }},
+        {"never woken, destroyed", false,
+         [](Mixer& m, AudioSource* s) { m.scene.Destroy(s->sceneObject()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,7 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)  // OpenAL Soft's extensions; emscripten's OpenAL has none
 #include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -41,6 +43,15 @@ constexpr int64_t kShortestPass = 128;
 // OpenAL has one current context for the whole process.
 ALCcontext* g_current = nullptr;
 
+// alcRenderSamplesSOFT: mixes frames into the buffer, in the loopback device's format.
+using RenderSamples = void (*)(ALCdevice* device, ALCvoid* buffer, ALCsizei frames);
+
+// Adds name = value to a context's attribute list when the device has the extension.
+[[maybe_unused]] void AddAttribute(std::vector<ALCint>& list, ALCdevice* device,
+                                   const char* extension, ALCint name, ALCint value) {
+    if (alcIsExtensionPresent(device, extension)) list.insert(list.end(), {name, value});
+}
+
 }  // namespace
 
 struct OpenAlAudio::Impl {
@@ -64,7 +75,7 @@ struct OpenAlAudio::Impl {
 
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
-    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;  // set for a rendered mix
+    RenderSamples renderSamples = nullptr;  // set for a rendered mix
     MixSink sink;
     std::vector<Voice> voices;  // reserved for kMaxVoices: pointers into it stay valid
     std::vector<ClipBuffer> buffers;
@@ -97,8 +108,10 @@ struct OpenAlAudio::Impl {
         g_current = context;
     }
 
-    // Sets up the context made on device; false when OpenAL will not make one.
-    bool Begin(const std::vector<ALCint>& attributes) {
+    // Makes and sets up the context on device with the attributes (name, value, ...); false
+    // when OpenAL will not make one.
+    bool Begin(std::vector<ALCint> attributes) {
+        attributes.push_back(0);
         context = alcCreateContext(device, attributes.data());
         if (!context) return false;
         MakeCurrent();
@@ -110,7 +123,8 @@ struct OpenAlAudio::Impl {
 
     Voice* Find(const AudioSource* s) {
         for (Voice& v : voices)
-            if ((v.state == State::Waiting || v.state == State::Playing) && v.owner.get() == s) return &v;
+            if ((v.state == State::Waiting || v.state == State::Playing) && v.owner.get() == s)
+                return &v;
         return nullptr;
     }
 
@@ -126,7 +140,8 @@ struct OpenAlAudio::Impl {
             ALuint source = 0;
             alGenSources(1, &source);
             if (alGetError() == AL_NO_ERROR) {
-                alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);  // at the listener, whatever it does
+                alSourcei(source, AL_SOURCE_RELATIVE,
+                          AL_TRUE);  // at the listener, whatever it does
                 alSource3f(source, AL_POSITION, 0, 0, 0);
                 voices.emplace_back().source = source;
                 return &voices.back();
@@ -138,7 +153,8 @@ struct OpenAlAudio::Impl {
         };
         Voice* victim = nullptr;
         for (Voice& v : voices)
-            if (!victim || rank(v) < rank(*victim) || (rank(v) == rank(*victim) && v.order < victim->order))
+            if (!victim || rank(v) < rank(*victim) ||
+                (rank(v) == rank(*victim) && v.order < victim->order))
                 victim = &v;
         if (victim) Release(*victim);
         return victim;
@@ -192,8 +208,8 @@ struct OpenAlAudio::Impl {
         if (!clip->samples.empty() && bytes <= INT_MAX && clip->sampleRate > 0) {
             alGetError();
             alGenBuffers(1, &made.buffer);
-            alBufferData(made.buffer, AL_FORMAT_MONO16, clip->samples.data(), static_cast<ALsizei>(bytes),
-                         clip->sampleRate);
+            alBufferData(made.buffer, AL_FORMAT_MONO16, clip->samples.data(),
+                         static_cast<ALsizei>(bytes), clip->sampleRate);
             if (alGetError() != AL_NO_ERROR) {
                 alDeleteBuffers(1, &made.buffer);
                 made.buffer = 0;
@@ -201,8 +217,8 @@ struct OpenAlAudio::Impl {
         }
         if (!made.buffer && !clip->samples.empty())
             Log::Warning("audio: OpenAL cannot play the clip \"" + clip->name + "\" (" +
-                         std::to_string(clip->samples.size()) + " samples at " + std::to_string(clip->sampleRate) +
-                         " Hz)");
+                         std::to_string(clip->samples.size()) + " samples at " +
+                         std::to_string(clip->sampleRate) + " Hz)");
         buffers.push_back(made);
         return made.buffer;
     }
@@ -224,7 +240,8 @@ struct OpenAlAudio::Impl {
             pcm.resize(2 * n);
             renderSamples(device, mixed.data(), static_cast<ALCsizei>(n));
             for (size_t i = 0; i < 2 * n; ++i)
-                pcm[i] = static_cast<int16_t>(std::lrint(std::clamp(mixed[i], -1.0f, 1.0f) * 32767.0f));
+                pcm[i] =
+                    static_cast<int16_t>(std::lrint(std::clamp(mixed[i], -1.0f, 1.0f) * 32767.0f));
             if (sink) sink(pcm);
             rendered += static_cast<int64_t>(n);
         }
@@ -251,7 +268,8 @@ struct OpenAlAudio::Impl {
 
         for (Voice& v : voices) {
             switch (v.state) {
-                case State::Free: break;
+                case State::Free:
+                    break;
                 case State::Waiting:
                     if (!v.owner) Release(v);  // its source went away before the start
                     break;
@@ -293,10 +311,11 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenDevice(std::string* why) {
         return nullptr;
     }
     std::vector<ALCint> attributes;
-    if (alcIsExtensionPresent(impl->device, "ALC_SOFT_output_limiter"))
-        attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE});
-    attributes.push_back(0);
-    if (!impl->Begin(attributes)) {
+#ifdef ALC_OUTPUT_LIMITER_SOFT
+    AddAttribute(attributes, impl->device, "ALC_SOFT_output_limiter", ALC_OUTPUT_LIMITER_SOFT,
+                 ALC_TRUE);
+#endif
+    if (!impl->Begin(std::move(attributes))) {
         *why = "OpenAL made no context on the sound device";
         return nullptr;
     }
@@ -304,15 +323,21 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenDevice(std::string* why) {
 }
 
 std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenLoopback(MixSink sink, std::string* why) {
+#ifndef ALC_SOFT_loopback
+    (void)sink;
+    *why = "this OpenAL cannot render a mix without a device (no ALC_SOFT_loopback)";
+    return nullptr;
+#else
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         *why = "this OpenAL cannot render a mix without a device (no ALC_SOFT_loopback)";
         return nullptr;
     }
-    auto openLoopback =
-        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto formatSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
         alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
-    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    auto render =
+        reinterpret_cast<RenderSamples>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     auto impl = std::make_unique<Impl>();
     if (openLoopback && formatSupported && render) impl->device = openLoopback(nullptr);
     if (!impl->device) {
@@ -325,23 +350,27 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenLoopback(MixSink sink, std::string
         *why = "OpenAL cannot render 44.1 kHz stereo";
         return nullptr;
     }
-    std::vector<ALCint> attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                      ALC_FLOAT_SOFT,           ALC_FREQUENCY,   kMixRate};
+    std::vector<ALCint> attributes = {
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+        ALC_FLOAT_SOFT,           ALC_FREQUENCY,   kMixRate};
     // The same mix wherever it is rendered, each sound at its own frame: no head-related
     // filtering a user's settings might switch on, no limiter (it looks 1 ms ahead, and would
     // hide a mix that is too loud).
-    if (alcIsExtensionPresent(impl->device, "ALC_SOFT_HRTF"))
-        attributes.insert(attributes.end(), {ALC_HRTF_SOFT, ALC_FALSE});
-    if (alcIsExtensionPresent(impl->device, "ALC_SOFT_output_limiter"))
-        attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
-    attributes.push_back(0);
-    if (!impl->Begin(attributes)) {
+#ifdef ALC_HRTF_SOFT
+    AddAttribute(attributes, impl->device, "ALC_SOFT_HRTF", ALC_HRTF_SOFT, ALC_FALSE);
+#endif
+#ifdef ALC_OUTPUT_LIMITER_SOFT
+    AddAttribute(attributes, impl->device, "ALC_SOFT_output_limiter", ALC_OUTPUT_LIMITER_SOFT,
+                 ALC_FALSE);
+#endif
+    if (!impl->Begin(std::move(attributes))) {
         *why = "OpenAL made no context on the loopback device";
         return nullptr;
     }
     impl->renderSamples = render;
     impl->sink = std::move(sink);
     return std::unique_ptr<OpenAlAudio>(new OpenAlAudio(std::move(impl)));
+#endif
 }
 
 namespace {
@@ -392,22 +421,31 @@ bool OpenAlAudio::IsPlaying(const AudioSource* s) const {
     return state == AL_PLAYING;
 }
 
-void OpenAlAudio::Remove(AudioSource* s) { Stop(s); }
+void OpenAlAudio::Remove(AudioSource* s) {
+    Stop(s);
+}
 
-void OpenAlAudio::Update(double now) { impl_->Update(now); }
+void OpenAlAudio::Update(double now) {
+    impl_->Update(now);
+}
 
-size_t OpenAlAudio::voiceCount() const { return impl_->voices.size(); }
+size_t OpenAlAudio::voiceCount() const {
+    return impl_->voices.size();
+}
 
 size_t OpenAlAudio::busyVoices() const {
-    return static_cast<size_t>(std::count_if(impl_->voices.begin(), impl_->voices.end(),
-                                             [](const Impl::Voice& v) { return v.state != Impl::State::Free; }));
+    return static_cast<size_t>(
+        std::count_if(impl_->voices.begin(), impl_->voices.end(),
+                      [](const Impl::Voice& v) { return v.state != Impl::State::Free; }));
 }
 
 size_t OpenAlAudio::bufferCount() const {
-    return static_cast<size_t>(
-        std::count_if(impl_->buffers.begin(), impl_->buffers.end(), [](const Impl::ClipBuffer& b) { return b.buffer; }));
+    return static_cast<size_t>(std::count_if(impl_->buffers.begin(), impl_->buffers.end(),
+                                             [](const Impl::ClipBuffer& b) { return b.buffer; }));
 }
 
-int64_t OpenAlAudio::framesRendered() const { return impl_->rendered; }
+int64_t OpenAlAudio::framesRendered() const {
+    return impl_->rendered;
+}
 
 }  // namespace rf

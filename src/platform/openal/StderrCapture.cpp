@@ -25,9 +25,13 @@ StderrCapture::StderrCapture() {
 #endif
 }
 
-StderrCapture::~StderrCapture() { Restore(false); }
+StderrCapture::~StderrCapture() {
+    Restore(false);
+}
 
-void StderrCapture::Release() { Restore(true); }
+void StderrCapture::Release() {
+    Restore(true);
+}
 
 void StderrCapture::Restore(bool replay) {
 #ifdef RF_CAPTURE_STDERR

@@ -17,8 +17,8 @@ public:
 
 private:
     void Restore(bool replay);
-    int saved_ = -1;  // the stream's own descriptor, while held
-    void* file_ = nullptr;  // the temporary file (a FILE*)
+    [[maybe_unused]] int saved_ = -1;        // the stream's own descriptor, while held
+    [[maybe_unused]] void* file_ = nullptr;  // the temporary file (a FILE*)
 };
 
 }  // namespace rf
