@@ -140,8 +140,8 @@ struct OpenAlAudio::Impl {
             ALuint source = 0;
             alGenSources(1, &source);
             if (alGetError() == AL_NO_ERROR) {
-                alSourcei(source, AL_SOURCE_RELATIVE,
-                          AL_TRUE);  // at the listener, whatever it does
+                // At the listener, wherever it is: every sound plays centred.
+                alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
                 alSource3f(source, AL_POSITION, 0, 0, 0);
                 voices.emplace_back().source = source;
                 return &voices.back();
@@ -300,8 +300,8 @@ OpenAlAudio::~OpenAlAudio() = default;
 std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenDevice(std::string* why) {
     auto impl = std::make_unique<Impl>();
     {
-        // A machine without a sound card hears from the libraries below once per device kind
-        // they try; the caller says it in one line.
+        // Without a sound card, the libraries below print a failed probe for every kind of
+        // device they try; the caller says it once. With a device, what they printed shows.
         StderrCapture quiet;
         impl->device = alcOpenDevice(nullptr);
         if (impl->device) quiet.Release();
