@@ -42,6 +42,7 @@ struct Tower {
     Scene scene;
     SceneObject* core = nullptr;
     RigidBody* ball = nullptr;
+    std::vector<ContactEvent> events;
 
     Tower() {
         scene.SetPhysics(CreateBulletPhysics());
@@ -58,7 +59,13 @@ struct Tower {
         ball->constraints = kFreezeRotation;
         b->Add<SphereCollider>()->radius = 0.25f;
         Reset();
-        scene.physics()->Step(0.02f);
+        Step();
+    }
+
+    // One physics step, its events dropped (nothing here listens).
+    void Step() {
+        events.clear();
+        scene.physics()->Step(0.02f, events);
     }
 
     void Fill(SceneObject* ring) {
@@ -92,7 +99,7 @@ void BM_PhysicsStep(benchmark::State& state) {
             angle += 2.0f;
             t.core->SetLocalRotation(AngleAxis(angle * kDeg2Rad, {0, 1, 0}));
         }
-        t.scene.physics()->Step(0.02f);
+        t.Step();
     }
 }
 BENCHMARK(BM_PhysicsStep)->ArgName("spinning")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -110,7 +117,7 @@ void BM_PhysicsSwell(benchmark::State& state) {
         float s = 1 + 0.1f * (1 + std::sin(phase));
         ring->SetLocalScale({s, 1, s});
         t.core->SetLocalRotation(AngleAxis(angle * kDeg2Rad, {0, 1, 0}));
-        t.scene.physics()->Step(0.02f);
+        t.Step();
     }
 }
 BENCHMARK(BM_PhysicsSwell)->Unit(benchmark::kMicrosecond);
@@ -142,7 +149,7 @@ void BM_PhysicsSmash(benchmark::State& state) {
         }
         t.Fill(ring);
         t.Drive();
-        t.scene.physics()->Step(0.02f);
+        t.Step();
     }
 }
 BENCHMARK(BM_PhysicsSmash)->Unit(benchmark::kMicrosecond);

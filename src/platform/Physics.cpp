@@ -271,4 +271,71 @@ Bounds ConvexCollider::bounds() const {
     return BoundsOf(sceneObject(), local);
 }
 
+// ---------------------------------------------------------------- contact delivery
+
+namespace {
+
+bool Live(const Collider* c, const std::shared_ptr<bool>& life) {
+    return life && *life && c->inWorld();
+}
+
+// One side of an event: the receiver's collider me, told about other.
+void DeliverSide(const ContactEvent& e, Collider* me, Collider* other, bool flipNormals) {
+    auto live = [&e] { return Live(e.a, e.lifeA) && Live(e.b, e.lifeB); };
+    SceneObject* own = me->sceneObject();
+    RigidBody* body = me->attachedRigidbody();
+    SceneObject* bodyObj = body && body->sceneObject() != own ? body->sceneObject() : nullptr;
+    Collision info;
+    if (!e.trigger) {
+        info.gameObject = other->sceneObject();
+        info.collider = other;
+        info.rigidbody = other->attachedRigidbody();
+        info.thisCollider = me;
+        auto velocityOf = [](const RigidBody* b) { return b ? b->velocity() : Vec3{}; };
+        info.relativeVelocity = velocityOf(info.rigidbody) - velocityOf(body);
+        info.contacts = e.contacts;
+        if (flipNormals)
+            for (ContactPoint& c : info.contacts) c.normal = -c.normal;
+    }
+    std::vector<std::pair<Component*, std::shared_ptr<bool>>> comps;
+    for (SceneObject* target : {own, bodyObj}) {
+        if (!target || target->IsDestroyed()) continue;
+        // The list can change under the calls: take it first, check each before use.
+        comps.clear();
+        for (size_t i = 0; i < target->componentCount(); ++i)
+            comps.emplace_back(target->component(i), target->component(i)->LifeToken());
+        for (auto& [comp, life] : comps) {
+            if (!*life || !comp->isActiveAndEnabled()) continue;
+            if (!live()) return;
+            using Phase = ContactEvent::Phase;
+            if (e.trigger) {
+                if (e.phase == Phase::Enter)
+                    comp->OnTriggerEnter(other);
+                else if (e.phase == Phase::Stay)
+                    comp->OnTriggerStay(other);
+                else
+                    comp->OnTriggerExit(other);
+            } else {
+                if (e.phase == Phase::Enter)
+                    comp->OnCollisionEnter(info);
+                else if (e.phase == Phase::Stay)
+                    comp->OnCollisionStay(info);
+                else
+                    comp->OnCollisionExit(info);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void DeliverContacts(const std::vector<ContactEvent>& events) {
+    for (const ContactEvent& e : events) {
+        if (!Live(e.a, e.lifeA) || !Live(e.b, e.lifeB)) continue;
+        DeliverSide(e, e.a, e.b, false);
+        if (!Live(e.a, e.lifeA) || !Live(e.b, e.lifeB)) continue;
+        DeliverSide(e, e.b, e.a, true);
+    }
+}
+
 }  // namespace rf

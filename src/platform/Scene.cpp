@@ -614,7 +614,7 @@ void Scene::StartPending() {
 // The frame loop. Per rendered frame, in this order:
 //   1. the clocks advance (game time by dt, real time by realDt);
 //   2. Start for components that have not started yet; then the fixed steps that are due, each: every component's FixedUpdate, then the physics
-//      step, then the trigger and contact callbacks that step produced;
+//      step, then the trigger and contact callbacks that step produced (DeliverContacts);
 //   3. input (inputHook);
 //   4. Start for components that have not started (made since), then every Update;
 //   5. delayed calls and waiting routines whose time has come;
@@ -635,7 +635,14 @@ void Scene::Frame(float dt, float realDt) {
         size_t n = fixed.size();
         for (size_t i = 0; i < n; ++i)
             if (Component* c = fixed[i]; c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
-        if (physics_) physics_->Step(fixedDt_);
+        if (physics_) {
+            // Taken out while delivered: a callback may run anything, even another step.
+            std::vector<ContactEvent> events = std::move(contacts_);
+            events.clear();
+            physics_->Step(fixedDt_, events);
+            DeliverContacts(events);
+            contacts_ = std::move(events);
+        }
     }
 
     if (inputHook) inputHook();

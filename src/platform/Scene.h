@@ -20,6 +20,7 @@ class Scene;
 class SceneObject;
 class Collider;
 struct Collision;
+struct ContactEvent;
 
 // Scripted behaviour attached to a SceneObject. Hooks run in the order the Scene documents.
 class Component : public Object {
@@ -356,6 +357,7 @@ private:
     int wakeDepth_ = 0;
 
     std::unique_ptr<PhysicsServer> physics_;
+    std::vector<ContactEvent> contacts_;  // of the last physics step, kept for its capacity
     std::unique_ptr<AudioServer> audio_;
 };
 

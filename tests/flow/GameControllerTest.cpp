@@ -32,7 +32,7 @@ struct GameControllerTest : ::testing::Test {
 // A physics world that reports one smash in the step it is asked to.
 struct SmashingPhysics : PhysicsServer {
     bool smashNext = false;
-    void Step(float) override {
+    void Step(float, std::vector<ContactEvent>&) override {
         if (smashNext && GameController::Instance()) GameController::Instance()->onBrickCrash();
         smashNext = false;
     }

@@ -28,10 +28,9 @@
 // means the shapes meet now, not that a manifold point lingers within Bullet's breaking
 // distance. Trigger parts have filter mask 0: the world never pairs them, only these tests
 // see them. Solid parts of other carriers pair only with dynamic bodies. Pairs are compared
-// with the previous step's (ContactTracker) and the callbacks run after all tests, so a
-// callback may destroy, deactivate, re-parent or switch anything: each call first checks
-// that both colliders are still alive and in the world. Colliders that ignore each other's
-// layers are kept apart in Bullet's own tests too, through its compound child-pair hook.
+// with the previous step's (ContactTracker) and returned as events; the scene delivers them
+// once the step is over. Colliders that ignore each other's layers are kept apart in
+// Bullet's own tests too, through its compound child-pair hook.
 //
 // Solver. Split impulse corrects every penetration (threshold 0), so a body pushed out of a
 // solid does not keep a velocity from it. Moving bodies sweep ahead against solids before
@@ -1072,7 +1071,7 @@ void BulletPhysics::Refresh() {
     Sync();
 }
 
-void BulletPhysics::Step(float dt) {
+void BulletPhysics::Step(float dt, std::vector<ContactEvent>& events) {
     if (!(dt > 0)) return;
     Sync();
     PlaceMovedObjects();
@@ -1082,10 +1081,10 @@ void BulletPhysics::Step(float dt) {
     SweepBodies(dt);
     world_->stepSimulation(dt, 0, dt);
     FinishStep(dt);
-    FindContacts();
+    FindContacts(events);
 }
 
-void BulletPhysics::FindContacts() {
+void BulletPhysics::FindContacts(std::vector<ContactEvent>& events) {
     contacts_.BeginStep();
     for (Carrier* k : dynamics_)
         for (Part* p : {&k->solid, &k->trigger}) {
@@ -1101,67 +1100,7 @@ void BulletPhysics::FindContacts() {
             for (btCollisionObject* other : nearby.found)
                 world_->contactPairTest(p->object, other, cb);
         }
-    std::vector<ContactTracker::Event> events;
     contacts_.EndStep(events);
-    Deliver(events);
-}
-
-bool BulletPhysics::Live(const Collider* c, const std::shared_ptr<bool>& life) const {
-    return life && *life && Rec(c);
-}
-
-void BulletPhysics::Deliver(std::vector<ContactTracker::Event>& events) {
-    using Phase = ContactTracker::Phase;
-    auto velocityOf = [this](RigidBody* b) { return b ? GetVelocity(b) : Vec3{}; };
-    for (ContactTracker::Event& e : events) {
-        ContactTracker::Pair& pair = e.pair;
-        for (int side = 0; side < 2; ++side) {
-            if (!Live(pair.a, pair.lifeA) || !Live(pair.b, pair.lifeB)) break;
-            Collider* me = side ? pair.b : pair.a;
-            Collider* other = side ? pair.a : pair.b;
-            SceneObject* own = me->sceneObject();
-            RigidBody* body = me->attachedRigidbody();
-            SceneObject* bodyObj =
-                body && body->sceneObject() != own ? body->sceneObject() : nullptr;
-            Collision info;
-            if (!pair.trigger) {
-                info.gameObject = other->sceneObject();
-                info.collider = other;
-                info.rigidbody = other->attachedRigidbody();
-                info.thisCollider = me;
-                info.relativeVelocity = velocityOf(info.rigidbody) - velocityOf(body);
-                info.contacts = pair.contacts;
-                if (side)
-                    for (ContactPoint& c : info.contacts) c.normal = -c.normal;
-            }
-            for (SceneObject* target : {own, bodyObj}) {
-                if (!target || target->IsDestroyed()) continue;
-                // The list can change under the calls: take it first, check each before use.
-                std::vector<std::pair<Component*, std::shared_ptr<bool>>> comps;
-                for (size_t i = 0; i < target->componentCount(); ++i)
-                    comps.emplace_back(target->component(i), target->component(i)->LifeToken());
-                for (auto& [comp, life] : comps) {
-                    if (!*life || !comp->isActiveAndEnabled()) continue;
-                    if (!Live(pair.a, pair.lifeA) || !Live(pair.b, pair.lifeB)) break;
-                    if (pair.trigger) {
-                        if (e.phase == Phase::Enter)
-                            comp->OnTriggerEnter(other);
-                        else if (e.phase == Phase::Stay)
-                            comp->OnTriggerStay(other);
-                        else
-                            comp->OnTriggerExit(other);
-                    } else {
-                        if (e.phase == Phase::Enter)
-                            comp->OnCollisionEnter(info);
-                        else if (e.phase == Phase::Stay)
-                            comp->OnCollisionStay(info);
-                        else
-                            comp->OnCollisionExit(info);
-                    }
-                }
-            }
-        }
-    }
 }
 
 // ---------------------------------------------------------------- body state

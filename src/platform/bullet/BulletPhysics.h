@@ -19,7 +19,7 @@ public:
     BulletPhysics(const BulletPhysics&) = delete;
     BulletPhysics& operator=(const BulletPhysics&) = delete;
 
-    void Step(float dt) override;
+    void Step(float dt, std::vector<ContactEvent>& events) override;
     void OnReparent(SceneObject* obj) override;
     void AddBody(RigidBody* b) override;
     void RemoveBody(RigidBody* b) override;
@@ -90,9 +90,7 @@ private:
     bool MeetingPoint(const btSphereShape& sphere, const btVector3& start, const btVector3& motion,
                       const ColliderRec& hit, float& t, btVector3& normal) const;
     void FinishStep(float dt);
-    void FindContacts();
-    void Deliver(std::vector<ContactTracker::Event>& events);
-    bool Live(const Collider* c, const std::shared_ptr<bool>& life) const;
+    void FindContacts(std::vector<ContactEvent>& events);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
