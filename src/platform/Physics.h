@@ -212,8 +212,8 @@ class PhysicsServer {
 public:
     virtual ~PhysicsServer() = default;
     // Advances the world by dt seconds and appends the step's events to events: the exits
-    // first, then the pairs that touch after the step, in an order that depends only on the
-    // scene. Calls no component.
+    // first, then the trigger pairs that touch after the step, then the solid ones, in an
+    // order that depends only on the scene. Calls no component.
     virtual void Step(float dt, std::vector<ContactEvent>& events) = 0;
     // A scene object moved to another parent: its colliders may belong to another body now.
     virtual void OnReparent(SceneObject* obj) = 0;

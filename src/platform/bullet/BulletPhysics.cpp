@@ -10,6 +10,9 @@
 //     and of objects without a body below it join these compounds, so spinning the core
 //     moves two Bullet objects, not one per segment;
 //   - the static carrier, in world space, for colliders with no kinematic body above.
+// A dynamic body without any collider (the debris of a smashed ring, whose colliders are
+// off) meets nothing: it stays out of Bullet's world, so that neither the broadphase nor the
+// solver sees it, and FlyFree moves it as Bullet would (see there).
 // A leaf shape's user pointer is its ColliderRec; contact and query results name the leaf,
 // so the collider that was hit is known without a lookup. A freed segment (constraints
 // removed) becomes a dynamic body of its own at the next step.
@@ -27,9 +30,11 @@
 // up to kTouchSlop), so an entry is reported in the step in which it happens, and touching
 // means the shapes meet now, not that a manifold point lingers within Bullet's breaking
 // distance. Trigger parts have filter mask 0: the world never pairs them, only these tests
-// see them. Solid parts of other carriers pair only with dynamic bodies. Pairs are compared
-// with the previous step's (ContactTracker) and returned as events; the scene delivers them
-// once the step is over. Colliders that ignore each other's layers are kept apart in
+// see them. Solid parts of other carriers pair only with dynamic bodies. The objects a part
+// is tested against are taken in the order their carriers were made (solid part first), so
+// the order of the events depends on the scene alone. Pairs are compared with the previous
+// step's (ContactTracker) and returned as events; the scene delivers them once the step is
+// over. Colliders that ignore each other's layers are kept apart in
 // Bullet's own tests too, through its compound child-pair hook.
 //
 // Solver. Split impulse corrects every penetration (threshold 0), so a body pushed out of a
@@ -114,6 +119,7 @@ struct BulletPhysics::Part {
 struct BulletPhysics::Carrier {
     enum class Kind { Static, Anchor, Dynamic };
     Kind kind = Kind::Static;
+    uint64_t serial = 0;      // order of creation, 0 for the static carrier
     BodyRec* body = nullptr;  // null for the static carrier
     Part solid, trigger;
     std::unique_ptr<btRigidBody> rigid;  // dynamic only; the solid part's object
@@ -132,6 +138,11 @@ struct BulletPhysics::Carrier {
     bool clamped = false;   // the sweep found a solid on the way
     btVector3 keptVelocity{0, 0, 0};
     btVector3 clampNormal{0, 0, 0};
+    // Dynamic without colliders: out of the world, placed by freeRot and freePos (its centre
+    // of mass is its object's origin) instead of the Bullet body's transform.
+    bool free = false;
+    btQuaternion freeRot = btQuaternion::getIdentity();
+    btVector3 freePos{0, 0, 0};
 
     SceneObject* frame() const;
     btTransform Transform() const;
@@ -168,7 +179,7 @@ SceneObject* BulletPhysics::Carrier::frame() const {
 }
 
 btTransform BulletPhysics::Carrier::Transform() const {
-    if (kind == Kind::Dynamic) return rigid->getWorldTransform();
+    if (kind == Kind::Dynamic) return free ? btTransform(freeRot, freePos) : rigid->getWorldTransform();
     if (SceneObject* f = frame()) return ToBt(f->rotation(), f->position());
     return btTransform::getIdentity();
 }
@@ -383,6 +394,7 @@ void BulletPhysics::ApplyBody(BodyRec& r) {
 
 void BulletPhysics::CreateCarrier(BodyRec& r, bool dynamic) {
     auto k = std::make_unique<Carrier>();
+    k->serial = ++carriersMade_;
     k->body = &r;
     RigidBody* b = r.body;
     if (dynamic) {
@@ -397,8 +409,7 @@ void BulletPhysics::CreateCarrier(BodyRec& r, bool dynamic) {
         k->rigid->setCenterOfMassTransform(ToBt(o->rotation(), o->position()));
         k->rigid->setLinearVelocity(ToBt(FreezeLinear(b->velocity_, b->constraints)));
         k->rigid->setAngularVelocity(ToBt(FreezeAngular(b->angularVelocity_, b->constraints)));
-        world_->addRigidBody(k->rigid.get(), kGroupDynamic, 0);
-        k->solid.inWorld = true;
+        k->free = true;  // until RefreshDynamic finds colliders
         dynamics_.push_back(k.get());
         depthOrderDirty_ = true;
     } else {
@@ -621,12 +632,19 @@ void BulletPhysics::RefreshDynamic(Carrier& k) {
     btCollisionShape* want =
         hasSolid ? static_cast<btCollisionShape*>(k.solid.compound.get()) : &k.empty;
     int mask = hasSolid ? (kGroupDynamic | kGroupFixed) : 0;
+    bool free = !hasSolid && k.trigger.members.empty();
     btBroadphaseProxy* proxy = k.rigid->getBroadphaseHandle();
-    if (k.rigid->getCollisionShape() != want || !proxy || proxy->m_collisionFilterMask != mask) {
+    if (k.solid.inWorld &&
+        (free || k.rigid->getCollisionShape() != want || proxy->m_collisionFilterMask != mask)) {
         world_->removeRigidBody(k.rigid.get());
-        k.rigid->setCollisionShape(want);
-        world_->addRigidBody(k.rigid.get(), kGroupDynamic, mask);
+        k.solid.inWorld = false;
     }
+    k.rigid->setCollisionShape(want);
+    if (!free && !k.solid.inWorld) {
+        world_->addRigidBody(k.rigid.get(), kGroupDynamic, mask);
+        k.solid.inWorld = true;
+    }
+    k.free = free;
     UpdateBodyProps(k);
     PlaceBodyFromObject(k);
     Part& t = k.trigger;
@@ -684,8 +702,11 @@ void BulletPhysics::UpdateBodyProps(Carrier& k) {
 void BulletPhysics::PlaceBodyFromObject(Carrier& k) {
     SceneObject* o = k.frame();
     Quat r = o->rotation();
-    k.rigid->setCenterOfMassTransform(ToBt(r, o->position() + r * k.com));
+    btTransform t = ToBt(r, o->position() + r * k.com);
+    k.rigid->setCenterOfMassTransform(t);
     if (k.rigid->getBroadphaseHandle()) world_->updateSingleAabb(k.rigid.get());
+    k.freeRot = t.getRotation();
+    k.freePos = t.getOrigin();
     k.frameRev = ChainRevision(o, nullptr);
     k.frameKnown = true;
     k.frameScale = o->lossyScale();
@@ -722,9 +743,10 @@ void BulletPhysics::DriveMovedBodies(float dt) {
         if (!b->hasMoveRequest) continue;
         b->hasMoveRequest = false;
         btRigidBody* rb = k->rigid.get();
-        Quat rot = FromBt(rb->getWorldTransform().getRotation());
+        btTransform now = k->Transform();
+        Quat rot = FromBt(now.getRotation());
         btVector3 target = ToBt(b->moveTarget + rot * k->com);
-        btVector3 v = (target - rb->getCenterOfMassPosition()) / dt * rb->getLinearFactor();
+        btVector3 v = (target - now.getOrigin()) / dt * rb->getLinearFactor();
         if (!k->moving) k->keptVelocity = rb->getLinearVelocity();
         k->moving = true;
         k->userMove = true;
@@ -770,13 +792,56 @@ void BulletPhysics::FollowScene() {
         if (m->carrier) PlaceMember(*m);
 }
 
+// A free body touches nothing, so Bullet would only integrate it: gravity (with the linear
+// factor) into the velocity, then the position along the new velocity and the rotation by
+// the exponential map of the angular velocity, whose angle Bullet caps at a quarter of pi a
+// step (ANGULAR_MOTION_THRESHOLD, as in btTransformUtil::integrateTransform). A body whose
+// colliders were switched off thus flies on as it did inside the world. The capped case,
+// every spinning piece of debris, needs no sine or cosine: they are the same every step.
+struct BulletPhysics::FreeFlight {
+    static constexpr float kMaxTurn = 0.5f * SIMD_HALF_PI;
+    float dt, capRate, capSin, capCos;
+
+    explicit FreeFlight(float step)
+        : dt(step),
+          capRate(kMaxTurn / step),
+          capSin(std::sin(0.5f * capRate * step) / capRate),
+          capCos(std::cos(capRate * step * 0.5f)) {}
+
+    void Move(Carrier& k) const {
+        btRigidBody* rb = k.rigid.get();
+        btVector3 v = rb->getLinearVelocity() + rb->getGravity() * rb->getLinearFactor() * dt;
+        rb->setLinearVelocity(v);
+        k.freePos += v * dt;
+        const btVector3& w = rb->getAngularVelocity();
+        float angle2 = w.length2();
+        float angle = angle2 > SIMD_EPSILON ? std::sqrt(angle2) : 0.0f;
+        btQuaternion turn;
+        if (angle * dt > kMaxTurn) {
+            btVector3 axis = w * capSin;
+            turn.setValue(axis.x(), axis.y(), axis.z(), capCos);
+        } else {
+            btVector3 axis = angle < 0.001f
+                                 ? w * (0.5f * dt - dt * dt * dt * 0.020833333333f * angle * angle)
+                                 : w * (std::sin(0.5f * angle * dt) / angle);
+            turn.setValue(axis.x(), axis.y(), axis.z(), std::cos(angle * dt * 0.5f));
+        }
+        btQuaternion r = turn * k.freeRot;
+        btScalar len2 = r.length2();
+        if (len2 > SIMD_EPSILON * SIMD_EPSILON) r /= std::sqrt(len2);
+        k.freeRot = r;
+    }
+};
+
 void BulletPhysics::FinishStep(float dt) {
     const SceneObject* lastParent = nullptr;
     Mat4 parentInverse;
     Quat parentTurn;
+    const FreeFlight flight(dt);
     for (Carrier* k : dynamics_) {
         btRigidBody* rb = k->rigid.get();
         RigidBody* b = k->body->body;
+        if (k->free) flight.Move(*k);
         if (k->moving) {
             btVector3 v = k->keptVelocity * rb->getLinearFactor();
             // Stopped on a solid: the velocity into it is gone. Frozen axes cannot push back,
@@ -793,9 +858,16 @@ void BulletPhysics::FinishStep(float dt) {
         if (b->angularDrag > 0) w = w / (1 + b->angularDrag * dt);
         rb->setAngularVelocity(ToBt(FreezeAngular(w, b->constraints)));
 
-        const btTransform& t = rb->getWorldTransform();
-        Quat q = NormalizeQ(FromBt(t.getRotation()));
-        Vec3 p = FromBt(t.getOrigin()) - q * k->com;
+        Quat q;
+        Vec3 p;
+        if (k->free) {  // the centre of mass of a body without colliders is its origin
+            q = FromBt(k->freeRot);
+            p = FromBt(k->freePos);
+        } else {
+            const btTransform& t = rb->getWorldTransform();
+            q = NormalizeQ(FromBt(t.getRotation()));
+            p = FromBt(t.getOrigin()) - q * k->com;
+        }
         // Written in the parent's frame: the debris of a ring shares one parent, whose inverse
         // is worked out once (parents are written before their children).
         SceneObject* o = k->frame();
@@ -810,7 +882,7 @@ void BulletPhysics::FinishStep(float dt) {
         if ((b->constraints & kFreezeRotation) != kFreezeRotation && !(turn == o->localRotation()))
             o->SetLocalRotation(turn);
         if (!(local == o->localPosition())) o->SetLocalPosition(local);
-        PlaceParts(*k);
+        if (!k->free) PlaceParts(*k);
     }
     for (Carrier* k : dynamics_) k->frameRev = ChainRevision(k->frame(), nullptr);
 }
@@ -1095,6 +1167,13 @@ void BulletPhysics::FindContacts(std::vector<ContactEvent>& events) {
             NearbyCallback nearby;
             nearby.self = p->object;
             broadphase_->aabbTest(lo - slop, hi + slop, nearby);
+            // In the order of the scene, not of Bullet's tree (which every body in it shapes).
+            auto order = [](const btCollisionObject* o) {
+                auto* c = static_cast<const Carrier*>(o->getUserPointer());
+                return std::pair(c->serial, o == c->trigger.object);
+            };
+            std::sort(nearby.found.begin(), nearby.found.end(),
+                      [&order](auto* x, auto* y) { return order(x) < order(y); });
             contacts_.BeginQuery();
             TouchCallback cb(p->object, &contacts_);
             for (btCollisionObject* other : nearby.found)

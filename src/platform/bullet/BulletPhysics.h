@@ -48,6 +48,7 @@ public:
     struct ColliderRec;
     struct BodyRec;
     struct Part;
+    struct FreeFlight;
 
 private:
     enum class Mode { Dynamic, Kinematic, Held };
@@ -107,6 +108,7 @@ private:
     std::vector<ColliderRec*> dirtyColliders_;
     std::vector<Carrier*> touched_;  // carriers whose parts changed
     bool depthOrderDirty_ = false;
+    uint64_t carriersMade_ = 0;
 
     ContactTracker contacts_;
     Vec3 gravity_{0, -9.81f, 0};

@@ -41,12 +41,14 @@ void ContactTracker::EndStep(std::vector<ContactEvent>& out) {
             out.back().phase = Phase::Exit;
         }
     }
-    for (const Pair& now : current_) {
-        auto it = before.find(KeyOf(now.a, now.b));
-        bool stays = it != before.end() && it->second == now.trigger;
-        out.push_back(now);
-        out.back().phase = stays ? Phase::Stay : Phase::Enter;
-    }
+    for (bool triggers : {true, false})
+        for (const Pair& now : current_) {
+            if (now.trigger != triggers) continue;
+            auto it = before.find(KeyOf(now.a, now.b));
+            bool stays = it != before.end() && it->second == now.trigger;
+            out.push_back(now);
+            out.back().phase = stays ? Phase::Stay : Phase::Enter;
+        }
     prev_ = std::move(current_);
     current_.clear();
     foundBy_.clear();

@@ -23,7 +23,10 @@ public:
     void Add(Collider* a, const std::shared_ptr<bool>& lifeA, Collider* b,
              const std::shared_ptr<bool>& lifeB, bool trigger, const ContactPoint& p);
     // Ends the step: exits (pairs gone, or whose trigger kind changed) first, then the
-    // pairs of this step as enter or stay, in the order they were found.
+    // trigger pairs of this step as enter or stay, then the solid ones, each in the order
+    // they were found: a body that passes into a trigger and reaches a solid in the same
+    // step is told of the trigger first (the ball smashes a ring before it can die on the
+    // ring's dark segment).
     void EndStep(std::vector<ContactEvent>& out);
     // Drops every pair of c (it left the world: no exit is reported).
     void Forget(const Collider* c);
