@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ComponentCast.h"
 #include "platform/Registry.h"
 
 namespace rf {
@@ -150,7 +151,7 @@ void Collider::Changed() {
 RigidBody* Collider::attachedRigidbody() const {
     for (SceneObject* o = sceneObject(); o; o = o->parent())
         for (size_t i = 0; i < o->componentCount(); ++i)
-            if (auto* b = dynamic_cast<RigidBody*>(o->component(i));
+            if (auto* b = ComponentCast<RigidBody>(o->component(i));
                 b && b->enabled() && !b->IsDestroyed())
                 return b;
     return nullptr;

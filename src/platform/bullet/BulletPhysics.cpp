@@ -54,6 +54,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ComponentCast.h"
 #include "platform/Log.h"
 #include "platform/bullet/ColliderShape.h"
 #include "platform/bullet/Convert.h"
@@ -91,6 +92,24 @@ int Depth(const SceneObject* o) {
     int d = 0;
     for (o = o->parent(); o; o = o->parent()) ++d;
     return d;
+}
+
+bool IsIdentity(const Mat4& m) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (m.m[c][r] != (c == r ? 1.0f : 0.0f)) return false;
+    return true;
+}
+
+// Calls f for every live T on root and below, inactive objects included, in the order of
+// SceneObject::GetAllInChildren.
+template <class T, class F>
+void ForEachInTree(const SceneObject* root, const F& f) {
+    for (size_t i = 0; i < root->componentCount(); ++i) {
+        Component* c = root->component(i);
+        if (T* t = ComponentCast<T>(c); t && !c->IsDestroyed()) f(t);
+    }
+    for (size_t i = 0; i < root->childCount(); ++i) ForEachInTree<T>(root->child(i), f);
 }
 
 bool Differs(Vec3 a, Vec3 b) {
@@ -298,19 +317,17 @@ void BulletPhysics::BodyChanged(RigidBody* b) {
 
 void BulletPhysics::OnReparent(SceneObject* obj) {
     if (!obj) return;
-    std::vector<RigidBody*> bodies;
-    obj->GetAllInChildren<RigidBody>(bodies, true);
-    for (RigidBody* b : bodies)
+    ForEachInTree<RigidBody>(obj, [this](RigidBody* b) {
         if (BodyRec* r = Rec(b)) MarkBody(*r);
+    });
     MarkSubtree(obj);
 }
 
 void BulletPhysics::MarkSubtree(SceneObject* root) {
     if (!root) return;
-    std::vector<Collider*> found;
-    root->GetAllInChildren<Collider>(found, true);
-    for (Collider* c : found)
+    ForEachInTree<Collider>(root, [this](Collider* c) {
         if (ColliderRec* r = Rec(c)) MarkCollider(*r);
+    });
 }
 
 void BulletPhysics::MarkCollider(ColliderRec& c) {
@@ -445,7 +462,7 @@ void BulletPhysics::DestroyCarrier(BodyRec& r) {
 BulletPhysics::Carrier* BulletPhysics::CarrierFor(const Collider* c) const {
     auto bodyOn = [this](const SceneObject* o) -> BodyRec* {
         for (size_t i = 0; i < o->componentCount(); ++i)
-            if (auto* b = dynamic_cast<RigidBody*>(o->component(i)))
+            if (auto* b = ComponentCast<RigidBody>(o->component(i)))
                 if (BodyRec* r = Rec(b)) return r;
         return nullptr;
     };
@@ -787,7 +804,8 @@ void BulletPhysics::FollowScene() {
     };
     scan(*static_);
     for (Carrier* k : anchors_) scan(*k);
-    for (Carrier* k : dynamics_) scan(*k);
+    for (Carrier* k : dynamics_)
+        if (!k->free) scan(*k);  // a free body has no collider
     for (ColliderRec* m : moved)
         if (m->carrier) PlaceMember(*m);
 }
@@ -834,10 +852,15 @@ struct BulletPhysics::FreeFlight {
 };
 
 void BulletPhysics::FinishStep(float dt) {
+    // Results are written in the parent's frame. The debris of a ring shares one parent, whose
+    // frame is worked out once (parents are written before their children); often it is the
+    // world's own.
     const SceneObject* lastParent = nullptr;
+    bool parentIsWorld = true;
     Mat4 parentInverse;
     Quat parentTurn;
     const FreeFlight flight(dt);
+    const float capSquared = kMaxAngularVelocity * kMaxAngularVelocity;
     for (Carrier* k : dynamics_) {
         btRigidBody* rb = k->rigid.get();
         RigidBody* b = k->body->body;
@@ -856,7 +879,8 @@ void BulletPhysics::FinishStep(float dt) {
         if (b->drag > 0) rb->setLinearVelocity(rb->getLinearVelocity() / (1 + b->drag * dt));
         Vec3 w = FromBt(rb->getAngularVelocity());
         if (b->angularDrag > 0) w = w / (1 + b->angularDrag * dt);
-        rb->setAngularVelocity(ToBt(FreezeAngular(w, b->constraints)));
+        if ((b->constraints & kFreezeRotation) || Dot(w, w) > capSquared) w = FreezeAngular(w, b->constraints);
+        rb->setAngularVelocity(ToBt(w));
 
         Quat q;
         Vec3 p;
@@ -868,17 +892,18 @@ void BulletPhysics::FinishStep(float dt) {
             q = NormalizeQ(FromBt(t.getRotation()));
             p = FromBt(t.getOrigin()) - q * k->com;
         }
-        // Written in the parent's frame: the debris of a ring shares one parent, whose inverse
-        // is worked out once (parents are written before their children).
         SceneObject* o = k->frame();
         SceneObject* parent = o->parent();
-        if (parent && parent != lastParent) {
+        if (parent != lastParent) {
             lastParent = parent;
-            parentInverse = parent->worldToLocal();
-            parentTurn = Conjugate(parent->rotation());
+            parentIsWorld = !parent || IsIdentity(parent->localToWorld());
+            if (!parentIsWorld) {
+                parentInverse = parent->worldToLocal();
+                parentTurn = Conjugate(parent->rotation());
+            }
         }
-        Vec3 local = parent ? parentInverse.MultiplyPoint3x4(p) : p;
-        Quat turn = parent ? NormalizeQ(parentTurn * q) : q;
+        Vec3 local = parentIsWorld ? p : parentInverse.MultiplyPoint3x4(p);
+        Quat turn = parentIsWorld ? q : NormalizeQ(parentTurn * q);
         if ((b->constraints & kFreezeRotation) != kFreezeRotation && !(turn == o->localRotation()))
             o->SetLocalRotation(turn);
         if (!(local == o->localPosition())) o->SetLocalPosition(local);
