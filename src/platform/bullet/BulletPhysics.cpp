@@ -628,11 +628,11 @@ void BulletPhysics::RefreshDynamic(Carrier& k) {
     // Centre of mass: the volume-weighted centre of the solid colliders (of the triggers
     // when there is no solid one), so a hit through a collider's centre does not spin the
     // body even when the collider sits away from the object's origin.
-    const std::vector<ColliderRec*>& src = hasSolid ? k.solid.members : k.trigger.members;
+    std::vector<ColliderRec*>& src = hasSolid ? k.solid.members : k.trigger.members;
     Vec3 com;
     float weight = 0;
-    for (const ColliderRec* m : src) {
-        float w = std::max(m->built.volume, 1e-9f);
+    for (ColliderRec* m : src) {
+        float w = std::max(ColliderVolume(*m->collider, m->built, m->scale), 1e-9f);
         com += m->localPos * w;
         weight += w;
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/ComponentCast.h"
 #include "platform/bullet/Convert.h"
@@ -63,11 +64,14 @@ ColliderShape MakeColliderShape(const Collider& c, Vec3 scale) {
         out.volume = 8 * h.x * h.y * h.z;
     } else if (auto* hull = ComponentCast<const ConvexCollider>(&c)) {
         if (hull->points.empty()) return out;
-        auto shape = std::make_unique<btConvexHullShape>();
+        std::vector<btVector3> points;
+        points.reserve(hull->points.size());
         for (Vec3 p : hull->points) {
             if (!std::isfinite(p.x + p.y + p.z)) return out;
-            shape->addPoint(ToBt(p), false);
+            points.push_back(ToBt(p));
         }
+        auto shape = std::make_unique<btConvexHullShape>(points[0].m_floats, static_cast<int>(points.size()),
+                                                         static_cast<int>(sizeof(btVector3)));
         // The hull is the points' own: Bullet would otherwise grow it by 0.04 on every side.
         shape->setMargin(0);
         // Dropping inner points costs about 6 us a hull; it pays only for large sets, since
@@ -75,7 +79,6 @@ ColliderShape MakeColliderShape(const Collider& c, Vec3 scale) {
         if (hull->points.size() > kOptimizePoints) shape->optimizeConvexHull();
         shape->setLocalScaling(HullScaling(s));  // also computes its bounds
         out.shape = std::move(shape);
-        out.volume = HullVolume(*hull, s);
     }
     return out;
 }
@@ -94,10 +97,18 @@ bool RescaleColliderShape(const Collider& c, ColliderShape& shape, Vec3 scale) {
         if (shape.shape->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE || hull->points.empty())
             return false;
         shape.shape->setLocalScaling(HullScaling(s));
-        shape.volume = HullVolume(*hull, s);
+        shape.volume = -1;
         return true;
     }
     return false;
+}
+
+float ColliderVolume(const Collider& c, ColliderShape& shape, Vec3 scale) {
+    if (shape.volume < 0) {
+        auto* hull = ComponentCast<const ConvexCollider>(&c);
+        shape.volume = hull && !hull->points.empty() ? HullVolume(*hull, Abs(scale)) : 0;
+    }
+    return shape.volume;
 }
 
 }  // namespace rf
