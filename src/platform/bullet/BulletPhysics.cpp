@@ -833,12 +833,12 @@ struct BulletPhysics::FreeFlight {
         k.freePos += v * dt;
         const btVector3& w = rb->getAngularVelocity();
         float angle2 = w.length2();
-        float angle = angle2 > SIMD_EPSILON ? std::sqrt(angle2) : 0.0f;
         btQuaternion turn;
-        if (angle * dt > kMaxTurn) {
+        if (angle2 * dt * dt > kMaxTurn * kMaxTurn) {
             btVector3 axis = w * capSin;
             turn.setValue(axis.x(), axis.y(), axis.z(), capCos);
         } else {
+            float angle = angle2 > SIMD_EPSILON ? std::sqrt(angle2) : 0.0f;
             btVector3 axis = angle < 0.001f
                                  ? w * (0.5f * dt - dt * dt * dt * 0.020833333333f * angle * angle)
                                  : w * (std::sin(0.5f * angle * dt) / angle);
@@ -861,6 +861,7 @@ void BulletPhysics::FinishStep(float dt) {
     Quat parentTurn;
     const FreeFlight flight(dt);
     const float capSquared = kMaxAngularVelocity * kMaxAngularVelocity;
+    float lastAngularDrag = -1, keptSpin = 1;
     for (Carrier* k : dynamics_) {
         btRigidBody* rb = k->rigid.get();
         RigidBody* b = k->body->body;
@@ -877,10 +878,17 @@ void BulletPhysics::FinishStep(float dt) {
             k->moving = k->userMove = k->clamped = false;
         }
         if (b->drag > 0) rb->setLinearVelocity(rb->getLinearVelocity() / (1 + b->drag * dt));
-        Vec3 w = FromBt(rb->getAngularVelocity());
-        if (b->angularDrag > 0) w = w / (1 + b->angularDrag * dt);
-        if ((b->constraints & kFreezeRotation) || Dot(w, w) > capSquared) w = FreezeAngular(w, b->constraints);
-        rb->setAngularVelocity(ToBt(w));
+        btVector3 w = rb->getAngularVelocity();
+        if (b->angularDrag > 0) {
+            if (b->angularDrag != lastAngularDrag) {  // the same for a whole ring's debris
+                lastAngularDrag = b->angularDrag;
+                keptSpin = 1 / (1 + lastAngularDrag * dt);
+            }
+            w *= keptSpin;
+        }
+        if ((b->constraints & kFreezeRotation) || w.length2() > capSquared)
+            w = ToBt(FreezeAngular(FromBt(w), b->constraints));
+        rb->setAngularVelocity(w);
 
         Quat q;
         Vec3 p;
@@ -960,6 +968,42 @@ struct TouchCallback : btCollisionWorld::ContactResultCallback {
         return 0;
     }
 };
+
+// What btCollisionWorld::contactPairTest hands its callback for each point a child algorithm
+// finds (its btBridgedManifoldResult): the point seen from the pair's first object.
+struct TouchResult : btManifoldResult {
+    btCollisionWorld::ContactResultCallback& callback;
+
+    TouchResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                btCollisionWorld::ContactResultCallback& cb)
+        : btManifoldResult(a, b), callback(cb) {
+        m_closestPointDistanceThreshold = cb.m_closestDistanceThreshold;
+    }
+
+    void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override {
+        bool swapped = m_manifoldPtr->getBody0() != m_body0Wrap->getCollisionObject();
+        btVector3 pointOnA = pointOnB + normalOnB * depth;
+        const btCollisionObjectWrapper* w0 = swapped ? m_body1Wrap : m_body0Wrap;
+        const btCollisionObjectWrapper* w1 = swapped ? m_body0Wrap : m_body1Wrap;
+        btManifoldPoint p(w0->getCollisionObject()->getWorldTransform().invXform(pointOnA),
+                          w1->getCollisionObject()->getWorldTransform().invXform(pointOnB), normalOnB, depth);
+        p.m_positionWorldOnA = pointOnA;
+        p.m_positionWorldOnB = pointOnB;
+        p.m_partId0 = swapped ? m_partId1 : m_partId0;
+        p.m_partId1 = swapped ? m_partId0 : m_partId1;
+        p.m_index0 = swapped ? m_index1 : m_index0;
+        p.m_index1 = swapped ? m_index0 : m_index1;
+        callback.addSingleResult(p, w0, p.m_partId0, p.m_index0, w1, p.m_partId1, p.m_index1);
+    }
+};
+
+// Whether node b, placed by xform in a's frame and grown by the threshold, meets node a.
+bool NodesMeet(const btDbvtNode* a, const btDbvtNode* b, const btTransform& xform, btScalar threshold) {
+    btVector3 lo, hi;
+    btTransformAabb(b->volume.Mins(), b->volume.Maxs(), 0.f, xform, lo, hi);
+    btVector3 grow(threshold, threshold, threshold);
+    return Intersect(a->volume, btDbvtAabbMm::FromMM(lo - grow, hi + grow));
+}
 
 // The objects whose bounds come within the slop of a dynamic body's part: bounds that only
 // touch must count, and Bullet's own query takes the exact bounds.
@@ -1202,9 +1246,80 @@ void BulletPhysics::FindContacts(std::vector<ContactEvent>& events) {
             contacts_.BeginQuery();
             TouchCallback cb(p->object, &contacts_);
             for (btCollisionObject* other : nearby.found)
-                world_->contactPairTest(p->object, other, cb);
+                TouchTest(p->object, other, cb);
         }
     contacts_.EndStep(events);
+}
+
+// btCollisionWorld::contactPairTest of two parts (compounds of colliders), without building
+// and freeing Bullet's compound-pair algorithm each time: the pairs of children come in the
+// order that algorithm takes them (its tree walk, MycollideTT), each tested as it tests it,
+// by a closest-point algorithm of the dispatcher.
+void BulletPhysics::TouchTest(btCollisionObject* a, btCollisionObject* b,
+                              btCollisionWorld::ContactResultCallback& cb) {
+    auto* ca = static_cast<const btCompoundShape*>(a->getCollisionShape());
+    auto* cbShape = static_cast<const btCompoundShape*>(b->getCollisionShape());
+    const btDbvt* ta = ca->getDynamicAabbTree();
+    const btDbvt* tb = cbShape->getDynamicAabbTree();
+    if (!ta || !tb || !ta->m_root || !tb->m_root) {
+        world_->contactPairTest(a, b, cb);
+        return;
+    }
+    btCollisionObjectWrapper wa(nullptr, ca, a, a->getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper wb(nullptr, cbShape, b, b->getWorldTransform(), -1, -1);
+    TouchResult result(&wa, &wb, cb);
+    const btScalar threshold = result.m_closestPointDistanceThreshold;
+    const btTransform& orgA = a->getWorldTransform();
+    const btTransform& orgB = b->getWorldTransform();
+    const btTransform xform = orgA.inverse() * orgB;
+    const btDispatcherInfo& info = world_->getDispatchInfo();
+    std::vector<std::pair<const btDbvtNode*, const btDbvtNode*>>& stack = touchStack_;
+    stack.clear();
+    stack.emplace_back(ta->m_root, tb->m_root);
+    while (!stack.empty()) {
+        auto [na, nb] = stack.back();
+        stack.pop_back();
+        if (!NodesMeet(na, nb, xform, threshold)) continue;
+        if (na->isinternal() && nb->isinternal()) {
+            stack.emplace_back(na->childs[0], nb->childs[0]);
+            stack.emplace_back(na->childs[1], nb->childs[0]);
+            stack.emplace_back(na->childs[0], nb->childs[1]);
+            stack.emplace_back(na->childs[1], nb->childs[1]);
+        } else if (na->isinternal()) {
+            stack.emplace_back(na->childs[0], nb);
+            stack.emplace_back(na->childs[1], nb);
+        } else if (nb->isinternal()) {
+            stack.emplace_back(na, nb->childs[0]);
+            stack.emplace_back(na, nb->childs[1]);
+        } else {
+            int ia = na->dataAsInt, ib = nb->dataAsInt;
+            const btCollisionShape* sa = ca->getChildShape(ia);
+            const btCollisionShape* sb = cbShape->getChildShape(ib);
+            btTransform worldA = orgA * ca->getChildTransform(ia);
+            btTransform worldB = orgB * cbShape->getChildTransform(ib);
+            btVector3 loA, hiA, loB, hiB;
+            sa->getAabb(worldA, loA, hiA);
+            sb->getAabb(worldB, loB, hiB);
+            btVector3 grow(threshold, threshold, threshold);
+            loA -= grow;
+            hiA += grow;
+            if (!ChildPairCollides(sa, sb) || !TestAabbAgainstAabb2(loA, hiA, loB, hiB)) continue;
+            btCollisionObjectWrapper childA(&wa, sa, a, worldA, -1, ia);
+            btCollisionObjectWrapper childB(&wb, sb, b, worldB, -1, ib);
+            btCollisionAlgorithm* algorithm =
+                dispatcher_->findAlgorithm(&childA, &childB, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+            if (!algorithm) continue;
+            result.setBody0Wrap(&childA);
+            result.setBody1Wrap(&childB);
+            result.setShapeIdentifiersA(-1, ia);
+            result.setShapeIdentifiersB(-1, ib);
+            algorithm->processCollision(&childA, &childB, info, &result);
+            result.setBody0Wrap(&wa);
+            result.setBody1Wrap(&wb);
+            algorithm->~btCollisionAlgorithm();
+            dispatcher_->freeCollisionAlgorithm(algorithm);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- body state

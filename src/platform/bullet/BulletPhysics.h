@@ -92,6 +92,7 @@ private:
                       const ColliderRec& hit, float& t, btVector3& normal) const;
     void FinishStep(float dt);
     void FindContacts(std::vector<ContactEvent>& events);
+    void TouchTest(btCollisionObject* a, btCollisionObject* b, btCollisionWorld::ContactResultCallback& cb);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -111,6 +112,7 @@ private:
     uint64_t carriersMade_ = 0;
 
     ContactTracker contacts_;
+    std::vector<std::pair<const btDbvtNode*, const btDbvtNode*>> touchStack_;  // of TouchTest
     Vec3 gravity_{0, -9.81f, 0};
 };
 
