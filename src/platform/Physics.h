@@ -257,7 +257,4 @@ public:
 // call is skipped (and the rest of the event once a collider is gone).
 void DeliverContacts(const std::vector<ContactEvent>& events);
 
-// Makes the Bullet-backed server.
-std::unique_ptr<PhysicsServer> CreateBulletPhysics();
-
 }  // namespace rf
