@@ -27,8 +27,8 @@ namespace {
 
 constexpr long kFrames = 3600;  // one minute at 60 frames per second
 constexpr int kSeed = 7;
-constexpr uint64_t kTraceHash = 0x8b3ee47bb99ac8aeull;
-constexpr uint64_t kPlacementHash = 0xb6949078c26a759cull;
+constexpr uint64_t kTraceHash = 0xf72ebbd71a58fb1bull;
+constexpr uint64_t kPlacementHash = 0x27a134893dfce092ull;
 
 struct Fnv {
     uint64_t h = 1469598103934665603ull;
