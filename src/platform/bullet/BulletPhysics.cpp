@@ -55,6 +55,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/ComponentCast.h"
 #include "platform/Log.h"
@@ -298,6 +299,7 @@ void BulletPhysics::RemoveCollider(Collider* c) {
     if (!r) return;
     if (r->carrier) RemoveMember(*r);
     if (r->dirty) std::erase(dirtyColliders_, r);
+    hullShapes_.Give(std::move(r->built), r->scale);
     contacts_.Forget(c);
     c->handle.p = nullptr;
     size_t i = r->index;
@@ -488,7 +490,7 @@ void BulletPhysics::ResolveCollider(ColliderRec& c) {
     bool trigger = c.collider->isTrigger;
     if (c.carrier && (c.carrier != k || c.trigger != trigger || c.shapeDirty)) RemoveMember(c);
     c.trigger = trigger;
-    if (c.shapeDirty) c.built = {};
+    if (c.shapeDirty) hullShapes_.Give(std::exchange(c.built, {}), c.scale);
     c.shapeDirty = false;
     if (!c.carrier) c.carrier = k;  // PlaceMember adds it
     PlaceMember(c);
@@ -575,7 +577,9 @@ void BulletPhysics::PlaceMember(ColliderRec& c) {
         if (!resized) {
             if (member) RemoveMember(c);
             c.carrier = &k;
-            c.built = MakeColliderShape(*c.collider, scale);
+            hullShapes_.Give(std::exchange(c.built, {}), c.scale);
+            c.built = hullShapes_.Take(*c.collider, scale);
+            if (!c.built.shape) c.built = MakeColliderShape(*c.collider, scale);
             if (!c.built.shape)
                 Log::Warning("physics: collider on " + o->Path() +
                              " has no usable shape; it is ignored");

@@ -9,6 +9,7 @@
 
 #include "platform/Physics.h"
 #include "platform/bullet/ContactTracker.h"
+#include "platform/bullet/HullShapePool.h"
 
 namespace rf {
 
@@ -107,6 +108,7 @@ private:
     std::vector<Carrier*> dynamics_;  // dynamic bodies, parents before children
     std::vector<BodyRec*> dirtyBodies_;
     std::vector<ColliderRec*> dirtyColliders_;
+    HullShapePool hullShapes_;  // shapes of removed hulls, for the colliders to come
     std::vector<Carrier*> touched_;  // carriers whose parts changed
     bool depthOrderDirty_ = false;
     uint64_t carriersMade_ = 0;

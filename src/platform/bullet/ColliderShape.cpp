@@ -79,6 +79,7 @@ ColliderShape MakeColliderShape(const Collider& c, Vec3 scale) {
         if (hull->points.size() > kOptimizePoints) shape->optimizeConvexHull();
         shape->setLocalScaling(HullScaling(s));  // also computes its bounds
         out.shape = std::move(shape);
+        out.points = hull->points;
     }
     return out;
 }

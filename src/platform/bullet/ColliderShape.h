@@ -14,6 +14,7 @@ struct ColliderShape {
     // Cubic world units, weights the centre of mass; below 0 until ColliderVolume works it
     // out (only the colliders of dynamic bodies need it).
     float volume = -1;
+    HullPoints points;  // of a hull: the points it was made from
 };
 
 // The collider's shape in its own frame: origin at its centre, axes of its object, sizes
