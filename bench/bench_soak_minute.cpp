@@ -3,11 +3,18 @@
 // runs it: content load, 3600 frames, the saved settings in a fresh folder. The idle minute
 // (no player: the start menu over a bouncing ball) is the floor. Target: the played minute
 // in at most 100 ms of wall time (600 times real time), 60 ms the aim.
+//
+// Measured (RelWithDebInfo, the 15-core machine loaded 10 to 20 by other builds; medians of
+// 5 repetitions): autoplay 221 ms wall (204 ms CPU), idle 49 ms. Of the played minute's
+// instructions (valgrind), 19 % are the start-up, most of it the sound synthesis of the
+// content load. See docs/robustness.md, "Speed for long runs".
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "app/Flags.h"
 #include "app/Runner.h"
