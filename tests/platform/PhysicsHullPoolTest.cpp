@@ -35,3 +35,30 @@ TEST(PhysicsHullPool, KeptShapesGoToCollidersWithTheSamePointsAndScale) {
     pool.Give(MakeColliderShape(sphere, scale), scale);
     EXPECT_EQ(pool.size(), 0u) << "only hulls are kept";
 }
+
+namespace {
+using PhysicsHullPoolScene = physics_test::PhysicsFixture;
+}  // namespace
+
+// A collider that moves to another body and scale gives up the shape it had; that shape goes
+// only to a collider at the scale it was made for.
+TEST_F(PhysicsHullPoolScene, AShapeGivenUpKeepsTheScaleItWasMadeFor) {
+    SceneObject* a = Block("a", {0, 0, 0}, {1, 1, 1}, false, Shape::Hull);
+    Step();
+    SceneObject* big = scene.CreateObject("big");
+    big->SetPosition({10, 0, 0});
+    big->SetLocalScale({2, 2, 2});
+    big->Add<RigidBody>()->isKinematic = true;
+    a->SetParent(big, false);  // twice the size now, carried by big's body
+    Step();
+    SceneObject* twin = scene.CreateObject("twin");
+    twin->SetPosition({20, 0, 0});
+    twin->SetLocalScale({2, 2, 2});
+    twin->Add<ConvexCollider>()->points = a->Get<ConvexCollider>()->points;
+    Step();
+    for (float x : {10.0f, 20.0f}) {
+        RaycastHit hit;
+        ASSERT_TRUE(physics()->Raycast({x, 5, 0}, {0, -1, 0}, 10, hit)) << x;
+        EXPECT_NEAR(hit.distance, 4, 1e-3f) << "the top of a unit hull at scale 2, x = " << x;
+    }
+}

@@ -12,7 +12,7 @@
 //   - the static carrier, in world space, for colliders with no kinematic body above.
 // A dynamic body without any collider (the debris of a smashed ring, whose colliders are
 // off) meets nothing: it stays out of Bullet's world, so that neither the broadphase nor the
-// solver sees it, and FlyFree moves it as Bullet would (see there).
+// solver sees it, and FreeFlight moves it as Bullet would (see there).
 // A leaf shape's user pointer is its ColliderRec; contact and query results name the leaf,
 // so the collider that was hit is known without a lookup. A freed segment (constraints
 // removed) becomes a dynamic body of its own at the next step.
@@ -34,8 +34,8 @@
 // is tested against are taken in the order their carriers were made (solid part first), so
 // the order of the events depends on the scene alone. Pairs are compared with the previous
 // step's (ContactTracker) and returned as events; the scene delivers them once the step is
-// over. Colliders that ignore each other's layers are kept apart in
-// Bullet's own tests too, through its compound child-pair hook.
+// over. Colliders that ignore each other's layers are kept apart in Bullet's own tests too,
+// through its compound child-pair hook.
 //
 // Solver. Split impulse corrects every penetration (threshold 0), so a body pushed out of a
 // solid does not keep a velocity from it. Moving bodies sweep ahead against solids before
@@ -573,11 +573,12 @@ void BulletPhysics::PlaceMember(ColliderRec& c) {
     bool member = c.child >= 0;
     if (!c.built.shape || Differs(scale, c.scale)) {
         bool resized = member && RescaleColliderShape(*c.collider, c.built, scale);
+        Vec3 madeFor = c.scale;
         c.scale = scale;
         if (!resized) {
             if (member) RemoveMember(c);
             c.carrier = &k;
-            hullShapes_.Give(std::exchange(c.built, {}), c.scale);
+            hullShapes_.Give(std::exchange(c.built, {}), madeFor);
             c.built = hullShapes_.Take(*c.collider, scale);
             if (!c.built.shape) c.built = MakeColliderShape(*c.collider, scale);
             if (!c.built.shape)
