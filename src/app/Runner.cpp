@@ -11,18 +11,23 @@
 #include "app/Script.h"
 #include "app/TraceWriter.h"
 #include "platform/Audio.h"
+#include "platform/Config.h"
 #include "platform/Content.h"
+#include "platform/Device.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Package.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
+#include "platform/RemoteSettings.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Trace.h"
 #include "platform/bullet/Bullet.h"
+#include "platform/curl/CurlHttpClient.h"
 #include "platform/headless/HeadlessAudio.h"
+#include "platform/headless/HeadlessDevice.h"
 #include "platform/sqlite/SqlitePrefStore.h"
 #include "platform/zip/ZipPackage.h"
 
@@ -53,6 +58,11 @@ struct ServicesGuard {
     ~ServicesGuard() {
         Input::SetTouchHandler(nullptr);
         Input::SetClickHandler(nullptr);
+        Input::SetPressHandler(nullptr);
+        RemoteSettings::Stop();
+        Device::Install(nullptr);
+        Device::UseQualityFile("");
+        Config::Clear();
         Prefs::Install(nullptr);
         if (logSub) Log::Unsubscribe(logSub);
         Resources::SetContentDir(contentDir);
@@ -74,9 +84,8 @@ public:
                 case ScriptEvent::Press: Input::Touch(true); break;
                 case ScriptEvent::Release: Input::Touch(false); break;
                 case ScriptEvent::Click:
-                    if (!Input::Click(e.control))
-                        Log::Warning("script line " + std::to_string(e.line) + ": no control \"" +
-                                     e.control + "\" took the click");
+                    // Not shown, or it does not take presses now.
+                    if (!Input::Click(e.control)) Trace::Emit("click_ignored", {{"name", e.control}});
                     break;
             }
         }
@@ -151,6 +160,17 @@ int Run(const Options& o, std::ostream& err) {
 
     Prefs::Install(Prefs::CreateSqliteStore((fs::path(Resources::DataDir()) / "prefs.db").string()));
 
+    // Device services: the headless screen, the quality level the platform keeps, no browser.
+    Device::Install(CreateHeadlessDevice());
+    Device::SetScreenSize(o.screenWidth, o.screenHeight);
+    Device::UseQualityFile((fs::path(Resources::DataDir()) / "quality.txt").string());
+    try {
+        Config::Load((fs::path(Resources::ContentDir()) / "config.json").string());
+    } catch (const std::exception& e) {
+        return fail(e.what(), 2);
+    }
+    if (!o.remoteSettingsUrl.empty()) Config::Set(Config::kRemoteSettingsUrl, o.remoteSettingsUrl);
+
     auto scene = std::make_unique<Scene>();
     scene->SetPhysics(CreateBulletPhysics());
     scene->SetAudio(CreateHeadlessAudio());
@@ -162,9 +182,19 @@ int Run(const Options& o, std::ostream& err) {
         scene.reset();
     };
 
+    // The remote settings: fetched in the background; a headless run waits for the answer
+    // here, so its completion comes in the first frame whatever the network's speed.
+    RemoteSettings::Start(CreateCurlHttpClient(),
+                          {Config::Get(Config::kRemoteSettingsUrl),
+                           (fs::path(Resources::DataDir()) / "remote_settings.json").string(), o.remoteLimits});
+    RemoteSettings::WaitForFetch();
+
     ScriptPlayer player(std::move(script));
     const double frameSeconds = 1.0 / o.fps;
-    scene->inputHook = [&] { player.Deliver(static_cast<double>(scene->frameCount()) * frameSeconds); };
+    scene->inputHook = [&] {
+        RemoteSettings::Poll();
+        player.Deliver(static_cast<double>(scene->frameCount()) * frameSeconds);
+    };
 
     std::string scenePath = (fs::path(Resources::ContentDir()) / "scene.json").string();
     if (fs::exists(scenePath, ec)) {

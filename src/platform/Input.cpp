@@ -23,7 +23,7 @@ void Touch(bool pressed) {
 }
 
 bool Click(const std::string& control) {
-    if (Trace::On()) Trace::Emit("click", {{"control", control}});
+    if (Trace::On()) Trace::Emit("click", {{"name", control}});
     ClickHandler h = g_click;
     return h && h(control);
 }
@@ -45,5 +45,7 @@ void Pointer(bool pressed, float x, float y) {
 }
 
 bool pressed() { return g_pressed; }
+
+bool holdingControl() { return g_onControl; }
 
 }  // namespace rf::Input

@@ -324,17 +324,18 @@ TEST_F(RunnerTest, ScriptEventsArriveInTheFrameThatReachesTheirTime) {
     for (const Json& j : Lines(TraceOf(o))) {
         std::string ev = j["ev"];
         if (ev == "touch") seen.push_back(std::to_string(j["frame"].get<long>()) + (j["pressed"] ? " down" : " up"));
-        if (ev == "click") seen.push_back(std::to_string(j["frame"].get<long>()) + " click " + j["control"].get<std::string>());
+        if (ev == "click" || ev == "click_ignored")
+            seen.push_back(std::to_string(j["frame"].get<long>()) + " " + ev + " " + j["name"].get<std::string>());
         if (ev == "log") seen.push_back(std::to_string(j["frame"].get<long>()) + " " + j["msg"].get<std::string>());
     }
     // 60 frames a second: 0.5 s is frame 30, 1.6 s frame 96, 1.7 s frame 102.
     EXPECT_EQ(seen, (std::vector<std::string>{
                         "30 down", "45 up", "75 down", "96 up", "102 click restart", "102 click nothing_here",
-                        "102 script line 7: no control \"nothing_here\" took the click",
+                        "102 click_ignored nothing_here",
                         "120 script: 1 event(s) from line 8 on come after the end of the run and were not delivered",
                     }));
     EXPECT_EQ(Lines(TraceOf(o)).front().dump(), R"({"frame":0,"t":0.0,"ev":"run","seed":7,"fps":60,"frames":120})");
-    EXPECT_NE(err.str().find("[warning] script line 7"), std::string::npos) << "log lines also go to stderr";
+    EXPECT_NE(err.str().find("[warning] script: 1 event(s)"), std::string::npos) << "log lines also go to stderr";
 }
 
 TEST_F(RunnerTest, SameArgumentsGiveTheSameTraceByteForByte) {
@@ -349,7 +350,7 @@ TEST_F(RunnerTest, SameArgumentsGiveTheSameTraceByteForByte) {
     EXPECT_NE(Fnv1a(ta), Fnv1a(TraceOf(other))) << "the seed reaches the random stream";
     // Pinned: a change here means the frame loop, scheduling, the random stream, input
     // delivery or the trace format changed behaviour. Check the trace diff before updating.
-    EXPECT_EQ(Fnv1a(ta), 5105281347627562676ull) << "trace:\n" << ta;
+    EXPECT_EQ(Fnv1a(ta), 1848855620458750461ull) << "trace:\n" << ta;
 }
 
 TEST_F(RunnerTest, PreferencesGoToTheDataFolderAndRunsLeaveNoGlobalsBehind) {
