@@ -8,6 +8,9 @@ namespace rf {
 
 namespace {
 
+// A button that takes no presses shows at this share of its opacity.
+constexpr float kUnavailableAlpha = 0.5f;
+
 // The laid-out widgets of the frame being built, kept between frames so that drawing an
 // unchanged screen allocates nothing (game thread only).
 std::vector<LaidOutWidget>& Scratch() {
@@ -26,6 +29,7 @@ void AppendImage(const LaidOutWidget& w, DrawList& out) {
     d.fillAmount = img.fillAmount;
     d.fillMethod = img.fillMethod;
     d.pressed = w.button && w.button->held;
+    if (w.button && !w.button->interactable) d.color.a *= kUnavailableAlpha;
     out.widgets.push_back(d);
 }
 
