@@ -163,6 +163,16 @@ TEST(FlagsTest, GoodCommandLines) {
              EXPECT_EQ(o.scriptFile, "s.txt");
          }},
         {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
+        {{}, [](const Options& o) {
+             EXPECT_EQ(o.screenWidth, 1080);
+             EXPECT_EQ(o.screenHeight, 1920);
+             EXPECT_EQ(o.remoteSettingsUrl, "");
+         }},
+        {{"--screen", "720x1600", "--remote-settings=http://127.0.0.1:8080/s.json"}, [](const Options& o) {
+             EXPECT_EQ(o.screenWidth, 720);
+             EXPECT_EQ(o.screenHeight, 1600);
+             EXPECT_EQ(o.remoteSettingsUrl, "http://127.0.0.1:8080/s.json");
+         }},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -200,6 +210,14 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
         {{"--frames", "5", "--seconds", "1"}, "--frames and --seconds: give one of them, not both"},
         {{"--levels", "2"}, "--levels: only used with --autoplay"},
         {{"--headless"}, "--headless: needs --frames, --seconds or --autoplay"},
+        {{"--screen", "720"}, "--screen: expected WIDTHxHEIGHT in pixels, each from 16 to 16384, got '720'"},
+        {{"--screen", "720x"}, "--screen: expected WIDTHxHEIGHT"},
+        {{"--screen", "0x1600"}, "--screen: expected WIDTHxHEIGHT"},
+        {{"--screen", "720x99999"}, "--screen: expected WIDTHxHEIGHT"},
+        {{"--screen", "720 x 1600"}, "--screen: expected WIDTHxHEIGHT"},
+        {{"--remote-settings", "ftp://a.io/s.json"},
+         "--remote-settings: expected an http:// or https:// address, got 'ftp://a.io/s.json' (not an http"},
+        {{"--remote-settings", "https://"}, "--remote-settings: expected an http:// or https:// address"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -214,7 +232,8 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
 TEST(FlagsTest, HelpNamesEveryFlag) {
     std::string help = HelpText();
     for (const char* flag : {"--headless", "--fps", "--frames", "--seconds", "--seed", "--data-dir", "--content",
-                             "--trace", "--script", "--autoplay", "--levels", "--help"})
+                             "--trace", "--script", "--autoplay", "--levels", "--help", "--screen",
+                             "--remote-settings"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
@@ -371,6 +390,9 @@ TEST_F(RunnerTest, PreferencesGoToTheDataFolderAndRunsLeaveNoGlobalsBehind) {
 TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
     std::string badScript = (dir / "bad.script").string();
     std::ofstream(badScript) << "0.5 press\n0.6 hop\n";
+    fs::path badConfig = dir / "bad-config";
+    fs::create_directories(badConfig);
+    std::ofstream(badConfig / "config.json") << R"J({"store_page": "javascript:void(0)"})J";
     struct Case {
         const char* what;
         std::function<void(Options&)> change;
@@ -386,6 +408,8 @@ TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
         {"content folder missing", [](Options& o) { o.contentDir = "/nonexistent/content"; },
          "ringfall: --content: no folder /nonexistent/content"},
         {"bad content", [](Options& o) { o.contentDir = kData + "/broken"; }, "ringfall: " + kData + "/broken/scene.json"},
+        {"bad settings file", [&](Options& o) { o.contentDir = badConfig.string(); },
+         "ringfall: " + (badConfig / "config.json").string() + ": store_page: not a web address"},
         {"autoplay not built", [](Options& o) {
              o.autoplay = true;
              AutoplayHook() = nullptr;
