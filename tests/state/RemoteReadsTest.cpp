@@ -43,6 +43,7 @@ struct RemoteReads : ::testing::Test {
 }  // namespace
 
 TEST_F(RemoteReads, EachReadAsksTheServiceAndNothingIsStored) {
+    trace.events.clear();  // the instance's first-launch day, when this is the first test
     EXPECT_EQ(data->GetRemoteInt("inapp_rate_level_android", 99), 99);
     RemoteSettings::SetValues({{"inapp_rate_level_android", 3}, {"ratio", 0.5f}, {"flag", true},
                                {"url_instargam", std::string("https://a.io/")}});
