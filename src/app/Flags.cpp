@@ -146,6 +146,8 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
                 else
                     o.remoteSettingsUrl = *v;
             }
+        } else if (flag == "--audio-out") {
+            text(o.audioOut, "file name");
         } else {
             r.error = "unknown flag " + Quote(flag) + " (see --help)";
         }
@@ -207,6 +209,9 @@ Flags (a value goes after a space or '=', as in --fps=30):
                      Fetch the remote settings from URL (http or https) instead of the
                      address in content/config.json. A headless run waits for the answer
                      (at most 5 s) before its first frame.
+  --audio-out FILE   Write the run's sound to FILE, a 16-bit stereo 44.1 kHz WAV mixed in step
+                     with the game clock (the same run gives the same file), instead of playing
+                     it on the sound device.
   --autoplay         Let the built-in player play.
   --levels N         Levels the autoplay player plays before the run ends (1).
   -h, --help         Show this text.

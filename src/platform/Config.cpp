@@ -5,16 +5,18 @@
 #include "platform/Content.h"
 #include "platform/Json.h"
 #include "platform/Resources.h"
+#include "platform/Services.h"
 #include "platform/WebAddress.h"
 
 namespace rf::Config {
 
 namespace {
 
-std::map<std::string, std::string>& Values() {
-    static std::map<std::string, std::string> values;
-    return values;
-}
+struct Settings {
+    std::map<std::string, std::string> values;
+};
+
+std::map<std::string, std::string>& Values() { return Services::Current().Get<Settings>().values; }
 
 constexpr const char* kKeys[] = {kRemoteSettingsUrl, kStorePage, kSocialPage};
 

@@ -1,5 +1,6 @@
 // The game's settings file, content/config.json: a JSON object of named text values, such
-// as the store page address. Read once at start-up; every read after that is from memory.
+// as the store page address. Read once at start-up; every read after that is from memory
+// (the current services', Services.h).
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
+#include "platform/Services.h"
 #include "platform/Trace.h"
 #include "platform/WebAddress.h"
 
@@ -18,10 +19,7 @@ struct State {
     std::string qualityFile;
 };
 
-State& S() {
-    static State s;
-    return s;
-}
+State& S() { return Services::Current().Get<State>(); }
 
 }  // namespace
 

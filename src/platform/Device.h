@@ -1,6 +1,8 @@
 // Device and application services: the screen size, the device's model and name, the
 // rendering quality level (kept across launches by the platform itself), and opening a web
 // address in the browser. A backend (headless/, desktop/) supplies what needs the system.
+// The backend, the screen size and the quality file belong to the current services
+// (Services.h).
 #pragma once
 
 #include <memory>

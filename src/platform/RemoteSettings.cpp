@@ -7,6 +7,7 @@
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/Services.h"
 #include "platform/Time.h"
 #include "platform/Trace.h"
 #include "platform/WebAddress.h"
@@ -15,19 +16,30 @@ namespace rf::RemoteSettings {
 
 namespace {
 
+// A run's service: its values and its fetch. A fetch still running when the run ends is
+// cancelled, and the client waits for it.
 struct State {
     Values values;
     std::shared_ptr<HttpClient> client;
     std::shared_ptr<HttpRequest> fetch;
     Setup setup;
     long startFrame = 0;
-    std::vector<std::pair<int, CompletedHandler>> handlers;
+    ~State() {
+        if (fetch) fetch->Cancel();
+    }
+};
+
+State& S() { return Services::Current().Get<State>(); }
+
+// The completion handlers outlive runs: the game's data center subscribes once a process.
+struct Handlers {
+    std::vector<std::pair<int, CompletedHandler>> list;
     int nextId = 1;
 };
 
-State& S() {
-    static State s;
-    return s;
+Handlers& H() {
+    static Handlers h;
+    return h;
 }
 
 // Reads the top-level members of one JSON object as events (nlohmann's SAX interface), so a
@@ -138,7 +150,7 @@ void WriteCache(const Setup& setup, const Values& values) {
 void Deliver(bool fromServer, bool changed, int status) {
     Trace::Emit("remote", {{"status", status}, {"changed", changed}, {"fromServer", fromServer}});
     // A copy: a handler may add or remove handlers.
-    auto handlers = S().handlers;
+    auto handlers = H().list;
     for (auto& [id, h] : handlers) h(fromServer, changed, status);
 }
 
@@ -185,13 +197,13 @@ std::string GetString(std::string_view key, const std::string& def) {
 const Values& values() { return S().values; }
 
 int AddCompletedHandler(CompletedHandler h) {
-    int id = S().nextId++;
-    S().handlers.emplace_back(id, std::move(h));
+    int id = H().nextId++;
+    H().list.emplace_back(id, std::move(h));
     return id;
 }
 
 void RemoveCompletedHandler(int id) {
-    std::erase_if(S().handlers, [id](const auto& p) { return p.first == id; });
+    std::erase_if(H().list, [id](const auto& p) { return p.first == id; });
 }
 
 void Start(std::shared_ptr<HttpClient> client, const Setup& setup) {

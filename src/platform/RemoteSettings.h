@@ -1,6 +1,8 @@
 // Remotely served settings: a set of typed key-value pairs fetched from a server in the
 // background (HttpClient), kept in a cache file so that a launch without network starts from
 // the last good answer, and read by name with a default. Game thread, apart from the fetch.
+// The values and the fetch belong to the current services (Services.h); the completion
+// handlers to the process.
 #pragma once
 
 #include <functional>
