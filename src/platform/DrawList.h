@@ -71,6 +71,7 @@ struct DrawShadow {
 
 enum class FillMethod : uint8_t { None, Horizontal, Radial };
 enum class TextAlign : uint8_t { Left, Center, Right };
+enum class FontFace : uint8_t { Bold, Regular };
 enum class TextVAlign : uint8_t { Top, Middle, Bottom };
 
 // A stretch of a label's text in one colour.
@@ -96,8 +97,8 @@ struct DrawWidget {
     uint32_t firstRun = 0, runCount = 0;  // into DrawList::runs
     float fontSize = 32;                   // pixels
     TextAlign align = TextAlign::Center;
+    FontFace font = FontFace::Bold;
     TextVAlign valign = TextVAlign::Middle;  // lines ('\n' breaks them) placed in the rect
-    bool bold = false;
 };
 
 struct DrawList {

@@ -46,7 +46,7 @@ void AppendText(const LaidOutWidget& w, DrawList& out) {
     d.fontSize = label.fontSize * w.scale;
     d.align = label.alignment;
     d.valign = label.verticalAlignment;
-    d.bold = label.bold;
+    d.font = label.bold ? FontFace::Bold : FontFace::Regular;
     const auto base = static_cast<uint32_t>(out.text.size());
     out.text += plain;
     for (TextRun r : runs) {

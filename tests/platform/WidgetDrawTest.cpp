@@ -74,13 +74,14 @@ TEST_F(WidgetDrawTest, ImagesAndLabelsInPixelsOfTheScreen) {
     EXPECT_FLOAT_EQ(t.fontSize, 30);
     EXPECT_EQ(t.align, TextAlign::Left);
     EXPECT_EQ(t.valign, TextVAlign::Top);
-    EXPECT_TRUE(t.bold);
+    EXPECT_EQ(t.font, FontFace::Bold);
     ASSERT_EQ(t.runCount, 2u);
     EXPECT_EQ(Text(t, 0), "Level ");
     EXPECT_EQ(Text(t, 1), "7");
     EXPECT_EQ(list.runs[t.firstRun + 1].color, (ColorRGBA{0x8f / 255.0f, 0x40 / 255.0f, 0x43 / 255.0f, 1}));
 
     const DrawWidget& t2 = list.widgets[2];
+    EXPECT_EQ(t2.font, FontFace::Regular);
     ASSERT_EQ(t2.runCount, 1u);
     EXPECT_EQ(Text(t2, 0), "two") << "a later label's runs point past the earlier text";
     EXPECT_EQ(list.text, "Level 7two");

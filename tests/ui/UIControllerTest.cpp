@@ -129,7 +129,8 @@ TEST_P(UIControllerLaunchTest, WritesTheLaunchLineAtStartAndTheBannerLineAfterTh
 
 INSTANTIATE_TEST_SUITE_P(Launches, UIControllerLaunchTest,
                          ::testing::Values(LaunchCase{false, "FIRST launch: True", 1.0f},
-                                           LaunchCase{true, "FIRST launch: False", 0.1f}));
+                                           LaunchCase{true, "FIRST launch: False", 0.1f}),
+                         [](const auto& info) { return info.param.launchedBefore ? "LaterLaunch" : "FirstLaunch"; });
 
 TEST_F(UIControllerTest, BannerLineComparesTheLevelWithTheRemoteThreshold) {
     const struct {
