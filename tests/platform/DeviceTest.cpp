@@ -12,6 +12,7 @@
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
+#include "platform/RecordingBrowser.h"
 #include "platform/Resources.h"
 #include "platform/desktop/DesktopDevice.h"
 
@@ -19,17 +20,6 @@ using namespace rf;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct FakeBrowser : DeviceBackend {
-    std::vector<std::string>* opened;
-    explicit FakeBrowser(std::vector<std::string>* o) : opened(o) {}
-    std::string model() const override { return "Model X"; }
-    std::string name() const override { return "Pat's phone"; }
-    bool OpenUrl(const std::string& url) override {
-        opened->push_back(url);
-        return true;
-    }
-};
 
 struct Warnings {
     std::vector<std::string> lines;
@@ -52,7 +42,7 @@ struct TempDir {
 
 TEST(DeviceTest, OnlyWebAddressesReachTheBrowser) {
     std::vector<std::string> opened;
-    Device::Install(std::make_unique<FakeBrowser>(&opened));
+    Device::Install(std::make_unique<test::RecordingBrowser>(&opened));
     Warnings warnings;
     EXPECT_TRUE(Device::OpenURL("https://www.instagram.com/ringfall.game/"));
     EXPECT_FALSE(Device::OpenURL("javascript:alert(1)"));
@@ -61,8 +51,8 @@ TEST(DeviceTest, OnlyWebAddressesReachTheBrowser) {
     EXPECT_EQ(opened, (std::vector<std::string>{"https://www.instagram.com/ringfall.game/"}));
     ASSERT_EQ(warnings.lines.size(), 3u);
     EXPECT_EQ(warnings.lines[0], "not opening \"javascript:alert(1)\": not an http:// or https:// address");
-    EXPECT_EQ(Device::model(), "Model X");
-    EXPECT_EQ(Device::name(), "Pat's phone");
+    EXPECT_EQ(Device::model(), "TestModel");
+    EXPECT_EQ(Device::name(), "test-device");
 
     Device::Install(nullptr);
     EXPECT_FALSE(Device::OpenURL("https://example.com/")) << "no browser, nothing opens";

@@ -30,16 +30,7 @@ public:
     using Handler = std::function<Reply(const std::string& path)>;
 
     explicit LocalHttpServer(Handler handler) : handler_(std::move(handler)) {
-        listen_ = socket(AF_INET, SOCK_STREAM, 0);
-        int yes = 1;
-        setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        listen_ = BindLoopback(port_);
         listen(listen_, 16);
         acceptor_ = std::thread([this] { Accept(); });
     }
@@ -60,18 +51,27 @@ public:
 
     // An address where nothing listens: a port that was just free.
     static std::string RefusedUrl(const std::string& path) {
+        int port = 0;
+        close(BindLoopback(port));
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
+
+private:
+    // A socket bound to a free port of 127.0.0.1 (written to port).
+    static int BindLoopback(int& port) {
         int s = socket(AF_INET, SOCK_STREAM, 0);
+        int yes = 1;
+        setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
         socklen_t len = sizeof a;
         getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-        close(s);
-        return "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + path;
+        port = ntohs(a.sin_port);
+        return s;
     }
 
-private:
     void Accept() {
         while (!Stopping()) {
             pollfd p{listen_, POLLIN, 0};

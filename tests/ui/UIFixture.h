@@ -12,6 +12,7 @@
 #include "platform/Config.h"
 #include "platform/Device.h"
 #include "platform/Prefs.h"
+#include "platform/RecordingBrowser.h"
 #include "platform/RemoteSettings.h"
 #include "platform/Scene.h"
 #include "platform/Widgets.h"
@@ -21,20 +22,6 @@ namespace rf::test {
 
 inline const char* kStorePage = "https://store.example/ringfall";
 inline const char* kSocialPage = "https://social.example/ringfall";
-
-class RecordingBrowser : public DeviceBackend {
-public:
-    explicit RecordingBrowser(std::vector<std::string>* opened) : opened_(opened) {}
-    std::string model() const override { return "TestModel"; }
-    std::string name() const override { return "test-device"; }
-    bool OpenUrl(const std::string& url) override {
-        opened_->push_back(url);
-        return true;
-    }
-
-private:
-    std::vector<std::string>* opened_;
-};
 
 struct UIFixture : ::testing::Test {
     Scene scene;
