@@ -204,6 +204,9 @@ TEST_F(SessionTest, ANewPlayersFirstSessionThenALaterLaunch) {
     EXPECT_NEAR(later.Of("console")[2].at("t").get<double>(), 0.1 + 1 / 60.0, 1e-3);
     EXPECT_EQ(later.Of("build").at(0).at("level"), 2) << "the stored level";
     EXPECT_EQ(PrefValues(later, "scores").at(0), "0") << "the launch starts with no score";
+    ASSERT_FALSE(later.Of("hud").empty());
+    EXPECT_EQ(later.Of("hud")[0].at("score"), 0) << "and the HUD shows none from its first frame";
+    EXPECT_EQ(later.Of("hud")[0].at("left"), 2);
     ASSERT_FALSE(later.Of("smash").empty());
     EXPECT_EQ(later.Of("smash")[0].at("score"), 1) << "not the 3 stored at the end of the last session";
     EXPECT_TRUE(later.Of("sound").empty()) << "the stored sound switch is in force from the start";
