@@ -27,7 +27,7 @@ namespace {
 
 constexpr long kFrames = 3600;  // one minute at 60 frames per second
 constexpr int kSeed = 7;
-constexpr uint64_t kTraceHash = 0xf72ebbd71a58fb1bull;
+constexpr uint64_t kTraceHash = 0x429ce06e744ccebfull;
 constexpr uint64_t kPlacementHash = 0x27a134893dfce092ull;
 
 struct Fnv {
