@@ -130,6 +130,18 @@ TEST(AutoplayTest, EarlyLevelsAreWonWhateverTheSeed) {
     }
 }
 
+TEST(AutoplayTest, ReadsTheTowerWellEnoughToLoseAtMostABallALevel) {
+    // Dark walls thicken from level 5 on; a player that cannot see them loses many balls on
+    // every level from there.
+    constexpr int kLevels = 12;
+    for (int seed : {21, 22}) {
+        Played r = Play(seed, kLevels, 1500);
+        ASSERT_EQ(r.exit, 0) << "seed " << seed << ": " << r.err;
+        EXPECT_EQ(r.Of("finish").size(), static_cast<size_t>(kLevels)) << "seed " << seed;
+        EXPECT_LE(r.Of("crash").size(), static_cast<size_t>(kLevels)) << "seed " << seed;
+    }
+}
+
 TEST(AutoplayTest, StartsOnlyOnASceneThatCanBePlayed) {
     fs::path dir = fs::temp_directory_path() / "ringfall_autoplay_empty";
     fs::remove_all(dir);
