@@ -2,10 +2,10 @@
 // a skilled player does: in how many physics steps a drive from where the ball is meets the
 // next ring, and which segments the spin will have brought under the ball by then. It presses
 // when that ring meets the ball with ordinary segments, holds while each next ring does, and
-// lets go in the frame before a step would bring the ball onto a dark one; it drives through anything while fire mode has time left, takes
-// the continue when it is offered, restarts otherwise, and goes on to the next level after
-// a win. Now and then it slips, as people do (a newcomer's slips until the first lost ball),
-// which costs it the ball.
+// lets go in the frame before a step would bring the ball onto a dark one; it drives through
+// anything while fire mode has time left, takes the continue when it is offered, restarts
+// otherwise, and goes on to the next level after a win. Now and then it slips, as people do
+// (a newcomer's slips until the first lost ball), which costs it the ball.
 #include "app/Autoplay.h"
 
 #include <algorithm>
@@ -150,8 +150,9 @@ private:
         if (!ring) return false;
         // Physics steps until a drive from here meets the ring's top, and the spin seen then.
         int steps = StepsToReach(mover, ring);
-        // While driving, the decision is due only when the next step would meet the ring.
-        if (holding && steps > 1) return true;
+        // While driving, the decision is due only when the next frame's steps would meet
+        // the ring.
+        if (holding && steps > StepsPerFrame()) return true;
         float ahead = static_cast<float>(steps) * scene_.fixedDeltaTime();
         FireBallProc* fire = gc->m_fire;
         if (fire && fire->m_fire && fire->m_fireSpeed > 0 &&
@@ -199,6 +200,13 @@ private:
             Vec3 k = ball->lossyScale();
             radius = s->radius * std::max({std::fabs(k.x), std::fabs(k.y), std::fabs(k.z)});
         }
+    }
+
+    // The most fixed steps one frame runs.
+    int StepsPerFrame() const {
+        float fixed = scene_.fixedDeltaTime();
+        if (!(fixed > 0)) return 1;
+        return std::max(1, static_cast<int>(std::ceil(scene_.deltaTime() / fixed - 1e-4f)));
     }
 
     // Fixed steps a drive going on from here takes to bring the ball onto ring's top (at
