@@ -125,6 +125,12 @@ void SoakMonitor::Frame() {
         crashFrame_ = -1;
     }
     if (!sampled_ || frame % kSampleFrames == 0) Sample();
+    int wins = checker_.wins();
+    if (progress_ && progressEvery_ > 0 && wins != reportedWins_ && wins % progressEvery_ == 0) {
+        reportedWins_ = wins;
+        *progress_ << "won " << wins << " of " << levels_ << ", crashes " << checker_.crashes() << ", faults "
+                   << checker_.faults() << ", t " << scene_->time() << " s, " << end_.residentKiB << " KiB" << std::endl;
+    }
 }
 
 void SoakMonitor::Sample() {

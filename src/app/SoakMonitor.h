@@ -38,7 +38,9 @@ long ResidentKiB();
 
 class SoakMonitor {
 public:
-    explicit SoakMonitor(int levels) : levels_(levels) {}
+    // progress, when given, gets a line every progressEvery won levels.
+    explicit SoakMonitor(int levels, std::ostream* progress = nullptr, int progressEvery = 100)
+        : levels_(levels), progress_(progress), progressEvery_(progressEvery) {}
 
     // Starts watching: becomes the trace sink and adds itself to the scene's input phase.
     // Only one monitor watches at a time; the scene must outlive the run.
@@ -64,6 +66,9 @@ private:
     bool Bounded(int figure) const;
 
     int levels_;
+    std::ostream* progress_;
+    int progressEvery_;
+    int reportedWins_ = 0;
     Scene* scene_ = nullptr;
     TraceChecker checker_;
     long crashFrame_ = -1;  // frame of a crash whose fail screen is still to be seen

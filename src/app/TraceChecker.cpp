@@ -90,7 +90,7 @@ void TraceChecker::Event(const std::string& ev, const Json& f, const std::string
 
 void TraceChecker::Sound(const std::string& name, const std::string& at) {
     if (name == "brick") {
-        Check(brickSounds_ == 0, "two \"brick\" sounds for one smash", at);
+        Check(brickSounds_ == 0, "a \"brick\" sound without a smash", at);
         ++brickSounds_;
     } else if (name == "game_compl") {
         Check(finished_ && ++winSounds_ == 1, "\"game_compl\" played again or without a finish", at);

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     o.seed = static_cast<int>(seed);
     o.dataDir = data.string();
 
-    app::SoakMonitor monitor(o.levels);
+    app::SoakMonitor monitor(o.levels, &std::cerr, levels >= 1000 ? 100 : 10);
     g_monitor = &monitor;
     app::AutoplayHook() = &StartWatched;
     std::ofstream log;
