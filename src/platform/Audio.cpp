@@ -1,6 +1,7 @@
 #include "platform/Audio.h"
 
 #include <cstring>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -121,31 +122,50 @@ std::shared_ptr<AudioClip> LoadWav(const std::string& path) {
 
 namespace {
 
-// A clip's "file" is looked up in the content folder, then among the generated files.
+std::map<std::string, ClipGenerator>& ClipGenerators() {
+    static std::map<std::string, ClipGenerator> m;
+    return m;
+}
+
 std::string FindSoundFile(const std::string& file) {
     namespace fs = std::filesystem;
     if (fs::path(file).is_absolute()) return file;
-    std::vector<fs::path> dirs{fs::path(Resources::ContentDir())};
-#ifdef RINGFALL_GENERATED_DIR
-    dirs.emplace_back(RINGFALL_GENERATED_DIR);
-#endif
-    for (const fs::path& d : dirs)
-        if (fs::exists(d / file)) return (d / file).string();
-    std::string tried;
-    for (const fs::path& d : dirs) tried += (tried.empty() ? "" : ", ") + d.string();
-    throw std::runtime_error("file: no sound file " + file + " in " + tried);
+    fs::path p = fs::path(Resources::ContentDir()) / file;
+    if (!fs::exists(p)) throw std::runtime_error("file: no sound file " + file + " in " + Resources::ContentDir());
+    return p.string();
+}
+
+std::shared_ptr<AudioClip> Generate(const Json& e) {
+    if (!e["generator"].is_string()) throw Content::Error("generator: expected a generator name");
+    std::string name = e["generator"].get<std::string>();
+    auto it = ClipGenerators().find(name);
+    if (it == ClipGenerators().end()) throw Content::Error("generator: no sound generator named \"" + name + "\"");
+    Json params = e.value("params", Json::object());
+    try {
+        return it->second(params);
+    } catch (const std::invalid_argument& err) {
+        throw Content::Error(err.what());
+    }
 }
 
 const Content::Registration kRegister([] {
     Content::AddAssetLoader("AudioClip", [](const Json& e) -> std::shared_ptr<Asset> {
         for (auto it = e.begin(); it != e.end(); ++it)
-            if (it.key() != "type" && it.key() != "name" && it.key() != "file")
+            if (it.key() != "type" && it.key() != "name" && it.key() != "file" && it.key() != "generator" &&
+                it.key() != "params")
                 throw Content::Error(it.key() + ": unknown key");
+        if (e.contains("generator")) {
+            if (e.contains("file")) throw Content::Error("file: give a file or a generator, not both");
+            return Generate(e);
+        }
+        if (e.contains("params")) throw Content::Error("params: only for a generator");
         if (!e.contains("file") || !e["file"].is_string()) throw Content::Error("file: expected a WAV file name");
         return LoadWav(FindSoundFile(e["file"].get<std::string>()));
     });
 });
 
 }  // namespace
+
+void AddClipGenerator(const std::string& name, ClipGenerator g) { ClipGenerators()[name] = std::move(g); }
 
 }  // namespace rf

@@ -2,10 +2,12 @@
 // (headless/ keeps play state by the clock; a device backend mixes for real).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/Asset.h"
+#include "platform/Json.h"
 #include "platform/Scene.h"
 
 namespace rf {
@@ -23,6 +25,12 @@ public:
 std::shared_ptr<AudioClip> LoadWav(const std::string& path);
 // Reads a WAV image already in memory; label names it in errors.
 std::shared_ptr<AudioClip> ParseWav(const std::string& bytes, const std::string& label);
+
+// Named synthesisers for {"type": "AudioClip", "name": N, "generator": NAME, "params": {...}};
+// a clip entry gives either a "file" (WAV, looked up in the content folder) or a generator.
+// Throw std::invalid_argument naming "params.<key>" for bad parameters.
+using ClipGenerator = std::function<std::shared_ptr<AudioClip>(const Json& params)>;
+void AddClipGenerator(const std::string& name, ClipGenerator g);
 
 // A sound source. Play and Stop go to the scene's AudioServer; without one they do nothing.
 class AudioSource : public ComponentOf<AudioSource> {
@@ -59,8 +67,5 @@ public:
     virtual void Stop(AudioSource* s) = 0;
     virtual bool IsPlaying(const AudioSource* s) const = 0;
 };
-
-// Keeps "playing" true for the clip's length divided by pitch (forever when looping).
-std::unique_ptr<AudioServer> CreateHeadlessAudio();
 
 }  // namespace rf

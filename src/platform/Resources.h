@@ -7,7 +7,8 @@
 
 namespace rf::Resources {
 
-// Folder of the game's content (content/ of the source tree unless changed).
+// Folder of the game's content: content/ next to the program, else
+// ../share/ringfall/content from it (an install), else ./content, unless changed.
 const std::string& ContentDir();
 void SetContentDir(const std::string& dir);
 // Text of the resource name (content/<name>.json or content/<name>.txt); nullopt if missing.

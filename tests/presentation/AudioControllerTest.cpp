@@ -3,6 +3,7 @@
 #include "platform/Audio.h"
 #include "platform/Trace.h"
 #include "presentation/AudioController.h"
+#include "platform/headless/HeadlessAudio.h"
 
 using namespace rf;
 

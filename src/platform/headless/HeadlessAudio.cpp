@@ -2,7 +2,7 @@
 // length (divided by pitch) has passed on the game clock, or forever when looping.
 #include <cmath>
 
-#include "platform/Audio.h"
+#include "platform/headless/HeadlessAudio.h"
 
 namespace rf {
 
