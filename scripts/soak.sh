@@ -23,7 +23,7 @@ out="build/$preset/soak-$levels-$seed"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
-"build/$preset/tools/soak/ringfall_soak" --levels "$levels" --seed "$seed" --report "$out.txt" \
+"build/$preset/ringfall_soak" --levels "$levels" --seed "$seed" --report "$out.txt" \
     --log "$out.log" || status=$?
 echo "report: $out.txt (exit status $status)"
 exit "$status"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <unistd.h>
 
 #include "AppliquelSystem/AppliqueInqDot.h"
@@ -86,15 +85,11 @@ void SoakMonitor::Attach(Scene& scene) {
     scene_ = &scene;
     g_monitor = this;
     Trace::SetSink(&SoakMonitor::Sink);
-    std::function<void()> previous = scene.inputHook;
-    scene.inputHook = [previous, this] {
-        if (previous) previous();
-        Frame();
-    };
 }
 
 void SoakMonitor::Detach() {
     if (g_monitor != this) return;
+    if (scene_) Sample();
     Trace::SetSink(nullptr);
     g_monitor = nullptr;
     scene_ = nullptr;

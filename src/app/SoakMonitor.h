@@ -42,13 +42,13 @@ public:
     explicit SoakMonitor(int levels, std::ostream* progress = nullptr, int progressEvery = 100)
         : levels_(levels), progress_(progress), progressEvery_(progressEvery) {}
 
-    // Starts watching: becomes the trace sink and adds itself to the scene's input phase.
-    // Only one monitor watches at a time; the scene must outlive the run.
+    // Starts watching scene: becomes the trace sink. Only one monitor watches at a time.
     void Attach(Scene& scene);
-    // Stops being the trace sink.
+    // The last look at the scene, then stops being the trace sink; before the scene goes.
     void Detach();
 
-    // One frame's look, after the player's decision (called from the input phase).
+    // One frame's look, after the player's decision (from an input source polled after the
+    // player's).
     void Frame();
 
     // Writes the report; exitCode is the run's. True when the run passed: every level won,

@@ -28,7 +28,7 @@ TEST(SoakFigures, CountFlungSegmentsPiecesAndPuffs) {
     app::SoakFigures after = app::CountScene(g.scene);
     EXPECT_EQ(after.debris, 4);
     EXPECT_EQ(after.puffs, 2);
-    EXPECT_EQ(after.objects, before.objects + 2) << "the segments moved, two puffs came";
+    EXPECT_EQ(after.objects, before.objects + 2 + after.soundCopies) << "the segments moved, two puffs came";
 
     g.pc->Death();  // three pieces, two more puffs
     app::SoakFigures dead = app::CountScene(g.scene);
@@ -38,7 +38,7 @@ TEST(SoakFigures, CountFlungSegmentsPiecesAndPuffs) {
 
 TEST(SoakTool, PlaysLevelsAndReportsThemSound) {
     namespace fs = std::filesystem;
-    fs::path tool = fs::path(RINGFALL_BIN_DIR) / "tools" / "soak" / "ringfall_soak";
+    fs::path tool = fs::path(RINGFALL_BIN_DIR) / "ringfall_soak";
     ASSERT_TRUE(fs::exists(tool)) << tool;
     fs::path report = fs::temp_directory_path() / "ringfall_soak_test_report.txt";
     std::string cmd = tool.string() + " --levels 2 --seed 4 --report " + report.string() + " > /dev/null 2>&1";

@@ -7,6 +7,9 @@
 #include "effects/ParticleController.h"
 #include "flow/GameController.h"
 #include "platform/Audio.h"
+#include "platform/Input.h"
+#include "platform/bullet/Bullet.h"
+#include "platform/headless/HeadlessAudio.h"
 #include "platform/Content.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
@@ -24,11 +27,21 @@ using namespace rf;
 
 namespace {
 
+// The player's reaction: the finger lifts in the input phase of the frame whose physics step
+// stopped the ball.
+struct LiftOnStop : InputSource {
+    bool on = false;
+    void Poll(Scene&) override {
+        GameController* gc = GameController::Instance();
+        if (on && gc && gc->MPlayerMover->isStopped) gc->onClick(false);
+    }
+};
+
 struct ContentPlay : ::testing::Test {
+    LiftOnStop player;
     Scene scene;
     GameController* gc = nullptr;
     PlayerMover* mover = nullptr;
-    bool releaseOnStop = false;
 
     void SetUp() override {
         Prefs::Install(Prefs::CreateMemoryStore());
@@ -38,14 +51,13 @@ struct ContentPlay : ::testing::Test {
         gc = GameController::Instance();
         ASSERT_NE(gc, nullptr);
         mover = gc->MPlayerMover;
-        // The player's reaction: the finger lifts in the input phase of the frame whose
-        // physics step stopped the ball.
-        scene.inputHook = [this] {
-            if (releaseOnStop && mover->isStopped) gc->onClick(false);
-        };
+        scene.AddInputSource(&player);
         Frame();
     }
-    void TearDown() override { Prefs::Install(nullptr); }
+    void TearDown() override {
+        scene.RemoveInputSource(&player);
+        Prefs::Install(nullptr);
+    }
     void Frame() { scene.Frame(scene.fixedDeltaTime(), scene.fixedDeltaTime()); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
@@ -67,7 +79,7 @@ TEST_F(ContentPlay, AReleasedBallRestingOnTheHullTopSmashesNothingTheTowerTurnsU
         ring->SetLocalRotation(Conjugate(core) * AngleAxis(degrees * kDeg2Rad, Vec3::up()));
     };
     openUnderBall(0);  // segment 0 at +z, opposite the ball
-    releaseOnStop = true;
+    player.on = true;
     gc->onClick(true);
     for (int f = 0; f < 30 && mover->m_wallTime < 0; ++f) Frame();
     ASSERT_GE(mover->m_wallTime, 0) << "the ball stopped on ring 1";

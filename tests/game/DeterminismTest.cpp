@@ -27,8 +27,8 @@ namespace {
 
 constexpr long kFrames = 3600;  // one minute at 60 frames per second
 constexpr int kSeed = 7;
-constexpr uint64_t kTraceHash = 0x8b3ee47bb99ac8aeull;
-constexpr uint64_t kPlacementHash = 0xb6949078c26a759cull;
+constexpr uint64_t kTraceHash = 0x01255d78cbf9b0daull;
+constexpr uint64_t kPlacementHash = 0xd9c856eb5a105db8ull;
 
 struct Fnv {
     uint64_t h = 1469598103934665603ull;

@@ -14,10 +14,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/Autoplay.h"
+#include "app/App.h"
 #include "app/Flags.h"
-#include "app/Runner.h"
 #include "app/SoakMonitor.h"
+#include "platform/Input.h"
 #include "platform/Scene.h"
 
 namespace fs = std::filesystem;
@@ -25,15 +25,15 @@ using namespace rf;
 
 namespace {
 
-app::AutoplayStart g_play = nullptr;
-app::SoakMonitor* g_monitor = nullptr;
+// Polled after the player, so each frame's look follows the frame's decision.
+class Watch : public InputSource {
+public:
+    explicit Watch(app::SoakMonitor& m) : monitor_(m) {}
+    void Poll(Scene&) override { monitor_.Frame(); }
 
-// Starts the player, then the monitor behind it, so each frame's look follows the decision.
-bool StartWatched(Scene& scene, int levels) {
-    if (!g_play(scene, levels)) return false;
-    g_monitor->Attach(scene);
-    return true;
-}
+private:
+    app::SoakMonitor& monitor_;
+};
 
 int Usage(const std::string& why) {
     std::cerr << "ringfall_soak: " << why << "\n"
@@ -73,9 +73,6 @@ int main(int argc, char** argv) {
         }
     }
     if (levels < 1) return Usage("--levels is required");
-    g_play = app::AutoplayHook();
-    if (!g_play) return Usage("this build has no autoplay player");
-
     // A fresh preference store, so the run starts at level 1 with sound on.
     fs::path data = dataDir.empty() ? fs::temp_directory_path() / ("ringfall_soak_" + std::to_string(::getpid()))
                                     : fs::path(dataDir);
@@ -90,16 +87,25 @@ int main(int argc, char** argv) {
     o.dataDir = data.string();
 
     app::SoakMonitor monitor(o.levels, &std::cerr, levels >= 1000 ? 100 : 10);
-    g_monitor = &monitor;
-    app::AutoplayHook() = &StartWatched;
     std::ofstream log;
     if (!logFile.empty()) log.open(logFile, std::ios::trunc);
     std::ofstream discard;  // unopened: takes the log lines and writes nothing
     auto began = std::chrono::steady_clock::now();
-    int code = app::Run(o, logFile.empty() ? static_cast<std::ostream&>(discard) : log);
+    int code = 0;
+    {
+        app::App game(logFile.empty() ? static_cast<std::ostream&>(discard) : log);
+        code = game.Init(o);
+        if (code == 0) {
+            monitor.Attach(*game.scene());
+            game.AddInputSource(std::make_unique<Watch>(monitor));
+            const float dt = static_cast<float>(1.0 / o.fps);
+            while (game.Tick(dt, dt)) {
+            }
+            monitor.Detach();
+            code = game.Shutdown();
+        }
+    }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    monitor.Detach();
-    app::AutoplayHook() = g_play;
     if (dataDir.empty()) fs::remove_all(data);
 
     std::cout << "soak: " << levels << " level(s), seed " << seed << "\n";
