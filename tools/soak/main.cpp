@@ -3,6 +3,9 @@
 // at the end and at most.
 //
 //   ringfall_soak --levels N [--seed S] [--report FILE] [--log FILE] [--data-dir DIR]
+//                 [--content DIR]
+//
+// The content is the program's own (content/ beside it) unless --content names another.
 //
 // Exit status: 0 when every level was won with no fault and every figure stayed bounded, 1
 // when not, 2 for bad arguments.
@@ -37,7 +40,8 @@ private:
 
 int Usage(const std::string& why) {
     std::cerr << "ringfall_soak: " << why << "\n"
-              << "usage: ringfall_soak --levels N [--seed S] [--report FILE] [--log FILE] [--data-dir DIR]\n";
+              << "usage: ringfall_soak --levels N [--seed S] [--report FILE] [--log FILE] [--data-dir DIR]"
+                 " [--content DIR]\n";
     return 2;
 }
 
@@ -53,7 +57,7 @@ bool Whole(const std::string& s, long min, long& out) {
 
 int main(int argc, char** argv) {
     long levels = 0, seed = 1;
-    std::string report, logFile, dataDir;
+    std::string report, logFile, dataDir, contentDir;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (i + 1 >= argc) return Usage(a + ": expected a value");
@@ -68,6 +72,8 @@ int main(int argc, char** argv) {
             logFile = v;
         } else if (a == "--data-dir") {
             dataDir = v;
+        } else if (a == "--content") {
+            contentDir = v;
         } else {
             return Usage("unknown argument " + a);
         }
@@ -85,6 +91,7 @@ int main(int argc, char** argv) {
     o.levels = static_cast<int>(levels);
     o.seed = static_cast<int>(seed);
     o.dataDir = data.string();
+    o.contentDir = contentDir;
 
     app::SoakMonitor monitor(o.levels, &std::cerr, levels >= 1000 ? 100 : 10);
     std::ofstream log;
