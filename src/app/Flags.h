@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/HttpClient.h"
+
 namespace rf::app {
 
 struct Options {
@@ -16,9 +18,13 @@ struct Options {
     std::string contentDir;          // empty: the built-in content folder
     std::string traceFile;           // JSON Lines trace; empty: none
     std::string scriptFile;          // timed input lines; empty: none
+    std::string audioOut;            // WAV file of the run's whole mix; empty: none
     bool autoplay = false;
     int levels = 1;                  // levels the autoplay bot plays
     bool help = false;
+    int screenWidth = 1080, screenHeight = 1920;  // the headless screen, pixels
+    std::string remoteSettingsUrl;   // overrides the config file's address; empty: the file's
+    HttpLimits remoteLimits;         // of the settings fetch (tests shorten the time limits)
 };
 
 struct ParseResult {
