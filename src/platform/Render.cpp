@@ -1,6 +1,7 @@
 #include "platform/Render.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/Registry.h"
 #include "platform/Time.h"
@@ -15,12 +16,18 @@ RF_COMPONENT(TrailRenderer);
 RF_COMPONENT(SpriteRenderer);
 RF_COMPONENT(Camera);
 
+uint64_t AssetId::Next() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void Mesh::Clear() {
     vertices.clear();
     normals.clear();
     uv.clear();
     triangles.clear();
     bounds_ = {};
+    MarkChanged();
 }
 
 void Mesh::SetVertices(std::vector<Vec3> v) {
@@ -29,6 +36,7 @@ void Mesh::SetVertices(std::vector<Vec3> v) {
 }
 
 void Mesh::RecalculateBounds() {
+    MarkChanged();
     if (vertices.empty()) {
         bounds_ = {};
         return;
@@ -42,6 +50,7 @@ void Mesh::RecalculateBounds() {
 }
 
 void Mesh::RecalculateNormals() {
+    MarkChanged();
     normals.assign(vertices.size(), Vec3{});
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
         int a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
@@ -164,6 +173,7 @@ void ParticleEmitter::Fields(FieldVisitor& v) {
     Field(v, "lifetime", lifetime);
     Field(v, "speed", speed);
     Field(v, "size", size);
+    Field(v, "additive", additive);
 }
 
 void TrailRenderer::Fields(FieldVisitor& v) {

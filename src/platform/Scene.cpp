@@ -4,6 +4,8 @@
 #include <cassert>
 
 #include "platform/Audio.h"
+#include "platform/DrawList.h"
+#include "platform/FrameHistory.h"
 #include "platform/Physics.h"
 
 namespace rf {
@@ -227,7 +229,10 @@ void SceneObject::RemoveComponent(Component* c) { scene_->DestroyComponent(c); }
 
 static Scene* g_current = nullptr;
 
-Scene::Scene() { g_current = this; }
+Scene::Scene()
+    : history_(std::make_unique<FrameHistory>()), drawList_(std::make_unique<DrawList>()) {
+    g_current = this;
+}
 
 Scene::~Scene() {
     // Tear down without callbacks into half-destroyed servers: drop objects first.
@@ -238,6 +243,7 @@ Scene::~Scene() {
     templates_.clear();
     physics_.reset();
     audio_.reset();
+    render_.reset();
     if (g_current == this) g_current = nullptr;
 }
 
@@ -246,6 +252,11 @@ void Scene::MakeCurrent() { g_current = this; }
 
 void Scene::SetPhysics(std::unique_ptr<PhysicsServer> p) { physics_ = std::move(p); }
 void Scene::SetAudio(std::unique_ptr<AudioServer> a) { audio_ = std::move(a); }
+void Scene::SetRender(std::unique_ptr<RenderServer> r) { render_ = std::move(r); }
+void Scene::SetViewport(int width, int height) {
+    viewportW_ = width > 0 ? width : 1;
+    viewportH_ = height > 0 ? height : 1;
+}
 
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
     std::unique_ptr<SceneObject> obj(new SceneObject(this, std::move(name), parent && parent->template_));
@@ -626,9 +637,11 @@ void Scene::Frame(float dt, float realDt) {
         fixedAccum_ -= fixedDt_;
         const std::vector<Component*>& fixed = lists_[kFixed];
         size_t n = fixed.size();
+        if (render_) history_->BeginStep();
         for (size_t i = 0; i < n; ++i)
             if (Component* c = fixed[i]; c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
         if (physics_) physics_->Step(fixedDt_);
+        if (render_) history_->EndStep();
     }
 
     if (inputHook) inputHook();
@@ -643,6 +656,11 @@ void Scene::Frame(float dt, float realDt) {
 
     RunScheduled();
     FlushDestroys();
+
+    if (render_) {
+        BuildDrawList(*this, viewportW_, viewportH_, stepInterpolation(), *drawList_);
+        render_->Draw(*drawList_);
+    }
 }
 
 }  // namespace rf
