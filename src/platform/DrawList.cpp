@@ -141,11 +141,7 @@ bool RayMesh(const Mesh& mesh, Vec3 o, Vec3 d, float& best) {
     return hit;
 }
 
-float QualityParticleShare() {
-    static constexpr float kShare[] = {0.4f, 0.7f, 1.0f};
-    int l = std::clamp(Quality::level(), 0, 2);
-    return kShare[l];
-}
+float QualityParticleShare() { return Quality::ParticleShare(Quality::level()); }
 
 class Builder {
 public:

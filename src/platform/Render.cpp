@@ -203,6 +203,10 @@ int g_level = 2;
 int level() { return g_level; }
 void SetLevel(int l) { g_level = l < 0 ? 0 : (l >= levelCount() ? levelCount() - 1 : l); }
 int levelCount() { return 3; }
+float ParticleShare(int l) {
+    static constexpr float kShare[] = {0.4f, 0.7f, 1.0f};
+    return kShare[l < 0 ? 0 : (l > 2 ? 2 : l)];
+}
 }  // namespace Quality
 
 }  // namespace rf

@@ -224,11 +224,14 @@ public:
     void Fields(FieldVisitor& v) override;
 };
 
-// Rendering quality level (0 lowest); the renderer reads it.
+// Rendering quality level (0 lowest); the renderer reads it. Levels lower the resolution
+// the 3D scene renders at, its multisampling and the number of particles.
 namespace Quality {
 int level();
 void SetLevel(int l);
 int levelCount();
+// Share of particles emitted at a level: 0.4, 0.7, 1.
+float ParticleShare(int level);
 }  // namespace Quality
 
 }  // namespace rf
