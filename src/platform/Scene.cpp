@@ -4,8 +4,12 @@
 #include <cassert>
 
 #include "platform/Audio.h"
+<<<<<<< HEAD
 #include "platform/DrawList.h"
 #include "platform/FrameHistory.h"
+=======
+#include "platform/Input.h"
+>>>>>>> main
 #include "platform/Physics.h"
 
 namespace rf {
@@ -229,10 +233,16 @@ void SceneObject::RemoveComponent(Component* c) { scene_->DestroyComponent(c); }
 
 static Scene* g_current = nullptr;
 
+<<<<<<< HEAD
 Scene::Scene()
     : history_(std::make_unique<FrameHistory>()), drawList_(std::make_unique<DrawList>()) {
     g_current = this;
 }
+=======
+// A new scene's random source goes on from the shared one's state, so a seed set before the
+// scene is made (the runner's --seed, a test's) holds for it.
+Scene::Scene() : random_(Random::Shared()) { MakeCurrent(); }
+>>>>>>> main
 
 Scene::~Scene() {
     // Tear down without callbacks into half-destroyed servers: drop objects first.
@@ -243,12 +253,24 @@ Scene::~Scene() {
     templates_.clear();
     physics_.reset();
     audio_.reset();
+<<<<<<< HEAD
     render_.reset();
     if (g_current == this) g_current = nullptr;
+=======
+    if (g_current == this) {
+        // The process's source goes on from this scene's, as one stream.
+        g_current = nullptr;
+        Random::SetShared(nullptr);
+        Random::Shared() = random_;
+    }
+>>>>>>> main
 }
 
 Scene* Scene::Current() { return g_current; }
-void Scene::MakeCurrent() { g_current = this; }
+void Scene::MakeCurrent() {
+    g_current = this;
+    Random::SetShared(&random_);
+}
 
 void Scene::SetPhysics(std::unique_ptr<PhysicsServer> p) { physics_ = std::move(p); }
 void Scene::SetAudio(std::unique_ptr<AudioServer> a) { audio_ = std::move(a); }
@@ -321,6 +343,7 @@ void Scene::Register(Component* c) {
     else c->started_ = true;  // nothing to run: it counts as started from the first frame on
     if (hooks & Component::kHookUpdate) add(kUpdating);
     if (hooks & Component::kHookFixedUpdate) add(kFixed);
+    c->OnCreate();
 }
 
 void Scene::Unregister(Component* c) {
@@ -622,6 +645,13 @@ void Scene::StartPending() {
     }
 }
 
+void Scene::AddInputSource(InputSource* source) {
+    if (source && std::find(inputSources_.begin(), inputSources_.end(), source) == inputSources_.end())
+        inputSources_.push_back(source);
+}
+
+void Scene::RemoveInputSource(InputSource* source) { std::erase(inputSources_, source); }
+
 // The frame loop; its order is documented at Frame in Scene.h.
 void Scene::Frame(float dt, float realDt) {
     MakeCurrent();
@@ -644,7 +674,8 @@ void Scene::Frame(float dt, float realDt) {
         if (render_) history_->EndStep();
     }
 
-    if (inputHook) inputHook();
+    // A source may add or remove sources while it runs: walk by index over the list as it is.
+    for (size_t i = 0; i < inputSources_.size(); ++i) inputSources_[i]->Poll(*this);
 
     StartPending();
     const std::vector<Component*>& updating = lists_[kUpdating];

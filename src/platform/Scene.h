@@ -13,6 +13,7 @@
 #include "platform/Fields.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "platform/Random.h"
 
 namespace rf {
 
@@ -34,6 +35,10 @@ public:
 
     template <class T> T* GetComponent() const;
 
+    // Once, when the component joins the live scene (added to a live object, or copied into
+    // the scene with its template), before any Awake: where a singleton records itself, so a
+    // template's component or a copy made only to learn the type never does.
+    virtual void OnCreate() {}
     // Once, when the object first becomes active in the scene (before Instantiate returns).
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -212,6 +217,7 @@ class AudioServer;
 class RenderServer;
 class FrameHistory;
 struct DrawList;
+class InputSource;
 
 // Owns the scene graph, the templates, the clocks, the scheduled calls and the servers,
 // and runs the frame loop (see Frame).
@@ -222,9 +228,11 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // The scene most recently made current (the newest one, unless changed).
+    // The scene most recently made current (the newest one, unless changed). The current
+    // scene's random source is the shared one (Random::Shared).
     static Scene* Current();
     void MakeCurrent();
+    RandomSource& random() { return random_; }
 
     // A new object, active, under parent (nullptr: a root); under a template it is part of the
     // template. Components added to a live object wake at once, unless wakes are deferred.
@@ -305,8 +313,9 @@ public:
     // How far the frame's time lies past the end of the last fixed step, in steps (0..1).
     float stepInterpolation() const { return static_cast<float>(fixedAccum_ / fixedDt_); }
 
-    // Called in the input phase of each frame (the runner feeds touches here).
-    std::function<void()> inputHook;
+    // Sources polled in the input phase of each frame, in the order added; not owned.
+    void AddInputSource(InputSource* source);
+    void RemoveInputSource(InputSource* source);
 
     // Every live component, in creation order; null slots are compacted at frame end.
     const std::vector<Component*>& liveComponents() const { return lists_[kAll]; }
@@ -391,6 +400,8 @@ private:
     std::unique_ptr<FrameHistory> history_;
     std::unique_ptr<DrawList> drawList_;
     int viewportW_ = 540, viewportH_ = 960;
+    std::vector<InputSource*> inputSources_;
+    RandomSource random_;
 };
 
 // ---- template members ----
