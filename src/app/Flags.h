@@ -7,6 +7,12 @@
 
 namespace rf::app {
 
+// A PNG of the frame drawn at a moment of game time (--screenshot T:FILE).
+struct Screenshot {
+    double time = 0;  // seconds of game time
+    std::string file;
+};
+
 struct Options {
     bool headless = false;
     int fps = 60;                    // frames per second of game time in a headless run
@@ -19,6 +25,11 @@ struct Options {
     bool autoplay = false;
     int levels = 1;                  // levels the autoplay bot plays
     bool help = false;
+    // The window (runs without --headless).
+    int screenWidth = 540, screenHeight = 960;  // pixels of the drawing (--screen WxH)
+    bool fullscreen = false;
+    std::vector<Screenshot> screenshots;  // in time order
+    std::optional<int> quality;           // rendering quality level; else the stored setting
 };
 
 struct ParseResult {

@@ -4,12 +4,9 @@
 #include <cassert>
 
 #include "platform/Audio.h"
-<<<<<<< HEAD
 #include "platform/DrawList.h"
 #include "platform/FrameHistory.h"
-=======
 #include "platform/Input.h"
->>>>>>> main
 #include "platform/Physics.h"
 
 namespace rf {
@@ -233,16 +230,13 @@ void SceneObject::RemoveComponent(Component* c) { scene_->DestroyComponent(c); }
 
 static Scene* g_current = nullptr;
 
-<<<<<<< HEAD
-Scene::Scene()
-    : history_(std::make_unique<FrameHistory>()), drawList_(std::make_unique<DrawList>()) {
-    g_current = this;
-}
-=======
 // A new scene's random source goes on from the shared one's state, so a seed set before the
 // scene is made (the runner's --seed, a test's) holds for it.
-Scene::Scene() : random_(Random::Shared()) { MakeCurrent(); }
->>>>>>> main
+Scene::Scene()
+    : history_(std::make_unique<FrameHistory>()), drawList_(std::make_unique<DrawList>()),
+      random_(Random::Shared()) {
+    MakeCurrent();
+}
 
 Scene::~Scene() {
     // Tear down without callbacks into half-destroyed servers: drop objects first.
@@ -253,17 +247,13 @@ Scene::~Scene() {
     templates_.clear();
     physics_.reset();
     audio_.reset();
-<<<<<<< HEAD
     render_.reset();
-    if (g_current == this) g_current = nullptr;
-=======
     if (g_current == this) {
         // The process's source goes on from this scene's, as one stream.
         g_current = nullptr;
         Random::SetShared(nullptr);
         Random::Shared() = random_;
     }
->>>>>>> main
 }
 
 Scene* Scene::Current() { return g_current; }

@@ -13,6 +13,7 @@ struct GlyphAtlas::Face {
     stbtt_fontinfo info{};
 };
 
+GlyphAtlas::GlyphAtlas() = default;
 GlyphAtlas::~GlyphAtlas() = default;
 
 bool GlyphAtlas::Load(const std::vector<std::string>& files, std::string* why) {

@@ -54,7 +54,7 @@ private:
     uint32_t generation_ = 0;
 
 public:
-    GlyphAtlas() = default;
+    GlyphAtlas();
     GlyphAtlas(const GlyphAtlas&) = delete;
     GlyphAtlas& operator=(const GlyphAtlas&) = delete;
     ~GlyphAtlas();
