@@ -40,6 +40,11 @@ constexpr int kShardsPerBody = 5;
 // Shadows: looked for this far under the caster (world units), at most this dark.
 constexpr float kShadowReach = 2.0f;
 constexpr float kShadowOpacity = 0.4f;
+// The halo of a burning emitter: its particle size times this, at this opacity.
+constexpr float kGlowSize = 5.0f;
+constexpr float kGlowOpacity = 0.35f;
+// A mesh inside such a fire takes on this share of the fire's colour.
+constexpr float kBurnTint = 0.7f;
 // Deep red that fire particles cool towards as they age.
 constexpr ColorRGBA kEmber{0.9f, 0.12f, 0.04f, 1};
 
@@ -242,17 +247,30 @@ private:
                 }
             }
         }
-        if (renderer && filter) AddMesh(*o, *renderer, *filter, corr);
+        if (renderer && filter) AddMesh(*o, *renderer, *filter, corr, BurningChild(*o));
         // Emitters and trails of this object, placed where it is drawn.
         Vec3 at = corr ? corr->MultiplyPoint3x4(o->position()) : o->position();
         for (size_t i = firstEmitter; i < emitters_.size(); ++i) {
-            ParticleSim::Step(*emitters_[i], at, now_, share_);
-            AddParticles(emitters_[i]->sim, emitters_[i]->additive);
+            ParticleEmitter& e = *emitters_[i];
+            ParticleSim::Step(e, at, now_, share_);
+            AddParticles(e.sim, e.additive);
+            if (e.additive && e.looping && e.isEmitting()) AddGlow(e, at);
         }
         emitters_.resize(firstEmitter);
         for (TrailRenderer* tr : trails_) AddTrail(*tr, at);
         trails_.clear();
         for (size_t i = 0; i < o->childCount(); ++i) Walk(o->child(i), corr);
+    }
+
+    // A glowing emitter that burns on among o's children (the ball's fire), or null.
+    static const ParticleEmitter* BurningChild(const SceneObject& o) {
+        for (size_t i = 0; i < o.childCount(); ++i) {
+            const SceneObject* c = o.child(i);
+            if (!c->activeInHierarchy()) continue;
+            if (auto* e = c->Get<ParticleEmitter>(); e && e->enabled() && e->additive && e->looping && e->isEmitting())
+                return e;
+        }
+        return nullptr;
     }
 
     Vec3 CentreOf(const SceneObject& o, const MeshFilter* filter) const {
@@ -269,7 +287,9 @@ private:
         ParticleSim::AddShards(history_.debris, CentreOf(o, filter), body.velocity(), c, n);
     }
 
-    void AddMesh(const SceneObject& o, const MeshRenderer& r, const MeshFilter& f, const Mat4* corr) {
+    // burning: a fire the mesh sits in; it glows in the fire's colour.
+    void AddMesh(const SceneObject& o, const MeshRenderer& r, const MeshFilter& f, const Mat4* corr,
+                 const ParticleEmitter* burning) {
         const Mesh* mesh = f.mesh.get();
         if (!mesh || mesh->vertices.empty() || mesh->triangles.empty()) return;
         const Material* mat = r.sharedMaterial();
@@ -290,6 +310,11 @@ private:
             }
         } else {
             dm.color = dm.color0 = dm.color1 = ColorRGBA::white();
+        }
+        if (burning) {
+            float a = dm.color.a;
+            dm.color = Lerp(dm.color, burning->startColor, kBurnTint);
+            dm.color.a = a;
         }
         if (dm.shading == Shading::Gradient) {
             out_.clearColor = dm.color0;
@@ -328,6 +353,19 @@ private:
             }
             out_.particles.push_back(d);
         }
+    }
+
+    // A glowing emitter that keeps burning (the ball's fire) lights what it sits on: a large
+    // soft flickering halo, a little in front so that it warms the ball itself.
+    void AddGlow(const ParticleEmitter& e, Vec3 at) {
+        DrawParticle d;
+        Vec3 toCamera = Normalize(out_.camera.position - at);
+        d.position = at + toCamera * (e.size * 2.0f);
+        float flicker = 0.85f + 0.1f * std::sin(now_ * 31.0f) + 0.05f * std::sin(now_ * 53.0f);
+        d.size = e.size * kGlowSize * flicker;
+        d.color = {e.startColor.r, e.startColor.g, e.startColor.b, kGlowOpacity};
+        d.additive = true;
+        out_.particles.push_back(d);
     }
 
     void AddTrail(TrailRenderer& tr, Vec3 at) {

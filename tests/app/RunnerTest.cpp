@@ -375,7 +375,12 @@ TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
         std::function<void(Options&)> change;
         std::string message;
     } cases[] = {
-        {"no window", [](Options& o) { o.headless = false; }, "ringfall: this build has no window"},
+        {"no display for the window",
+         [](Options& o) {
+             o.headless = false;
+             setenv("SDL_VIDEODRIVER", "no-such-display", 1);
+         },
+         "ringfall: no display to open a window on"},
         {"missing script", [](Options& o) { o.scriptFile = "/nonexistent/x.script"; },
          "ringfall: /nonexistent/x.script: cannot read the script file"},
         {"bad script line", [&](Options& o) { o.scriptFile = badScript; },
@@ -391,12 +396,16 @@ TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
          },
          "ringfall: --autoplay: autoplay not available in this build"},
     };
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    std::string savedDriver = driver ? driver : "";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Options o = Probe("setup");
         c.change(o);
         std::ostringstream e;
         EXPECT_EQ(app::Run(o, e), 2);
+        if (savedDriver.empty()) unsetenv("SDL_VIDEODRIVER");
+        else setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
         std::string text = e.str();
         EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
         EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line: " << text;

@@ -36,6 +36,8 @@ constexpr float kKeyDir[3] = {0.36f, 0.82f, -0.45f};  // towards the key light: 
 // background at that end, so the rings sit in the level's colours.
 constexpr float kSkyTint = 0.25f, kGroundTint = 0.35f;
 constexpr float kGroundGrey = 0.55f;
+// How much of a glowing particle's light adds to what is behind (1 all, 0 it covers).
+constexpr float kGlowAdd = 0.6f;
 
 GLuint Compile(GLenum stage, const std::string& src, std::string& err) {
     GLuint s = glCreateShader(stage);
@@ -652,7 +654,8 @@ struct GlRenderer::Impl {
                 u = u2 * 0.6f;
             }
             Vec3 c = q.position;
-            Quad(c - r - u, c + r - u, c + r + u, c - r + u, q.color, q.shard ? kChip : kSoft, q.additive ? 1.0f : 0.0f);
+            // Glowing particles half add and half cover, so fire stays orange over light backgrounds.
+            Quad(c - r - u, c + r - u, c + r + u, c - r + u, q.color, q.shard ? kChip : kSoft, q.additive ? kGlowAdd : 0.0f);
         }
         close();
         if (effectVerts.empty()) return;
