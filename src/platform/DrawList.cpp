@@ -41,10 +41,10 @@ constexpr int kShardsPerBody = 5;
 constexpr float kShadowReach = 2.0f;
 constexpr float kShadowOpacity = 0.4f;
 // The halo of a burning emitter: its particle size times this, at this opacity.
-constexpr float kGlowSize = 5.0f;
-constexpr float kGlowOpacity = 0.35f;
+constexpr float kGlowSize = 6.0f;
+constexpr float kGlowOpacity = 0.5f;
 // A mesh inside such a fire takes on this share of the fire's colour.
-constexpr float kBurnTint = 0.7f;
+constexpr float kBurnTint = 0.85f;
 // Deep red that fire particles cool towards as they age.
 constexpr ColorRGBA kEmber{0.9f, 0.12f, 0.04f, 1};
 

@@ -1,0 +1,227 @@
+// The game in its window, end to end: the ringfall program run with SDL's offscreen driver on
+// Mesa's software renderer, its screenshots checked for what a player must see (the level's
+// gradient, the ball in its colour, the fire, the shattered ball, the finish), not pixel for
+// pixel. The moments come from a headless run's trace, so the checks follow the game.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+
+#include "GlFixture.h"
+#include "platform/Json.h"
+#include "stb_image.h"
+
+namespace rf::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = std::string(RINGFALL_BIN_DIR) + "/ringfall";
+constexpr int kW = 270, kH = 480;
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    Pixel At(int x, int y) const {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+std::optional<Image> ReadPng(const std::string& path) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
+    if (!data) return std::nullopt;
+    Image img{w, h, std::vector<uint8_t>(data, data + static_cast<size_t>(w) * h * 3)};
+    stbi_image_free(data);
+    return img;
+}
+
+ColorRGBA Hex(const std::string& s) {
+    auto byte = [&](int i) { return static_cast<float>(std::stoi(s.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f; };
+    return {byte(0), byte(1), byte(2), 1};
+}
+
+// The palette content gives a level (the catalogue picks by level modulo its length).
+Json Palette(int level) {
+    std::ifstream in(std::string(RINGFALL_CONTENT_DIR) + "/tower.json");
+    Json doc = Json::parse(in);
+    for (const Json& o : doc["objects"])
+        for (const Json& c : o.value("components", Json::array()))
+            if (c["type"] == "EnemySkinController") return c["m_list"][static_cast<size_t>(level) % c["m_list"].size()];
+    return {};
+}
+
+bool Close(Pixel p, ColorRGBA c, int tol) {
+    auto ch = [](float v) { return static_cast<int>(std::lround(v * 255)); };
+    return std::abs(p.r - ch(c.r)) <= tol && std::abs(p.g - ch(c.g)) <= tol && std::abs(p.b - ch(c.b)) <= tol;
+}
+
+// Pixels of hue like c: the channels in the same order and spread, any brightness.
+int CountLike(const Image& img, ColorRGBA c, int x0, int y0, int x1, int y1) {
+    float cr = c.r, cg = c.g, cb = c.b;
+    float cmax = std::max({cr, cg, cb});
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            Pixel p = img.At(x, y);
+            float m = static_cast<float>(std::max({p.r, p.g, p.b}));
+            if (m < 40) continue;
+            float k = cmax / m;
+            if (std::fabs(p.r * k - cr) < 0.12f && std::fabs(p.g * k - cg) < 0.12f && std::fabs(p.b * k - cb) < 0.12f)
+                ++n;
+        }
+    return n;
+}
+
+// The ball's fire colour in the content: the start colour of its glowing looping emitter.
+ColorRGBA FireColour() {
+    std::ifstream in(std::string(RINGFALL_CONTENT_DIR) + "/ball.json");
+    Json doc = Json::parse(in);
+    std::function<std::optional<ColorRGBA>(const Json&)> find = [&](const Json& j) -> std::optional<ColorRGBA> {
+        if (j.is_object() && j.value("type", "") == "ParticleEmitter" && j.value("looping", false) &&
+            j.value("additive", false))
+            return Hex(j["startColor"]);
+        if (j.is_structured())
+            for (const Json& c : j)
+                if (auto found = find(c)) return found;
+        return std::nullopt;
+    };
+    return find(doc).value_or(ColorRGBA::red());
+}
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { UseOffscreenVideo(); }
+
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("ringfall-e2e-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs the program with a fresh data folder of its own; returns its exit status, its
+    // messages in *log.
+    int Run(const std::string& args, std::string* log = nullptr) {
+        std::string out = (dir_ / "log.txt").string();
+        std::string data = (dir_ / ("data" + std::to_string(++runs_))).string();
+        std::string cmd = kProgram + " --data-dir " + data + " " + args + " >" + out + " 2>&1";
+        int status = std::system(cmd.c_str());
+        if (log) {
+            std::ifstream in(out);
+            *log = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string File(const std::string& name) const { return (dir_ / name).string(); }
+
+    // The game time of the first trace event ev (with the field key equal to value if given).
+    static double FirstTime(const std::string& traceFile, const std::string& ev, const char* key = nullptr,
+                            Json value = {}) {
+        std::ifstream in(traceFile);
+        for (std::string line; std::getline(in, line);) {
+            Json j = Json::parse(line);
+            if (j["ev"] == ev && (!key || j[key] == value)) return j["t"].get<double>();
+        }
+        return -1;
+    }
+
+    fs::path dir_;
+    int runs_ = 0;
+};
+
+TEST_F(EndToEndTest, StartMenuShowsTheLevelsGradientTopAndBottom) {
+    std::string log;
+    ASSERT_EQ(Run("--seed 1 --seconds 0.5 --screen " + std::to_string(kW) + "x" + std::to_string(kH) +
+                      " --screenshot 0.4:" + File("menu.png"),
+                  &log),
+              0)
+        << log;
+    EXPECT_NE(log.find("rendering quality level"), std::string::npos) << "the level in force is in the log";
+    std::optional<Image> img = ReadPng(File("menu.png"));
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img->w, kW);
+    ASSERT_EQ(img->h, kH);
+    Json palette = Palette(1);
+    // "_Color1" (colBG2) at the top, "_Color0" (colBG1) at the bottom, at the screen's edge.
+    EXPECT_TRUE(Close(img->At(2, 1), Hex(palette["colBG2"]), 10));
+    EXPECT_TRUE(Close(img->At(2, kH - 2), Hex(palette["colBG1"]), 10));
+    // The tower stands in the middle, in the level's colours.
+    EXPECT_GT(CountLike(*img, Hex(palette["colObj1"]), kW / 4, kH / 3, 3 * kW / 4, kH), 500);
+}
+
+TEST_F(EndToEndTest, PlayShowsTheBallThenFireModeGlowsTheCrashShattersAndTheFinishShows) {
+    std::string trace = File("trace.jsonl");
+    ASSERT_EQ(Run("--headless --autoplay --levels 2 --seed 3 --seconds 8 --trace " + trace), 0);
+    double fire = FirstTime(trace, "super", "on", true);
+    double crash = FirstTime(trace, "crash");
+    double finish = FirstTime(trace, "finish");
+    ASSERT_GT(fire, 0.5) << "the bot sets the ball on fire";
+    ASSERT_GT(crash, 0);
+    ASSERT_GT(finish, 0);
+    double play = fire - 0.3;
+    double end = std::max({play, fire + 0.12, crash + 0.25, finish + 0.6}) + 0.05;
+
+    std::string traceWindow = File("trace-window.jsonl");
+    std::string shots;
+    for (auto [t, name] : {std::pair{play, "play"}, {fire + 0.12, "fire"}, {crash + 0.25, "crash"}, {finish + 0.6, "finish"}})
+        shots += " --screenshot " + std::to_string(t) + ":" + File(std::string(name) + ".png");
+    std::string log;
+    ASSERT_EQ(Run("--autoplay --levels 2 --seed 3 --seconds " + std::to_string(end) + " --trace " + traceWindow + " --screen " +
+                      std::to_string(kW) + "x" + std::to_string(kH) + shots,
+                  &log),
+              0)
+        << log;
+
+    Json palette = Palette(1);
+    ColorRGBA ball = Hex(palette["colBall"]);
+    std::optional<Image> playImg = ReadPng(File("play.png")), fireImg = ReadPng(File("fire.png")),
+                         crashImg = ReadPng(File("crash.png")), finishImg = ReadPng(File("finish.png"));
+    ASSERT_TRUE(playImg && fireImg && crashImg && finishImg);
+
+    // In play the ball shows in its colour, near the middle of the screen.
+    int ballPlay = CountLike(*playImg, ball, kW / 4, kH / 4, 3 * kW / 4, 3 * kH / 4);
+    EXPECT_GT(ballPlay, 60);
+    // On fire it glows: little of its own colour is left, and the fire's colour shows.
+    ColorRGBA fireColour = FireColour();
+    EXPECT_LT(CountLike(*fireImg, ball, kW / 4, kH / 4, 3 * kW / 4, 3 * kH / 4), ballPlay / 2);
+    EXPECT_GT(CountLike(*fireImg, fireColour, 0, 0, kW, kH), CountLike(*playImg, fireColour, 0, 0, kW, kH) + 30);
+    // Shattered, its pieces still show its colour.
+    EXPECT_GT(CountLike(*crashImg, ball, 0, 0, kW, kH), 15);
+    // The finish platform's top: white blended 40 % towards the ball's colour.
+    ColorRGBA top = Lerp(ColorRGBA::white(), ball, 0.4f);
+    EXPECT_GT(CountLike(*finishImg, top, 0, kH / 3, kW, kH), 300);
+
+    // Drawing changes nothing the game does: the window's run traces what the headless one did.
+    // (The headless run is longer: its trace is compared up to the window run's end.)
+    auto events = [](const std::string& file, long lastFrame) {
+        std::ifstream in(file);
+        std::string all;
+        for (std::string line; std::getline(in, line);) {
+            Json j = Json::parse(line);
+            if (j["ev"] != "log" && j["ev"] != "run" && j["ev"] != "end" && j["frame"].get<long>() <= lastFrame)
+                all += line + "\n";
+        }
+        return all;
+    };
+    long frames = std::lround(end * 60);
+    EXPECT_EQ(events(trace, frames), events(traceWindow, frames));
+}
+
+TEST_F(EndToEndTest, BadScreenshotFileFailsTheRunWithOneLine) {
+    std::string log;
+    EXPECT_EQ(Run("--seed 1 --seconds 0.2 --screen 128x128 --screenshot 0.1:/nonexistent/dir/x.png", &log), 1);
+    EXPECT_NE(log.find("ringfall: --screenshot: cannot write /nonexistent/dir/x.png"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace rf::test
