@@ -217,6 +217,19 @@ TEST_F(EndToEndTest, PlayShowsTheBallThenFireModeGlowsTheCrashShattersAndTheFini
     EXPECT_EQ(events(trace, frames), events(traceWindow, frames));
 }
 
+TEST_F(EndToEndTest, WithoutADisplayTheGameSaysSoInOneLineAndSuggestsHeadless) {
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + kProgram + " --data-dir " +
+                      File("nodisplay") + " --seconds 1 >" + File("out.txt") + " 2>&1";
+    int status = std::system(cmd.c_str());
+    std::ifstream in(File("out.txt"));
+    std::string out(std::istreambuf_iterator<char>(in), {});
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << out;
+    EXPECT_NE(out.find("ringfall: no display to open a window on"), std::string::npos) << out;
+    EXPECT_NE(out.find("--headless"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
+}
+
 TEST_F(EndToEndTest, BadScreenshotFileFailsTheRunWithOneLine) {
     std::string log;
     EXPECT_EQ(Run("--seed 1 --seconds 0.2 --screen 128x128 --screenshot 0.1:/nonexistent/dir/x.png", &log), 1);
