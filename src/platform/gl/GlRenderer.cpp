@@ -892,6 +892,8 @@ bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height)
     return glGetError() == GL_NO_ERROR;
 }
 
+void GlRenderer::Finish() const { glFinish(); }
+
 std::string GlRenderer::contextInfo() const {
     auto str = [](GLenum e) {
         const GLubyte* s = glGetString(e);

@@ -52,6 +52,9 @@ public:
     // width x height RGBA pixels, top row first.
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
 
+    // Waits until the GPU has done all the work handed to it (benchmarks time the CPU apart).
+    void Finish() const;
+
     const FrameStats& stats() const { return stats_; }
     // The GL renderer and version strings of the context.
     std::string contextInfo() const;
