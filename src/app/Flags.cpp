@@ -150,6 +150,8 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
             int q = 0;
             whole(q, 0, 2);
             if (r.error.empty()) o.quality = q;
+        } else if (flag == "--audio-out") {
+            text(o.audioOut, "file name");
         } else {
             r.error = "unknown flag " + Quote(flag) + " (see --help)";
         }
@@ -222,6 +224,9 @@ Flags (a value goes after a space or '=', as in --fps=30):
                      the particles; 0 at 70 %, no multisampling, 40 % of the particles.
                      Without it the stored graphics setting holds (2 at first); the level in
                      force is written to the log when the window opens.
+  --audio-out FILE   Write the run's sound to FILE, a 16-bit stereo 44.1 kHz WAV mixed in step
+                     with the game clock (the same run gives the same file), instead of playing
+                     it on the sound device.
   --autoplay         Let the built-in player play.
   --levels N         Levels the autoplay player plays before the run ends (1).
   -h, --help         Show this text.

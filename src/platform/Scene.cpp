@@ -677,6 +677,7 @@ void Scene::Frame(float dt, float realDt) {
 
     RunScheduled();
     FlushDestroys();
+    if (audio_) audio_->Update(timeSum_);
 
     if (render_) {
         BuildDrawList(*this, viewportW_, viewportH_, stepInterpolation(), *drawList_);
