@@ -41,10 +41,12 @@ constexpr int kShardsPerBody = 5;
 constexpr float kShadowReach = 2.0f;
 constexpr float kShadowOpacity = 0.4f;
 // The halo of a burning emitter: its particle size times this, at this opacity.
-constexpr float kGlowSize = 6.0f;
-constexpr float kGlowOpacity = 0.5f;
+constexpr float kGlowSize = 8.0f;
+constexpr float kGlowOpacity = 0.55f;
 // A mesh inside such a fire takes on this share of the fire's colour.
 constexpr float kBurnTint = 0.85f;
+// Share of a flame's life spent white-hot.
+constexpr float kHotShare = 0.2f;
 // Deep red that fire particles cool towards as they age.
 constexpr ColorRGBA kEmber{0.9f, 0.12f, 0.04f, 1};
 
@@ -344,9 +346,11 @@ private:
                 d.size = p.size;
                 d.color.a *= 1 - f * f * f;
             } else if (additive) {
+                // Flames: a white-hot core that cools through the start colour to embers.
                 d.size = p.size * (1 - 0.55f * f);
-                ColorRGBA c = Lerp(p.color, kEmber, f * 1.3f);
-                d.color = {c.r, c.g, c.b, p.color.a * (1 - f)};
+                ColorRGBA c = f < kHotShare ? Lerp(Lerp(p.color, ColorRGBA::white(), 0.6f), p.color, f / kHotShare)
+                                            : Lerp(p.color, kEmber, (f - kHotShare) / (1 - kHotShare));
+                d.color = {c.r, c.g, c.b, p.color.a * (1 - f * f)};
             } else {
                 d.size = p.size * (0.7f + 0.9f * f);
                 d.color.a *= (1 - f) * (1 - f);
