@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Writes the screenshots in docs/screens/ at 1080 x 1920: the start menu (no input), then play,
+# fire mode, the crash and the finish from a bot's run (seed 3). A headless pass finds the moments in its
+# trace; the window pass (off screen, Mesa's software renderer) takes the pictures.
+#   scripts/screenshots.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=${1:-build/release}/ringfall
+out=docs/screens
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export SDL_VIDEODRIVER=offscreen XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$tmp/xdg}
+mkdir -p "$XDG_RUNTIME_DIR" "$out" && chmod 700 "$XDG_RUNTIME_DIR"
+run=(--autoplay --levels 2 --seed 3)
+
+"$bin" --headless "${run[@]}" --seconds 8 --data-dir "$tmp/d1" --trace "$tmp/trace.jsonl" >/dev/null 2>&1
+# The game time of the first event matching a pattern.
+first() { grep -m1 "$1" "$tmp/trace.jsonl" | sed 's/.*"t":\([0-9.]*\).*/\1/'; }
+fire=$(first '"ev":"super","on":true')
+crash=$(first '"ev":"crash"')
+finish=$(first '"ev":"finish"')
+at() { awk "BEGIN { printf \"%.3f\", $1 }"; }
+end=$(at "$finish + 0.8")
+"$bin" --seed 3 --seconds 0.6 --data-dir "$tmp/d0" --screen 1080x1920 --screenshot "0.5:$out/menu.png" >/dev/null 2>&1
+"$bin" "${run[@]}" --seconds "$end" --data-dir "$tmp/d2" --screen 1080x1920 \
+    --screenshot "$(at "$fire - 0.3"):$out/play.png" \
+    --screenshot "$(at "$fire + 0.1"):$out/fire.png" \
+    --screenshot "$(at "$crash + 0.3"):$out/crash.png" \
+    --screenshot "$(at "$finish + 0.6"):$out/win.png" >/dev/null 2>&1
+ls -1 "$out"/*.png
