@@ -77,6 +77,7 @@ struct DrawShadow {
 enum class FillMethod : uint8_t { None, Horizontal, Radial };
 enum class TextAlign : uint8_t { Left, Center, Right };
 enum class FontFace : uint8_t { Bold, Regular };
+enum class TextVAlign : uint8_t { Top, Middle, Bottom };
 
 // A stretch of a label's text in one colour.
 struct TextRun {
@@ -102,6 +103,7 @@ struct DrawWidget {
     float fontSize = 32;                   // pixels
     TextAlign align = TextAlign::Center;
     FontFace font = FontFace::Bold;
+    TextVAlign valign = TextVAlign::Middle;  // lines ('\n' breaks them) placed in the rect
 };
 
 struct DrawList {

@@ -2,6 +2,7 @@
 // state, text runs, sprites), the background gradient, instanced meshes and the draw-call
 // budget, and uploads that follow mesh revisions.
 #include <algorithm>
+#include <tuple>
 
 #include "GlFixture.h"
 #include "platform/Render.h"
@@ -147,6 +148,22 @@ TEST_F(GlRendererTest, TextRunsKeepTheirColoursAndGrowWithTheFontSize) {
     EXPECT_LT(small.x0, 6) << "left aligned";
     float ratio = static_cast<float>(large.x1 - large.x0) / static_cast<float>(small.x1 - small.x0);
     EXPECT_NEAR(ratio, 4.0f, 0.5f) << "glyphs drawn at their size";
+}
+
+TEST_F(GlRendererTest, TextSitsAtTheTopMiddleOrBottomOfItsRect) {
+    for (auto [valign, lo, hi] : {std::tuple{TextVAlign::Top, 40, 110}, {TextVAlign::Middle, 130, 210},
+                                  {TextVAlign::Bottom, 230, 300}}) {
+        SCOPED_TRACE(static_cast<int>(valign));
+        DrawList l = Empty();
+        l.clearColor = kBg;
+        AddText(l, {0, 40, kW, 260}, 40, TextAlign::Center, {{"8", {1, 1, 1, 1}}});
+        l.widgets.back().valign = valign;
+        Draw(l);
+        Ink ink = InkIn(0, 0, kW, kH);
+        ASSERT_GT(ink.count, 50);
+        EXPECT_GE(ink.y0, lo);
+        EXPECT_LE(ink.y1, hi);
+    }
 }
 
 TEST_F(GlRendererTest, MultiLineTextStacksItsLines) {

@@ -780,7 +780,10 @@ struct GlRenderer::Impl {
             return x;
         };
         float blockH = lineH * static_cast<float>(lines.size()) - fm.lineGap;
-        float y = std::round(r.y + (r.height - blockH) * 0.5f + fm.ascent);
+        float top = r.y;
+        if (w.valign == TextVAlign::Middle) top = r.y + (r.height - blockH) * 0.5f;
+        else if (w.valign == TextVAlign::Bottom) top = r.y + r.height - blockH;
+        float y = std::round(top + fm.ascent);
         for (const auto& line : lines) {
             float width = measure(line);
             float x = r.x;

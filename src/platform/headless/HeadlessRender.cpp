@@ -83,6 +83,7 @@ uint64_t HashDrawList(const DrawList& l) {
         h.F(w.fontSize);
         h.Int(static_cast<int>(w.align));
         h.Int(static_cast<int>(w.font));
+        h.Int(static_cast<int>(w.valign));
     }
     for (const TextRun& r : l.runs) {
         h.Int(r.begin);
