@@ -165,6 +165,26 @@ TEST(FlagsTest, GoodCommandLines) {
              EXPECT_EQ(o.audioOut, "a.wav");
          }},
         {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
+        {{}, [](const Options& o) {
+             EXPECT_EQ(o.screenWidth, 540);
+             EXPECT_EQ(o.screenHeight, 960);
+             EXPECT_FALSE(o.fullscreen);
+             EXPECT_FALSE(o.quality);
+             EXPECT_TRUE(o.screenshots.empty());
+         }},
+        {{"--screen", "1080x1920", "--fullscreen", "--quality", "0"}, [](const Options& o) {
+             EXPECT_EQ(o.screenWidth, 1080);
+             EXPECT_EQ(o.screenHeight, 1920);
+             EXPECT_TRUE(o.fullscreen);
+             EXPECT_EQ(o.quality, 0);
+         }},
+        {{"--screenshot", "2.5:b.png", "--screenshot=0:a.png", "--screenshot", "2.5:c:d.png"}, [](const Options& o) {
+             ASSERT_EQ(o.screenshots.size(), 3u);
+             EXPECT_EQ(o.screenshots[0].file, "a.png") << "in time order";
+             EXPECT_EQ(o.screenshots[1].time, 2.5);
+             EXPECT_EQ(o.screenshots[1].file, "b.png");
+             EXPECT_EQ(o.screenshots[2].file, "c:d.png") << "the file after the first colon";
+         }},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -204,6 +224,16 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
         {{"--frames", "5", "--seconds", "1"}, "--frames and --seconds: give one of them, not both"},
         {{"--levels", "2"}, "--levels: only used with --autoplay"},
         {{"--headless"}, "--headless: needs --frames, --seconds or --autoplay"},
+        {{"--screen", "1080"}, "--screen: expected a size WIDTHxHEIGHT in pixels, each 64 to 8192, got '1080'"},
+        {{"--screen", "10x1920"}, "--screen: expected a size WIDTHxHEIGHT"},
+        {{"--screen", "1080x"}, "--screen: expected a size WIDTHxHEIGHT"},
+        {{"--screenshot", "a.png"}, "--screenshot: expected TIME:FILE"},
+        {{"--screenshot", "-1:a.png"}, "--screenshot: expected TIME:FILE"},
+        {{"--screenshot", "2:"}, "--screenshot: expected TIME:FILE"},
+        {{"--quality", "3"}, "--quality: expected a whole number from 0 to 2, got '3'"},
+        {{"--fullscreen=1"}, "--fullscreen: takes no value"},
+        {{"--headless", "--frames", "9", "--screenshot", "1:a.png"},
+         "--headless: screenshots and the window's flags need the window"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -218,7 +248,8 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
 TEST(FlagsTest, HelpNamesEveryFlag) {
     std::string help = HelpText();
     for (const char* flag : {"--headless", "--fps", "--frames", "--seconds", "--seed", "--data-dir", "--content",
-                             "--trace", "--script", "--audio-out", "--autoplay", "--levels", "--help"})
+                             "--trace", "--script", "--audio-out", "--autoplay", "--levels", "--help", "--screen",
+                             "--fullscreen", "--screenshot", "--quality"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
