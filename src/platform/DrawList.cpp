@@ -79,16 +79,6 @@ Mat4 ViewOf(const Mat4& cameraWorld) {
     return flip * cameraWorld.Inverse();
 }
 
-Bounds WorldBounds(const Mat4& m, const Bounds& local) {
-    Bounds out{m.MultiplyPoint3x4(local.center), {}};
-    for (int r = 0; r < 3; ++r) {
-        float e = 0;
-        for (int c = 0; c < 3; ++c) e += std::fabs(m.m[c][r]) * local.extents[c];
-        out.extents[r] = e;
-    }
-    return out;
-}
-
 // The six planes of a view-projection matrix; a box is outside when it lies wholly behind one.
 struct Frustum {
     float planes[6][4];
@@ -323,7 +313,7 @@ private:
             out_.meshes.push_back(dm);
             return;
         }
-        Bounds wb = WorldBounds(dm.world, mesh->bounds());
+        Bounds wb = Transformed(mesh->bounds(), dm.world);
         if (!frustum_.Visible(wb)) return;
         if (dm.shading == Shading::Transparent) {
             transparent_.push_back(dm);

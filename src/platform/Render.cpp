@@ -124,16 +124,7 @@ Bounds MeshRenderer::bounds() const {
     SceneObject* o = sceneObject();
     MeshFilter* mf = o ? o->Get<MeshFilter>() : nullptr;
     if (!mf || !mf->mesh || mf->mesh->vertices.empty()) return {o ? o->position() : Vec3{}, {}};
-    const Bounds& lb = mf->mesh->bounds();
-    const Mat4& m = o->localToWorld();
-    Bounds out{m.MultiplyPoint3x4(lb.center), {}};
-    // Extents of the transformed box: |M| * local extents.
-    for (int r = 0; r < 3; ++r) {
-        float e = 0;
-        for (int c = 0; c < 3; ++c) e += std::fabs(m.m[c][r]) * lb.extents[c];
-        out.extents[r] = e;
-    }
-    return out;
+    return Transformed(mf->mesh->bounds(), o->localToWorld());
 }
 
 void MeshRenderer::Fields(FieldVisitor& v) { Field(v, "materials", sharedMaterials); }

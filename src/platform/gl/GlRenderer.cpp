@@ -114,6 +114,13 @@ enum UiMode { kRect = 0, kGlyph = 1, kSprite = 2 };
 struct Stream {
     GLuint vao = 0, vbo = 0;
     size_t capacity = 0;
+    // Makes the buffer and its vertex array, left bound for the attributes to be set.
+    void Create() {
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    }
     void Upload(const void* data, size_t bytes) {
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         if (bytes > capacity) {
@@ -272,19 +279,13 @@ struct GlRenderer::Impl {
         glGenVertexArrays(1, &emptyVao);
         glGenBuffers(1, &instanceVbo);
 
-        glGenVertexArrays(1, &effects.vao);
-        glGenBuffers(1, &effects.vbo);
-        glBindVertexArray(effects.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, effects.vbo);
+        effects.Create();
         Attrib(0, 3, sizeof(EffectVertex), offsetof(EffectVertex, pos));
         Attrib(1, 2, sizeof(EffectVertex), offsetof(EffectVertex, uv));
         Attrib(2, 4, sizeof(EffectVertex), offsetof(EffectVertex, color));
         Attrib(3, 2, sizeof(EffectVertex), offsetof(EffectVertex, mode));
 
-        glGenVertexArrays(1, &ui.vao);
-        glGenBuffers(1, &ui.vbo);
-        glBindVertexArray(ui.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, ui.vbo);
+        ui.Create();
         Attrib(0, 2, sizeof(UiVertex), offsetof(UiVertex, pos));
         Attrib(1, 2, sizeof(UiVertex), offsetof(UiVertex, uv));
         Attrib(2, 4, sizeof(UiVertex), offsetof(UiVertex, color));
