@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <set>
 
+#include "platform/WebAddress.h"
+
 namespace rf::app {
 namespace {
 
 // Longest run --seconds accepts: about four months of game time at 60 frames per second.
 constexpr double kMaxSeconds = 1e7;
 constexpr long kMaxFrames = 1'000'000'000;
+// Screen sides --screen accepts, pixels.
+constexpr int kMinScreen = 16, kMaxScreen = 16384;
 
 template <class T>
 bool ParseWhole(const std::string& text, T& out) {
@@ -128,13 +132,22 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
             toggle(o.fullscreen);
         } else if (flag == "--screen") {
             if (auto v = value()) {
-                size_t x = v->find('x');
                 int w = 0, h = 0;
+                size_t x = v->find('x');
                 if (x == std::string::npos || !ParseWhole(v->substr(0, x), w) || !ParseWhole(v->substr(x + 1), h) ||
-                    w < 64 || h < 64 || w > 8192 || h > 8192)
-                    fail("expected a size WIDTHxHEIGHT in pixels, each 64 to 8192, got " + Quote(*v));
+                    w < kMinScreen || h < kMinScreen || w > kMaxScreen || h > kMaxScreen)
+                    fail("expected WIDTHxHEIGHT in pixels, each from " + std::to_string(kMinScreen) + " to " +
+                         std::to_string(kMaxScreen) + ", got " + Quote(*v));
                 else
-                    o.screenWidth = w, o.screenHeight = h;
+                    o.screenWidth = w;
+                if (r.error.empty()) o.screenHeight = h, o.screenGiven = true;
+            }
+        } else if (flag == "--remote-settings") {
+            if (auto v = value()) {
+                if (std::string why = CheckWebAddress(*v); !why.empty())
+                    fail("expected an http:// or https:// address, got " + Quote(*v) + " (" + why + ")");
+                else
+                    o.remoteSettingsUrl = *v;
             }
         } else if (flag == "--screenshot") {
             if (auto v = value()) {
@@ -175,7 +188,7 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
         r.error = "--levels: only used with --autoplay";
         return r;
     }
-    if (o.headless && (!o.screenshots.empty() || o.fullscreen || seen.count("--screen"))) {
+    if (o.headless && (!o.screenshots.empty() || o.fullscreen)) {
         r.error = "--headless: screenshots and the window's flags need the window (leave out --headless)";
         return r;
     }
@@ -212,9 +225,13 @@ Flags (a value goes after a space or '=', as in --fps=30):
   --script FILE      Feed timed input from FILE, one event a line:
                        1.25 press          finger down at 1.25 s of game time
                        1.60 release        finger up
-                       7.0 click restart   press the control named restart
+                       7.0 click Restart   press the shown control named Restart (if it
+                                           takes presses; else the trace gets an event
+                                           "click_ignored")
                      Times do not go backwards; '#' starts a comment line.
-  --screen WxH       Size of the window's drawing in pixels (540x960; 1080x1920 for a phone).
+  --screen WxH       Size of the screen in pixels: the window's drawing (540x960 unless
+                     given), or the headless screen (1080x1920). The layout of the screens
+                     and the presses on them use it.
   --fullscreen       Fill the screen.
   --screenshot T:FILE  Write a PNG of the frame at T seconds of game time (repeatable). A run
                      that takes screenshots advances a fixed 1/fps of game time per frame, so
@@ -224,6 +241,10 @@ Flags (a value goes after a space or '=', as in --fps=30):
                      the particles; 0 at 70 %, no multisampling, 40 % of the particles.
                      Without it the stored graphics setting holds (2 at first); the level in
                      force is written to the log when the window opens.
+  --remote-settings URL
+                     Fetch the remote settings from URL (http or https) instead of the
+                     address in content/config.json. A headless run waits for the answer
+                     (at most 5 s) before its first frame.
   --audio-out FILE   Write the run's sound to FILE, a 16-bit stereo 44.1 kHz WAV mixed in step
                      with the game clock (the same run gives the same file), instead of playing
                      it on the sound device.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/HttpClient.h"
+
 namespace rf::app {
 
 // A PNG of the frame drawn at a moment of game time (--screenshot T:FILE).
@@ -26,8 +28,13 @@ struct Options {
     bool autoplay = false;
     int levels = 1;                  // levels the autoplay bot plays
     bool help = false;
+    // The screen, pixels: a headless run's (1080 x 1920 by default) or the window's drawing
+    // (540 x 960 unless --screen is given).
+    int screenWidth = 1080, screenHeight = 1920;
+    bool screenGiven = false;  // --screen was given
+    std::string remoteSettingsUrl;   // overrides the config file's address; empty: the file's
+    HttpLimits remoteLimits;         // of the settings fetch (tests shorten the time limits)
     // The window (runs without --headless).
-    int screenWidth = 540, screenHeight = 960;  // pixels of the drawing (--screen WxH)
     bool fullscreen = false;
     std::vector<Screenshot> screenshots;  // in time order
     std::optional<int> quality;           // rendering quality level; else the stored setting

@@ -5,10 +5,12 @@
 #include <thread>
 
 #include "app/App.h"
+#include "platform/Device.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
+#include "platform/desktop/DesktopDevice.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/Png.h"
 #include "platform/sdl/SdlWindow.h"
@@ -19,6 +21,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The window's drawing unless --screen gives another size: a phone's shape at half its size.
+constexpr int kWindowWidth = 540, kWindowHeight = 960;
 // A frame after a long stall (a dragged window, a breakpoint) counts as this much game time
 // at most, seconds.
 constexpr float kMaxFrameTime = 0.1f;
@@ -51,8 +55,8 @@ private:
 int RunWindow(const Options& o, std::ostream& err) {
     Clock::time_point started = Clock::now();
     WindowOptions wo;
-    wo.width = o.screenWidth;
-    wo.height = o.screenHeight;
+    wo.width = o.screenGiven ? o.screenWidth : kWindowWidth;
+    wo.height = o.screenGiven ? o.screenHeight : kWindowHeight;
     wo.fullscreen = o.fullscreen;
     std::string why;
     std::unique_ptr<SdlWindow> window = SdlWindow::Open(wo, &why);
@@ -70,9 +74,16 @@ int RunWindow(const Options& o, std::ostream& err) {
     App app(err);
     if (int code = app.Init(o)) return code;
     Scene& scene = *app.scene();
-    if (o.quality) Quality::SetLevel(*o.quality);
+    // A desktop's services: web addresses open in the user's browser.
+    Device::Install(CreateDesktopDevice());
+    if (o.quality) Quality::SetLevel(*o.quality);  // for this run; the stored level stays
     scene.SetRender(std::move(renderer));
-    scene.SetViewport(window->drawableWidth(), window->drawableHeight());
+    // The screens are laid out for the window's drawing, and presses land in its pixels.
+    auto fitScreen = [&] {
+        scene.SetViewport(window->drawableWidth(), window->drawableHeight());
+        Device::SetScreenSize(window->drawableWidth(), window->drawableHeight());
+    };
+    fitScreen();
     auto input = std::make_unique<DeviceInput>();
     DeviceInput* device = input.get();
     app.AddInputSource(std::move(input));
@@ -108,7 +119,7 @@ int RunWindow(const Options& o, std::ostream& err) {
             last = Clock::now();
             continue;
         }
-        scene.SetViewport(window->drawableWidth(), window->drawableHeight());
+        fitScreen();
         float dt = fixedStep ? fixedDt : std::min(realDt, kMaxFrameTime);
         if (firstFrame) dt = fixedStep ? fixedDt : 1.0f / 60;
         bool more = app.Tick(dt, realDt);

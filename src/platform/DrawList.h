@@ -124,8 +124,11 @@ struct DrawList {
     void Clear();
 };
 
-// Appends the widgets of the scene's screens, laid out for a screen of width x height pixels,
-// to out's widgets (and their text runs), back to front. BuildDrawList calls it last.
+// Lays out the scene's widgets for a width x height screen and appends them to out.widgets
+// (with their text runs and text), in drawing order: canvases by sort order, parents before
+// children, siblings in order; inactive objects and their children are skipped. An object
+// with an image and a label gives the image first. The image of a button that takes no
+// presses is drawn at half its opacity.
 void AppendWidgets(Scene& scene, int width, int height, DrawList& out);
 
 // Fills out with what the scene's camera sees in a viewport of width x height pixels, then the
