@@ -10,11 +10,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 
 #include "GlFixture.h"
+#include "platform/Content.h"
 #include "platform/Json.h"
+#include "platform/Layout.h"
+#include "platform/Prefs.h"
+#include "platform/Scene.h"
+#include "platform/Widgets.h"
+#include "platform/bullet/Bullet.h"
 #include "stb_image.h"
 
 namespace rf::test {
@@ -96,6 +103,40 @@ ColorRGBA FireColour() {
     return find(doc).value_or(ColorRGBA::red());
 }
 
+// Where the screens put a widget and what colour its image has, from the content laid out
+// for the test's screen size.
+struct Placed {
+    Rect rect;
+    ColorRGBA color;
+};
+std::map<std::string, Placed> LayOut(const std::vector<std::string>& paths) {
+    Prefs::Install(Prefs::CreateMemoryStore());
+    std::map<std::string, Placed> out;
+    {
+        Scene scene;
+        scene.SetPhysics(CreateBulletPhysics());
+        Content::LoadScene(scene, std::string(RINGFALL_CONTENT_DIR) + "/scene.json");
+        for (const std::string& path : paths) {
+            SceneObject* o = scene.Find(path);
+            if (!o) continue;
+            std::optional<Rect> r = WidgetRect(*o, kW, kH);
+            UIImage* img = o->Get<UIImage>();
+            UIText* text = o->Get<UIText>();
+            if (r) out[path] = {*r, img ? img->color : text ? text->color : ColorRGBA::white()};
+        }
+    }
+    Prefs::Install(nullptr);
+    return out;
+}
+
+// The share of a rect's pixels like colour c.
+float ShareLike(const Image& img, const Rect& r, ColorRGBA c) {
+    int x0 = std::max(0, static_cast<int>(r.x)), y0 = std::max(0, static_cast<int>(r.y));
+    int x1 = std::min(img.w, static_cast<int>(r.xMax())), y1 = std::min(img.h, static_cast<int>(r.yMax()));
+    if (x1 <= x0 || y1 <= y0) return 0;
+    return static_cast<float>(CountLike(img, c, x0, y0, x1, y1)) / static_cast<float>((x1 - x0) * (y1 - y0));
+}
+
 class EndToEndTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { UseOffscreenVideo(); }
@@ -155,6 +196,10 @@ TEST_F(EndToEndTest, StartMenuShowsTheLevelsGradientTopAndBottom) {
     // "_Color1" (colBG2) at the top, "_Color0" (colBG1) at the bottom, at the screen's edge.
     EXPECT_TRUE(Close(img->At(2, 1), Hex(palette["colBG2"]), 10));
     EXPECT_TRUE(Close(img->At(2, kH - 2), Hex(palette["colBG1"]), 10));
+    // The start menu's buttons where the layout puts them.
+    std::map<std::string, Placed> ui = LayOut({"UI/Menu/Settings", "UI/Menu/RateUs"});
+    ASSERT_EQ(ui.size(), 2u);
+    for (auto& [path, placed] : ui) EXPECT_GT(ShareLike(*img, placed.rect, placed.color), 0.25f) << path;
     // The tower stands in the middle, in the level's colours.
     EXPECT_GT(CountLike(*img, Hex(palette["colObj1"]), kW / 4, kH / 3, 3 * kW / 4, kH), 500);
 }
@@ -200,6 +245,15 @@ TEST_F(EndToEndTest, PlayShowsTheBallThenFireModeGlowsTheCrashShattersAndTheFini
     // The finish platform's top: white blended 40 % towards the ball's colour.
     ColorRGBA top = Lerp(ColorRGBA::white(), ball, 0.4f);
     EXPECT_GT(CountLike(*finishImg, top, 0, kH / 3, kW, kH), 300);
+
+    // The HUD's score shows in its colour where the layout puts it; the fail screen's continue
+    // control and the win screen's next button stand where the layout puts them.
+    std::map<std::string, Placed> ui = LayOut({"UI/HUD/Score", "UI/Fail/Continue", "UI/Win/Next"});
+    ASSERT_EQ(ui.size(), 3u);
+    EXPECT_GT(ShareLike(*playImg, ui["UI/HUD/Score"].rect, Hex("#8f4043")), 0.03f);
+    EXPECT_GT(ShareLike(*crashImg, ui["UI/Fail/Continue"].rect, ui["UI/Fail/Continue"].color), 0.25f);
+    EXPECT_GT(ShareLike(*finishImg, ui["UI/Win/Next"].rect, ui["UI/Win/Next"].color), 0.25f);
+    EXPECT_LT(ShareLike(*playImg, ui["UI/Win/Next"].rect, ui["UI/Win/Next"].color), 0.1f) << "not in play";
 
     // Drawing changes nothing the game does: the window's run traces what the headless one did.
     // (The headless run is longer: its trace is compared up to the window run's end.)
