@@ -71,8 +71,13 @@ int RunWindow(const Options& o, std::ostream& err) {
     }
     gl::GlRenderer* gl = renderer.get();
 
+    // The game starts with the window's real drawing size (high-DPI, fullscreen), so the
+    // camera's view and the screens' layout fit it from the first frame.
+    Options sized = o;
+    sized.screenWidth = window->drawableWidth();
+    sized.screenHeight = window->drawableHeight();
     App app(err);
-    if (int code = app.Init(o)) return code;
+    if (int code = app.Init(sized)) return code;
     Scene& scene = *app.scene();
     // A desktop's services: web addresses open in the user's browser.
     Device::Install(CreateDesktopDevice());
