@@ -139,7 +139,10 @@ int RunWindow(const Options& o, std::ostream& err) {
             int w = 0, h = 0;
             std::string whyNot;
             if (gl->ReadPixels(pixels, w, h) && gl::WritePng(s.file, pixels, w, h, &whyNot)) {
-                Log::Info("screenshot " + s.file + " at " + std::to_string(scene.time()) + " s");
+                const gl::FrameStats& st = gl->stats();
+                Log::Info("screenshot " + s.file + " at " + std::to_string(scene.time()) + " s (draw calls: " +
+                          std::to_string(st.sceneCalls) + " 3D, " + std::to_string(st.uiCalls) + " widgets; " +
+                          std::to_string(st.instances) + " meshes)");
             } else {
                 err << "ringfall: --screenshot: " << (whyNot.empty() ? "cannot read the frame" : whyNot) << "\n";
                 shotFailed = true;
