@@ -285,6 +285,31 @@ TEST_F(GlRendererTest, MeshesUploadOnceAndAgainWhenTheirRevisionMoves) {
     EXPECT_EQ(renderer_->stats().uploads, 1);
 }
 
+// The browser build compiles the same shaders as GLSL ES 3.00; desktop OpenGL 4.3 and later
+// (Mesa's here) accepts that dialect too, so the ES sources are checked on the same context.
+TEST_F(GlRendererTest, ShadersAlsoBuildAsGlslEs300AndDrawTheSame) {
+    RingScene scene;
+    DrawList l = scene.List(kW, kH, 3);
+    l.clearColor = kBg;
+    AddText(l, {0, 20, kW, 60}, 40, TextAlign::Center, {{"12", {1, 1, 1, 1}}});
+    DrawWidget meter = Image({80, 200, 80, 80}, {1, 0, 0, 1});
+    meter.fillMethod = FillMethod::Radial;
+    meter.fillAmount = 0.6f;
+    meter.cornerRadius = 40;
+    l.widgets.push_back(meter);
+    Draw(l);
+    int desktop = CountNot(kBg, 0, 0, kW, kH);
+    {
+        gl::GlRenderer es(TestFonts(), true);
+        ASSERT_EQ(es.error(), "");
+        es.Draw(l);
+        int w = 0, h = 0;
+        ASSERT_TRUE(es.ReadPixels(pixels_, w, h));
+        window_->Swap();
+    }
+    EXPECT_NEAR(CountNot(kBg, 0, 0, kW, kH), desktop, desktop / 50 + 10);
+}
+
 TEST_F(GlRendererTest, QualityLevelsAllDrawTheSameScene) {
     RingScene scene;
     int saved = Quality::level();
