@@ -199,6 +199,34 @@ TEST_F(GlRendererTest, SpriteImageIsTintedTexture) {
     EXPECT_LT(bottom.b, 60);
 }
 
+TEST_F(GlRendererTest, SpritesOfDifferentTexturesKeepTheirOwn) {
+    auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+        auto t = std::make_shared<Texture>();
+        t->width = t->height = 1;
+        t->pixels = {r, g, b, 255};
+        return t;
+    };
+    auto red = solid(255, 0, 0), blue = solid(0, 0, 255);
+    Sprite a, b;
+    a.texture = red;
+    b.texture = blue;
+    a.rect = b.rect = {0, 0, 1, 1};
+    for (bool ids : {true, false}) {  // with the entries' texture ids, and left out
+        SCOPED_TRACE(ids);
+        DrawList l = Empty();
+        for (auto [sprite, x] : {std::pair{&a, 20.0f}, {&b, 130.0f}}) {
+            DrawWidget w = Image({x, 20, 90, 90}, {1, 1, 1, 1});
+            w.sprite = sprite;
+            if (ids) w.spriteTextureId = sprite->texture->id();
+            l.widgets.push_back(w);
+        }
+        Draw(l);
+        EXPECT_TRUE(Near(At(65, 65), {1, 0, 0, 1}));
+        EXPECT_TRUE(Near(At(175, 65), {0, 0, 1, 1}));
+        EXPECT_EQ(renderer_->stats().uiCalls, 2) << "one batch per texture";
+    }
+}
+
 TEST_F(GlRendererTest, GradientRunsFromColor0AtTheBottomToColor1AtTheTop) {
     DrawList l = Empty();
     DrawMesh bg;

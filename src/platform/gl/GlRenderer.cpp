@@ -728,7 +728,9 @@ struct GlRenderer::Impl {
             if (w.fillMethod == FillMethod::Radial && radial <= 0) continue;
             if (w.sprite && w.sprite->texture) {
                 const Texture* t = w.sprite->texture.get();
-                UiBatchFor(TextureFor(t, w.spriteTextureId, w.spriteTextureRevision, st));
+                // The texture's own id when the entry leaves it out.
+                uint64_t id = w.spriteTextureId ? w.spriteTextureId : t->id();
+                UiBatchFor(TextureFor(t, id, w.spriteTextureId ? w.spriteTextureRevision : t->revision(), st));
                 float tw = static_cast<float>(std::max(1, t->width)), th = static_cast<float>(std::max(1, t->height));
                 const Rect& sr = w.sprite->rect;
                 // Texture rows run bottom up; the screen runs top down.
