@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Writes the screenshots in docs/screens/ at 1080 x 1920: the start menu (no input), then play,
-# fire mode, the crash and the finish from a bot's run (seed 3). A headless pass finds the moments in its
+# Writes the screenshots in docs/screens/ at 1080 x 1920: the start menu (no input), the rate
+# prompt (four stars picked), then play, fire mode, the crash and the finish from a bot's run
+# (seed 3). A headless pass finds the moments in its
 # trace; the window pass (off screen, Mesa's software renderer) takes the pictures.
 #   scripts/screenshots.sh [BUILD_DIR]
 set -euo pipefail
@@ -22,6 +23,9 @@ finish=$(first '"ev":"finish"')
 at() { awk "BEGIN { printf \"%.3f\", $1 }"; }
 end=$(at "$finish + 0.8")
 "$bin" --seed 3 --seconds 0.6 --data-dir "$tmp/d0" --screen 1080x1920 --screenshot "0.5:$out/menu.png" >/dev/null 2>&1
+printf '0.3 click RateUs\n0.6 click Star4\n' >"$tmp/rate.script"
+"$bin" --seed 3 --seconds 1 --data-dir "$tmp/d3" --screen 1080x1920 --script "$tmp/rate.script" \
+    --screenshot "0.9:$out/rate.png" >/dev/null 2>&1
 "$bin" "${run[@]}" --seconds "$end" --data-dir "$tmp/d2" --screen 1080x1920 \
     --screenshot "$(at "$fire - 0.3"):$out/play.png" \
     --screenshot "$(at "$fire + 0.1"):$out/fire.png" \
