@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -21,7 +22,10 @@
 #include "platform/Prefs.h"
 #include "platform/Scene.h"
 #include "platform/Widgets.h"
+#include "app/App.h"
+#include "platform/Render.h"
 #include "platform/bullet/Bullet.h"
+#include "platform/headless/HeadlessRender.h"
 #include "stb_image.h"
 
 namespace rf::test {
@@ -166,21 +170,34 @@ protected:
     std::string File(const std::string& name) const { return (dir_ / name).string(); }
 
     // The game time of the first trace event ev (with the field key equal to value if given).
+    // The game time of the first trace event ev after time from (with the field key equal to
+    // value if given); -1 when there is none.
     static double FirstTime(const std::string& traceFile, const std::string& ev, const char* key = nullptr,
-                            Json value = {}) {
+                            Json value = {}, double from = -1) {
         std::ifstream in(traceFile);
         for (std::string line; std::getline(in, line);) {
             Json j = Json::parse(line);
-            if (j["ev"] == ev && (!key || j[key] == value)) return j["t"].get<double>();
+            if (j["ev"] == ev && (!key || j[key] == value) && j["t"].get<double>() > from) return j["t"].get<double>();
         }
         return -1;
+    }
+    // The level built last at or before time t (trace event "build").
+    static int LevelAt(const std::string& traceFile, double t) {
+        std::ifstream in(traceFile);
+        int level = 1;
+        for (std::string line; std::getline(in, line);) {
+            Json j = Json::parse(line);
+            if (j["t"].get<double>() > t) break;
+            if (j["ev"] == "build") level = j["level"].get<int>();
+        }
+        return level;
     }
 
     fs::path dir_;
     int runs_ = 0;
 };
 
-TEST_F(EndToEndTest, StartMenuShowsTheLevelsGradientTopAndBottom) {
+TEST_F(EndToEndTest, StartMenuShowsTheLevelsGradientTheBallTheTowerAndTheButtons) {
     std::string log;
     ASSERT_EQ(Run("--seed 1 --seconds 0.5 --screen " + std::to_string(kW) + "x" + std::to_string(kH) +
                       " --screenshot 0.4:" + File("menu.png"),
@@ -200,50 +217,83 @@ TEST_F(EndToEndTest, StartMenuShowsTheLevelsGradientTopAndBottom) {
     std::map<std::string, Placed> ui = LayOut({"UI/Menu/Settings", "UI/Menu/RateUs"});
     ASSERT_EQ(ui.size(), 2u);
     for (auto& [path, placed] : ui) EXPECT_GT(ShareLike(*img, placed.rect, placed.color), 0.25f) << path;
+    // The ball bounces on top in its colour, near the middle of the screen.
+    EXPECT_GT(CountLike(*img, Hex(palette["colBall"]), kW / 4, kH / 4, 3 * kW / 4, 3 * kH / 4), 60);
     // The tower stands in the middle, in the level's colours.
     EXPECT_GT(CountLike(*img, Hex(palette["colObj1"]), kW / 4, kH / 3, 3 * kW / 4, kH), 500);
 }
 
-TEST_F(EndToEndTest, PlayShowsTheBallThenFireModeGlowsTheCrashShattersAndTheFinishShows) {
+TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreensShowTheirButtons) {
     std::string trace = File("trace.jsonl");
-    ASSERT_EQ(Run("--headless --autoplay --levels 2 --seed 3 --seconds 8 --trace " + trace), 0);
+    ASSERT_EQ(Run("--headless --autoplay --levels 2 --seed 9 --seconds 8 --trace " + trace), 0);
     double fire = FirstTime(trace, "super", "on", true);
     double crash = FirstTime(trace, "crash");
     double finish = FirstTime(trace, "finish");
     ASSERT_GT(fire, 0.5) << "the bot sets the ball on fire";
     ASSERT_GT(crash, 0);
     ASSERT_GT(finish, 0);
-    double play = fire - 0.3;
-    double end = std::max({play, fire + 0.12, crash + 0.25, finish + 0.6}) + 0.05;
+    // The moments pictured: play shortly before the fire, in the same level; the fail and
+    // win screens halfway between their opening and the bot's click that leaves them.
+    double play = std::max(fire - 0.3, FirstTime(trace, "build", nullptr, {}, fire - 1) + 0.2);
+    auto halfway = [&](double opened) {
+        double left = FirstTime(trace, "click", nullptr, {}, opened);
+        return left > 0 ? (opened + left) / 2 : opened + 0.3;
+    };
+    double failShot = halfway(crash), winShot = halfway(finish);
+    double end = std::max({play, fire + 0.12, failShot, winShot}) + 0.05;
 
     std::string traceWindow = File("trace-window.jsonl");
     std::string shots;
-    for (auto [t, name] : {std::pair{play, "play"}, {fire + 0.12, "fire"}, {crash + 0.25, "crash"}, {finish + 0.6, "finish"}})
+    for (auto [t, name] : {std::pair{play, "play"}, {fire + 0.12, "fire"}, {failShot, "crash"}, {winShot, "finish"}})
         shots += " --screenshot " + std::to_string(t) + ":" + File(std::string(name) + ".png");
     std::string log;
-    ASSERT_EQ(Run("--autoplay --levels 2 --seed 3 --seconds " + std::to_string(end) + " --trace " + traceWindow + " --screen " +
+    ASSERT_EQ(Run("--autoplay --levels 2 --seed 9 --seconds " + std::to_string(end) + " --trace " + traceWindow + " --screen " +
                       std::to_string(kW) + "x" + std::to_string(kH) + shots,
                   &log),
               0)
         << log;
 
-    Json palette = Palette(1);
-    ColorRGBA ball = Hex(palette["colBall"]);
+    auto ballIn = [&](double t) { return Hex(Palette(LevelAt(trace, t))["colBall"]); };
     std::optional<Image> playImg = ReadPng(File("play.png")), fireImg = ReadPng(File("fire.png")),
                          crashImg = ReadPng(File("crash.png")), finishImg = ReadPng(File("finish.png"));
     ASSERT_TRUE(playImg && fireImg && crashImg && finishImg);
 
-    // In play the ball shows in its colour, near the middle of the screen.
-    int ballPlay = CountLike(*playImg, ball, kW / 4, kH / 4, 3 * kW / 4, 3 * kH / 4);
-    EXPECT_GT(ballPlay, 60);
-    // On fire it glows: little of its own colour is left, and the fire's colour shows.
+    // On fire the ball glows: what the frame draws (the same run played in this process with
+    // the headless server) has the ball in the fire's colour amid glowing particles, and the
+    // window's picture shows the fire's colour where the ball is drawn.
     ColorRGBA fireColour = FireColour();
-    EXPECT_LT(CountLike(*fireImg, ball, kW / 4, kH / 4, 3 * kW / 4, 3 * kH / 4), ballPlay / 2);
-    EXPECT_GT(CountLike(*fireImg, fireColour, 0, 0, kW, kH), CountLike(*playImg, fireColour, 0, 0, kW, kH) + 30);
+    {
+        app::App game(std::cerr);
+        app::Options o;
+        o.headless = o.autoplay = true;
+        o.levels = 2;
+        o.seed = 9;
+        o.frames = std::lround((fire + 0.12) * 60);
+        o.dataDir = File("inprocess");
+        ASSERT_EQ(game.Init(o), 0);
+        game.scene()->SetRender(std::make_unique<HeadlessRender>());
+        game.scene()->SetViewport(kW, kH);
+        while (game.Tick(1.0f / 60, 1.0f / 60)) {
+        }
+        const DrawList& l = game.scene()->drawList();
+        const DrawMesh* ballMesh = nullptr;
+        for (const DrawMesh& m : l.meshes)
+            if (m.shading == Shading::Glossy) ballMesh = &m;
+        ASSERT_NE(ballMesh, nullptr);
+        EXPECT_LT(std::fabs(ballMesh->color.g - fireColour.g), 0.1f) << "the ball takes the fire's colour";
+        int glowing = 0;
+        for (const DrawParticle& p : l.particles) glowing += p.additive;
+        EXPECT_GT(glowing, 20);
+        Vec3 clip = (l.camera.projection * l.camera.view).MultiplyPoint(ballMesh->world.MultiplyPoint3x4({}));
+        int bx = std::clamp(static_cast<int>((clip.x * 0.5f + 0.5f) * kW), 8, kW - 9);
+        int by = std::clamp(static_cast<int>((0.5f - clip.y * 0.5f) * kH), 8, kH - 9);
+        EXPECT_GT(CountLike(*fireImg, fireColour, bx - 12, by - 12, bx + 12, by + 12), 20) << bx << "," << by;
+        game.Shutdown();
+    }
     // Shattered, its pieces still show its colour.
-    EXPECT_GT(CountLike(*crashImg, ball, 0, 0, kW, kH), 15);
+    EXPECT_GT(CountLike(*crashImg, ballIn(crash), 0, 0, kW, kH), 15);
     // The finish platform's top: white blended 40 % towards the ball's colour.
-    ColorRGBA top = Lerp(ColorRGBA::white(), ball, 0.4f);
+    ColorRGBA top = Lerp(ColorRGBA::white(), ballIn(finish), 0.4f);
     EXPECT_GT(CountLike(*finishImg, top, 0, kH / 3, kW, kH), 300);
 
     // The HUD's score shows in its colour where the layout puts it; the fail screen's continue
