@@ -54,9 +54,9 @@ void main() {
     float rim = pow(1.0 - facing, 3.0);
     vec3 h = normalize(uKeyDir + v);
     float shininess = mix(28.0, 90.0, uGlossy);
-    float spec = pow(max(dot(n, h), 0.0), shininess) * mix(0.22, 0.9, uGlossy);
+    float specular = pow(max(dot(n, h), 0.0), shininess) * mix(0.22, 0.9, uGlossy);
     vec3 c = base * (ambient * 0.62 + key * 0.55) + rim * mix(0.16, 0.35, uGlossy) * (base * 0.4 + 0.6);
-    c += vec3(spec);
+    c += vec3(specular);
     float d = length(uCamera - vWorld);
     float fog = smoothstep(uFog.x, uFog.y, d);
     vec3 behind = mix(uFogBottom, uFogTop, clamp(gl_FragCoord.y / uViewportHeight, 0.0, 1.0));
