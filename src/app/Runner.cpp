@@ -8,13 +8,13 @@
 #include <optional>
 
 #include "app/Autoplay.h"
+#include "app/Backends.h"
 #include "app/Script.h"
 #include "app/TraceWriter.h"
 #include "platform/Audio.h"
 #include "platform/Content.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
-#include "platform/Package.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
@@ -23,8 +23,6 @@
 #include "platform/Trace.h"
 #include "platform/bullet/Bullet.h"
 #include "platform/headless/HeadlessAudio.h"
-#include "platform/sqlite/SqlitePrefStore.h"
-#include "platform/zip/ZipPackage.h"
 
 namespace fs = std::filesystem;
 
@@ -120,7 +118,7 @@ int Run(const Options& o, std::ostream& err) {
 
     ServicesGuard guard;
     g_stopCode.reset();
-    Package::AddOpener(&ZipPackage::OpenIfZip);
+    PrepareFiles();
     if (!o.contentDir.empty()) Resources::SetContentDir(o.contentDir);
     if (!o.dataDir.empty()) Resources::SetDataDir(o.dataDir);
 
@@ -149,7 +147,7 @@ int Run(const Options& o, std::ostream& err) {
     Random::SetSeed(seed);
     Trace::Emit("run", {{"seed", seed}, {"fps", o.fps}, {"frames", o.frames ? Json(*o.frames) : Json()}});
 
-    Prefs::Install(Prefs::CreateSqliteStore((fs::path(Resources::DataDir()) / "prefs.db").string()));
+    Prefs::Install(OpenPrefStore());
 
     auto scene = std::make_unique<Scene>();
     scene->SetPhysics(CreateBulletPhysics());

@@ -1,0 +1,17 @@
+#include <filesystem>
+
+#include "app/Backends.h"
+#include "platform/Package.h"
+#include "platform/Resources.h"
+#include "platform/sqlite/SqlitePrefStore.h"
+#include "platform/zip/ZipPackage.h"
+
+namespace rf::app {
+
+void PrepareFiles() { Package::AddOpener(&ZipPackage::OpenIfZip); }
+
+std::unique_ptr<PrefStore> OpenPrefStore() {
+    return Prefs::CreateSqliteStore((std::filesystem::path(Resources::DataDir()) / "prefs.db").string());
+}
+
+}  // namespace rf::app

@@ -1,0 +1,19 @@
+#include <emscripten.h>
+
+#include "app/Backends.h"
+#include "platform/Resources.h"
+#include "platform/web/LocalStorage.h"
+
+namespace rf::app {
+
+// The page's build packs content/ as /content of its virtual file system.
+void PrepareFiles() { Resources::SetContentDir("/content"); }
+
+// Under node (the headless game) there is no localStorage: the run keeps its preferences in
+// memory, as quietly as the desktop's file store, so its trace matches the desktop's.
+std::unique_ptr<PrefStore> OpenPrefStore() {
+    if (EM_ASM_INT({ return ENVIRONMENT_IS_NODE ? 1 : 0; })) return Prefs::CreateMemoryStore();
+    return Prefs::CreateBrowserStore();
+}
+
+}  // namespace rf::app

@@ -1,0 +1,28 @@
+# The browser build's program and page (included by src/app/CMakeLists.txt when EMSCRIPTEN):
+# ringfall.js and ringfall.wasm, ringfall.data (content/ packed as /content of the virtual
+# file system) and index.html, copied together into RINGFALL_WEB_SITE, the folder served.
+set(RINGFALL_WEB_SITE "${CMAKE_SOURCE_DIR}/build/web" CACHE PATH "Folder the page is put together in")
+set(web_dir ${CMAKE_SOURCE_DIR}/web)
+
+set_target_properties(ringfall PROPERTIES SUFFIX ".js"
+  LINK_DEPENDS "${web_dir}/pre.js;${CMAKE_BINARY_DIR}/content.stamp")
+target_link_options(ringfall PRIVATE
+  # node runs the headless game (node ringfall.js --headless ...), the page everything else.
+  "SHELL:-s ENVIRONMENT=web,node"
+  "SHELL:-s ALLOW_MEMORY_GROWTH=1"
+  "SHELL:-s EXIT_RUNTIME=1"
+  -lnodefs.js
+  "SHELL:--pre-js ${web_dir}/pre.js"
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/content@/content"
+  "SHELL:--exclude-file *bundles-sample*")
+
+set(site_files ${CMAKE_BINARY_DIR}/ringfall.js ${CMAKE_BINARY_DIR}/ringfall.wasm
+  ${CMAKE_BINARY_DIR}/ringfall.data ${web_dir}/index.html)
+add_custom_command(
+  OUTPUT ${RINGFALL_WEB_SITE}/site.stamp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${RINGFALL_WEB_SITE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${site_files} ${RINGFALL_WEB_SITE}
+  COMMAND ${CMAKE_COMMAND} -E touch ${RINGFALL_WEB_SITE}/site.stamp
+  DEPENDS ringfall ${web_dir}/index.html
+  COMMENT "Putting the page together in ${RINGFALL_WEB_SITE}")
+add_custom_target(rf_site ALL DEPENDS ${RINGFALL_WEB_SITE}/site.stamp)
