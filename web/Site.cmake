@@ -4,7 +4,9 @@
 set(RINGFALL_WEB_SITE "${CMAKE_SOURCE_DIR}/build/web" CACHE PATH "Folder the page is put together in")
 set(web_dir ${CMAKE_SOURCE_DIR}/web)
 
+# emcc's JavaScript optimiser needs acorn, which Debian keeps in /usr/share/nodejs.
 set_target_properties(ringfall PROPERTIES SUFFIX ".js"
+  RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs"
   LINK_DEPENDS "${web_dir}/pre.js;${CMAKE_BINARY_DIR}/content.stamp")
 target_link_options(ringfall PRIVATE
   # node runs the headless game (node ringfall.js --headless ...), the page everything else.
@@ -12,7 +14,7 @@ target_link_options(ringfall PRIVATE
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s EXIT_RUNTIME=1"
   -lnodefs.js
-  "SHELL:--pre-js ${web_dir}/pre.js"
+  "SHELL:--extern-pre-js ${web_dir}/pre.js"
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/content@/content"
   "SHELL:--exclude-file *bundles-sample*")
 

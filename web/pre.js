@@ -1,8 +1,11 @@
-// Runs before the program. Under node (the headless game: node ringfall.js --headless ...)
-// the wasm is read from the program's folder, and the working folder is mounted at its own
-// path, so that --trace, --script and --data-dir paths relative to it reach the real files.
+// Runs before the rest of ringfall.js, the packed content's loader included (--extern-pre-js). Under node (the headless game: node ringfall.js --headless ...)
+// the wasm and the packed content are read from the program's folder, and the working folder
+// is mounted at its own path, so that --trace, --script and --data-dir paths relative to it
+// reach the real files.
 if (typeof process == 'object' && process.versions && process.versions.node) {
-  Module['wasmBinary'] = require('fs').readFileSync(require('path').join(__dirname, 'ringfall.wasm'));
+  var Module = typeof Module != 'undefined' ? Module : {};
+  Module['locateFile'] = function (name) { return require('path').join(__dirname, name); };
+  Module['wasmBinary'] = require('fs').readFileSync(Module['locateFile']('ringfall.wasm'));
   Module['preRun'] = (Module['preRun'] || []).concat([function () {
     // The file system's node backend wants the glue's own handle on node's fs, which the glue
     // opens only when it reads a file itself.
