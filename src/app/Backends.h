@@ -3,14 +3,17 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/Prefs.h"
 
 namespace rf::app {
 
-// Settles where the content lies when no --content is given (the browser build's preloaded
-// files) and registers the package readers the build has (zip archives on the desktop).
-void PrepareFiles();
+// Where the content lies when no --content is given: empty for the platform's default (next
+// to the program), the preloaded /content in the browser build.
+std::string BuiltInContentDir();
+// Registers the package readers the build has (zip archives on the desktop).
+void AddPackageOpeners();
 // The persistent preference store: SQLite in the data folder, or the browser's localStorage.
 std::unique_ptr<PrefStore> OpenPrefStore();
 

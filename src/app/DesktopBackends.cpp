@@ -8,7 +8,9 @@
 
 namespace rf::app {
 
-void PrepareFiles() { Package::AddOpener(&ZipPackage::OpenIfZip); }
+std::string BuiltInContentDir() { return ""; }
+
+void AddPackageOpeners() { Package::AddOpener(&ZipPackage::OpenIfZip); }
 
 std::unique_ptr<PrefStore> OpenPrefStore() {
     return Prefs::CreateSqliteStore((std::filesystem::path(Resources::DataDir()) / "prefs.db").string());

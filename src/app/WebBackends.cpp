@@ -1,13 +1,15 @@
 #include <emscripten.h>
 
 #include "app/Backends.h"
-#include "platform/Resources.h"
 #include "platform/web/LocalStorage.h"
 
 namespace rf::app {
 
-// The page's build packs content/ as /content of its virtual file system.
-void PrepareFiles() { Resources::SetContentDir("/content"); }
+// The build packs content/ as /content of the virtual file system.
+std::string BuiltInContentDir() { return "/content"; }
+
+// No zip reader in the browser: the game's content is plain files.
+void AddPackageOpeners() {}
 
 // Under node (the headless game) there is no localStorage: the run keeps its preferences in
 // memory, as quietly as the desktop's file store, so its trace matches the desktop's.

@@ -9,6 +9,20 @@
 #include <functional>
 #include <string>
 
+namespace rf {
+
+class Scene;
+
+// Feeds the game in the input phase of every frame: a script of timed events, the bot, a
+// device's queued events. The application owns its sources; the scene polls them in order.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual void Poll(Scene& scene) = 0;
+};
+
+}  // namespace rf
+
 namespace rf::Input {
 
 using TouchHandler = std::function<void(bool pressed)>;

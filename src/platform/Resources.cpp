@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/Log.h"
+#include "platform/Services.h"
 
 namespace fs = std::filesystem;
 
@@ -30,11 +31,6 @@ std::string DefaultContentDir() {
     return "content";
 }
 
-std::string& ContentDirSlot() {
-    static std::string dir = DefaultContentDir();
-    return dir;
-}
-
 std::string DefaultDataDir() {
     // XDG base directories: a relative or empty XDG_DATA_HOME is to be ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -45,10 +41,15 @@ std::string DefaultDataDir() {
     return "ringfall-data";
 }
 
-std::optional<std::string>& DataDirSlot() {
-    static std::optional<std::string> dir;
-    return dir;
-}
+// The current services' folders.
+struct Folders {
+    std::string content = DefaultContentDir();
+    std::optional<std::string> data;  // the default until set
+};
+Folders& F() { return Services::Current().Get<Folders>(); }
+
+std::string& ContentDirSlot() { return F().content; }
+std::optional<std::string>& DataDirSlot() { return F().data; }
 
 bool WriteAll(int fd, const std::string& text) {
     const char* p = text.data();

@@ -13,6 +13,7 @@
 #include "platform/Fields.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "platform/Random.h"
 
 namespace rf {
 
@@ -34,6 +35,10 @@ public:
 
     template <class T> T* GetComponent() const;
 
+    // Once, when the component joins the live scene (added to a live object, or copied into
+    // the scene with its template), before any Awake: where a singleton records itself, so a
+    // template's component or a copy made only to learn the type never does.
+    virtual void OnCreate() {}
     // Once, when the object first becomes active in the scene (before Instantiate returns).
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -209,6 +214,7 @@ private:
 
 class PhysicsServer;
 class AudioServer;
+class InputSource;
 
 // Owns the scene graph, the templates, the clocks, the scheduled calls and the servers,
 // and runs the frame loop (see Frame).
@@ -219,9 +225,11 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // The scene most recently made current (the newest one, unless changed).
+    // The scene most recently made current (the newest one, unless changed). The current
+    // scene's random source is the shared one (Random::Shared).
     static Scene* Current();
     void MakeCurrent();
+    RandomSource& random() { return random_; }
 
     // A new object, active, under parent (nullptr: a root); under a template it is part of the
     // template. Components added to a live object wake at once, unless wakes are deferred.
@@ -288,8 +296,9 @@ public:
     AudioServer* audio() const { return audio_.get(); }
     void SetAudio(std::unique_ptr<AudioServer> a);
 
-    // Called in the input phase of each frame (the runner feeds touches here).
-    std::function<void()> inputHook;
+    // Sources polled in the input phase of each frame, in the order added; not owned.
+    void AddInputSource(InputSource* source);
+    void RemoveInputSource(InputSource* source);
 
     // Every live component, in creation order; null slots are compacted at frame end.
     const std::vector<Component*>& liveComponents() const { return lists_[kAll]; }
@@ -370,6 +379,8 @@ private:
 
     std::unique_ptr<PhysicsServer> physics_;
     std::unique_ptr<AudioServer> audio_;
+    std::vector<InputSource*> inputSources_;
+    RandomSource random_;
 };
 
 // ---- template members ----

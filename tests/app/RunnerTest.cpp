@@ -414,10 +414,16 @@ struct Stopper : ComponentOf<Stopper> {
     }
 };
 
-bool TestAutoplay(Scene& scene, int levels) {
+// A bot that stops the run at 0.5 s through a component, and polls without doing anything.
+struct IdleBot : InputSource {
+    void Poll(Scene&) override {}
+};
+
+std::unique_ptr<InputSource> TestAutoplay(Scene& scene, int levels) {
     g_levels = levels;
-    if (g_startOk) scene.CreateObject("Bot")->Add<Stopper>();
-    return g_startOk;
+    if (!g_startOk) return nullptr;
+    scene.CreateObject("Bot")->Add<Stopper>();
+    return std::make_unique<IdleBot>();
 }
 }  // namespace
 
