@@ -13,7 +13,6 @@
 #include "platform/Content.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
-#include "platform/Package.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"

@@ -1,12 +1,15 @@
 #include <filesystem>
 
 #include "app/Backends.h"
+#include "app/Runner.h"
 #include "platform/Package.h"
 #include "platform/Resources.h"
 #include "platform/sqlite/SqlitePrefStore.h"
 #include "platform/zip/ZipPackage.h"
 
 namespace rf::app {
+
+int RunProgram(const Options& options, std::ostream& err) { return Run(options, err); }
 
 std::string BuiltInContentDir() { return ""; }
 

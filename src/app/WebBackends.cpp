@@ -1,9 +1,26 @@
-#include <emscripten.h>
-
+#include "app/App.h"
 #include "app/Backends.h"
+#include "app/Runner.h"
 #include "platform/web/LocalStorage.h"
+#include "platform/web/PageLoop.h"
 
 namespace rf::app {
+
+int RunProgram(const Options& options, std::ostream& err) {
+    if (web::InNode()) return Run(options, err);
+    App* app = new App(err);  // lives as long as the run, past main
+    if (int code = app->Init(options)) {
+        delete app;
+        return code;
+    }
+    web::RunPageLoop([app](float dt) { return app->Tick(dt, dt); },
+                     [app, &err] {
+                         int code = app->Shutdown();
+                         err << "ringfall: the run is over (exit status " << code << ")" << std::endl;
+                         delete app;
+                     });
+    return 0;
+}
 
 // The build packs content/ as /content of the virtual file system.
 std::string BuiltInContentDir() { return "/content"; }
@@ -14,7 +31,7 @@ void AddPackageOpeners() {}
 // Under node (the headless game) there is no localStorage: the run keeps its preferences in
 // memory, as quietly as the desktop's file store, so its trace matches the desktop's.
 std::unique_ptr<PrefStore> OpenPrefStore() {
-    if (EM_ASM_INT({ return ENVIRONMENT_IS_NODE ? 1 : 0; })) return Prefs::CreateMemoryStore();
+    if (web::InNode()) return Prefs::CreateMemoryStore();
     return Prefs::CreateBrowserStore();
 }
 

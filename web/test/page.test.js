@@ -61,3 +61,30 @@ for (const [what, script] of [
     await context.close();
   });
 }
+
+test('the loading indicator goes at the first frame and the game clock stops while the tab is hidden', async () => {
+  const context = await env.browser.newContext(kPhone);
+  const page = await context.newPage();
+  const log = record(page);
+  await page.goto(`${env.url}?headless&seconds=600&seed=1`);
+  await page.waitForFunction(() => window.rfFirstFrameAt !== undefined);
+  assert.strictEqual(await page.locator('#loading').isVisible(), false);
+  const gameTime = () => page.evaluate(() => Module._rf_game_time());
+  await page.waitForFunction(() => Module._rf_game_time() > 0.5);
+
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  const hiddenAt = await gameTime();
+  await page.waitForTimeout(1000);
+  assert.strictEqual(await gameTime(), hiddenAt, 'the game clock ran while the tab was hidden');
+  await setHidden(false);
+  await page.waitForFunction((t) => Module._rf_game_time() > t, hiddenAt);
+  const shownAt = await gameTime();
+  assert.ok(shownAt - hiddenAt < 0.2, `the time away was played: ${hiddenAt} -> ${shownAt}`);
+  assert.deepStrictEqual(log.errors, []);
+  await context.close();
+});
