@@ -3,6 +3,7 @@
 #include "app/Runner.h"
 #include "platform/web/LocalStorage.h"
 #include "platform/web/PageLoop.h"
+#include "platform/web/Vibration.h"
 
 namespace rf::app {
 
@@ -13,6 +14,7 @@ int RunProgram(const Options& options, std::ostream& err) {
         delete app;
         return code;
     }
+    Haptics::Install(&web::Vibrate);
     web::RunPageLoop([app](float dt) { return app->Tick(dt, dt); },
                      [app, &err] {
                          int code = app->Shutdown();
