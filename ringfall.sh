@@ -4,6 +4,7 @@
 #   ./ringfall.sh test                    runs every test, optimised and under ASan+UBSan
 #   ./ringfall.sh bench                   runs the benchmarks
 #   ./ringfall.sh web [--port N]          builds the browser version and serves it on 127.0.0.1
+#   ./ringfall.sh web-bench [args]        its size, first frame and frame times in chromium
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -40,9 +41,8 @@ build_web() {
     cmake --build build/web-build -j "$jobs"
 }
 
-# The browser tests (web/test/*.test.js, node's test runner) with playwright-core installed
-# from the lock file into build/web-test once.
-test_web() {
+# playwright-core from the lock file, installed into build/web-test once.
+web_node_modules() {
     # Debian's nodejs comes without npm (a package of its own); NodeSource's carries it and
     # conflicts with Debian's npm, so npm is installed only when it is missing.
     if ! command -v npm >/dev/null; then
@@ -56,7 +56,12 @@ test_web() {
         cp web/test/package.json web/test/package-lock.json "$dir/"
         (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
     fi
-    NODE_PATH="$root/$dir/node_modules" node --test web/test/*.test.js
+}
+
+# The browser tests: web/test/*.test.js under node's test runner.
+test_web() {
+    web_node_modules
+    NODE_PATH="$root/build/web-test/node_modules" node --test web/test/*.test.js
 }
 
 cmd=${1:-play}
@@ -89,8 +94,14 @@ case "$cmd" in
         build_web
         exec node web/serve.js build/web "$@"
         ;;
+    web-bench)
+        install_packages
+        build_web
+        web_node_modules
+        NODE_PATH="$root/build/web-test/node_modules" exec node web/bench.js "$@"
+        ;;
     *)
-        echo "usage: $0 play|test|bench|web [args]" >&2
+        echo "usage: $0 play|test|bench|web|web-bench [args]" >&2
         exit 2
         ;;
 esac
