@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // The browser build's size and speed in headless chromium (a benchmark, not a test):
-//   node web/bench.js [--seconds S] [--runs N] [--headless]
+//   node web/bench.js [--seconds S] [--runs N] [--headless] [--quality Q]
 // (--headless: the game without drawing, to tell the game's own time from the renderer's)
 // - transfer: what the page downloads, as the server sends it (gzip), file by file and in all;
 // - first frame: milliseconds from navigation to the game's first frame on screen (median of
@@ -19,7 +19,8 @@ const opt = (name, def) => {
 };
 const seconds = opt('--seconds', 20);
 const runs = opt('--runs', 5);
-const headless = args.includes('--headless') ? 'headless&seconds=3600&' : '';
+const headless = (args.includes('--headless') ? 'headless&seconds=3600&' : '') +
+  (args.includes('--quality') ? `quality=${opt('--quality', 2)}&` : '');
 
 const pct = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(p / 100 * sorted.length))];
 
