@@ -25,7 +25,8 @@ function findChromium() {
 
 async function launch() {
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-    '--autoplay-policy=no-user-gesture-required'];
+    // As on a phone: sound may start only after a tap.
+    '--autoplay-policy=user-gesture-required'];
   // Chromium's sandbox refuses to start as root; anyone else keeps it.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return chromium.launch({ executablePath: findChromium(), args, headless: true });
