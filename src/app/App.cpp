@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/AudioSetup.h"
 #include "app/Autoplay.h"
 #include "app/Backends.h"
 #include "app/Script.h"
 #include "app/TraceWriter.h"
-#include "platform/Audio.h"
 #include "platform/Content.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -21,7 +21,6 @@
 #include "platform/Services.h"
 #include "platform/Trace.h"
 #include "platform/bullet/Bullet.h"
-#include "platform/headless/HeadlessAudio.h"
 
 namespace fs = std::filesystem;
 
@@ -88,6 +87,7 @@ struct App::Run {
 
     std::ofstream traceFile;
     std::optional<TraceWriter> trace;
+    AudioSetup audio;  // before the scene, whose audio server may write into its file
     std::unique_ptr<Scene> scene;
     std::vector<std::unique_ptr<InputSource>> inputs;
     ScriptPlayer* script = nullptr;
@@ -173,6 +173,7 @@ int App::Init(const Options& o) {
     r.logSub = Log::Subscribe([this](Log::Level level, const std::string& msg) {
         err_ << "[" << Log::LevelName(level) << "] " << msg << "\n";
     });
+    if (std::string why; !r.audio.Open(o, !o.headless, &why)) return fail(why, 2);
 
     int seed = 0;
     if (o.seed) {
@@ -191,7 +192,7 @@ int App::Init(const Options& o) {
 
     r.scene = std::make_unique<Scene>();
     r.scene->SetPhysics(CreateBulletPhysics());
-    r.scene->SetAudio(CreateHeadlessAudio());
+    r.scene->SetAudio(r.audio.TakeServer());
     if (r.trace) r.trace->SetScene(r.scene.get());
 
     auto player = std::make_unique<ScriptPlayer>(std::move(script), 1.0 / o.fps);
@@ -255,6 +256,10 @@ int App::Shutdown() {
             err_ << "ringfall: --trace: writing " << options_.traceFile << " failed\n";
             code = 1;
         }
+    }
+    if (std::string why; !r.audio.Finish(&why)) {
+        err_ << "ringfall: " << why << "\n";
+        code = 1;
     }
     run_.reset();
     exit_ = code;

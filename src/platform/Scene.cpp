@@ -663,6 +663,7 @@ void Scene::Frame(float dt, float realDt) {
 
     RunScheduled();
     FlushDestroys();
+    if (audio_) audio_->Update(timeSum_);
 }
 
 }  // namespace rf

@@ -274,6 +274,9 @@ public:
 
     // Clocks. time and deltaTime hold one value for a whole frame.
     float time() const { return time_; }
+    // The same game time in double precision, the exact sum of the frames' dt (time() rounds
+    // it to float): for clocks that count samples, such as the audio mix.
+    double timeExact() const { return timeSum_; }
     float deltaTime() const { return deltaTime_; }
     float fixedDeltaTime() const { return fixedDt_; }
     void SetFixedDeltaTime(float dt) { fixedDt_ = dt; }

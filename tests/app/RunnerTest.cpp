@@ -156,11 +156,13 @@ TEST(FlagsTest, GoodCommandLines) {
              EXPECT_EQ(o.levels, 3);
              EXPECT_FALSE(o.frames);
          }},
-        {{"--data-dir", "d", "--content=c", "--trace", "t.jsonl", "--script", "s.txt"}, [](const Options& o) {
+        {{"--data-dir", "d", "--content=c", "--trace", "t.jsonl", "--script", "s.txt", "--audio-out", "a.wav"},
+         [](const Options& o) {
              EXPECT_EQ(o.dataDir, "d");
              EXPECT_EQ(o.contentDir, "c");
              EXPECT_EQ(o.traceFile, "t.jsonl");
              EXPECT_EQ(o.scriptFile, "s.txt");
+             EXPECT_EQ(o.audioOut, "a.wav");
          }},
         {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
     };
@@ -193,6 +195,8 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
         {{"--levels", "0", "--autoplay"}, "--levels: expected a whole number from 1"},
         {{"--headless=yes"}, "--headless: takes no value"},
         {{"--data-dir="}, "--data-dir: needs a folder"},
+        {{"--audio-out"}, "--audio-out: needs a value"},
+        {{"--audio-out="}, "--audio-out: needs a file name"},
         {{"--bogus"}, "unknown flag '--bogus'"},
         {{"frames"}, "unexpected argument 'frames'"},
         {{"-x"}, "unexpected argument '-x'"},
@@ -214,7 +218,7 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
 TEST(FlagsTest, HelpNamesEveryFlag) {
     std::string help = HelpText();
     for (const char* flag : {"--headless", "--fps", "--frames", "--seconds", "--seed", "--data-dir", "--content",
-                             "--trace", "--script", "--autoplay", "--levels", "--help"})
+                             "--trace", "--script", "--audio-out", "--autoplay", "--levels", "--help"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
@@ -382,6 +386,8 @@ TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
          "ringfall: " + badScript + ":2: unknown event 'hop'"},
         {"trace folder missing", [](Options& o) { o.traceFile = "/nonexistent/dir/t.jsonl"; },
          "ringfall: --trace: cannot write /nonexistent/dir/t.jsonl"},
+        {"audio-out folder missing", [](Options& o) { o.audioOut = "/nonexistent/dir/a.wav"; },
+         "ringfall: --audio-out: cannot write /nonexistent/dir/a.wav (No such file or directory)"},
         {"content folder missing", [](Options& o) { o.contentDir = "/nonexistent/content"; },
          "ringfall: --content: no folder /nonexistent/content"},
         {"bad content", [](Options& o) { o.contentDir = kData + "/broken"; }, "ringfall: " + kData + "/broken/scene.json"},
