@@ -50,12 +50,13 @@ async function start() {
   };
 }
 
-// Keeps what the page says: console lines by type, and uncaught page errors.
+// Keeps what the page says: console lines, and as errors the console's errors, uncaught page
+// errors and the browser's WebGL complaints (warnings that name a wrong GL call).
 function record(page) {
   const log = { lines: [], errors: [] };
   page.on('console', (m) => {
     log.lines.push(m.text());
-    if (m.type() === 'error') log.errors.push(m.text());
+    if (m.type() === 'error' || /GL_INVALID|WebGL: /.test(m.text())) log.errors.push(m.text());
   });
   page.on('pageerror', (e) => log.errors.push(`page error: ${e.message}`));
   // The first line matching pattern from line number `from` on.
