@@ -11,7 +11,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build="$root/build/fuzz"
-targets="fuzz_dep_text fuzz_dep_binary fuzz_bundle_file"
+targets="fuzz_dep_text fuzz_dep_binary fuzz_bundle_file fuzz_rich_text fuzz_remote_settings"
 
 cmake -S "$root" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -39,6 +39,7 @@ target_link_options(ringfall PRIVATE
   "SHELL:-s EXIT_RUNTIME=1"
   "SHELL:-s MIN_WEBGL_VERSION=2"
   "SHELL:-s MAX_WEBGL_VERSION=2"
+  "SHELL:-s FETCH=1"
   -lnodefs.js
   "SHELL:--extern-pre-js ${web_dir}/pre.js"
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/content@/content"

@@ -10,17 +10,21 @@
 #include "app/Backends.h"
 #include "app/Script.h"
 #include "app/TraceWriter.h"
+#include "platform/Config.h"
 #include "platform/Content.h"
+#include "platform/Device.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
+#include "platform/RemoteSettings.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/Trace.h"
 #include "platform/bullet/Bullet.h"
+#include "platform/headless/HeadlessDevice.h"
 
 namespace fs = std::filesystem;
 
@@ -46,9 +50,8 @@ public:
                 case ScriptEvent::Press: Input::Touch(true); break;
                 case ScriptEvent::Release: Input::Touch(false); break;
                 case ScriptEvent::Click:
-                    if (!Input::Click(e.control))
-                        Log::Warning("script line " + std::to_string(e.line) + ": no control \"" +
-                                     e.control + "\" took the click");
+                    // Not shown, or it does not take presses now.
+                    if (!Input::Click(e.control)) Trace::Emit("click_ignored", {{"name", e.control}});
                     break;
             }
         }
@@ -65,6 +68,12 @@ private:
     std::vector<ScriptEvent> events_;
     double frameSeconds_;
     size_t next_ = 0;
+};
+
+// Delivers a finished fetch of the remote settings, first in the input phase.
+class RemoteSettingsPoll : public InputSource {
+public:
+    void Poll(Scene&) override { RemoteSettings::Poll(); }
 };
 
 }  // namespace
@@ -190,10 +199,29 @@ int App::Init(const Options& o) {
 
     Prefs::Install(OpenPrefStore());
 
+    // Device services: the headless screen, the quality level the platform keeps, no browser.
+    Device::Install(CreateHeadlessDevice());
+    Device::SetScreenSize(o.screenWidth, o.screenHeight);
+    Device::UseQualityFile((fs::path(Resources::DataDir()) / "quality.txt").string());
+    try {
+        Config::Load((fs::path(Resources::ContentDir()) / "config.json").string());
+    } catch (const std::exception& e) {
+        return fail(e.what(), 2);
+    }
+    if (!o.remoteSettingsUrl.empty()) Config::Set(Config::kRemoteSettingsUrl, o.remoteSettingsUrl);
+
     r.scene = std::make_unique<Scene>();
     r.scene->SetPhysics(CreateBulletPhysics());
     r.scene->SetAudio(r.audio.TakeServer());
     if (r.trace) r.trace->SetScene(r.scene.get());
+
+    // The remote settings: fetched in the background; a headless run waits for the answer
+    // here, so its completion comes in the first frame whatever the network's speed.
+    RemoteSettings::Start(CreateHttpClient(),
+                          {Config::Get(Config::kRemoteSettingsUrl),
+                           (fs::path(Resources::DataDir()) / "remote_settings.json").string(), o.remoteLimits});
+    if (o.headless) RemoteSettings::WaitForFetch();
+    AddInputSource(std::make_unique<RemoteSettingsPoll>());
 
     auto player = std::make_unique<ScriptPlayer>(std::move(script), 1.0 / o.fps);
     r.script = player.get();

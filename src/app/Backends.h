@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Flags.h"
+#include "platform/HttpClient.h"
 #include "platform/Prefs.h"
 
 namespace rf::app {
@@ -23,5 +24,7 @@ std::string BuiltInContentDir();
 void AddPackageOpeners();
 // The persistent preference store: SQLite in the data folder, or the browser's localStorage.
 std::unique_ptr<PrefStore> OpenPrefStore();
+// The remote settings' HTTP client: libcurl, or the browser's fetch.
+std::unique_ptr<HttpClient> CreateHttpClient();
 
 }  // namespace rf::app

@@ -4,6 +4,7 @@
 #include "app/Runner.h"
 #include "platform/Package.h"
 #include "platform/Resources.h"
+#include "platform/curl/CurlHttpClient.h"
 #include "platform/sqlite/SqlitePrefStore.h"
 #include "platform/zip/ZipPackage.h"
 
@@ -18,5 +19,7 @@ void AddPackageOpeners() { Package::AddOpener(&ZipPackage::OpenIfZip); }
 std::unique_ptr<PrefStore> OpenPrefStore() {
     return Prefs::CreateSqliteStore((std::filesystem::path(Resources::DataDir()) / "prefs.db").string());
 }
+
+std::unique_ptr<HttpClient> CreateHttpClient() { return CreateCurlHttpClient(); }
 
 }  // namespace rf::app

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/NumberText.h"
+#include "platform/WebAddress.h"
 
 namespace rf::app {
 namespace {
@@ -13,6 +14,8 @@ namespace {
 // Longest run --seconds accepts: about four months of game time at 60 frames per second.
 constexpr double kMaxSeconds = 1e7;
 constexpr long kMaxFrames = 1'000'000'000;
+// Screen sides --screen accepts, pixels.
+constexpr int kMinScreen = 16, kMaxScreen = 16384;
 
 template <class T>
 bool ParseWhole(const std::string& text, T& out) {
@@ -121,6 +124,25 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
             text(o.traceFile, "file name");
         } else if (flag == "--script") {
             text(o.scriptFile, "file name");
+        } else if (flag == "--screen") {
+            if (auto v = value()) {
+                int w = 0, h = 0;
+                size_t x = v->find('x');
+                if (x == std::string::npos || !ParseWhole(v->substr(0, x), w) || !ParseWhole(v->substr(x + 1), h) ||
+                    w < kMinScreen || h < kMinScreen || w > kMaxScreen || h > kMaxScreen)
+                    fail("expected WIDTHxHEIGHT in pixels, each from " + std::to_string(kMinScreen) + " to " +
+                         std::to_string(kMaxScreen) + ", got " + Quote(*v));
+                else
+                    o.screenWidth = w;
+                if (r.error.empty()) o.screenHeight = h;
+            }
+        } else if (flag == "--remote-settings") {
+            if (auto v = value()) {
+                if (std::string why = CheckWebAddress(*v); !why.empty())
+                    fail("expected an http:// or https:// address, got " + Quote(*v) + " (" + why + ")");
+                else
+                    o.remoteSettingsUrl = *v;
+            }
         } else if (flag == "--audio-out") {
             text(o.audioOut, "file name");
         } else {
@@ -174,8 +196,16 @@ Flags (a value goes after a space or '=', as in --fps=30):
   --script FILE      Feed timed input from FILE, one event a line:
                        1.25 press          finger down at 1.25 s of game time
                        1.60 release        finger up
-                       7.0 click restart   press the control named restart
+                       7.0 click Restart   press the shown control named Restart (if it
+                                           takes presses; else the trace gets an event
+                                           "click_ignored")
                      Times do not go backwards; '#' starts a comment line.
+  --screen WxH       Size of the headless screen in pixels (1080x1920): the layout of the
+                     screens and the presses on them use it.
+  --remote-settings URL
+                     Fetch the remote settings from URL (http or https) instead of the
+                     address in content/config.json. A headless run waits for the answer
+                     (at most 5 s) before its first frame.
   --audio-out FILE   Write the run's sound to FILE, a 16-bit stereo 44.1 kHz WAV mixed in step
                      with the game clock (the same run gives the same file), instead of playing
                      it on the sound device.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/HttpClient.h"
+
 namespace rf::app {
 
 struct Options {
@@ -20,6 +22,9 @@ struct Options {
     bool autoplay = false;
     int levels = 1;                  // levels the autoplay bot plays
     bool help = false;
+    int screenWidth = 1080, screenHeight = 1920;  // the headless screen, pixels
+    std::string remoteSettingsUrl;   // overrides the config file's address; empty: the file's
+    HttpLimits remoteLimits;         // of the settings fetch (tests shorten the time limits)
 };
 
 struct ParseResult {

@@ -1,9 +1,13 @@
 #include "app/App.h"
 #include "app/Backends.h"
 #include "app/Runner.h"
+#include "platform/Device.h"
+#include "platform/Haptics.h"
 #include "platform/web/LocalStorage.h"
 #include "platform/web/PageLoop.h"
 #include "platform/web/Vibration.h"
+#include "platform/web/WebDevice.h"
+#include "platform/web/WebHttpClient.h"
 
 namespace rf::app {
 
@@ -15,6 +19,7 @@ int RunProgram(const Options& options, std::ostream& err) {
         return code;
     }
     Haptics::Install(&web::Vibrate);
+    Device::Install(web::CreateWebDevice());
     web::RunPageLoop([app](float dt) { return app->Tick(dt, dt); },
                      [app, &err] {
                          int code = app->Shutdown();
@@ -36,5 +41,7 @@ std::unique_ptr<PrefStore> OpenPrefStore() {
     if (web::InNode()) return Prefs::CreateMemoryStore();
     return Prefs::CreateBrowserStore();
 }
+
+std::unique_ptr<HttpClient> CreateHttpClient() { return web::CreateFetchHttpClient(); }
 
 }  // namespace rf::app

@@ -71,6 +71,8 @@ struct DrawShadow {
 
 enum class FillMethod : uint8_t { None, Horizontal, Radial };
 enum class TextAlign : uint8_t { Left, Center, Right };
+enum class FontFace : uint8_t { Bold, Regular };
+enum class TextVAlign : uint8_t { Top, Middle, Bottom };
 
 // A stretch of a label's text in one colour.
 struct TextRun {
@@ -95,6 +97,8 @@ struct DrawWidget {
     uint32_t firstRun = 0, runCount = 0;  // into DrawList::runs
     float fontSize = 32;                   // pixels
     TextAlign align = TextAlign::Center;
+    FontFace font = FontFace::Bold;
+    TextVAlign valign = TextVAlign::Middle;  // lines ('\n' breaks them) placed in the rect
 };
 
 struct DrawList {
@@ -114,6 +118,13 @@ struct DrawList {
     // the lists have grown to their usual size.
     void Clear();
 };
+
+// Lays out the scene's widgets for a width x height screen and appends them to out.widgets
+// (with their text runs and text), in drawing order: canvases by sort order, parents before
+// children, siblings in order; inactive objects and their children are skipped. An object
+// with an image and a label gives the image first. The image of a button that takes no
+// presses is drawn at half its opacity.
+void AppendWidgets(Scene& scene, int width, int height, DrawList& out);
 
 // Fills out with what the scene's camera sees in a viewport of width x height pixels, then the
 // widgets laid out for that screen size. interpolation is how far the frame's time lies

@@ -165,6 +165,16 @@ TEST(FlagsTest, GoodCommandLines) {
              EXPECT_EQ(o.audioOut, "a.wav");
          }},
         {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
+        {{}, [](const Options& o) {
+             EXPECT_EQ(o.screenWidth, 1080);
+             EXPECT_EQ(o.screenHeight, 1920);
+             EXPECT_EQ(o.remoteSettingsUrl, "");
+         }},
+        {{"--screen", "720x1600", "--remote-settings=http://127.0.0.1:8080/s.json"}, [](const Options& o) {
+             EXPECT_EQ(o.screenWidth, 720);
+             EXPECT_EQ(o.screenHeight, 1600);
+             EXPECT_EQ(o.remoteSettingsUrl, "http://127.0.0.1:8080/s.json");
+         }},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -204,6 +214,14 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
         {{"--frames", "5", "--seconds", "1"}, "--frames and --seconds: give one of them, not both"},
         {{"--levels", "2"}, "--levels: only used with --autoplay"},
         {{"--headless"}, "--headless: needs --frames, --seconds or --autoplay"},
+        {{"--screen", "720"}, "--screen: expected WIDTHxHEIGHT in pixels, each from 16 to 16384, got '720'"},
+        {{"--screen", "720x"}, "--screen: expected WIDTHxHEIGHT"},
+        {{"--screen", "0x1600"}, "--screen: expected WIDTHxHEIGHT"},
+        {{"--screen", "720x99999"}, "--screen: expected WIDTHxHEIGHT"},
+        {{"--screen", "720 x 1600"}, "--screen: expected WIDTHxHEIGHT"},
+        {{"--remote-settings", "ftp://a.io/s.json"},
+         "--remote-settings: expected an http:// or https:// address, got 'ftp://a.io/s.json' (not an http"},
+        {{"--remote-settings", "https://"}, "--remote-settings: expected an http:// or https:// address"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -218,7 +236,8 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
 TEST(FlagsTest, HelpNamesEveryFlag) {
     std::string help = HelpText();
     for (const char* flag : {"--headless", "--fps", "--frames", "--seconds", "--seed", "--data-dir", "--content",
-                             "--trace", "--script", "--audio-out", "--autoplay", "--levels", "--help"})
+                             "--trace", "--script", "--audio-out", "--autoplay", "--levels", "--help", "--screen",
+                             "--remote-settings"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
@@ -328,17 +347,18 @@ TEST_F(RunnerTest, ScriptEventsArriveInTheFrameThatReachesTheirTime) {
     for (const Json& j : Lines(TraceOf(o))) {
         std::string ev = j["ev"];
         if (ev == "touch") seen.push_back(std::to_string(j["frame"].get<long>()) + (j["pressed"] ? " down" : " up"));
-        if (ev == "click") seen.push_back(std::to_string(j["frame"].get<long>()) + " click " + j["control"].get<std::string>());
+        if (ev == "click" || ev == "click_ignored")
+            seen.push_back(std::to_string(j["frame"].get<long>()) + " " + ev + " " + j["name"].get<std::string>());
         if (ev == "log") seen.push_back(std::to_string(j["frame"].get<long>()) + " " + j["msg"].get<std::string>());
     }
     // 60 frames a second: 0.5 s is frame 30, 1.6 s frame 96, 1.7 s frame 102.
     EXPECT_EQ(seen, (std::vector<std::string>{
                         "30 down", "45 up", "75 down", "96 up", "102 click restart", "102 click nothing_here",
-                        "102 script line 7: no control \"nothing_here\" took the click",
+                        "102 click_ignored nothing_here",
                         "120 script: 1 event(s) from line 8 on come after the end of the run and were not delivered",
                     }));
     EXPECT_EQ(Lines(TraceOf(o)).front().dump(), R"({"frame":0,"t":0.0,"ev":"run","seed":7,"fps":60,"frames":120})");
-    EXPECT_NE(err.str().find("[warning] script line 7"), std::string::npos) << "log lines also go to stderr";
+    EXPECT_NE(err.str().find("[warning] script: 1 event(s)"), std::string::npos) << "log lines also go to stderr";
 }
 
 TEST_F(RunnerTest, SameArgumentsGiveTheSameTraceByteForByte) {
@@ -353,7 +373,7 @@ TEST_F(RunnerTest, SameArgumentsGiveTheSameTraceByteForByte) {
     EXPECT_NE(Fnv1a(ta), Fnv1a(TraceOf(other))) << "the seed reaches the random stream";
     // Pinned: a change here means the frame loop, scheduling, the random stream, input
     // delivery or the trace format changed behaviour. Check the trace diff before updating.
-    EXPECT_EQ(Fnv1a(ta), 5105281347627562676ull) << "trace:\n" << ta;
+    EXPECT_EQ(Fnv1a(ta), 1848855620458750461ull) << "trace:\n" << ta;
 }
 
 TEST_F(RunnerTest, PreferencesGoToTheDataFolderAndRunsLeaveNoGlobalsBehind) {
@@ -374,6 +394,9 @@ TEST_F(RunnerTest, PreferencesGoToTheDataFolderAndRunsLeaveNoGlobalsBehind) {
 TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
     std::string badScript = (dir / "bad.script").string();
     std::ofstream(badScript) << "0.5 press\n0.6 hop\n";
+    fs::path badConfig = dir / "bad-config";
+    fs::create_directories(badConfig);
+    std::ofstream(badConfig / "config.json") << R"J({"store_page": "javascript:void(0)"})J";
     struct Case {
         const char* what;
         std::function<void(Options&)> change;
@@ -391,6 +414,8 @@ TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
         {"content folder missing", [](Options& o) { o.contentDir = "/nonexistent/content"; },
          "ringfall: --content: no folder /nonexistent/content"},
         {"bad content", [](Options& o) { o.contentDir = kData + "/broken"; }, "ringfall: " + kData + "/broken/scene.json"},
+        {"bad settings file", [&](Options& o) { o.contentDir = badConfig.string(); },
+         "ringfall: " + (badConfig / "config.json").string() + ": store_page: not a web address"},
         {"autoplay not built", [](Options& o) {
              o.autoplay = true;
              AutoplayHook() = nullptr;

@@ -27,7 +27,7 @@ namespace {
 
 constexpr long kFrames = 3600;  // one minute at 60 frames per second
 constexpr int kSeed = 7;
-constexpr uint64_t kTraceHash = 0x8b3ee47bb99ac8aeull;
+constexpr uint64_t kTraceHash = 0x69efe553e88a29fdull;
 constexpr uint64_t kPlacementHash = 0xb6949078c26a759cull;
 
 struct Fnv {
