@@ -27,8 +27,8 @@ namespace {
 
 constexpr long kFrames = 3600;  // one minute at 60 frames per second
 constexpr int kSeed = 7;
-constexpr uint64_t kTraceHash = 0x69efe553e88a29fdull;
-constexpr uint64_t kPlacementHash = 0xb6949078c26a759cull;
+constexpr uint64_t kTraceHash = 0x40b5674d613ad48eull;
+constexpr uint64_t kPlacementHash = 0xd9c856eb5a105db8ull;
 
 struct Fnv {
     uint64_t h = 1469598103934665603ull;
