@@ -16,8 +16,9 @@ const kTypes = {
   '.json': 'application/json', '.txt': 'text/plain; charset=utf-8', '.ico': 'image/x-icon',
 };
 
-// Starts serving root; resolves with the server once it listens.
-function serve(root, port) {
+// Starts serving root; resolves with the server once it listens. routes (tests): answers for
+// paths of their own, {path: {status, type, body}}, served before the files.
+function serve(root, port, routes = {}) {
   root = path.resolve(root);
   const gzipped = new Map();  // path -> {mtimeMs, body}
   const server = http.createServer((req, res) => {
@@ -26,6 +27,12 @@ function serve(root, port) {
       urlPath = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
     } catch (e) {
       res.writeHead(400).end('bad request');
+      return;
+    }
+    const route = routes[urlPath];
+    if (route) {
+      res.writeHead(route.status || 200, { 'Content-Type': route.type || 'application/json', 'Cache-Control': 'no-cache' });
+      res.end(route.body);
       return;
     }
     if (urlPath.endsWith('/')) urlPath += 'index.html';

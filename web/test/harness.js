@@ -35,10 +35,11 @@ async function launch() {
 // A phone held upright: 360 x 720 CSS pixels at device scale 3 (1080 x 2160 pixels).
 const kPhone = { viewport: { width: 360, height: 720 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 
-// Serves the site and opens a browser; stop() closes both.
-async function start() {
+// Serves the site (and the test's own routes, see serve.js) and opens a browser; stop() closes
+// both.
+async function start(routes = {}) {
   if (!fs.existsSync(path.join(site, 'index.html'))) throw new Error(`no built page in ${site}: run ./ringfall.sh web`);
-  const server = await serve(site, 0);
+  const server = await serve(site, 0, routes);
   const browser = await launch();
   const url = `http://127.0.0.1:${server.address().port}/`;
   return {
