@@ -6,6 +6,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/SoakMonitor.h"
 #include "game/GameFixture.h"
@@ -40,7 +41,7 @@ TEST(SoakTool, PlaysLevelsAndReportsThemSound) {
     namespace fs = std::filesystem;
     fs::path tool = fs::path(RINGFALL_BIN_DIR) / "ringfall_soak";
     ASSERT_TRUE(fs::exists(tool)) << tool;
-    fs::path report = fs::temp_directory_path() / "ringfall_soak_test_report.txt";
+    fs::path report = fs::temp_directory_path() / ("ringfall_soak_test_report_" + std::to_string(::getpid()) + ".txt");
     std::string cmd = tool.string() + " --levels 2 --seed 4 --report " + report.string() + " > /dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(report);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/Flags.h"
 #include "app/Runner.h"
@@ -30,7 +31,7 @@ struct Played {
 
 // Plays levels levels from a fresh data folder with the given seed.
 Played Play(int seed, int levels, double seconds = 300) {
-    fs::path dir = fs::temp_directory_path() / ("ringfall_autoplay_" + std::to_string(seed));
+    fs::path dir = fs::temp_directory_path() / ("ringfall_autoplay_" + std::to_string(seed) + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     app::Options o;
@@ -143,7 +144,7 @@ TEST(AutoplayTest, ReadsTheTowerWellEnoughToLoseAtMostABallALevel) {
 }
 
 TEST(AutoplayTest, StartsOnlyOnASceneThatCanBePlayed) {
-    fs::path dir = fs::temp_directory_path() / "ringfall_autoplay_empty";
+    fs::path dir = fs::temp_directory_path() / ("ringfall_autoplay_empty_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "content");
     app::Options o;
@@ -159,7 +160,7 @@ TEST(AutoplayTest, StartsOnlyOnASceneThatCanBePlayed) {
 }
 
 TEST(AutoplayTest, ABrokenLevelCatalogueDoesNotStopTheGame) {
-    fs::path dir = fs::temp_directory_path() / "ringfall_autoplay_badlevels";
+    fs::path dir = fs::temp_directory_path() / ("ringfall_autoplay_badlevels_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::copy(RINGFALL_CONTENT_DIR, dir / "content", fs::copy_options::recursive);

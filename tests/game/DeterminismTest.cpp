@@ -7,6 +7,7 @@
 //   ringfall --headless --autoplay --levels 50 --frames 3600 --seed 7 --trace before.jsonl
 // and read the difference. Update the pins only when every difference is one the change meant.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -54,7 +55,7 @@ std::string Hex(uint64_t v) {
 }  // namespace
 
 TEST(DeterminismTest, ABotMinuteOfTheRealGameIsTheSameToTheByte) {
-    fs::path dir = fs::temp_directory_path() / "ringfall_determinism";
+    fs::path dir = fs::temp_directory_path() / ("ringfall_determinism_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     app::Options o;

@@ -129,7 +129,9 @@ TEST(TowerContent, SegmentsStandAtTheirOwnCentreAndFlyToTheirOwnSide) {
         int left = 0, right = 0;
         for (size_t i = 0; i < segs.size(); ++i) {
             float vx = segs[i]->Get<RigidBody>()->velocity().x;
-            if (std::fabs(centreX[i]) > 0.05f) EXPECT_EQ(vx < 0, centreX[i] < 0) << "segment " << i;
+            if (std::fabs(centreX[i]) > 0.05f) {
+                EXPECT_EQ(vx < 0, centreX[i] < 0) << "segment " << i;
+            }
             (vx < 0 ? left : right) += 1;
         }
         EXPECT_GT(left, 0);
