@@ -1,5 +1,6 @@
 #include "platform/web/WebHttpClient.h"
 
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 
 #include "platform/web/PageLoop.h"
@@ -20,14 +21,16 @@ struct Transfer {
     std::shared_ptr<HttpRequest> request;
     HttpLimits limits;
     emscripten_fetch_t* fetch = nullptr;
+    bool ended = false;  // finished; closing the fetch calls its error handler once more
 };
 
 class FetchHttpClient : public HttpClient {
 public:
     ~FetchHttpClient() override {
         for (Transfer* t : running_) {
-            if (t->fetch) emscripten_fetch_close(t->fetch);  // no callback comes after this
             t->request->Finish(0, {}, "cancelled");
+            t->ended = true;
+            if (t->fetch) emscripten_fetch_close(t->fetch);  // no callback comes after this
             delete t;
         }
     }
@@ -52,6 +55,7 @@ public:
 private:
     static void End(Transfer* t, int status, std::string body, std::string error) {
         t->request->Finish(status, std::move(body), std::move(error));
+        t->ended = true;
         emscripten_fetch_close(t->fetch);
         t->client->running_.erase(t);
         delete t;
@@ -61,6 +65,7 @@ private:
     // cross-origin refusal).
     static void OnDone(emscripten_fetch_t* f) {
         auto* t = static_cast<Transfer*>(f->userData);
+        if (t->ended) return;
         if (f->status == 0) {
             End(t, 0, {}, "no answer");
             return;
@@ -72,14 +77,21 @@ private:
         End(t, f->status, std::string(f->data, static_cast<size_t>(f->numBytes)), {});
     }
 
-    // Gives up as soon as the answer grows past the limit, or when the request is cancelled.
+    // Gives up as soon as the answer grows past the limit, or when the request is cancelled:
+    // the browser's request is aborted first (closing the fetch alone would leave it running,
+    // its later events reaching the freed fetch).
     static void OnProgress(emscripten_fetch_t* f) {
         auto* t = static_cast<Transfer*>(f->userData);
-        uint64_t sofar = f->dataOffset + f->numBytes;
-        if (t->request->cancelled()) End(t, 0, {}, "cancelled");
-        else if (sofar > t->limits.maxBodyBytes || f->totalBytes > t->limits.maxBodyBytes)
-            // totalBytes: the length the server announced, 0 when it did not
-            End(t, f->status, {}, "the answer is larger than " + std::to_string(t->limits.maxBodyBytes) + " bytes");
+        if (t->ended) return;
+        // totalBytes: the length the server announced, 0 when it did not.
+        bool tooLarge = f->dataOffset + f->numBytes > t->limits.maxBodyBytes || f->totalBytes > t->limits.maxBodyBytes;
+        if (!tooLarge && !t->request->cancelled()) return;
+        EM_ASM({
+            var xhr = Fetch.xhrs[$0 - 1];
+            if (xhr) xhr.abort();
+        }, f->id);
+        if (tooLarge) End(t, f->status, {}, "the answer is larger than " + std::to_string(t->limits.maxBodyBytes) + " bytes");
+        else End(t, 0, {}, "cancelled");
     }
 
     std::set<Transfer*> running_;
