@@ -647,7 +647,14 @@ void Scene::Frame(float dt, float realDt) {
         size_t n = fixed.size();
         for (size_t i = 0; i < n; ++i)
             if (Component* c = fixed[i]; c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
-        if (physics_) physics_->Step(fixedDt_);
+        if (physics_) {
+            // Taken out while delivered: a callback may run anything, even another step.
+            std::vector<ContactEvent> events = std::move(contacts_);
+            events.clear();
+            physics_->Step(fixedDt_, events);
+            DeliverContacts(events);
+            contacts_ = std::move(events);
+        }
     }
 
     // A source may add or remove sources while it runs: walk by index over the list as it is.

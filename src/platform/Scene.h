@@ -21,6 +21,7 @@ class Scene;
 class SceneObject;
 class Collider;
 struct Collision;
+struct ContactEvent;
 
 // Scripted behaviour attached to a SceneObject. Hooks run in the order the Scene documents.
 class Component : public Object {
@@ -263,7 +264,8 @@ public:
     //   3. Fixed steps, as many as are due (one per fixedDeltaTime of game time), each:
     //      a. FixedUpdate of every component;
     //      b. the physics step;
-    //      c. the trigger and contact events of that step, delivered to the components.
+    //      c. the trigger and contact events of that step, delivered to the components
+    //         (DeliverContacts, Physics.h).
     //   4. Input: the application's input sources, in their order (script, bot, device).
     //   5. Start for components made since, then Update of every component (frame steps).
     //   6. Scheduled calls (Invoke, InvokeRepeating) and waiting routines whose time has come.
@@ -381,6 +383,7 @@ private:
     int wakeDepth_ = 0;
 
     std::unique_ptr<PhysicsServer> physics_;
+    std::vector<ContactEvent> contacts_;  // of the last physics step, kept for its capacity
     std::unique_ptr<AudioServer> audio_;
     std::vector<InputSource*> inputSources_;
     RandomSource random_;
