@@ -3,6 +3,8 @@
 #   DIR/bullet/lib/libbullet.a, DIR/bullet/include/   Bullet from Debian's source package,
 #                                                     compiled with em++ as three unity files
 #   DIR/include/nlohmann/                             nlohmann-json's headers (header-only)
+#   DIR/include/stb/                                  stb's headers (the implementations are
+#                                                     compiled by the build)
 # Bullet's source comes through apt-get source with a private sources list (Debian's own
 # mirror, deb-src only) and private state folders, so the machine's apt set-up is left as it
 # is. A stamp names what was built; a second run with the same stamp does nothing.
@@ -12,6 +14,13 @@ dir=${1:-$root/build/web-deps}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+
+# Header-only libraries, copied afresh every time with their time stamps, so an unchanged
+# header rebuilds nothing.
+mkdir -p "$dir/include"
+rm -rf "$dir/include/nlohmann" "$dir/include/stb"
+cp -a /usr/include/nlohmann "$dir/include/nlohmann"
+cp -a /usr/include/stb "$dir/include/stb"
 
 bullet_flags="-O2 -std=c++17 -fno-exceptions"
 stamp="bullet 3.24 unity em++ $(em++ --version | head -1) $bullet_flags"
@@ -49,10 +58,6 @@ emar rcs "$out/lib/libbullet.a" "$out"/obj/*.o
 # The headers as the game includes them (<btBulletDynamicsCommon.h>, <LinearMath/...>).
 mkdir -p "$out/include"
 (cd "$bullet_src" && find . -name '*.h' -print0 | tar -cf - --null -T -) | tar -xf - -C "$out/include"
-
-mkdir -p "$dir/include"
-rm -rf "$dir/include/nlohmann"
-cp -r /usr/include/nlohmann "$dir/include/nlohmann"
 
 echo "$stamp" > "$out/stamp"
 echo "web-deps: done ($dir)"

@@ -141,7 +141,6 @@ int App::Init(const Options& o) {
         run_.reset();
         return code;
     };
-    if (!o.headless) return fail("this build has no window; run with --headless (see --help)", 2);
     AutoplayStart autoplay = nullptr;
     if (o.autoplay && !(autoplay = AutoplayHook()))
         return fail("--autoplay: autoplay not available in this build", 2);

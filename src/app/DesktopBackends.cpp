@@ -1,7 +1,6 @@
 #include <filesystem>
 
 #include "app/Backends.h"
-#include "app/Runner.h"
 #include "platform/Package.h"
 #include "platform/Resources.h"
 #include "platform/curl/CurlHttpClient.h"
@@ -9,8 +8,6 @@
 #include "platform/zip/ZipPackage.h"
 
 namespace rf::app {
-
-int RunProgram(const Options& options, std::ostream& err) { return Run(options, err); }
 
 std::string BuiltInContentDir() { return ""; }
 

@@ -1,8 +1,8 @@
 // The ringfall program: parses the flags and runs the game (see --help).
 #include <iostream>
 
-#include "app/Backends.h"
 #include "app/Flags.h"
+#include "app/Runner.h"
 
 int main(int argc, char** argv) {
     rf::app::ParseResult parsed = rf::app::ParseFlags(std::vector<std::string>(argv + 1, argv + argc));
@@ -14,5 +14,5 @@ int main(int argc, char** argv) {
         std::cout << rf::app::HelpText();
         return 0;
     }
-    return rf::app::RunProgram(parsed.options, std::cerr);
+    return rf::app::Run(parsed.options, std::cerr);
 }

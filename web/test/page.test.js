@@ -66,7 +66,7 @@ test('the loading indicator goes at the first frame and the game clock stops whi
   const context = await env.browser.newContext(kPhone);
   const page = await context.newPage();
   const log = record(page);
-  await page.goto(`${env.url}?headless&seconds=600&seed=1`);
+  await page.goto(`${env.url}?seed=1`);
   await page.waitForFunction(() => window.rfFirstFrameAt !== undefined);
   assert.strictEqual(await page.locator('#loading').isVisible(), false);
   const gameTime = () => page.evaluate(() => Module._rf_game_time());
