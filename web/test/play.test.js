@@ -52,6 +52,13 @@ test('tap to start, hold to smash, crash, and the progress is still there after 
   assert.strictEqual(scrollable, false);
 
   await page.touchscreen.tap(180, 560);
+  // Sound: a context suspended (as a phone does before the first tap, or on a call) runs
+  // again at the next tap.
+  const audioState = () => page.evaluate(() => window.rfAudioContexts.map((c) => c.state));
+  await page.evaluate(() => Promise.all(window.rfAudioContexts.map((c) => c.suspend())));
+  assert.deepStrictEqual(await audioState(), ['suspended']);
+  await page.touchscreen.tap(180, 560);
+  await page.waitForFunction(() => window.rfAudioContexts.every((c) => c.state === 'running'), null, { timeout: 5000 });
   const cdp = await context.newCDPSession(page);
   // Hold until the ball has smashed rings (the run's score is stored as it goes).
   await touch(cdp, 'touchStart', 180, 560);
