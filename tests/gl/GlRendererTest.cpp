@@ -355,5 +355,62 @@ TEST_F(GlRendererTest, QualityLevelsAllDrawTheSameScene) {
     EXPECT_GT(inked.back(), 500);
 }
 
+// Pixels per layout pixel: above two (a phone's screen) the 3D part renders at two per layout
+// pixel, without multisampling, times the level's share; at two and below the level alone counts.
+TEST(GlQualityTest, DenseScreensRenderTheSceneAtTwoPixelsPerLayoutPixel) {
+    struct Case {
+        int level;
+        float ratio;
+        float scale;
+        int samples;
+    } cases[] = {
+        {2, 1, 1.0f, 4},        {1, 1, 0.85f, 2},         {0, 1, 0.7f, 0},
+        {2, 2, 1.0f, 4},        {1, 2, 0.85f, 2},         {2, 2.5f, 0.8f, 0},
+        {2, 3, 2.0f / 3, 0},    {1, 3, 0.85f * 2 / 3, 0}, {0, 3, 0.7f * 2 / 3, 0},
+        {2, 4, 0.5f, 0},        {2, 0, 1.0f, 4},  // an unknown ratio counts as the desktop's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", ratio " + std::to_string(c.ratio));
+        gl::QualitySettings q = gl::QualityFor(c.level, c.ratio);
+        EXPECT_NEAR(q.resolutionScale, c.scale, 1e-5);
+        EXPECT_EQ(q.samples, c.samples);
+        EXPECT_EQ(q.particleShare, gl::QualityFor(c.level).particleShare) << "particles follow the level only";
+    }
+    EXPECT_EQ(gl::DescribeQuality(2, 3), "level 2 (3D at 67 % resolution, no multisampling, 100 % of the particles)");
+}
+
+// On a phone's screen the scene renders smaller and is scaled up: the same picture but for the
+// edges, while the widgets keep every pixel.
+TEST_F(GlRendererTest, AtThreePixelsPerLayoutPixelTheSceneIsScaledUpAndWidgetsStaySharp) {
+    RingScene scene;
+    auto list = [&] {
+        DrawList l = scene.List(kW, kH, 3);
+        DrawMesh bg;
+        bg.shading = Shading::Gradient;
+        bg.color0 = {0.3f, 0.1f, 0.1f, 1};
+        bg.color1 = {0.1f, 0.1f, 0.3f, 1};
+        l.meshes.push_back(bg);
+        l.widgets.push_back(Image({41, 61, 120, 80}, {0, 1, 0, 1}));
+        return l;
+    };
+    Draw(list());
+    const std::vector<uint8_t> dense = pixels_;
+    renderer_->SetPixelRatio(3);
+    Draw(list());
+    renderer_->SetPixelRatio(1);
+    int differ = 0;
+    for (size_t i = 0; i < dense.size(); i += 4) {
+        int d = 0;
+        for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(dense[i + k]) - int(pixels_[i + k])));
+        if (d > 48) ++differ;
+    }
+    EXPECT_LT(differ, kW * kH / 50) << "only edges may move";
+    EXPECT_GT(CountNot({0.3f, 0.1f, 0.1f, 1}, 0, 0, kW, kH, 60), kW * kH / 20) << "the scene is there";
+    EXPECT_TRUE(Near(At(41, 100), {0, 1, 0, 1})) << "the widget's first column";
+    EXPECT_FALSE(Near(At(40, 100), {0, 1, 0, 1}, 100)) << "and nothing left of it";
+    EXPECT_TRUE(Near(At(100, 61), {0, 1, 0, 1}));
+    EXPECT_FALSE(Near(At(100, 60), {0, 1, 0, 1}, 100));
+}
+
 }  // namespace
 }  // namespace rf::test

@@ -12,16 +12,22 @@
 
 namespace rf::gl {
 
-QualitySettings QualityFor(int level) {
+QualitySettings QualityFor(int level, float pixelRatio) {
+    QualitySettings q;
     switch (std::clamp(level, 0, 2)) {
-        case 0: return {0.7f, 0, Quality::ParticleShare(0)};
-        case 1: return {0.85f, 2, Quality::ParticleShare(1)};
-        default: return {1.0f, 4, Quality::ParticleShare(2)};
+        case 0: q = {0.7f, 0, Quality::ParticleShare(0)}; break;
+        case 1: q = {0.85f, 2, Quality::ParticleShare(1)}; break;
+        default: q = {1.0f, 4, Quality::ParticleShare(2)}; break;
     }
+    if (pixelRatio > kSceneDensity) {
+        q.resolutionScale *= kSceneDensity / pixelRatio;
+        q.samples = 0;
+    }
+    return q;
 }
 
-std::string DescribeQuality(int level) {
-    QualitySettings q = QualityFor(level);
+std::string DescribeQuality(int level, float pixelRatio) {
+    QualitySettings q = QualityFor(level, pixelRatio);
     auto pct = [](float f) { return std::to_string(static_cast<int>(std::lround(f * 100))) + " %"; };
     return "level " + std::to_string(std::clamp(level, 0, 2)) + " (3D at " + pct(q.resolutionScale) +
            " resolution, " + (q.samples ? std::to_string(q.samples) + "x multisampling" : "no multisampling") +
@@ -163,10 +169,10 @@ uint32_t NextCodepoint(const std::string& s, size_t& i, size_t end) {
 
 struct GlRenderer::Impl {
     bool es = false;
-    GLuint meshProgram = 0, gradientProgram = 0, effectProgram = 0, uiProgram = 0;
+    GLuint meshProgram = 0, gradientProgram = 0, copyProgram = 0, effectProgram = 0, uiProgram = 0;
     GLint uMeshViewProj = -1, uCamera = -1, uKeyDir = -1, uSky = -1, uGround = -1, uFog = -1, uFogBottom = -1,
           uFogTop = -1, uViewportHeight = -1, uGlossy = -1;
-    GLint uGradBottom = -1, uGradTop = -1;
+    GLint uGradBottom = -1, uGradTop = -1, uCopyImage = -1;
     GLint uEffectViewProj = -1, uEffectTexture = -1;
     GLint uUiScreen = -1, uUiFont = -1, uUiSprite = -1;
     GLuint emptyVao = 0;
@@ -192,9 +198,12 @@ struct GlRenderer::Impl {
     std::unordered_map<uint64_t, GpuTexture> textures;
     long frame = 0;
 
-    // The 3D part's framebuffers (when it renders below full size or multisampled).
+    // The 3D part's framebuffers, when it renders below full size or multisampled: it draws
+    // into sceneFbo; a multisampled image is resolved into resolveFbo; image, the colour of
+    // the one that is not multisampled, is drawn over the window (none when a multisampled
+    // image of the window's size is resolved straight into it).
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
-    GLuint resolveFbo = 0, resolveColor = 0;
+    GLuint resolveFbo = 0, image = 0;
     int fboW = 0, fboH = 0, fboSamples = -1;
 
     // Scratch lists kept between frames.
@@ -204,6 +213,7 @@ struct GlRenderer::Impl {
         size_t first, count;
     };
     std::vector<const DrawMesh*> opaque;
+    std::vector<float> depths;  // squared distance to the camera, by index in the draw list
     std::vector<Instance> instances;
     std::vector<Group> groups;
     std::vector<EffectVertex> effectVerts;
@@ -223,7 +233,7 @@ struct GlRenderer::Impl {
         for (auto& [id, m] : meshes) FreeMesh(m);
         for (auto& [id, t] : textures) glDeleteTextures(1, &t.tex);
         FreeTargets();
-        GLuint progs[] = {meshProgram, gradientProgram, effectProgram, uiProgram};
+        GLuint progs[] = {meshProgram, gradientProgram, copyProgram, effectProgram, uiProgram};
         for (GLuint p : progs)
             if (p) glDeleteProgram(p);
         GLuint vaos[] = {emptyVao, effects.vao, ui.vao};
@@ -243,9 +253,10 @@ struct GlRenderer::Impl {
     void FreeTargets() {
         GLuint fbos[] = {sceneFbo, resolveFbo};
         glDeleteFramebuffers(2, fbos);
-        GLuint rbs[] = {sceneColor, sceneDepth, resolveColor};
-        glDeleteRenderbuffers(3, rbs);
-        sceneFbo = resolveFbo = sceneColor = sceneDepth = resolveColor = 0;
+        GLuint rbs[] = {sceneColor, sceneDepth};
+        glDeleteRenderbuffers(2, rbs);
+        glDeleteTextures(1, &image);
+        sceneFbo = resolveFbo = sceneColor = sceneDepth = image = 0;
         fboW = fboH = 0;
         fboSamples = -1;
     }
@@ -254,6 +265,7 @@ struct GlRenderer::Impl {
         std::string err;
         if (!(meshProgram = Link(kMeshVertex, kMeshFragment, es, err))) return err;
         if (!(gradientProgram = Link(kGradientVertex, kGradientFragment, es, err))) return err;
+        if (!(copyProgram = Link(kCopyVertex, kCopyFragment, es, err))) return err;
         if (!(effectProgram = Link(kEffectVertex, kEffectFragment, es, err))) return err;
         if (!(uiProgram = Link(kUiVertex, kUiFragment, es, err))) return err;
         if (!atlas.Load(fonts, &err)) return err;
@@ -270,6 +282,7 @@ struct GlRenderer::Impl {
         uGlossy = glGetUniformLocation(meshProgram, "uGlossy");
         uGradBottom = glGetUniformLocation(gradientProgram, "uBottom");
         uGradTop = glGetUniformLocation(gradientProgram, "uTop");
+        uCopyImage = glGetUniformLocation(copyProgram, "uImage");
         uEffectViewProj = glGetUniformLocation(effectProgram, "uViewProj");
         uEffectTexture = glGetUniformLocation(effectProgram, "uTexture");
         uUiScreen = glGetUniformLocation(uiProgram, "uScreen");
@@ -421,10 +434,14 @@ struct GlRenderer::Impl {
             fboSamples = samples;
             glGenFramebuffers(1, &sceneFbo);
             glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-            glGenRenderbuffers(1, &sceneColor);
-            glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sw, sh);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+            if (samples == 0) {
+                AttachImage(sw, sh);
+            } else {
+                glGenRenderbuffers(1, &sceneColor);
+                glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+                glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sw, sh);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+            }
             glGenRenderbuffers(1, &sceneDepth);
             glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, sw, sh);
@@ -435,31 +452,50 @@ struct GlRenderer::Impl {
             if (samples > 0 && (sw != w || sh != h || es)) {
                 glGenFramebuffers(1, &resolveFbo);
                 glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-                glGenRenderbuffers(1, &resolveColor);
-                glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
-                glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sw, sh);
-                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+                AttachImage(sw, sh);
             }
         }
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glViewport(0, 0, sw, sh);
     }
 
-    // Copies the 3D part to the window's framebuffer, scaling it up when it is smaller.
+    // The colour texture of the bound framebuffer, filtered when it is drawn scaled up.
+    void AttachImage(int w, int h) {
+        glGenTextures(1, &image);
+        glBindTexture(GL_TEXTURE_2D, image);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        SetSampling(GL_LINEAR, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, image, 0);
+    }
+
+    // Puts the 3D part on the window's framebuffer, scaled up when it is smaller. The scaling
+    // is a draw, not a blit: a software rasteriser (the browser's without a GPU) runs draws on
+    // every core but a filtered blit of the whole window on one.
     void FinishSceneTarget(int w, int h) {
         if (!sceneFbo) return;
-        GLuint src = sceneFbo;
         if (resolveFbo) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
             glBlitFramebuffer(0, 0, fboW, fboH, 0, 0, fboW, fboH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            src = resolveFbo;
         }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        bool same = fboW == w && fboH == h;
-        glBlitFramebuffer(0, 0, fboW, fboH, 0, 0, w, h, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+        if (!image) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, fboW, fboH, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return;
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, w, h);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glUseProgram(copyProgram);
+        glUniform1i(uCopyImage, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, image);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
     }
 
     // ---- The 3D part.
@@ -484,20 +520,23 @@ struct GlRenderer::Impl {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        DrawOpaque(l, vp, bottom, top, st);
         if (gradient) {
-            glDisable(GL_DEPTH_TEST);
+            // Behind everything (at the far plane, which the depth clear leaves), so only the
+            // pixels no mesh covered are shaded.
             glDepthMask(GL_FALSE);
             glUseProgram(gradientProgram);
             glUniform3f(uGradBottom, bottom.r, bottom.g, bottom.b);
             glUniform3f(uGradTop, top.r, top.g, top.b);
             glBindVertexArray(emptyVao);
             glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindVertexArray(0);
+            glDepthMask(GL_TRUE);
             ++st.sceneCalls;
         }
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_TRUE);
-        DrawOpaque(l, vp, bottom, top, st);
         DrawEffects(l, vp, st);
     }
 
@@ -507,10 +546,19 @@ struct GlRenderer::Impl {
             if (m.mesh && (m.shading == Shading::Lit || m.shading == Shading::Glossy || m.shading == Shading::Unlit))
                 opaque.push_back(&m);
         if (opaque.empty()) return;
-        // Instances of one mesh and shading next to each other, in the order first met.
-        std::stable_sort(opaque.begin(), opaque.end(), [](const DrawMesh* a, const DrawMesh* b) {
+        // Instances of one mesh and shading next to each other, nearest to the camera first, so
+        // the depth test skips the hidden pixels of the ones behind before they are shaded.
+        Vec3 eye = l.camera.position;
+        depths.resize(l.meshes.size());
+        for (const DrawMesh* m : opaque) {
+            Vec3 d = m->world.MultiplyPoint3x4(m->mesh->bounds().center) - eye;
+            depths[static_cast<size_t>(m - l.meshes.data())] = Dot(d, d);
+        }
+        auto depth = [&](const DrawMesh* m) { return depths[static_cast<size_t>(m - l.meshes.data())]; };
+        std::stable_sort(opaque.begin(), opaque.end(), [&](const DrawMesh* a, const DrawMesh* b) {
             if (a->shading != b->shading) return a->shading < b->shading;
-            return a->meshId < b->meshId;
+            if (a->meshId != b->meshId) return a->meshId < b->meshId;
+            return depth(a) < depth(b);
         });
         instances.resize(opaque.size());
         groups.clear();
@@ -870,7 +918,7 @@ void GlRenderer::Draw(const DrawList& l) {
     ++im.frame;
     width_ = l.width;
     height_ = l.height;
-    QualitySettings q = QualityFor(Quality::level());
+    QualitySettings q = QualityFor(Quality::level(), pixelRatio_);
     im.BindSceneTarget(l.width, l.height, q);
     im.DrawScene(l, stats_);
     im.FinishSceneTarget(l.width, l.height);

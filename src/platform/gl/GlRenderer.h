@@ -2,10 +2,11 @@
 // browser) and owns every GPU object. It draws into the context that is current when it is
 // made and when Draw runs; the window backend makes that context. No window code here.
 //
-// Per frame: the background gradient, the opaque meshes instanced by mesh (one call per
-// mesh, whatever the number of copies), decals and effects in one batch, then the widgets in
-// one batch per sprite texture. The 3D part renders at the quality level's resolution share
-// and multisampling and is scaled up; widgets always render at full resolution.
+// Per frame: the opaque meshes instanced by mesh (one call per mesh, whatever the number of
+// copies, nearest first within a call), the background gradient behind them, decals and
+// effects in one batch, then the widgets in one batch per sprite texture. The 3D part renders
+// at the quality level's resolution share and multisampling and is scaled up; widgets always
+// render at full resolution.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +24,15 @@ struct QualitySettings {
     int samples = 0;            // multisampling of the 3D part (0: none)
     float particleShare = 1;    // share of particles emitted (applied by the draw list builder)
 };
-QualitySettings QualityFor(int level);
-// "level 2 (full resolution, 4x multisampling, all particles)", for --help and the log.
-std::string DescribeQuality(int level);
+// pixelRatio: window pixels per layout pixel (a phone's device pixel ratio, 1 on the desktop).
+// Above kSceneDensity the 3D part renders at that many pixels per layout pixel, without
+// multisampling, and is scaled up: pixels that small hide the steps and the scene costs less
+// than half. Widgets keep every pixel.
+QualitySettings QualityFor(int level, float pixelRatio = 1);
+constexpr float kSceneDensity = 2;
+// "level 2 (3D at 100 % resolution, 4x multisampling, 100 % of the particles)", for --help and
+// the log.
+std::string DescribeQuality(int level, float pixelRatio = 1);
 
 struct FrameStats {
     int sceneCalls = 0;  // draw calls of the 3D part
@@ -48,6 +55,11 @@ public:
 
     void Draw(const DrawList& list) override;
 
+    // Window pixels per layout pixel (see QualityFor); the window backend sets it when the
+    // screen's density is known or changes.
+    void SetPixelRatio(float ratio) { pixelRatio_ = ratio > 0 ? ratio : 1; }
+    float pixelRatio() const { return pixelRatio_; }
+
     // The frame just drawn, read back from the default framebuffer (call before the swap):
     // width x height RGBA pixels, top row first.
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
@@ -65,6 +77,7 @@ private:
     std::string error_;
     FrameStats stats_;
     int width_ = 0, height_ = 0;
+    float pixelRatio_ = 1;
 };
 
 }  // namespace rf::gl

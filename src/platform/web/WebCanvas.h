@@ -26,6 +26,8 @@ public:
     void FitToPage();
     int width() const { return width_; }
     int height() const { return height_; }
+    // Drawing-buffer pixels per CSS pixel: the device pixel ratio (3 on many phones).
+    float pixelRatio() const { return Scale(); }
 
     // Moves the presses since the last call into out.
     void TakePresses(std::vector<Press>& out);
