@@ -355,6 +355,85 @@ TEST_F(GlRendererTest, QualityLevelsAllDrawTheSameScene) {
     EXPECT_GT(inked.back(), 500);
 }
 
+// A unit box, six faces of their own four corners (so the faces meet at copies of the corners),
+// wound counter-clockwise seen from outside, or from inside when inward.
+std::shared_ptr<Mesh> Box(bool inward) {
+    auto m = std::make_shared<Mesh>();
+    std::vector<Vec3> v;
+    const Vec3 faces[6][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                              {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                              {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+    for (const auto& [n, u, w] : faces) {  // u x w = n
+        int base = static_cast<int>(v.size());
+        Vec3 c = n * 0.5f, hu = u * 0.5f, hw = w * 0.5f;
+        v.insert(v.end(), {c - hu - hw, c + hu - hw, c + hu + hw, c - hu + hw});
+        if (inward) m->triangles.insert(m->triangles.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+        else m->triangles.insert(m->triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    m->SetVertices(v);
+    m->RecalculateNormals();
+    return m;
+}
+
+// Closed meshes lose their insides, never their outsides: a grey box, wound either way and
+// mirrored or not, hides a green quad inside it (seen through the box's culled front, the quad
+// would show in front of the far walls).
+TEST_F(GlRendererTest, ClosedMeshesShowOnlyTheirOutsideHoweverTheyWindOrAreMirrored) {
+    RingScene scene;
+    struct Case {
+        bool inward, mirrored;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.inward ? "wound inward" : "wound outward") + (c.mirrored ? ", mirrored" : ""));
+        std::shared_ptr<Mesh> box = Box(c.inward);
+        DrawList l = scene.List(kW, kH, 0);
+        l.clearColor = kBg;
+        DrawMesh outside;
+        outside.mesh = box.get();
+        outside.meshId = box->id();
+        outside.meshRevision = box->revision();
+        outside.world = Mat4::TRS({0, 0, 0}, FromEulerDeg({0, 30, 0}), {c.mirrored ? -3.0f : 3.0f, 3, 3});
+        outside.color = {0.5f, 0.5f, 0.5f, 1};
+        DrawMesh inside;
+        inside.mesh = scene.a.get();
+        inside.meshId = scene.a->id();
+        inside.meshRevision = scene.a->revision();
+        inside.world = Mat4::TRS({0, 0, 0}, Quat{}, {2, 1, 2});
+        inside.color = {0, 1, 0, 1};
+        l.meshes = {outside, inside};
+        Draw(l);
+        int grey = 0, green = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                Pixel p = At(x, y);
+                if (p.g > p.r + 60 && p.g > p.b + 60) ++green;
+                else if (!Near(p, kBg, 24)) ++grey;
+            }
+        EXPECT_GT(grey, 1000) << "the box";
+        EXPECT_EQ(green, 0) << "the quad inside";
+    }
+    // Without the box the quad shows, from above and from below.
+    for (float flip : {1.0f, -1.0f}) {
+        DrawList l = scene.List(kW, kH, 0);
+        l.clearColor = kBg;
+        DrawMesh quad;
+        quad.mesh = scene.a.get();
+        quad.meshId = scene.a->id();
+        quad.meshRevision = scene.a->revision();
+        quad.world = Mat4::TRS({0, 0, 0}, Quat{}, {2, flip, 2});
+        quad.color = {0, 1, 0, 1};
+        l.meshes = {quad};
+        Draw(l);
+        int green = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                Pixel p = At(x, y);
+                if (p.g > p.r + 60 && p.g > p.b + 60) ++green;
+            }
+        EXPECT_GT(green, 500) << (flip > 0 ? "from above" : "from below");
+    }
+}
+
 // Pixels per layout pixel: above two (a phone's screen) the 3D part renders at two per layout
 // pixel, without multisampling, times the level's share; at two and below the level alone counts.
 TEST(GlQualityTest, DenseScreensRenderTheSceneAtTwoPixelsPerLayoutPixel) {

@@ -165,6 +165,78 @@ uint32_t NextCodepoint(const std::string& s, size_t& i, size_t end) {
     return cp;
 }
 
+// Which way a mesh's outside winds, so that its inside can be culled: +1 when it is closed
+// (every edge joins two triangles that run along it in opposite directions, vertices at the
+// same place counting as one) and its triangles wind counter-clockwise seen from outside, -1
+// when closed and wound the other way, 0 when open (both sides may show).
+int ClosedWinding(const std::vector<MeshVertex>& verts, const std::vector<GLuint>& idx) {
+    // Places on a grid a hundred-thousandth of the mesh's size: the seam of a swept shape
+    // meets its start at sin and cos of angles a turn apart, which differ in the last bits.
+    float size = 0;
+    for (const MeshVertex& v : verts)
+        for (float c : v.pos) size = std::max(size, std::abs(c));
+    if (!(size > 0) || !std::isfinite(size)) return 0;
+    const float cell = size * 1e-5f;
+    struct Key {
+        int32_t x, y, z;
+        bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return (static_cast<size_t>(k.x) * 73856093u) ^ (static_cast<size_t>(k.y) * 19349663u) ^
+                   (static_cast<size_t>(k.z) * 83492791u);
+        }
+    };
+    auto grid = [&](float c) { return static_cast<int32_t>(std::lround(c / cell)); };
+    std::unordered_map<Key, uint32_t, KeyHash> places;
+    std::vector<uint32_t> place(verts.size());
+    for (size_t i = 0; i < verts.size(); ++i) {
+        Key k{grid(verts[i].pos[0]), grid(verts[i].pos[1]), grid(verts[i].pos[2])};
+        place[i] = places.emplace(k, static_cast<uint32_t>(places.size())).first->second;
+    }
+    std::unordered_map<uint64_t, int> edges;  // directed, from place to place
+    double volume = 0, scale = 0;
+    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+        uint32_t a = place[idx[t]], b = place[idx[t + 1]], c = place[idx[t + 2]];
+        if (a == b || b == c || c == a) continue;  // no area, nothing drawn
+        for (auto [from, to] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}})
+            if (++edges[(uint64_t{from} << 32) | to] > 1) return 0;
+        const float* p0 = verts[idx[t]].pos;
+        const float* p1 = verts[idx[t + 1]].pos;
+        const float* p2 = verts[idx[t + 2]].pos;
+        Vec3 v0{p0[0], p0[1], p0[2]}, v1{p1[0], p1[1], p1[2]}, v2{p2[0], p2[1], p2[2]};
+        volume += Dot(v0, Cross(v1, v2));
+        scale += Length(v0) * Length(Cross(v1 - v0, v2 - v0));
+    }
+    if (edges.empty()) return 0;
+    for (const auto& [e, n] : edges)
+        if (!edges.count((e << 32) | (e >> 32))) return 0;
+    if (std::abs(volume) <= 1e-6 * scale) return 0;  // flat: both sides face somewhere
+    return volume > 0 ? 1 : -1;
+}
+
+// The sign of the determinant of the whole matrix (of its upper 3 x 3 when affine): negative
+// when it mirrors.
+float Det3(const Mat4& m) {
+    return m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[2][1] * m.m[1][2]) -
+           m.m[1][0] * (m.m[0][1] * m.m[2][2] - m.m[2][1] * m.m[0][2]) +
+           m.m[2][0] * (m.m[0][1] * m.m[1][2] - m.m[1][1] * m.m[0][2]);
+}
+float Det4(const Mat4& m) {
+    float d = 0;
+    for (int c = 0; c < 4; ++c) {
+        Mat4 minor;  // the 3 x 3 left without column c and row 3, in the top left
+        for (int cc = 0, k = 0; cc < 4; ++cc) {
+            if (cc == c) continue;
+            for (int r = 0; r < 3; ++r) minor.m[k][r] = m.m[cc][r];
+            ++k;
+        }
+        float sign = ((c + 3) % 2 == 0) ? 1.0f : -1.0f;
+        d += sign * m.m[c][3] * Det3(minor);
+    }
+    return d;
+}
+
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -186,6 +258,7 @@ struct GlRenderer::Impl {
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei indexCount = 0;
+        int winding = 0;  // ClosedWinding: 0 open
         uint32_t revision = 0;
         long lastUsed = 0;
     };
@@ -210,10 +283,14 @@ struct GlRenderer::Impl {
     struct Group {
         uint64_t meshId;
         Shading shading;
+        bool mirrored;  // the world matrices turn the mesh inside out
         size_t first, count;
     };
     std::vector<const DrawMesh*> opaque;
-    std::vector<float> depths;  // squared distance to the camera, by index in the draw list
+    // By index in the draw list: squared distance to the camera, and whether the world matrix
+    // mirrors.
+    std::vector<float> depths;
+    std::vector<char> mirrors;
     std::vector<Instance> instances;
     std::vector<Group> groups;
     std::vector<EffectVertex> effectVerts;
@@ -362,6 +439,7 @@ struct GlRenderer::Impl {
                      GL_STATIC_DRAW);
         glBindVertexArray(0);
         g.indexCount = static_cast<GLsizei>(idx.size());
+        g.winding = ClosedWinding(verts, idx);
         g.revision = dm.meshRevision;
         ++st.uploads;
         return g;
@@ -550,15 +628,19 @@ struct GlRenderer::Impl {
         // the depth test skips the hidden pixels of the ones behind before they are shaded.
         Vec3 eye = l.camera.position;
         depths.resize(l.meshes.size());
+        mirrors.resize(l.meshes.size());
         for (const DrawMesh* m : opaque) {
+            auto i = static_cast<size_t>(m - l.meshes.data());
             Vec3 d = m->world.MultiplyPoint3x4(m->mesh->bounds().center) - eye;
-            depths[static_cast<size_t>(m - l.meshes.data())] = Dot(d, d);
+            depths[i] = Dot(d, d);
+            mirrors[i] = Det3(m->world) < 0;
         }
-        auto depth = [&](const DrawMesh* m) { return depths[static_cast<size_t>(m - l.meshes.data())]; };
+        auto at = [&](const DrawMesh* m) { return static_cast<size_t>(m - l.meshes.data()); };
         std::stable_sort(opaque.begin(), opaque.end(), [&](const DrawMesh* a, const DrawMesh* b) {
             if (a->shading != b->shading) return a->shading < b->shading;
             if (a->meshId != b->meshId) return a->meshId < b->meshId;
-            return depth(a) < depth(b);
+            if (mirrors[at(a)] != mirrors[at(b)]) return mirrors[at(a)] < mirrors[at(b)];
+            return depths[at(a)] < depths[at(b)];
         });
         instances.resize(opaque.size());
         groups.clear();
@@ -566,8 +648,10 @@ struct GlRenderer::Impl {
             const DrawMesh& m = *opaque[i];
             std::memcpy(instances[i].world, m.world.m, sizeof instances[i].world);
             Put(instances[i].color, m.color);
-            if (groups.empty() || groups.back().meshId != m.meshId || groups.back().shading != m.shading)
-                groups.push_back({m.meshId, m.shading, i, 0});
+            bool mirrored = mirrors[at(&m)];
+            if (groups.empty() || groups.back().meshId != m.meshId || groups.back().shading != m.shading ||
+                groups.back().mirrored != mirrored)
+                groups.push_back({m.meshId, m.shading, mirrored, i, 0});
             ++groups.back().count;
         }
         st.instances += static_cast<int>(opaque.size());
@@ -596,10 +680,22 @@ struct GlRenderer::Impl {
         glGetIntegerv(GL_VIEWPORT, vpSize);
         glUniform1f(uViewportHeight, static_cast<float>(std::max(1, vpSize[3])));
 
+        // A closed mesh shows only its outside. Seen through the camera's projection, which
+        // may mirror, its outside winds the way it does in the mesh, or the other way when the
+        // mesh's winding, the projection and the world matrices together mirror.
+        bool projectionMirrors = Det4(vp) > 0;  // OpenGL's own projection mirrors (its determinant is negative)
         for (const Group& g : groups) {
             const DrawMesh& first = *opaque[g.first];
             GpuMesh& gm = MeshFor(first, st);
             if (gm.indexCount == 0) continue;
+            if (gm.winding) {
+                bool outsideCcw = ((gm.winding > 0) != projectionMirrors) != g.mirrored;
+                glEnable(GL_CULL_FACE);
+                glCullFace(GL_BACK);
+                glFrontFace(outsideCcw ? GL_CCW : GL_CW);
+            } else {
+                glDisable(GL_CULL_FACE);
+            }
             glUniform1f(uGlossy, g.shading == Shading::Glossy ? 1.0f : 0.0f);
             glBindVertexArray(gm.vao);
             glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -611,6 +707,8 @@ struct GlRenderer::Impl {
                                     static_cast<GLsizei>(g.count));
             ++st.sceneCalls;
         }
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
         glBindVertexArray(0);
     }
 
