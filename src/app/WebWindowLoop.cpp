@@ -97,6 +97,7 @@ int RunWindow(const Options& o, std::ostream& err) {
     if (o.quality) Quality::SetLevel(*o.quality);  // for this run; the stored level stays
     run->renderer = renderer.get();
     run->renderer->SetPixelRatio(page.pixelRatio());
+    run->renderer->SetWindowHasDepth(web::WebCanvas::kDepth);
     scene.SetRender(std::move(renderer));
     scene.SetViewport(page.width(), page.height());
     run->app.AddInputSource(std::make_unique<CanvasInput>(page));

@@ -278,6 +278,7 @@ struct GlRenderer::Impl {
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     GLuint resolveFbo = 0, image = 0;
     int fboW = 0, fboH = 0, fboSamples = -1;
+    int maxSamples = 0;  // the context's
 
     // Scratch lists kept between frames.
     struct Group {
@@ -368,6 +369,7 @@ struct GlRenderer::Impl {
 
         glGenVertexArrays(1, &emptyVao);
         glGenBuffers(1, &instanceVbo);
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
 
         effects.Create();
         Attrib(0, 3, sizeof(EffectVertex), offsetof(EffectVertex, pos));
@@ -489,17 +491,13 @@ struct GlRenderer::Impl {
 
     // ---- Render targets of the 3D part.
 
-    // Binds the framebuffer the 3D part draws into; 0 is the window's.
-    void BindSceneTarget(int w, int h, const QualitySettings& q) {
+    // Binds the framebuffer the 3D part draws into; 0 is the window's, when it has a depth
+    // buffer and nothing is scaled or multisampled.
+    void BindSceneTarget(int w, int h, const QualitySettings& q, bool windowDepth) {
         int sw = std::max(1, static_cast<int>(std::lround(w * q.resolutionScale)));
         int sh = std::max(1, static_cast<int>(std::lround(h * q.resolutionScale)));
-        int samples = q.samples;
-        if (samples > 0) {
-            GLint maxSamples = 0;
-            glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-            samples = std::min(samples, static_cast<int>(maxSamples));
-        }
-        if (sw == w && sh == h && samples == 0) {
+        int samples = std::min(q.samples, maxSamples);
+        if (sw == w && sh == h && samples == 0 && windowDepth) {
             if (sceneFbo) FreeTargets();
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, w, h);
@@ -1017,7 +1015,7 @@ void GlRenderer::Draw(const DrawList& l) {
     width_ = l.width;
     height_ = l.height;
     QualitySettings q = QualityFor(Quality::level(), pixelRatio_);
-    im.BindSceneTarget(l.width, l.height, q);
+    im.BindSceneTarget(l.width, l.height, q, windowDepth_);
     im.DrawScene(l, stats_);
     im.FinishSceneTarget(l.width, l.height);
     im.DrawWidgets(l, l.width, l.height, stats_);

@@ -59,6 +59,9 @@ public:
     // screen's density is known or changes.
     void SetPixelRatio(float ratio) { pixelRatio_ = ratio > 0 ? ratio : 1; }
     float pixelRatio() const { return pixelRatio_; }
+    // The window's framebuffer has no depth buffer (a WebGL context made without one, which
+    // spares the browser clearing and keeping it): the 3D part always renders into its own.
+    void SetWindowHasDepth(bool has) { windowDepth_ = has; }
 
     // The frame just drawn, read back from the default framebuffer (call before the swap):
     // width x height RGBA pixels, top row first.
@@ -78,6 +81,7 @@ private:
     FrameStats stats_;
     int width_ = 0, height_ = 0;
     float pixelRatio_ = 1;
+    bool windowDepth_ = true;
 };
 
 }  // namespace rf::gl
