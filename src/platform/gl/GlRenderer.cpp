@@ -545,8 +545,8 @@ struct GlRenderer::Impl {
     }
 
     // Puts the 3D part on the window's framebuffer, scaled up when it is smaller. The scaling
-    // is a draw, not a blit: a software rasteriser (the browser's without a GPU) runs draws on
-    // every core but a filtered blit of the whole window on one.
+    // is a filtered draw rather than a blit, which the browser's software rasteriser (no GPU)
+    // ran slower.
     void FinishSceneTarget(int w, int h) {
         if (!sceneFbo) return;
         if (resolveFbo) {
