@@ -294,7 +294,8 @@ TEST_F(GlRendererTest, SixtyRingsAndAHudStayWithinTheDrawCallBudget) {
     AddText(l, {0, 40, kW, 40}, 30, TextAlign::Center, {{"123", {1, 1, 1, 1}}});
     Draw(l);
     const gl::FrameStats& st = renderer_->stats();
-    EXPECT_EQ(st.instances, 600);
+    EXPECT_EQ(st.instances + st.culled, 600) << "every mesh drawn or, wholly outside the view, left out";
+    EXPECT_GT(st.instances, 200);
     EXPECT_LE(st.sceneCalls, 20);
     EXPECT_EQ(st.sceneCalls, 4) << "gradient, one call per mesh, one effects batch";
     EXPECT_LE(st.uiCalls, 10);
@@ -432,6 +433,43 @@ TEST_F(GlRendererTest, ClosedMeshesShowOnlyTheirOutsideHoweverTheyWindOrAreMirro
             }
         EXPECT_GT(green, 500) << (flip > 0 ? "from above" : "from below");
     }
+}
+
+// Meshes wholly outside the view are left out, and only those: a box moved in small steps
+// across the screen's edges (left and right, top and bottom) and past the camera is left out
+// only where, drawn as a decal (which is never left out), it leaves no ink.
+TEST_F(GlRendererTest, MeshesOutsideTheViewAreLeftOutAndOnlyThose) {
+    RingScene scene;
+    std::shared_ptr<Mesh> box = Box(false);
+    std::vector<Vec3> places;
+    for (float x = 3; x <= 9; x += 0.15f) places.insert(places.end(), {{x, 0, 0}, {-x, 0, 0}});
+    for (float z = 4; z <= 14; z += 0.2f) places.insert(places.end(), {{0, 0, z}, {0, 0, -z}});
+    for (float y = -4; y <= 14; y += 2) places.push_back({0, y, -14});  // towards and past the camera
+    int culled = 0, drawn = 0;
+    for (Vec3 at : places) {
+        DrawList l = scene.List(kW, kH, 0);
+        l.clearColor = kBg;
+        DrawMesh m;
+        m.mesh = box.get();
+        m.meshId = box->id();
+        m.meshRevision = box->revision();
+        m.world = Mat4::TRS(at, FromEulerDeg({20, 35, 0}), {1.5f, 1.5f, 1.5f});
+        m.color = {1, 1, 1, 1};
+        m.shading = Shading::Transparent;
+        l.meshes = {m};
+        Draw(l);
+        int ink = CountNot(kBg, 0, 0, kW, kH, 8);
+        l.meshes[0].shading = Shading::Lit;
+        Draw(l);
+        if (renderer_->stats().culled == 1) {
+            ++culled;
+            EXPECT_EQ(ink, 0) << "left out at " << at.x << ", " << at.y << ", " << at.z;
+        } else {
+            ++drawn;
+        }
+    }
+    EXPECT_GT(culled, 40);
+    EXPECT_GT(drawn, 40);
 }
 
 // Pixels per layout pixel: above two (a phone's screen) the 3D part renders at two per layout

@@ -1,6 +1,7 @@
 #include "platform/gl/GlRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -236,6 +237,32 @@ float Det4(const Mat4& m) {
     }
     return d;
 }
+
+// The view's six planes from the view-projection matrix (a point p is inside a plane when
+// Dot(normal, p) + d >= 0), normals of unit length.
+struct Frustum {
+    Vec3 normal[6];
+    float d[6];
+    explicit Frustum(const Mat4& vp) {
+        auto row = [&](int r) { return std::array<float, 4>{vp.m[0][r], vp.m[1][r], vp.m[2][r], vp.m[3][r]}; };
+        std::array<float, 4> w = row(3);
+        for (int i = 0; i < 6; ++i) {
+            std::array<float, 4> a = row(i / 2);
+            float s = (i % 2 == 0) ? 1.0f : -1.0f;
+            Vec3 n{w[0] + s * a[0], w[1] + s * a[1], w[2] + s * a[2]};
+            float len = Length(n);
+            float k = len > 0 ? 1 / len : 0;
+            normal[i] = n * k;
+            d[i] = (w[3] + s * a[3]) * k;
+        }
+    }
+    // False only when the sphere lies wholly outside one of the planes.
+    bool MayShow(Vec3 center, float radius) const {
+        for (int i = 0; i < 6; ++i)
+            if (Dot(normal[i], center) + d[i] < -radius) return false;
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -618,9 +645,18 @@ struct GlRenderer::Impl {
 
     void DrawOpaque(const DrawList& l, const Mat4& vp, ColorRGBA bottom, ColorRGBA top, FrameStats& st) {
         opaque.clear();
-        for (const DrawMesh& m : l.meshes)
-            if (m.mesh && (m.shading == Shading::Lit || m.shading == Shading::Glossy || m.shading == Shading::Unlit))
-                opaque.push_back(&m);
+        // Meshes wholly outside the view are left out: the tower's storeys below the screen
+        // and the segments that flew off would cost their vertices for nothing.
+        const Frustum view(vp);
+        for (const DrawMesh& m : l.meshes) {
+            if (!m.mesh || !(m.shading == Shading::Lit || m.shading == Shading::Glossy || m.shading == Shading::Unlit))
+                continue;
+            const Bounds& b = m.mesh->bounds();
+            float scale = std::max({Length(m.world.GetColumn3(0)), Length(m.world.GetColumn3(1)),
+                                    Length(m.world.GetColumn3(2))});
+            if (view.MayShow(m.world.MultiplyPoint3x4(b.center), Length(b.extents) * scale)) opaque.push_back(&m);
+            else ++st.culled;
+        }
         if (opaque.empty()) return;
         // Instances of one mesh and shading next to each other, nearest to the camera first, so
         // the depth test skips the hidden pixels of the ones behind before they are shaded.
