@@ -57,7 +57,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/ComponentCast.h"
+#include "platform/Scene.h"
 #include "platform/Log.h"
 #include "platform/bullet/ColliderShape.h"
 #include "platform/bullet/Convert.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/ComponentCast.h"
+#include "platform/Scene.h"
 
 namespace rf {
 
