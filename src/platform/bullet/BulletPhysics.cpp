@@ -299,7 +299,7 @@ void BulletPhysics::RemoveCollider(Collider* c) {
     if (!r) return;
     if (r->carrier) RemoveMember(*r);
     if (r->dirty) std::erase(dirtyColliders_, r);
-    hullShapes_.Give(std::move(r->built), r->scale);
+    hullShapes_.Give(std::move(r->built));
     contacts_.Forget(c);
     c->handle.p = nullptr;
     size_t i = r->index;
@@ -490,7 +490,7 @@ void BulletPhysics::ResolveCollider(ColliderRec& c) {
     bool trigger = c.collider->isTrigger;
     if (c.carrier && (c.carrier != k || c.trigger != trigger || c.shapeDirty)) RemoveMember(c);
     c.trigger = trigger;
-    if (c.shapeDirty) hullShapes_.Give(std::exchange(c.built, {}), c.scale);
+    if (c.shapeDirty) hullShapes_.Give(std::exchange(c.built, {}));
     c.shapeDirty = false;
     if (!c.carrier) c.carrier = k;  // PlaceMember adds it
     PlaceMember(c);
@@ -573,12 +573,11 @@ void BulletPhysics::PlaceMember(ColliderRec& c) {
     bool member = c.child >= 0;
     if (!c.built.shape || Differs(scale, c.scale)) {
         bool resized = member && RescaleColliderShape(*c.collider, c.built, scale);
-        Vec3 madeFor = c.scale;
         c.scale = scale;
         if (!resized) {
             if (member) RemoveMember(c);
             c.carrier = &k;
-            hullShapes_.Give(std::exchange(c.built, {}), madeFor);
+            hullShapes_.Give(std::exchange(c.built, {}));
             c.built = hullShapes_.Take(*c.collider, scale);
             if (!c.built.shape) c.built = MakeColliderShape(*c.collider, scale);
             if (!c.built.shape)
