@@ -65,14 +65,18 @@ struct Phasor {
 struct Envelope {
     double attack, decay, fall;
     double level = -1;  // below 0 until the attack is over
-    int i = 0;
+    int i = 0;          // samples of the attack so far
 
     Envelope(double attackSeconds, double decaySeconds)
         : attack(attackSeconds), decay(decaySeconds), fall(std::exp(-1.0 / (decaySeconds * kRate))) {}
     double Next() {
+        if (level >= 0) {
+            level *= fall;
+            return level;
+        }
         double t = static_cast<double>(i++) / kRate;
         if (t < attack) return t / attack;
-        level = level < 0 ? std::exp(-(t - attack) / decay) : level * fall;
+        level = std::exp(-(t - attack) / decay);
         return level;
     }
 };
@@ -211,7 +215,10 @@ Buffer FireLoop() {
         double flutter = 0.75 + 0.25 * slow.s * slower.s;
         double rumble = 0.3 * low.s + 0.15 * lower.s;
         b[i] = roar[i] * flutter * 2.2 + rumble;
-        for (Phasor* p : {&slow, &slower, &low, &lower}) p->Turn();
+        slow.Turn();
+        slower.Turn();
+        low.Turn();
+        lower.Turn();
     }
     // Crackles: short decaying clicks at fixed places, each wholly inside the loop.
     const double fall = std::exp(-1 / (0.004 * kRate));
@@ -230,15 +237,20 @@ Buffer FireLoop() {
 
 // A note with a few harmonics and a soft decay; f in Hz.
 void AddNote(Buffer& b, double start, double dur, double f, double gain, double decay) {
-    size_t s0 = static_cast<size_t>(Samples(start));
-    size_t len = static_cast<size_t>(Samples(dur));
+    size_t s0 = std::min(static_cast<size_t>(Samples(start)), b.size());
+    size_t len = std::min(static_cast<size_t>(Samples(dur)), b.size() - s0);
+    // The release fades the last 30 ms so that the note does not end in a click; before it
+    // the factor is 1.
+    auto release = [dur](size_t i) { return std::max(0.0, std::min(1.0, (dur - static_cast<double>(i) / kRate) / 0.03)); };
+    size_t fadeFrom = len;
+    while (fadeFrom > 0 && release(fadeFrom - 1) < 1) --fadeFrom;
     Phasor tone = Phasor::Tone(f);
     Envelope env(0.006, decay);
-    for (size_t i = 0; i < len && s0 + i < b.size(); ++i) {
-        double t = static_cast<double>(i) / kRate;
+    double* out = b.data() + s0;
+    for (size_t i = 0; i < len; ++i) {
         double partials = tone.s + 0.3 * tone.Sin2() + 0.1 * tone.Sin3();
-        double release = std::min(1.0, (dur - t) / 0.03);  // no click at the note's end
-        b[s0 + i] += gain * partials * env.Next() * std::max(0.0, release);
+        double v = gain * partials * env.Next();
+        out[i] += i < fadeFrom ? v : v * release(i);
         tone.Turn();
     }
 }
@@ -314,8 +326,8 @@ std::shared_ptr<AudioClip> Make(const std::string& name) {
         Buffer b = r.make();
         auto clip = std::make_shared<AudioClip>();
         clip->sampleRate = kRate;
-        clip->samples.reserve(b.size());
-        for (double v : b) clip->samples.push_back(ToSample(v));
+        clip->samples.resize(b.size());
+        for (size_t i = 0; i < b.size(); ++i) clip->samples[i] = ToSample(b[i]);
         return clip;
     }
     return nullptr;
