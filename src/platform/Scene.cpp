@@ -93,6 +93,13 @@ void SceneObject::SetLocalRotation(Quat r) {
     MarkWorldDirty();
 }
 
+void SceneObject::SetLocalPlacement(Vec3 p, Quat r) {
+    localPos_ = p;
+    localRot_ = NormalizeQ(r);
+    ++localRevision_;
+    MarkWorldDirty();
+}
+
 void SceneObject::SetLocalScale(Vec3 s) {
     localScale_ = s;
     ++localRevision_;

@@ -156,6 +156,8 @@ public:
     Vec3 localScale() const { return localScale_; }
     void SetLocalPosition(Vec3 p);
     void SetLocalRotation(Quat r);
+    // Both at once: one placement change.
+    void SetLocalPlacement(Vec3 p, Quat r);
     void SetLocalScale(Vec3 s);
     Vec3 localEulerAngles() const { return ToEulerDeg(localRot_); }  // degrees
     void SetLocalEulerAngles(Vec3 deg) { SetLocalRotation(FromEulerDeg(deg)); }

@@ -859,14 +859,15 @@ struct BulletPhysics::FreeFlight {
 
 void BulletPhysics::FinishStep(float dt) {
     // Results are written in the parent's frame. The debris of a ring shares one parent, whose
-    // frame is worked out once (parents are written before their children); often it is the
-    // world's own.
+    // frame is worked out once (parents are written before their children, so a frame read
+    // here is final); often it is the world's own. Debris shares its drags too.
     const SceneObject* lastParent = nullptr;
     bool parentIsWorld = true;
     Mat4 parentInverse;
     Quat parentTurn;
     const FreeFlight flight(dt);
     const float capSquared = kMaxAngularVelocity * kMaxAngularVelocity;
+    float lastDrag = -1, keptSpeed = 1;
     float lastAngularDrag = -1, keptSpin = 1;
     for (Carrier* k : dynamics_) {
         btRigidBody* rb = k->rigid.get();
@@ -883,10 +884,16 @@ void BulletPhysics::FinishStep(float dt) {
             rb->setGravity(b->useGravity ? ToBt(gravity_) : btVector3(0, 0, 0));
             k->moving = k->userMove = k->clamped = false;
         }
-        if (b->drag > 0) rb->setLinearVelocity(rb->getLinearVelocity() / (1 + b->drag * dt));
+        if (b->drag > 0) {
+            if (b->drag != lastDrag) {
+                lastDrag = b->drag;
+                keptSpeed = 1 / (1 + lastDrag * dt);  // as Bullet divides a vector: by its inverse
+            }
+            rb->setLinearVelocity(rb->getLinearVelocity() * keptSpeed);
+        }
         btVector3 w = rb->getAngularVelocity();
         if (b->angularDrag > 0) {
-            if (b->angularDrag != lastAngularDrag) {  // the same for a whole ring's debris
+            if (b->angularDrag != lastAngularDrag) {
                 lastAngularDrag = b->angularDrag;
                 keptSpin = 1 / (1 + lastAngularDrag * dt);
             }
@@ -918,12 +925,15 @@ void BulletPhysics::FinishStep(float dt) {
         }
         Vec3 local = parentIsWorld ? p : parentInverse.MultiplyPoint3x4(p);
         Quat turn = parentIsWorld ? q : NormalizeQ(parentTurn * q);
-        if ((b->constraints & kFreezeRotation) != kFreezeRotation && !(turn == o->localRotation()))
-            o->SetLocalRotation(turn);
-        if (!(local == o->localPosition())) o->SetLocalPosition(local);
+        bool turned = (b->constraints & kFreezeRotation) != kFreezeRotation && !(turn == o->localRotation());
+        bool moved = !(local == o->localPosition());
+        if (turned && moved) o->SetLocalPlacement(local, turn);
+        else if (turned) o->SetLocalRotation(turn);
+        else if (moved) o->SetLocalPosition(local);
         if (!k->free) PlaceParts(*k);
+        // Its ancestors, if they move, are dynamic bodies written before it.
+        k->frameRev = ChainRevision(o, nullptr);
     }
-    for (Carrier* k : dynamics_) k->frameRev = ChainRevision(k->frame(), nullptr);
 }
 
 // ---------------------------------------------------------------- stepping
