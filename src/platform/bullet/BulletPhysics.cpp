@@ -209,7 +209,13 @@ btTransform BulletPhysics::Carrier::Transform() const {
 // ---------------------------------------------------------------- set-up
 
 BulletPhysics::BulletPhysics() {
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools hold 4096 contact manifolds and 4096 pair algorithms by default, about 4 MB
+    // written at start; the game meets a few solids at once. Past its pool Bullet allocates
+    // from the heap, so this is no limit.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
