@@ -200,21 +200,21 @@ Buffer FireStart() {
 Buffer FireLoop() {
     const double len = 1.0;
     const size_t n = static_cast<size_t>(Samples(len));
-    Buffer raw(n);
-    Noise noise(41);
-    for (double& v : raw) v = noise();
-    Buffer roar(n);
-    LowPass lp(700);
-    for (int pass = 0; pass < 2; ++pass)
-        for (size_t i = 0; i < n; ++i) roar[i] = lp(raw[i]);
-    Noise pops(53);
+    // One buffer for all: the noise, then the filtered noise (the first round only brings
+    // the filter's state round), then the sound.
     Buffer b(n);
+    Noise noise(41);
+    for (double& v : b) v = noise();
+    LowPass lp(700);
+    for (double v : b) lp(v);
+    for (double& v : b) v = lp(v);
+    Noise pops(53);
     Phasor slow = Phasor::Tone(7 / len), slower = Phasor::Tone(3 / len);
     Phasor low = Phasor::Tone(55), lower = Phasor::Tone(83);
     for (size_t i = 0; i < n; ++i) {
         double flutter = 0.75 + 0.25 * slow.s * slower.s;
         double rumble = 0.3 * low.s + 0.15 * lower.s;
-        b[i] = roar[i] * flutter * 2.2 + rumble;
+        b[i] = b[i] * flutter * 2.2 + rumble;
         slow.Turn();
         slower.Turn();
         low.Turn();
