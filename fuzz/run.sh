@@ -6,12 +6,13 @@
 #   fuzz/run.sh [SECONDS_PER_TARGET]      (default 60)
 #
 # A crash stops that target, leaves the input as build/fuzz/crash-* and makes the script
-# exit 1. The per-target log is build/fuzz/<target>.log.
+# exit 1. The per-target log is build/fuzz/<target>.log; fuzz/<target>.options, where there
+# is one, holds extra libFuzzer flags for that target (such as -max_len).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build="$root/build/fuzz"
-targets="fuzz_dep_text fuzz_dep_binary fuzz_bundle_file fuzz_rich_text fuzz_remote_settings"
+targets="fuzz_dep_text fuzz_dep_binary fuzz_bundle_file fuzz_rich_text fuzz_remote_settings fuzz_prefs_file"
 
 cmake -S "$root" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -22,7 +23,9 @@ cmake --build "$build" -j"$(nproc)" --target $targets >"$build/build.log" 2>&1 |
 status=0
 for t in $targets; do
   mkdir -p "$build/corpus/$t"
-  if (cd "$build" && "./$t" -max_total_time="$seconds" -print_final_stats=1 \
+  options=$(cat "$root/fuzz/$t.options" 2>/dev/null || true)
+  # shellcheck disable=SC2086 # the options are separate words
+  if (cd "$build" && "./$t" $options -max_total_time="$seconds" -print_final_stats=1 \
         "corpus/$t" "$root/fuzz/seeds/$t") >"$build/$t.log" 2>&1; then
     result=ok
   else

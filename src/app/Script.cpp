@@ -1,9 +1,9 @@
 #include "app/Script.h"
 
-#include <charconv>
 #include <cmath>
 #include <sstream>
 
+#include "platform/NumberText.h"
 #include "platform/Resources.h"
 
 namespace rf::app {
@@ -35,8 +35,7 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
         ScriptEvent ev;
         ev.line = number;
         const std::string& t = w[0];
-        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), ev.time);
-        if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(ev.time) || ev.time < 0)
+        if (!NumberText::ParseReal(t, ev.time) || ev.time < 0)
             fail("expected a time in seconds (0 or more) first, got '" + t + "'");
         if (!events.empty() && ev.time < events.back().time)
             fail("time " + t + " is before the previous line's");

@@ -33,6 +33,9 @@ struct DrawCamera {
     Vec3 position;    // world
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.1f, farClip = 200;
+    // Lit meshes blend into the background between these view distances (world units), so
+    // the far end of the tower fades out instead of ending in a hard edge.
+    float fogStart = 1e9f, fogEnd = 2e9f;
 };
 
 struct DrawMesh {
@@ -53,6 +56,8 @@ struct DrawParticle {
     Vec3 position;
     float size = 0.1f;  // world units, full width
     ColorRGBA color;
+    bool additive = false;  // adds light (fire) instead of covering
+    bool shard = false;     // a hard-edged chip instead of a soft disc
 };
 
 // A ribbon through points in world space, newest last; it fades from start to end colour.

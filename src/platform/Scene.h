@@ -242,6 +242,9 @@ private:
 
 class PhysicsServer;
 class AudioServer;
+class RenderServer;
+class FrameHistory;
+struct DrawList;
 class InputSource;
 
 // Owns the scene graph, the templates, the clocks, the scheduled calls and the servers,
@@ -327,6 +330,20 @@ public:
     void SetPhysics(std::unique_ptr<PhysicsServer> p);
     AudioServer* audio() const { return audio_.get(); }
     void SetAudio(std::unique_ptr<AudioServer> a);
+    // The drawing phase: with a render server set, each frame builds its draw list for a
+    // viewport of width x height pixels and hands it to the server. Without one nothing is
+    // drawn and nothing is simulated for drawing.
+    RenderServer* render() const { return render_.get(); }
+    void SetRender(std::unique_ptr<RenderServer> r);
+    void SetViewport(int width, int height);
+    int viewportWidth() const { return viewportW_; }
+    int viewportHeight() const { return viewportH_; }
+    // The last frame's draw list (empty until a frame has been drawn).
+    const DrawList& drawList() const { return *drawList_; }
+    // What drawing remembers between frames (the bodies' poses at the last fixed step).
+    FrameHistory& frameHistory() { return *history_; }
+    // How far the frame's time lies past the end of the last fixed step, in steps (0..1).
+    float stepInterpolation() const { return static_cast<float>(fixedAccum_ / fixedDt_); }
 
     // Sources polled in the input phase of each frame, in the order added; not owned.
     void AddInputSource(InputSource* source);
@@ -427,6 +444,10 @@ private:
     std::unique_ptr<PhysicsServer> physics_;
     std::vector<ContactEvent> contacts_;  // of the last physics step, kept for its capacity
     std::unique_ptr<AudioServer> audio_;
+    std::unique_ptr<RenderServer> render_;
+    std::unique_ptr<FrameHistory> history_;
+    std::unique_ptr<DrawList> drawList_;
+    int viewportW_ = 540, viewportH_ = 960;
     std::vector<InputSource*> inputSources_;
     RandomSource random_;
 };

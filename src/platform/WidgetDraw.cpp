@@ -25,6 +25,10 @@ void AppendImage(const LaidOutWidget& w, DrawList& out) {
     d.rect = w.rect;
     d.color = img.color;
     d.sprite = img.sprite.get();
+    if (d.sprite && d.sprite->texture) {
+        d.spriteTextureId = d.sprite->texture->id();
+        d.spriteTextureRevision = d.sprite->texture->revision();
+    }
     d.cornerRadius = img.cornerRadius * w.scale;
     d.fillAmount = img.fillAmount;
     d.fillMethod = img.fillMethod;

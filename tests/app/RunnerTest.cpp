@@ -175,6 +175,24 @@ TEST(FlagsTest, GoodCommandLines) {
              EXPECT_EQ(o.screenHeight, 1600);
              EXPECT_EQ(o.remoteSettingsUrl, "http://127.0.0.1:8080/s.json");
          }},
+        {{}, [](const Options& o) {
+             EXPECT_FALSE(o.screenGiven);
+             EXPECT_FALSE(o.fullscreen);
+             EXPECT_FALSE(o.quality);
+             EXPECT_TRUE(o.screenshots.empty());
+         }},
+        {{"--screen", "1080x1920", "--fullscreen", "--quality", "0"}, [](const Options& o) {
+             EXPECT_TRUE(o.screenGiven);
+             EXPECT_TRUE(o.fullscreen);
+             EXPECT_EQ(o.quality, 0);
+         }},
+        {{"--screenshot", "2.5:b.png", "--screenshot=0:a.png", "--screenshot", "2.5:c:d.png"}, [](const Options& o) {
+             ASSERT_EQ(o.screenshots.size(), 3u);
+             EXPECT_EQ(o.screenshots[0].file, "a.png") << "in time order";
+             EXPECT_EQ(o.screenshots[1].time, 2.5);
+             EXPECT_EQ(o.screenshots[1].file, "b.png");
+             EXPECT_EQ(o.screenshots[2].file, "c:d.png") << "the file after the first colon";
+         }},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -222,6 +240,13 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
         {{"--remote-settings", "ftp://a.io/s.json"},
          "--remote-settings: expected an http:// or https:// address, got 'ftp://a.io/s.json' (not an http"},
         {{"--remote-settings", "https://"}, "--remote-settings: expected an http:// or https:// address"},
+        {{"--screenshot", "a.png"}, "--screenshot: expected TIME:FILE"},
+        {{"--screenshot", "-1:a.png"}, "--screenshot: expected TIME:FILE"},
+        {{"--screenshot", "2:"}, "--screenshot: expected TIME:FILE"},
+        {{"--quality", "3"}, "--quality: expected a whole number from 0 to 2, got '3'"},
+        {{"--fullscreen=1"}, "--fullscreen: takes no value"},
+        {{"--headless", "--frames", "9", "--screenshot", "1:a.png"},
+         "--headless: screenshots and the window's flags need the window"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -237,7 +262,7 @@ TEST(FlagsTest, HelpNamesEveryFlag) {
     std::string help = HelpText();
     for (const char* flag : {"--headless", "--fps", "--frames", "--seconds", "--seed", "--data-dir", "--content",
                              "--trace", "--script", "--audio-out", "--autoplay", "--levels", "--help", "--screen",
-                             "--remote-settings"})
+                             "--remote-settings", "--fullscreen", "--screenshot", "--quality"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
@@ -402,7 +427,12 @@ TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
         std::function<void(Options&)> change;
         std::string message;
     } cases[] = {
-        {"no window", [](Options& o) { o.headless = false; }, "ringfall: this build has no window"},
+        {"no display for the window",
+         [](Options& o) {
+             o.headless = false;
+             setenv("SDL_VIDEODRIVER", "no-such-display", 1);
+         },
+         "ringfall: no display to open a window on"},
         {"missing script", [](Options& o) { o.scriptFile = "/nonexistent/x.script"; },
          "ringfall: /nonexistent/x.script: cannot read the script file"},
         {"bad script line", [&](Options& o) { o.scriptFile = badScript; },
@@ -422,12 +452,16 @@ TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
          },
          "ringfall: --autoplay: autoplay not available in this build"},
     };
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    std::string savedDriver = driver ? driver : "";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Options o = Probe("setup");
         c.change(o);
         std::ostringstream e;
         EXPECT_EQ(app::Run(o, e), 2);
+        if (savedDriver.empty()) unsetenv("SDL_VIDEODRIVER");
+        else setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
         std::string text = e.str();
         EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
         EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line: " << text;

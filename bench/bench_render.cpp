@@ -1,0 +1,167 @@
+// The renderer's CPU time for a frame of play at 1080 x 1920: building the draw list from the
+// real game scene (60 rings in view, debris, chips, fire, the trail, splats, a HUD) and
+// submitting it to the GL renderer, measured apart from the GPU's work (Mesa's llvmpipe here,
+// through SDL's offscreen driver); then the whole frame with the GPU's work, and the start of
+// the program to its first drawn frame.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "ball/EnemyCollision.h"
+#include "ball/PlayerController.h"
+#include "ball/PlayerMover.h"
+#include "flow/GameController.h"
+#include "platform/Content.h"
+#include "platform/DrawList.h"
+#include "platform/Prefs.h"
+#include "platform/Render.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/bullet/Bullet.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/headless/HeadlessAudio.h"
+#include "platform/sdl/SdlWindow.h"
+#include "PlayFrame.h"
+#include "state/GlobalDataCenter.h"
+#include "tower/Enemy.h"
+#include "tower/LevelController.h"
+
+namespace {
+
+using namespace rf;
+using namespace rf::bench;
+
+void UseOffscreenVideo() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!getenv("XDG_RUNTIME_DIR")) {
+        std::string dir = "/tmp/ringfall-bench-xdg-" + std::to_string(getuid());
+        mkdir(dir.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    }
+}
+
+// The window first (a base made before the frame), so its context exists for the renderer.
+struct OffscreenWindow {
+    std::unique_ptr<SdlWindow> window;
+};
+
+// The frame of play in an offscreen window on Mesa's llvmpipe.
+struct RenderedGame : OffscreenWindow, PlayFrame {
+    RenderedGame() : PlayFrame(MakeRenderer(window)) {}
+
+    static std::unique_ptr<gl::GlRenderer> MakeRenderer(std::unique_ptr<SdlWindow>& window) {
+        UseOffscreenVideo();
+        WindowOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.vsync = false;
+        std::string why;
+        window = SdlWindow::Open(o, &why);
+        if (!window) {
+            std::fprintf(stderr, "no window: %s\n", why.c_str());
+            std::exit(1);
+        }
+        return std::make_unique<gl::GlRenderer>(Fonts(), window->es());
+    }
+};
+
+void Report(benchmark::State& state, RenderedGame& g) {
+    const gl::FrameStats& st = g.renderer->stats();
+    state.counters["scene_calls"] = st.sceneCalls;
+    state.counters["ui_calls"] = st.uiCalls;
+    state.counters["meshes"] = st.instances;
+    state.counters["particles"] = static_cast<double>(g.list.particles.size());
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    state.counters["max_rss_MB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
+}
+
+// CPU time to build and submit one frame of play; the game's frame and the GPU's work are
+// outside the timing.
+void BM_BuildAndSubmit(benchmark::State& state) {
+    RenderedGame g;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.Step();
+        g.renderer->Finish();
+        state.ResumeTiming();
+        g.BuildAndSubmit();
+        state.PauseTiming();
+        g.renderer->Finish();
+        state.ResumeTiming();
+    }
+    Report(state, g);
+}
+BENCHMARK(BM_BuildAndSubmit)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The draw list alone: what the frame costs the game's thread before any GL call.
+void BM_BuildDrawList(benchmark::State& state) {
+    RenderedGame g;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.Step();
+        state.ResumeTiming();
+        BuildDrawList(*g.scene, kW, kH, g.scene->stepInterpolation(), g.list);
+        AddHud(g.list);
+        benchmark::DoNotOptimize(g.list.meshes.data());
+    }
+    state.counters["meshes"] = static_cast<double>(g.list.meshes.size());
+    state.counters["particles"] = static_cast<double>(g.list.particles.size());
+}
+BENCHMARK(BM_BuildDrawList)->Unit(benchmark::kMicrosecond);
+
+// The same frame with the GPU's work (llvmpipe's rasterising on the CPU's cores), at each
+// quality level.
+void BM_FrameWithGpu(benchmark::State& state) {
+    RenderedGame g;
+    int saved = Quality::level();
+    Quality::SetLevel(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.Step();
+        g.renderer->Finish();
+        state.ResumeTiming();
+        g.BuildAndSubmit();
+        g.renderer->Finish();
+    }
+    Quality::SetLevel(saved);
+    Report(state, g);
+}
+BENCHMARK(BM_FrameWithGpu)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The ringfall program from its start to its first drawn frame, as it logs it ("first frame
+// drawn N ms after start"): the window, the renderer, the content and the first frame.
+void BM_StartToFirstFrame(benchmark::State& state) {
+    UseOffscreenVideo();
+    std::string bin = std::string(RINGFALL_BIN_DIR) + "/ringfall";
+    std::string dir = "/tmp/ringfall-bench-start-" + std::to_string(getpid());
+    double sum = 0;
+    int n = 0;
+    for (auto _ : state) {
+        std::string cmd = bin + " --data-dir " + dir + " --seed 1 --frames 1 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        std::string out;
+        char buf[512];
+        while (p && fgets(buf, sizeof buf, p)) out += buf;
+        if (p) pclose(p);
+        std::smatch m;
+        if (std::regex_search(out, m, std::regex("first frame drawn ([0-9]+) ms"))) {
+            sum += std::stod(m[1]);
+            ++n;
+        }
+    }
+    std::system(("rm -rf " + dir).c_str());
+    state.counters["first_frame_ms"] = n ? sum / n : -1;
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+}  // namespace
