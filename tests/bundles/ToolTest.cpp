@@ -1,5 +1,6 @@
 // Runs the ringfall-bundle program as a user would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <sys/wait.h>
 
@@ -215,6 +216,9 @@ TEST_F(Tool, InspectNamesWhereAFileIsMalformed) {
         {"too short", "ABDT", "byte 4: the file is 4 bytes, too short"},
         {"no tag", "hello world", "byte 0: no \"ABD\" tag"},
         {"unknown form", "ABDX\r\n\r\n", "byte 3: unknown form \"X\""},
+        {"unknown form that is a control byte", "ABD\x1b[2J\r\n", "byte 3: unknown form \"\\x1b\""},
+        {"a number with escapes", "ABDT\r\nd\r\nf\r\ns\r\nh\r\n\x1b]0;x\x07\r\n0\r\n-\r\n",
+         "line 6: compositeType \"\\x1b]0;x\\x07\" is not a 32-bit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -225,6 +229,13 @@ TEST_F(Tool, InspectNamesWhereAFileIsMalformed) {
         EXPECT_EQ(r.err.rfind(p.string() + ": ", 0), 0u) << r.err;  // names the file
         EXPECT_NE(r.err.find(c.what), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    }
+    // Only regular files are read: a device or a folder is refused, not read without end.
+    for (std::string path : {std::string("/dev/zero"), dir.string()}) {
+        Outcome r = Exec("inspect " + path);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, path + ": not a regular file\n");
     }
 }
 
@@ -244,11 +255,31 @@ TEST_F(Tool, PackRefusesBrokenSources) {
          {{"a/bundle.json", R"({"shortName": "x"})"}, {"a/t.txt", "t"}, {"b/bundle.json", R"({"shortName": "X"})"},
           {"b/t.txt", "t"}},
          "a second bundle with the short name \"x\""},
+        {"template nested too deep",
+         {{"a/bundle.json", R"({"shortName": "a"})"},
+          {"a/t.template.json", R"({"templates": [{"name": "T", "position": )" + std::string(200000, '[') +
+                                    std::string(200000, ']') + "}]}"}},
+         "t.template.json: line 1, column 167: arrays and objects nested deeper than 128 levels"},
+        {"two templates in one file",
+         {{"a/bundle.json", R"({"shortName": "a"})"},
+          {"a/t.template.json", R"({"templates": [{"name": "T"}, {"name": "U"}]})"}},
+         "t.template.json: expected \"templates\" to hold exactly one named template"},
+        {"a template that includes files",
+         {{"a/bundle.json", R"({"shortName": "a"})"},
+          {"a/t.template.json", R"({"include": ["/etc/passwd"], "templates": [{"name": "T"}]})"}},
+         "t.template.json: key \"include\" is not allowed in a bundle template"},
+        {"a vertex beyond float",
+         {{"a/bundle.json", R"({"shortName": "a"})"}, {"a/m.mesh.json", R"({"vertices": [[1e39, 0, 0]]})"}},
+         "m.mesh.json: vertices: 1e+39 is outside the range of a float"},
+        {"a manifest that is a pipe", {{"a/t.txt", "t"}}, "bundle.json: not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         fs::remove_all(dir / "src");
         for (auto& [name, text] : c.files) Write("src/" + name, text);
+        if (!fs::exists(dir / "src" / "a" / "bundle.json")) {
+            ASSERT_EQ(::mkfifo((dir / "src/a/bundle.json").c_str(), 0600), 0);
+        }
         Outcome r = Exec("pack " + (dir / "src").string() + " " + (dir / "out").string() + " --key 1");
         EXPECT_EQ(r.code, 1);
         EXPECT_NE(r.err.find(c.what), std::string::npos) << r.err;
