@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <set>
 
+#include "platform/Excerpt.h"
+
 namespace rf::app {
 namespace {
 
@@ -25,7 +27,7 @@ bool ParseReal(const std::string& text, double& out) {
     return ec == std::errc() && p == end && !text.empty() && std::isfinite(out);
 }
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) { return Excerpt(s, 64, '\''); }
 
 }  // namespace
 
@@ -45,7 +47,7 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
             }
         }
         if (flag == "-h") flag = "--help";
-        auto fail = [&](const std::string& msg) { r.error = flag + ": " + msg; };
+        auto fail = [&](const std::string& msg) { r.error = PrintableLine(flag, 100) + ": " + msg; };
         if (flag.rfind("--", 0) != 0) {
             r.error = "unexpected argument " + Quote(args[i]) + " (flags start with --; see --help)";
             break;
@@ -94,6 +96,8 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
             toggle(o.headless);
         } else if (flag == "--autoplay") {
             toggle(o.autoplay);
+        } else if (flag == "--verbose") {
+            toggle(o.verbose);
         } else if (flag == "--fps") {
             whole(o.fps, 1, 1000);
         } else if (flag == "--frames") {
@@ -178,6 +182,8 @@ Flags (a value goes after a space or '=', as in --fps=30):
                      Times do not go backwards; '#' starts a comment line.
   --autoplay         Let the built-in player play.
   --levels N         Levels the autoplay player plays before the run ends (1).
+  --verbose          Show every log line on the terminal. Without it only errors and
+                     notices are shown; the trace has every line either way.
   -h, --help         Show this text.
 
 Exit status: 0 when the run finished, 1 when it failed, 2 for a bad flag or an unusable file.

@@ -18,6 +18,7 @@ struct Options {
     std::string scriptFile;          // timed input lines; empty: none
     bool autoplay = false;
     int levels = 1;                  // levels the autoplay bot plays
+    bool verbose = false;            // the terminal shows every log line, not only errors and notices
     bool help = false;
 };
 

@@ -12,6 +12,7 @@
 #include "app/TraceWriter.h"
 #include "platform/Audio.h"
 #include "platform/Content.h"
+#include "platform/Excerpt.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
@@ -70,8 +71,8 @@ public:
                 case ScriptEvent::Release: Input::Touch(false); break;
                 case ScriptEvent::Click:
                     if (!Input::Click(e.control))
-                        Log::Warning("script line " + std::to_string(e.line) + ": no control \"" +
-                                     e.control + "\" took the click");
+                        Log::Notice("script line " + std::to_string(e.line) + ": no control " + Excerpt(e.control) +
+                                    " took the click");
                     break;
             }
         }
@@ -79,7 +80,7 @@ public:
 
     void WarnUndelivered() const {
         if (next_ >= events_.size()) return;
-        Log::Warning("script: " + std::to_string(events_.size() - next_) +
+        Log::Notice("script: " + std::to_string(events_.size() - next_) +
                      " event(s) from line " + std::to_string(events_[next_].line) +
                      " on come after the end of the run and were not delivered");
     }
@@ -92,8 +93,9 @@ private:
 }  // namespace
 
 int Run(const Options& o, std::ostream& err) {
+    // One line each, whatever the message quotes from files or flags.
     auto fail = [&](const std::string& msg, int code) {
-        err << "ringfall: " << msg << "\n";
+        err << "ringfall: " << PrintableLine(msg) << "\n";
         return code;
     };
     if (!o.headless) return fail("this build has no window; run with --headless (see --help)", 2);
@@ -126,8 +128,11 @@ int Run(const Options& o, std::ostream& err) {
         trace.emplace(traceFile);
         trace->Install();
     }
-    guard.logSub = Log::Subscribe([&err](Log::Level level, const std::string& msg) {
-        err << "[" << Log::LevelName(level) << "] " << msg << "\n";
+    // The developer warnings ("SN= ", "ADD RAND") come many times a second: the terminal
+    // shows errors and notices, and the rest only when asked; the trace has every line.
+    guard.logSub = Log::Subscribe([&err, verbose = o.verbose](Log::Level level, const std::string& msg) {
+        if (!verbose && level != Log::Level::Error && level != Log::Level::Notice) return;
+        err << "[" << Log::LevelName(level) << "] " << PrintableLine(msg) << "\n";
     });
 
     int seed = 0;
@@ -138,7 +143,7 @@ int Run(const Options& o, std::ostream& err) {
         // with --seed.
         Random::SeedFromClock();
         seed = Random::seed();
-        Log::Info("random seed " + std::to_string(seed));
+        Log::Notice("random seed " + std::to_string(seed));
     }
     Random::SetSeed(seed);
     Trace::Emit("run", {{"seed", seed}, {"fps", o.fps}, {"frames", o.frames ? Json(*o.frames) : Json()}});
@@ -160,14 +165,13 @@ int Run(const Options& o, std::ostream& err) {
     const double frameSeconds = 1.0 / o.fps;
     scene->inputHook = [&] { player.Deliver(static_cast<double>(scene->frameCount()) * frameSeconds); };
 
+    // A content folder without its scene is a mistake, not an empty game.
     std::string scenePath = (fs::path(Resources::ContentDir()) / "scene.json").string();
-    if (fs::exists(scenePath, ec)) {
-        try {
-            Content::LoadScene(*scene, scenePath);
-        } catch (const std::exception& e) {
-            closeScene();
-            return fail(e.what(), 2);
-        }
+    try {
+        Content::LoadScene(*scene, scenePath);
+    } catch (const std::exception& e) {
+        closeScene();
+        return fail(e.what(), 2);
     }
     if (autoplay && !autoplay(*scene, o.levels)) {
         closeScene();

@@ -2,8 +2,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/Content.h"
@@ -112,11 +110,7 @@ std::shared_ptr<AudioClip> ParseWav(const std::string& b, const std::string& lab
 }
 
 std::shared_ptr<AudioClip> LoadWav(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path + ": cannot read the sound file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseWav(ss.str(), path);
+    return ParseWav(Resources::ReadFile(path, kMaxSoundFileBytes), path);
 }
 
 namespace {

@@ -269,6 +269,9 @@ TEST_F(ContentFiles, CountsAndSizesHaveUpperBounds) {
         {"an include that is a folder", [&] { return LoadError(Put("dir.json", R"({"include": ["folder.json"]})")); },
          "folder.json: not a regular file"},
         {"71 files in one load", [&] { return LoadError(many); }, "more than 64 files in one load"},
+        {"a sound file that is a device",
+         [&] { return LoadError(Put("snd.json", R"({"assets": [{"type": "AudioClip", "name": "s", "file": "/dev/zero"}]})")); },
+         "snd.json > assets \"s\": /dev/zero: not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
