@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up and entry point: installs the missing Debian packages, configures, builds, then
 #   ./ringfall.sh play [ringfall flags]   runs the game
-#   ./ringfall.sh test                    runs every test, optimised and under ASan+UBSan
+#   ./ringfall.sh test                    runs every test, optimised and under ASan+UBSan, then
+#                                         each fuzz target for a few seconds
 #   ./ringfall.sh bench                   runs the benchmarks
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -44,6 +45,11 @@ case "$cmd" in
         if [[ "${RINGFALL_NO_ASAN:-0}" != 1 ]]; then
             build asan
             ctest --preset asan -j "$jobs"
+        fi
+        # A short run of every libFuzzer target (clang build in build/fuzz, incremental);
+        # the long runs are documented in docs/robustness.md.
+        if [[ "${RINGFALL_NO_FUZZ:-0}" != 1 ]]; then
+            FUZZ_JOBS=$jobs fuzz/run.sh "${RINGFALL_FUZZ_SECONDS:-8}"
         fi
         ;;
     bench)

@@ -1,29 +1,54 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer
-# in build/fuzz, then runs each one for a bounded time over its seeds (fuzz/seeds/<target>)
-# and its growing corpus (build/fuzz/corpus/<target>).
+# in build/fuzz (incrementally), then runs each one for a bounded time over its seeds
+# (fuzz/seeds/<target>) and its growing corpus (build/fuzz/corpus/<target>).
 #
-#   fuzz/run.sh [SECONDS_PER_TARGET]      (default 60)
+#   fuzz/run.sh [SECONDS_PER_TARGET] [TARGET...]      (default 60 seconds, every target)
 #
-# A crash stops that target, leaves the input as build/fuzz/crash-* and makes the script
-# exit 1. The per-target log is build/fuzz/<target>.log.
+# Each target gets a -max_len large enough for its inputs to reach the nesting and size
+# limits of what it reads (the content targets run under the small limits of FuzzLimits.h),
+# and a dictionary of its format's words where one helps. A crash, leak, sanitizer report or
+# a run of more than 10 s on one input stops that target, leaves the input as
+# build/fuzz/crash-* (or leak-*, timeout-*) and makes the script exit 1. The per-target log
+# is build/fuzz/<target>.log. FUZZ_JOBS sets the build's parallel jobs (default 5).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
+[ $# -gt 0 ] && shift
 build="$root/build/fuzz"
-targets="fuzz_dep_text fuzz_dep_binary fuzz_bundle_file"
+all="fuzz_content fuzz_levels fuzz_script fuzz_dep_text fuzz_dep_binary fuzz_bundle_file"
+targets=${*:-$all}
 
-cmake -S "$root" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DRINGFALL_FUZZ=ON -DRINGFALL_SANITIZE=ON -DRINGFALL_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target $targets >"$build/build.log" 2>&1 ||
+# The options of one target: -max_len and the dictionary.
+options() {
+  case "$1" in
+    fuzz_content) echo "-max_len=65536 -dict=$root/fuzz/dicts/content.dict" ;;
+    fuzz_bundle_file) echo "-max_len=65536" ;;
+    fuzz_levels) echo "-max_len=16384 -dict=$root/fuzz/dicts/levels.dict" ;;
+    fuzz_script) echo "-max_len=16384 -dict=$root/fuzz/dicts/script.dict" ;;
+    fuzz_dep_text | fuzz_dep_binary) echo "-max_len=65536" ;;
+    *) echo "fuzz/run.sh: unknown target $1" >&2; exit 2 ;;
+  esac
+}
+
+mkdir -p "$build"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DRINGFALL_FUZZ=ON -DRINGFALL_SANITIZE=ON -DRINGFALL_BENCH=OFF >"$build/configure.log" 2>&1 ||
+    { cat "$build/configure.log"; exit 1; }
+fi
+# shellcheck disable=SC2086
+cmake --build "$build" -j"${FUZZ_JOBS:-5}" --target $targets >"$build/build.log" 2>&1 ||
   { cat "$build/build.log"; exit 1; }
 
 status=0
 for t in $targets; do
+  opts=$(options "$t")
   mkdir -p "$build/corpus/$t"
-  if (cd "$build" && "./$t" -max_total_time="$seconds" -print_final_stats=1 \
-        "corpus/$t" "$root/fuzz/seeds/$t") >"$build/$t.log" 2>&1; then
+  # shellcheck disable=SC2086
+  if (cd "$build" && ASAN_OPTIONS=detect_leaks=1 "./$t" -max_total_time="$seconds" -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=1 $opts "corpus/$t" "$root/fuzz/seeds/$t") >"$build/$t.log" 2>&1; then
     result=ok
   else
     result=FAILED
@@ -31,5 +56,6 @@ for t in $targets; do
   fi
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/$t.log" | grep -o '[0-9]*$' || echo "?")
   echo "$t: $result, $runs executions in ${seconds} s"
+  [ "$result" = ok ] || tail -n 40 "$build/$t.log"
 done
 exit $status

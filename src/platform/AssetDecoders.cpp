@@ -5,8 +5,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/Content.h"
 #include "platform/Excerpt.h"
 #include "platform/Json.h"
+#include "platform/Resources.h"
 
 namespace rf::AssetDecoders {
 
@@ -81,8 +83,8 @@ uint32_t U32(const uint8_t* p) {
 }  // namespace
 
 std::shared_ptr<Mesh> DecodeMesh(std::span<const uint8_t> bytes) {
-    if (bytes.size() > kMaxMeshBytes)
-        throw std::runtime_error("larger than the limit of " + std::to_string(kMaxMeshBytes >> 20) + " MiB");
+    size_t limit = Content::CurrentLimits().fileBytes;
+    if (bytes.size() > limit) throw std::runtime_error("larger than the limit of " + Resources::SizeText(limit));
     Json doc = ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!doc.is_object()) throw std::runtime_error("expected a JSON object");
     for (auto it = doc.begin(); it != doc.end(); ++it)

@@ -20,20 +20,23 @@ std::string Position(std::string_view text, size_t pos) {
     return "line " + std::to_string(line) + ", column " + std::to_string(pos - lineStart + 1) + ": ";
 }
 
-// The library's reason without its own position and with its quotation of the input
-// ("; last read: '...'", which can be a whole megabyte string) cut to an excerpt.
+// The library's reason without its own tag and position, and with its quotation of the
+// input ("last read: '...'", "parsing '...'", which can be a whole megabyte string) cut to
+// an excerpt.
 std::string Reason(const std::string& what) {
     std::string r = what;
-    size_t at = r.find("parse error");
-    if (at != std::string::npos) {
-        size_t colon = r.find(": ", at);
-        r = colon == std::string::npos ? r.substr(at) : r.substr(colon + 2);
+    if (r.rfind("[json.exception.", 0) == 0 && r.find("] ") != std::string::npos) r = r.substr(r.find("] ") + 2);
+    if (r.rfind("parse error", 0) == 0) {
+        size_t colon = r.find(": ");
+        if (colon != std::string::npos) r = r.substr(colon + 2);
     }
-    const std::string lastRead = "; last read: '";
-    if (size_t q = r.find(lastRead); q != std::string::npos) {
-        std::string token = r.substr(q + lastRead.size());
+    for (const std::string quoted : {"last read: '", "parsing '"}) {
+        size_t q = r.find(quoted);
+        if (q == std::string::npos) continue;
+        std::string token = r.substr(q + quoted.size());
         if (!token.empty() && token.back() == '\'') token.pop_back();
-        r = r.substr(0, q) + "; last read: " + Excerpt(token, 40);
+        r = r.substr(0, q + quoted.size() - 1) + Excerpt(token, 40);
+        break;
     }
     return PrintableLine(r, 300);
 }
@@ -65,6 +68,9 @@ Json ParseJson(std::string_view text) {
         return Json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {
         throw JsonError("malformed JSON: " + Position(text, e.byte > 0 ? e.byte - 1 : 0) + Reason(e.what()));
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double ("1e400" reads as infinity, "1e3080" overflows).
+        throw JsonError("malformed JSON: " + Reason(e.what()));
     }
 }
 

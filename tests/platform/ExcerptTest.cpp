@@ -51,7 +51,9 @@ TEST(ExcerptTest, JsonReadsNumbersOnlyWhenTheyFit) {
         int i = 0;
         EXPECT_EQ(JsonFloat(j, f), c.isFloat);
         EXPECT_EQ(JsonInt(j, i), c.isInt);
-        if (c.isInt) EXPECT_EQ(std::to_string(i), c.text);
+        if (c.isInt) {
+            EXPECT_EQ(std::to_string(i), c.text);
+        }
     }
 }
 
@@ -64,6 +66,8 @@ TEST(ExcerptTest, JsonErrorsGivePositionAndNoRawInput) {
         {std::string(129, '[') + std::string(129, ']'), "line 1, column 129: arrays and objects nested deeper than 128"},
         {"[\"]]]]\", " + std::string(127, '[') + std::string(127, ']') + "]", ""},  // brackets in strings do not count
         {"\"" + std::string(100000, 'q'), "last read: \"\\\"qqqqqqq"},
+        {"[1, 1e3080]", "malformed JSON: number overflow parsing \"1e3080\""},
+        {"[1e3" + std::string(100000, '0') + "]", "malformed JSON: number overflow parsing \"1e30000000000000000000000000000000000000..."},
         {"[\x1b[31m]", "malformed JSON: line 1, column 2: syntax error while parsing value - invalid literal; last read: \"[<U+001B>\""},
     };
     for (const Case& c : cases) {
