@@ -10,7 +10,10 @@
 # and a dictionary of its format's words where one helps. A crash, leak, sanitizer report or
 # a run of more than 10 s on one input stops that target, leaves the input as
 # build/fuzz/crash-* (or leak-*, timeout-*) and makes the script exit 1. The per-target log
-# is build/fuzz/<target>.log. FUZZ_JOBS sets the build's parallel jobs (default 5).
+# is build/fuzz/<target>.log. FUZZ_JOBS sets the build's parallel jobs (default 5);
+# FUZZ_RUNS=N also stops a target after N executions. The long runs of docs/robustness.md:
+#
+#   FUZZ_RUNS=10000000 fuzz/run.sh 3600        (each target: 10 million executions or 1 hour)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -47,7 +50,7 @@ for t in $targets; do
   opts=$(options "$t")
   mkdir -p "$build/corpus/$t"
   # shellcheck disable=SC2086
-  if (cd "$build" && ASAN_OPTIONS=detect_leaks=1 "./$t" -max_total_time="$seconds" -timeout=10 \
+  if (cd "$build" && ASAN_OPTIONS=detect_leaks=1 "./$t" -max_total_time="$seconds" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 $opts "corpus/$t" "$root/fuzz/seeds/$t") >"$build/$t.log" 2>&1; then
     result=ok
   else
@@ -55,7 +58,8 @@ for t in $targets; do
     status=1
   fi
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/$t.log" | grep -o '[0-9]*$' || echo "?")
-  echo "$t: $result, $runs executions in ${seconds} s"
+  took=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$build/$t.log" | grep -o '[0-9]* second' || echo "${seconds} second")
+  echo "$t: $result, $runs executions in ${took}s"
   [ "$result" = ok ] || tail -n 40 "$build/$t.log"
 done
 exit $status
