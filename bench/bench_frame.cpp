@@ -17,6 +17,8 @@
 #include "state/GlobalDataCenter.h"
 #include "tower/Enemy.h"
 #include "tower/LevelController.h"
+#include "platform/bullet/Bullet.h"
+#include "platform/headless/HeadlessAudio.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 
 #include "platform/Physics.h"
 #include "platform/Scene.h"
+#include "platform/bullet/Bullet.h"
 
 namespace {
 

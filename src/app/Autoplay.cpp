@@ -50,10 +50,12 @@ constexpr float kDriveProgress = 0.01f, kBlockedDrive = 0.15f;
 // Game time without a smash or a finish after which the player gives up, seconds.
 constexpr float kStuckSeconds = 90;
 
-class AutoPlayer {
+class AutoPlayer : public InputSource {
 public:
     AutoPlayer(Scene& scene, int levels, unsigned seed)
         : scene_(scene), levels_(levels), rng_(seed) {}
+
+    void Poll(Scene&) override { Step(); }
 
     // One decision, in the input phase of a frame.
     void Step() {
@@ -255,25 +257,19 @@ private:
     float screenSince_ = 0;
 };
 
-bool StartAutoplay(Scene& scene, int levels) {
+std::unique_ptr<InputSource> StartAutoplay(Scene& scene, int levels) {
     GameController* gc = GameController::Instance();
     if (!gc || !gc->MPlayerMover || !gc->MLevelController || !UIController::Instance()) {
         Log::Error("autoplay: the scene has no game controller with a ball, a tower and a UI controller");
-        return false;
+        return nullptr;
     }
     if (levels < 1) {
         Log::Error("autoplay: --levels must be 1 or more");
-        return false;
+        return nullptr;
     }
     // Its own generator, seeded from the shared one, so the bot's slips do not change the
     // towers that the shared source draws.
-    auto bot = std::make_shared<AutoPlayer>(scene, levels, static_cast<unsigned>(Random::seed()));
-    std::function<void()> previous = scene.inputHook;
-    scene.inputHook = [previous, bot] {
-        if (previous) previous();
-        bot->Step();
-    };
-    return true;
+    return std::make_unique<AutoPlayer>(scene, levels, static_cast<unsigned>(Random::seed()));
 }
 
 const AutoplayRegistration kRegistration(&StartAutoplay);

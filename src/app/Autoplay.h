@@ -6,15 +6,16 @@
 // A build without one has a null hook, and --autoplay then fails with an error.
 #pragma once
 
-namespace rf {
-class Scene;
-}
+#include <memory>
+
+#include "platform/Input.h"
 
 namespace rf::app {
 
-// Sets the player going on the loaded scene, to play levels levels; false when it cannot
-// (the scene lacks what it needs), after logging why. Called once, before the first frame.
-using AutoplayStart = bool (*)(Scene& scene, int levels);
+// Makes the player for the loaded scene, to play levels levels: an input source the
+// application polls every frame. nullptr when it cannot play (the scene lacks what it needs),
+// after logging why. Called once, before the first frame.
+using AutoplayStart = std::unique_ptr<InputSource> (*)(Scene& scene, int levels);
 
 // The registered start function; nullptr until a player registers.
 AutoplayStart& AutoplayHook();

@@ -127,6 +127,8 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
             text(o.traceFile, "file name");
         } else if (flag == "--script") {
             text(o.scriptFile, "file name");
+        } else if (flag == "--audio-out") {
+            text(o.audioOut, "file name");
         } else {
             r.error = "unknown flag " + Quote(flag) + " (see --help)";
         }
@@ -180,6 +182,9 @@ Flags (a value goes after a space or '=', as in --fps=30):
                        1.60 release        finger up
                        7.0 click restart   press the control named restart
                      Times do not go backwards; '#' starts a comment line.
+  --audio-out FILE   Write the run's sound to FILE, a 16-bit stereo 44.1 kHz WAV mixed in step
+                     with the game clock (the same run gives the same file), instead of playing
+                     it on the sound device.
   --autoplay         Let the built-in player play.
   --levels N         Levels the autoplay player plays before the run ends (1).
   --verbose          Show every log line on the terminal. Without it only errors and

@@ -16,6 +16,7 @@ struct Options {
     std::string contentDir;          // empty: the built-in content folder
     std::string traceFile;           // JSON Lines trace; empty: none
     std::string scriptFile;          // timed input lines; empty: none
+    std::string audioOut;            // WAV file of the run's whole mix; empty: none
     bool autoplay = false;
     int levels = 1;                  // levels the autoplay bot plays
     bool verbose = false;            // the terminal shows every log line, not only errors and notices

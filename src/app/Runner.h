@@ -1,5 +1,5 @@
-// The ringfall program's run: sets up the platform services from the options, loads the
-// scene, runs the frame loop and tears everything down again.
+// The headless program: the application ticked at the options' frame rate, as fast as the
+// machine goes, until the run is over.
 #pragma once
 
 #include <ostream>
@@ -10,8 +10,8 @@ namespace rf::app {
 
 // Runs the game as the options say and returns the exit status (0 done, 1 failed, 2 bad
 // setup such as an unreadable file). Messages for the user go to err, one line each.
-// Global services (trace sink, log listeners, preference store, input handlers, data and
-// content folders) are as before when it returns.
+// Process-wide services (trace sink, log listeners, preference store, input handlers, data
+// and content folders) are as before when it returns.
 int Run(const Options& options, std::ostream& err);
 
 }  // namespace rf::app

@@ -34,11 +34,7 @@ constexpr int kContinueAfter = 10;    // a continue needs more smashes than this
 constexpr float kWarnFill = 0.2f;     // fire meter level under which the warning shows
 }  // namespace
 
-GameController::GameController() { _instance = this; }
-
-GameController::GameController(const GameController& o) : ComponentOf<GameController>(o) {
-    _instance = this;
-}
+void GameController::OnCreate() { _instance = this; }
 
 GameController::~GameController() {
     if (_instance == this) _instance = nullptr;
@@ -49,9 +45,6 @@ void GameController::OnDestroy() {
 }
 
 void GameController::Awake() {
-    // The live controller of the scene takes the instance back from any copy made since
-    // (a template's, or one a loader made only to learn the type).
-    _instance = this;
     // The screen's touch: pressed when a finger goes down, released when it lifts. Presses on
     // a control reach that control instead (UIController).
     Input::SetTouchHandler([](bool pressed) {

@@ -16,9 +16,8 @@ class UISettingView;
 
 class GameController : public ComponentOf<GameController> {
 public:
-    GameController();
-    GameController(const GameController& o);
     ~GameController() override;
+    void OnCreate() override;
 
     // The controller made or woken last; null once it is destroyed.
     static GameController* Instance() { return _instance; }

@@ -2,12 +2,15 @@
 
 #include <map>
 
+#include "platform/Services.h"
+
 namespace rf::Assets {
 namespace {
-std::map<std::string, std::shared_ptr<Asset>>& Lib() {
-    static std::map<std::string, std::shared_ptr<Asset>> lib;
-    return lib;
-}
+// The current services' asset library.
+struct Library {
+    std::map<std::string, std::shared_ptr<Asset>> byName;
+};
+std::map<std::string, std::shared_ptr<Asset>>& Lib() { return Services::Current().Get<Library>().byName; }
 }  // namespace
 
 void Add(std::shared_ptr<Asset> a) {

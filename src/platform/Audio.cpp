@@ -1,6 +1,8 @@
 #include "platform/Audio.h"
 
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <filesystem>
 #include <stdexcept>
 
@@ -49,6 +51,10 @@ void AudioSource::Awake() {
 
 void AudioSource::OnDisable() { Stop(); }
 
+void AudioSource::OnDestroy() {
+    if (AudioServer* a = ServerOf(this)) a->Remove(this);
+}
+
 void AudioSource::Fields(FieldVisitor& v) {
     Field(v, "clip", clip);
     Field(v, "volume", volume);
@@ -73,12 +79,12 @@ uint16_t U16(const std::string& b, size_t at) {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> ParseWav(const std::string& b, const std::string& label) {
+WavPcm ParseWavPcm(const std::string& b, const std::string& label) {
     auto bad = [&](const std::string& why) { return std::runtime_error(label + ": " + why); };
     if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
         throw bad("not a WAV file (no RIFF/WAVE header)");
+    WavPcm wav;
     bool haveFmt = false;
-    int rate = 0;
     size_t at = 12;
     while (at + 8 <= b.size()) {
         std::string id = b.substr(at, 4);
@@ -88,25 +94,36 @@ std::shared_ptr<AudioClip> ParseWav(const std::string& b, const std::string& lab
         if (id == "fmt ") {
             if (size < 16) throw bad("fmt chunk too short");
             uint16_t format = U16(b, body), channels = U16(b, body + 2), bits = U16(b, body + 14);
-            rate = static_cast<int>(U32(b, body + 4));
+            uint32_t rate = U32(b, body + 4);
             if (format != 1) throw bad("not PCM (format " + std::to_string(format) + ")");
-            if (channels != 1) throw bad("expected mono, has " + std::to_string(channels) + " channels");
+            if (channels == 0) throw bad("no channels");
             if (bits != 16) throw bad("expected 16-bit samples, has " + std::to_string(bits) + "-bit");
-            if (rate <= 0) throw bad("sample rate must be positive");
+            if (rate == 0 || rate > INT32_MAX) throw bad("sample rate must be positive");
+            wav.sampleRate = static_cast<int>(rate);
+            wav.channels = channels;
             haveFmt = true;
         } else if (id == "data") {
             if (!haveFmt) throw bad("data chunk before the fmt chunk");
-            if (size % 2 != 0) throw bad("data chunk holds half a sample");
-            auto clip = std::make_shared<AudioClip>();
-            clip->sampleRate = rate;
-            clip->samples.resize(size / 2);
-            for (size_t i = 0; i < clip->samples.size(); ++i)
-                clip->samples[i] = static_cast<int16_t>(U16(b, body + 2 * i));
-            return clip;
+            if (size % (2 * static_cast<uint64_t>(wav.channels)) != 0)
+                throw bad(wav.channels == 1 ? "data chunk holds half a sample" : "data chunk holds part of a frame");
+            wav.samples.resize(size / 2);
+            for (size_t i = 0; i < wav.samples.size(); ++i)
+                wav.samples[i] = static_cast<int16_t>(U16(b, body + 2 * i));
+            return wav;
         }
         at = body + size + (size & 1);  // chunks are padded to even sizes
     }
     throw bad(haveFmt ? "no data chunk" : "no fmt chunk");
+}
+
+std::shared_ptr<AudioClip> ParseWav(const std::string& b, const std::string& label) {
+    WavPcm wav = ParseWavPcm(b, label);
+    if (wav.channels != 1)
+        throw std::runtime_error(label + ": expected mono, has " + std::to_string(wav.channels) + " channels");
+    auto clip = std::make_shared<AudioClip>();
+    clip->sampleRate = wav.sampleRate;
+    clip->samples = std::move(wav.samples);
+    return clip;
 }
 
 std::shared_ptr<AudioClip> LoadWav(const std::string& path) {
@@ -115,31 +132,50 @@ std::shared_ptr<AudioClip> LoadWav(const std::string& path) {
 
 namespace {
 
-// A clip's "file" is looked up in the content folder, then among the generated files.
+std::map<std::string, ClipGenerator>& ClipGenerators() {
+    static std::map<std::string, ClipGenerator> m;
+    return m;
+}
+
 std::string FindSoundFile(const std::string& file) {
     namespace fs = std::filesystem;
     if (fs::path(file).is_absolute()) return file;
-    std::vector<fs::path> dirs{fs::path(Resources::ContentDir())};
-#ifdef RINGFALL_GENERATED_DIR
-    dirs.emplace_back(RINGFALL_GENERATED_DIR);
-#endif
-    for (const fs::path& d : dirs)
-        if (fs::exists(d / file)) return (d / file).string();
-    std::string tried;
-    for (const fs::path& d : dirs) tried += (tried.empty() ? "" : ", ") + d.string();
-    throw std::runtime_error("file: no sound file " + file + " in " + tried);
+    fs::path p = fs::path(Resources::ContentDir()) / file;
+    if (!fs::exists(p)) throw std::runtime_error("file: no sound file " + file + " in " + Resources::ContentDir());
+    return p.string();
+}
+
+std::shared_ptr<AudioClip> Generate(const Json& e) {
+    if (!e["generator"].is_string()) throw Content::Error("generator: expected a generator name");
+    std::string name = e["generator"].get<std::string>();
+    auto it = ClipGenerators().find(name);
+    if (it == ClipGenerators().end()) throw Content::Error("generator: no sound generator named \"" + name + "\"");
+    Json params = e.value("params", Json::object());
+    try {
+        return it->second(params);
+    } catch (const std::invalid_argument& err) {
+        throw Content::Error(err.what());
+    }
 }
 
 const Content::Registration kRegister([] {
     Content::AddAssetLoader("AudioClip", [](const Json& e) -> std::shared_ptr<Asset> {
         for (auto it = e.begin(); it != e.end(); ++it)
-            if (it.key() != "type" && it.key() != "name" && it.key() != "file")
+            if (it.key() != "type" && it.key() != "name" && it.key() != "file" && it.key() != "generator" &&
+                it.key() != "params")
                 throw Content::Error(it.key() + ": unknown key");
+        if (e.contains("generator")) {
+            if (e.contains("file")) throw Content::Error("file: give a file or a generator, not both");
+            return Generate(e);
+        }
+        if (e.contains("params")) throw Content::Error("params: only for a generator");
         if (!e.contains("file") || !e["file"].is_string()) throw Content::Error("file: expected a WAV file name");
         return LoadWav(FindSoundFile(e["file"].get<std::string>()));
     });
 });
 
 }  // namespace
+
+void AddClipGenerator(const std::string& name, ClipGenerator g) { ClipGenerators()[name] = std::move(g); }
 
 }  // namespace rf

@@ -1,9 +1,27 @@
 // Player input as the game sees it: the touch (pressed or released) and clicks on named
 // controls. A device backend or the headless runner delivers; game code registers handlers.
+//
+// A device gives pointer presses with a position (Pointer): a press that lands on a control
+// becomes that control's click, and the release that ends it goes nowhere; any other press
+// and its release reach the game as a touch.
 #pragma once
 
 #include <functional>
 #include <string>
+
+namespace rf {
+
+class Scene;
+
+// Feeds the game in the input phase of every frame: a script of timed events, the bot, a
+// device's queued events. The application owns its sources; the scene polls them in order.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual void Poll(Scene& scene) = 0;
+};
+
+}  // namespace rf
 
 namespace rf::Input {
 
@@ -11,15 +29,24 @@ using TouchHandler = std::function<void(bool pressed)>;
 // Returns false when it has no control of that name.
 using ClickHandler = std::function<bool(const std::string& control)>;
 
+// Takes a press at (x, y) in screen pixels (origin top-left, y down) when a control lies
+// there: presses the topmost active control under it and returns true; false otherwise.
+using PressHandler = std::function<bool(float x, float y)>;
+
 // One handler of each kind; a new one replaces the old, nullptr removes it.
 void SetTouchHandler(TouchHandler h);
 void SetClickHandler(ClickHandler h);
+void SetPressHandler(PressHandler h);
 
 // Delivery, on the game thread (the input phase of a frame). Each first emits the trace
 // event "touch" {pressed} or "click" {control}, then calls the handler.
 void Touch(bool pressed);
 // False when no handler took the click.
 bool Click(const std::string& control);
+// A pointer going down (pressed) or up at (x, y) in screen pixels: a press on a control goes
+// to the press handler, any other press and its release to Touch. Emits "pointer"
+// {pressed, x, y} first.
+void Pointer(bool pressed, float x, float y);
 // Whether the finger is down, after the last Touch.
 bool pressed();
 

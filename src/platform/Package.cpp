@@ -1,5 +1,6 @@
 #include "platform/Package.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -7,7 +8,6 @@
 #include <thread>
 
 #include "platform/DirectoryPackage.h"
-#include "platform/zip/ZipPackage.h"
 
 namespace rf {
 
@@ -92,16 +92,26 @@ std::string Package::CheckInnerPath(const std::string& inner) {
     return {};
 }
 
+namespace {
+std::vector<Package::Opener>& Openers() {
+    static std::vector<Package::Opener> openers;
+    return openers;
+}
+}  // namespace
+
+void Package::AddOpener(Opener opener) {
+    auto& all = Openers();
+    if (std::find(all.begin(), all.end(), opener) == all.end()) all.push_back(opener);
+}
+
 std::shared_ptr<Package> Package::Open(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return std::make_shared<DirectoryPackage>(path);
     if (!std::filesystem::is_regular_file(path, ec))
         throw PackageError(path + ": no such package (neither a directory nor a file)");
-    return std::make_shared<ZipPackage>(path);
-}
-
-void Package::WriteZip(const std::string& path, const std::map<std::string, std::vector<uint8_t>>& files) {
-    ZipPackage::Write(path, files);
+    for (Opener open : Openers())
+        if (std::shared_ptr<Package> pkg = open(path)) return pkg;
+    throw PackageError(path + ": not a package this program can read");
 }
 
 }  // namespace rf

@@ -37,10 +37,15 @@ public:
     // Starts reading inner on the package's reader thread; a memory package reads at once.
     std::shared_ptr<Download> StartRead(const std::string& inner);
 
-    // Opens a directory or a zip archive (by its content, not its name); throws PackageError.
+    // Opens a directory, or a file through the first opener that takes it (by its content,
+    // not its name); throws PackageError when none does.
     static std::shared_ptr<Package> Open(const std::string& path);
-    // Writes files (inner path -> bytes) as a new zip archive at path; throws PackageError.
-    static void WriteZip(const std::string& path, const std::map<std::string, std::vector<uint8_t>>& files);
+
+    // An opener of one archive format: the package at path, or nullptr when the file is not
+    // of its format. It throws PackageError when the file is of its format but unusable.
+    using Opener = std::shared_ptr<Package> (*)(const std::string& path);
+    // Adds an opener (a backend's, chosen by the program); openers are tried in order.
+    static void AddOpener(Opener opener);
 
     // Empty when inner is a plain relative path inside a package: no leading '/', no '\\',
     // no empty, "." or ".." parts, no control characters. Otherwise what is wrong.

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -229,8 +228,5 @@ public:
     virtual bool SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance, RaycastHit& hit,
                             LayerMask layers = {}, bool hitTriggers = false) = 0;
 };
-
-// Makes the Bullet-backed server.
-std::unique_ptr<PhysicsServer> CreateBulletPhysics();
 
 }  // namespace rf

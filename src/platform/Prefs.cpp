@@ -3,6 +3,7 @@
 #include <map>
 #include <variant>
 
+#include "platform/Services.h"
 #include "platform/Trace.h"
 
 namespace rf::Prefs {
@@ -75,10 +76,8 @@ private:
     }
 };
 
-TracedStore& Traced() {
-    static TracedStore store;
-    return store;
-}
+// The current services' store.
+TracedStore& Traced() { return Services::Current().Get<TracedStore>(); }
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// The persistent key-value preference store (backend: sqlite/). Reads go to the store;
+// The persistent key-value preference store (the SQLite backend in sqlite/ keeps it on disk). Reads go to the store;
 // a write is durable once Flush returns.
 //
 // Each key holds one typed value: int, float or string. Writing a key with another type
@@ -33,10 +33,6 @@ PrefStore& Get();
 // which commits its pending writes.
 void Install(std::unique_ptr<PrefStore> store);
 std::unique_ptr<PrefStore> CreateMemoryStore();
-// Opens (or creates, with its folders) the SQLite store at path. A corrupt or unreadable
-// file is moved aside to path + ".corrupt-<time>" with a log line, and a fresh store is
-// started. If even that fails the game gets an in-memory store and an error line.
-std::unique_ptr<PrefStore> CreateSqliteStore(const std::string& path);
 }  // namespace Prefs
 
 }  // namespace rf

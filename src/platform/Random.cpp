@@ -3,25 +3,11 @@
 #include <algorithm>
 #include <chrono>
 
-namespace rf::Random {
+namespace rf {
+
 namespace {
 
-// xoshiro128** state; seeded through splitmix64.
-uint32_t s[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x85A308D3u};
-
 uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
-
-uint32_t Next() {
-    uint32_t result = Rotl(s[1] * 5, 7) * 9;
-    uint32_t t = s[1] << 9;
-    s[2] ^= s[0];
-    s[3] ^= s[1];
-    s[1] ^= s[2];
-    s[0] ^= s[3];
-    s[2] ^= t;
-    s[3] = Rotl(s[3], 11);
-    return result;
-}
 
 uint64_t SplitMix(uint64_t& x) {
     uint64_t z = (x += 0x9E3779B97F4A7C15ull);
@@ -30,15 +16,30 @@ uint64_t SplitMix(uint64_t& x) {
     return z ^ (z >> 31);
 }
 
+RandomSource g_process;
+RandomSource* g_shared = nullptr;
+
 }  // namespace
 
-int Range(int min, int max) {
+uint32_t RandomSource::Next() {
+    uint32_t result = Rotl(s_[1] * 5, 7) * 9;
+    uint32_t t = s_[1] << 9;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = Rotl(s_[3], 11);
+    return result;
+}
+
+int RandomSource::Range(int min, int max) {
     if (max <= min) return min;
     uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(max) - min);
     return static_cast<int>(min + static_cast<int64_t>((static_cast<uint64_t>(Next()) * span) >> 32));
 }
 
-float Range(float min, float max) {
+float RandomSource::Range(float min, float max) {
     float t = static_cast<float>(Next() >> 8) / static_cast<float>((1u << 24) - 1);  // [0, 1]
     // min + (max - min) * 1 can round past max (or short of it): give the bound exactly and
     // keep rounding inside the range.
@@ -46,21 +47,26 @@ float Range(float min, float max) {
     return std::clamp(r, std::min(min, max), std::max(min, max));
 }
 
-float value() { return Range(0.0f, 1.0f); }
-
-int seed() {
-    uint64_t mix = (static_cast<uint64_t>(s[0] ^ s[2]) << 32) | (s[1] ^ s[3]);
+int RandomSource::seed() const {
+    uint64_t mix = (static_cast<uint64_t>(s_[0] ^ s_[2]) << 32) | (s_[1] ^ s_[3]);
     return static_cast<int>(static_cast<uint32_t>(SplitMix(mix)));
 }
 
-void SetSeed(int value) {
+void RandomSource::SetSeed(int value) {
     uint64_t x = static_cast<uint32_t>(value);
-    for (auto& w : s) w = static_cast<uint32_t>(SplitMix(x) >> 16);
-    if ((s[0] | s[1] | s[2] | s[3]) == 0) s[0] = 1;
+    for (auto& w : s_) w = static_cast<uint32_t>(SplitMix(x) >> 16);
+    if ((s_[0] | s_[1] | s_[2] | s_[3]) == 0) s_[0] = 1;
 }
 
-void SeedFromClock() {
+void RandomSource::SeedFromClock() {
     SetSeed(static_cast<int>(std::chrono::steady_clock::now().time_since_epoch().count()));
 }
 
-}  // namespace rf::Random
+namespace Random {
+
+RandomSource& Shared() { return g_shared ? *g_shared : g_process; }
+void SetShared(RandomSource* source) { g_shared = source; }
+
+}  // namespace Random
+
+}  // namespace rf

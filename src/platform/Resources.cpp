@@ -13,19 +13,24 @@
 
 #include "platform/Excerpt.h"
 #include "platform/Log.h"
+#include "platform/Services.h"
 
 namespace fs = std::filesystem;
 
 namespace rf::Resources {
 namespace {
 
-#ifndef RINGFALL_CONTENT_DIR
-#define RINGFALL_CONTENT_DIR "content"
-#endif
-
-std::string& ContentDirSlot() {
-    static std::string dir = RINGFALL_CONTENT_DIR;
-    return dir;
+// The content folder next to the program (a build tree), or where an install put it; the
+// working directory's content/ as the last resort.
+std::string DefaultContentDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path dir = exe.parent_path();
+        for (const fs::path& c : {dir / "content", dir / ".." / "share" / "ringfall" / "content"})
+            if (fs::is_regular_file(c / "scene.json", ec)) return c.lexically_normal().string();
+    }
+    return "content";
 }
 
 std::string DefaultDataDir() {
@@ -38,10 +43,15 @@ std::string DefaultDataDir() {
     return "ringfall-data";
 }
 
-std::optional<std::string>& DataDirSlot() {
-    static std::optional<std::string> dir;
-    return dir;
-}
+// The current services' folders.
+struct Folders {
+    std::string content = DefaultContentDir();
+    std::optional<std::string> data;  // the default until set
+};
+Folders& F() { return Services::Current().Get<Folders>(); }
+
+std::string& ContentDirSlot() { return F().content; }
+std::optional<std::string>& DataDirSlot() { return F().data; }
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& why) {
     throw FileError(PrintableLine(path, 512) + ": " + why);
@@ -65,7 +75,7 @@ bool WriteAll(int fd, const std::string& text) {
 }  // namespace
 
 const std::string& ContentDir() { return ContentDirSlot(); }
-void SetContentDir(const std::string& dir) { ContentDirSlot() = dir; }
+void SetContentDir(const std::string& dir) { ContentDirSlot() = dir.empty() ? DefaultContentDir() : dir; }
 
 std::optional<std::string> LoadText(const std::string& name) {
     if (name.empty()) return std::nullopt;

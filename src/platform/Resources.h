@@ -24,7 +24,8 @@ std::string ReadFile(const std::string& path, size_t maxBytes = kMaxTextFileByte
 // "4 MiB", "512 KiB", "100 bytes": a size limit for messages.
 std::string SizeText(size_t bytes);
 
-// Folder of the game's content (content/ of the source tree unless changed).
+// Folder of the game's content: content/ next to the program, else
+// ../share/ringfall/content from it (an install), else ./content, unless changed.
 const std::string& ContentDir();
 void SetContentDir(const std::string& dir);
 // Text of the resource name (content/<name>.json or content/<name>.txt); nullopt if missing.

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/Audio.h"
+#include "platform/Input.h"
 #include "platform/Physics.h"
 
 namespace rf {
@@ -227,7 +228,9 @@ void SceneObject::RemoveComponent(Component* c) { scene_->DestroyComponent(c); }
 
 static Scene* g_current = nullptr;
 
-Scene::Scene() { g_current = this; }
+// A new scene's random source goes on from the shared one's state, so a seed set before the
+// scene is made (the runner's --seed, a test's) holds for it.
+Scene::Scene() : random_(Random::Shared()) { MakeCurrent(); }
 
 Scene::~Scene() {
     // Tear down without callbacks into half-destroyed servers: drop objects first.
@@ -238,11 +241,19 @@ Scene::~Scene() {
     templates_.clear();
     physics_.reset();
     audio_.reset();
-    if (g_current == this) g_current = nullptr;
+    if (g_current == this) {
+        // The process's source goes on from this scene's, as one stream.
+        g_current = nullptr;
+        Random::SetShared(nullptr);
+        Random::Shared() = random_;
+    }
 }
 
 Scene* Scene::Current() { return g_current; }
-void Scene::MakeCurrent() { g_current = this; }
+void Scene::MakeCurrent() {
+    g_current = this;
+    Random::SetShared(&random_);
+}
 
 void Scene::SetPhysics(std::unique_ptr<PhysicsServer> p) { physics_ = std::move(p); }
 void Scene::SetAudio(std::unique_ptr<AudioServer> a) { audio_ = std::move(a); }
@@ -310,6 +321,7 @@ void Scene::Register(Component* c) {
     else c->started_ = true;  // nothing to run: it counts as started from the first frame on
     if (hooks & Component::kHookUpdate) add(kUpdating);
     if (hooks & Component::kHookFixedUpdate) add(kFixed);
+    c->OnCreate();
 }
 
 void Scene::Unregister(Component* c) {
@@ -611,14 +623,14 @@ void Scene::StartPending() {
     }
 }
 
-// The frame loop. Per rendered frame, in this order:
-//   1. the clocks advance (game time by dt, real time by realDt);
-//   2. Start for components that have not started yet; then the fixed steps that are due, each: every component's FixedUpdate, then the physics
-//      step, then the trigger and contact callbacks that step produced;
-//   3. input (inputHook);
-//   4. Start for components that have not started (made since), then every Update;
-//   5. delayed calls and waiting routines whose time has come;
-//   6. destroys that were deferred to the end of the frame or whose delay has passed.
+void Scene::AddInputSource(InputSource* source) {
+    if (source && std::find(inputSources_.begin(), inputSources_.end(), source) == inputSources_.end())
+        inputSources_.push_back(source);
+}
+
+void Scene::RemoveInputSource(InputSource* source) { std::erase(inputSources_, source); }
+
+// The frame loop; its order is documented at Frame in Scene.h.
 void Scene::Frame(float dt, float realDt) {
     MakeCurrent();
     ++frameCount_;
@@ -638,7 +650,8 @@ void Scene::Frame(float dt, float realDt) {
         if (physics_) physics_->Step(fixedDt_);
     }
 
-    if (inputHook) inputHook();
+    // A source may add or remove sources while it runs: walk by index over the list as it is.
+    for (size_t i = 0; i < inputSources_.size(); ++i) inputSources_[i]->Poll(*this);
 
     StartPending();
     const std::vector<Component*>& updating = lists_[kUpdating];
@@ -650,6 +663,7 @@ void Scene::Frame(float dt, float realDt) {
 
     RunScheduled();
     FlushDestroys();
+    if (audio_) audio_->Update(timeSum_);
 }
 
 }  // namespace rf

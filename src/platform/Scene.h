@@ -13,6 +13,7 @@
 #include "platform/Fields.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "platform/Random.h"
 
 namespace rf {
 
@@ -34,6 +35,10 @@ public:
 
     template <class T> T* GetComponent() const;
 
+    // Once, when the component joins the live scene (added to a live object, or copied into
+    // the scene with its template), before any Awake: where a singleton records itself, so a
+    // template's component or a copy made only to learn the type never does.
+    virtual void OnCreate() {}
     // Once, when the object first becomes active in the scene (before Instantiate returns).
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -209,6 +214,7 @@ private:
 
 class PhysicsServer;
 class AudioServer;
+class InputSource;
 
 // Owns the scene graph, the templates, the clocks, the scheduled calls and the servers,
 // and runs the frame loop (see Frame).
@@ -219,9 +225,11 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // The scene most recently made current (the newest one, unless changed).
+    // The scene most recently made current (the newest one, unless changed). The current
+    // scene's random source is the shared one (Random::Shared).
     static Scene* Current();
     void MakeCurrent();
+    RandomSource& random() { return random_; }
 
     // A new object, active, under parent (nullptr: a root); under a template it is part of the
     // template. Components added to a live object wake at once, unless wakes are deferred.
@@ -249,10 +257,26 @@ public:
     SceneObject* Find(const std::string& path) const;  // "Root/Child/..." among live roots
 
     // One rendered frame of length dt seconds (game time); realDt advances the real clock.
+    // This is the frame loop, the one place its order is decided:
+    //   1. Clocks: game time advances by dt, real time by realDt; frameCount goes up.
+    //   2. Start for components that have not started yet.
+    //   3. Fixed steps, as many as are due (one per fixedDeltaTime of game time), each:
+    //      a. FixedUpdate of every component;
+    //      b. the physics step;
+    //      c. the trigger and contact events of that step, delivered to the components.
+    //   4. Input: the application's input sources, in their order (script, bot, device).
+    //   5. Start for components made since, then Update of every component (frame steps).
+    //   6. Scheduled calls (Invoke, InvokeRepeating) and waiting routines whose time has come.
+    //   7. Destroys deferred to the end of the frame or whose delay has passed.
+    //   8. Audio: the audio server's per-frame update (delayed starts, finished voices).
+    //   9. Drawing: the draw list is built from the scene and the render server draws it.
     void Frame(float dt, float realDt);
 
     // Clocks. time and deltaTime hold one value for a whole frame.
     float time() const { return time_; }
+    // The same game time in double precision, the exact sum of the frames' dt (time() rounds
+    // it to float): for clocks that count samples, such as the audio mix.
+    double timeExact() const { return timeSum_; }
     float deltaTime() const { return deltaTime_; }
     float fixedDeltaTime() const { return fixedDt_; }
     void SetFixedDeltaTime(float dt) { fixedDt_ = dt; }
@@ -275,8 +299,9 @@ public:
     AudioServer* audio() const { return audio_.get(); }
     void SetAudio(std::unique_ptr<AudioServer> a);
 
-    // Called in the input phase of each frame (the runner feeds touches here).
-    std::function<void()> inputHook;
+    // Sources polled in the input phase of each frame, in the order added; not owned.
+    void AddInputSource(InputSource* source);
+    void RemoveInputSource(InputSource* source);
 
     // Every live component, in creation order; null slots are compacted at frame end.
     const std::vector<Component*>& liveComponents() const { return lists_[kAll]; }
@@ -357,6 +382,8 @@ private:
 
     std::unique_ptr<PhysicsServer> physics_;
     std::unique_ptr<AudioServer> audio_;
+    std::vector<InputSource*> inputSources_;
+    RandomSource random_;
 };
 
 // ---- template members ----

@@ -15,12 +15,13 @@ RF_COMPONENT(BGColorController);
 
 BGColorController* BGColorController::_instance = nullptr;
 
-BGColorController::BGColorController() { _instance = this; }
 BGColorController::BGColorController(const BGColorController& o) : ComponentOf<BGColorController>(o) {
     _mat = nullptr;
     matOwner_ = nullptr;
-    _instance = this;
 }
+
+void BGColorController::OnCreate() { _instance = this; }
+
 BGColorController::~BGColorController() {
     if (_instance == this) _instance = nullptr;
 }

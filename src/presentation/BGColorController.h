@@ -12,9 +12,10 @@ class Material;
 
 class BGColorController : public ComponentOf<BGColorController> {
 public:
-    BGColorController();
-    BGColorController(const BGColorController& o);
+    BGColorController() = default;
+    BGColorController(const BGColorController& o);  // the copy has no material yet
     ~BGColorController() override;
+    void OnCreate() override;
 
     // The controller made last; null once it is destroyed.
     static BGColorController* Instance() { return _instance; }

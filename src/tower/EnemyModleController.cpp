@@ -9,11 +9,8 @@ RF_COMPONENT(EnemyModleController);
 
 EnemyModleController* EnemyModleController::_instance = nullptr;
 
-EnemyModleController::EnemyModleController() { _instance = this; }
-EnemyModleController::EnemyModleController(const EnemyModleController& o)
-    : ComponentOf<EnemyModleController>(o), m_list(o.m_list) {
-    _instance = this;
-}
+void EnemyModleController::OnCreate() { _instance = this; }
+
 EnemyModleController::~EnemyModleController() {
     if (_instance == this) _instance = nullptr;
 }

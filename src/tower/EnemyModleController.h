@@ -9,9 +9,8 @@ namespace rf {
 
 class EnemyModleController : public ComponentOf<EnemyModleController> {
 public:
-    EnemyModleController();
-    EnemyModleController(const EnemyModleController& o);
     ~EnemyModleController() override;
+    void OnCreate() override;
 
     // The controller made last; null once it is destroyed.
     static EnemyModleController* Instance() { return _instance; }

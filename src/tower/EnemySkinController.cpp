@@ -8,11 +8,8 @@ RF_COMPONENT(EnemySkinController);
 
 EnemySkinController* EnemySkinController::_instance = nullptr;
 
-EnemySkinController::EnemySkinController() { _instance = this; }
-EnemySkinController::EnemySkinController(const EnemySkinController& o)
-    : ComponentOf<EnemySkinController>(o), m_list(o.m_list) {
-    _instance = this;
-}
+void EnemySkinController::OnCreate() { _instance = this; }
+
 EnemySkinController::~EnemySkinController() {
     if (_instance == this) _instance = nullptr;
 }

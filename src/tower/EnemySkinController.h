@@ -10,9 +10,8 @@ namespace rf {
 
 class EnemySkinController : public ComponentOf<EnemySkinController> {
 public:
-    EnemySkinController();
-    EnemySkinController(const EnemySkinController& o);
     ~EnemySkinController() override;
+    void OnCreate() override;
 
     // The controller made last; null once it is destroyed.
     static EnemySkinController* Instance() { return _instance; }

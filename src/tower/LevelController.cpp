@@ -223,12 +223,13 @@ void LevelController::FillArrayWall(std::vector<int>& list, int count, int percF
 }
 
 float LevelController::GetScale(int i, int count, int level) {
-    int saved = Random::seed();
-    Random::SetSeed(level);
-    float f = Random::Range(0.0f, 10.0f);
-    float phi = Random::Range(0.0f, kPi);
+    // The same f and phi for every ring of a level: a generator seeded with the level. The
+    // shared source is re-seeded with the seed read from it, as after a save and restore.
+    RandomSource byLevel(level);
+    float f = byLevel.Range(0.0f, 10.0f);
+    float phi = byLevel.Range(0.0f, kPi);
+    Random::SetSeed(Random::seed());
     float v = std::sin(phi + (static_cast<float>(i) / static_cast<float>(count)) * kPi * f);
-    Random::SetSeed(saved);
     return 1 - 0.1f * v;
 }
 

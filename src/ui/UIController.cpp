@@ -25,20 +25,13 @@ namespace {
 constexpr int kDebugLines = 35;  // the console empties itself before line 36
 }
 
-UIController::UIController() { _instance = this; }
-
-UIController::UIController(const UIController& o) : ComponentOf<UIController>(o) {
-    _instance = this;
-}
+void UIController::OnCreate() { _instance = this; }
 
 UIController::~UIController() {
     if (_instance == this) _instance = nullptr;
 }
 
 void UIController::Awake() {
-    // The live controller of the scene takes the instance back from any copy made since
-    // (a template's, or one a loader made only to learn the type).
-    _instance = this;
     Input::SetClickHandler([](const std::string& control) {
         UIController* ui = UIController::Instance();
         return ui && ui->ClickControl(control);

@@ -18,9 +18,8 @@ class UIMaskView;
 
 class UIController : public ComponentOf<UIController> {
 public:
-    UIController();
-    UIController(const UIController& o);
     ~UIController() override;
+    void OnCreate() override;
 
     // The controller made or woken last; null once it is destroyed.
     static UIController* Instance() { return _instance; }

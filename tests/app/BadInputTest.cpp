@@ -16,6 +16,7 @@
 #include "app/Runner.h"
 #include "platform/Json.h"
 #include "platform/Prefs.h"
+#include "platform/sqlite/SqlitePrefStore.h"
 
 using namespace rf;
 using namespace rf::app;
@@ -215,10 +216,10 @@ TEST_F(BadInput, Content) {
         {"a layer out of range", [&] { EditJson("tower.json", [](Json& j) { j["objects"][0]["layer"] = 99; }); },
          c + "tower.json > objects \"Tower\" > layer: expected a layer number 0..31"},
         {"a missing sound file",
-         [&] { EditJson("sound.json", [](Json& j) { j["assets"][0]["file"] = "sounds/none.wav"; }); },
+         [&] { EditJson("sound.json", [](Json& j) { j["assets"][0] = {{"type", "AudioClip"}, {"name", "sfx_brick"}, {"file", "sounds/none.wav"}}; }); },
          c + "sound.json > assets \"sfx_brick\": file: no sound file sounds/none.wav in " + content.string()},
         {"a sound file that is a device",
-         [&] { EditJson("sound.json", [](Json& j) { j["assets"][0]["file"] = "/dev/zero"; }); },
+         [&] { EditJson("sound.json", [](Json& j) { j["assets"][0] = {{"type", "AudioClip"}, {"name", "sfx_brick"}, {"file", "/dev/zero"}}; }); },
          c + "sound.json > assets \"sfx_brick\": /dev/zero: not a regular file"},
         {"terminal escapes in a name",
          [&] { EditJson("splat.json", [](Json& j) { j["templates"][0]["name"] = "Ink\x1b[2J\x1b]0;x\x07"; j["templates"][0]["layer"] = 40; }); },

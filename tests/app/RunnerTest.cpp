@@ -21,6 +21,7 @@
 #include "platform/Scene.h"
 #include "platform/Time.h"
 #include "platform/Trace.h"
+#include "platform/sqlite/SqlitePrefStore.h"
 
 using namespace rf;
 using namespace rf::app;
@@ -166,11 +167,13 @@ TEST(FlagsTest, GoodCommandLines) {
              EXPECT_EQ(o.levels, 3);
              EXPECT_FALSE(o.frames);
          }},
-        {{"--data-dir", "d", "--content=c", "--trace", "t.jsonl", "--script", "s.txt"}, [](const Options& o) {
+        {{"--data-dir", "d", "--content=c", "--trace", "t.jsonl", "--script", "s.txt", "--audio-out", "a.wav"},
+         [](const Options& o) {
              EXPECT_EQ(o.dataDir, "d");
              EXPECT_EQ(o.contentDir, "c");
              EXPECT_EQ(o.traceFile, "t.jsonl");
              EXPECT_EQ(o.scriptFile, "s.txt");
+             EXPECT_EQ(o.audioOut, "a.wav");
          }},
         {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
         {{"--verbose"}, [](const Options& o) { EXPECT_TRUE(o.verbose); }},
@@ -204,6 +207,8 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
         {{"--levels", "0", "--autoplay"}, "--levels: expected a whole number from 1"},
         {{"--headless=yes"}, "--headless: takes no value"},
         {{"--data-dir="}, "--data-dir: needs a folder"},
+        {{"--audio-out"}, "--audio-out: needs a value"},
+        {{"--audio-out="}, "--audio-out: needs a file name"},
         {{"--bogus"}, "unknown flag '--bogus'"},
         {{"frames"}, "unexpected argument 'frames'"},
         {{"-x"}, "unexpected argument '-x'"},
@@ -231,7 +236,8 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
 TEST(FlagsTest, HelpNamesEveryFlag) {
     std::string help = HelpText();
     for (const char* flag : {"--headless", "--fps", "--frames", "--seconds", "--seed", "--data-dir", "--content",
-                             "--trace", "--script", "--autoplay", "--levels", "--verbose", "--help"})
+                             "--trace", "--script", "--audio-out", "--autoplay", "--levels", "--verbose",
+                             "--help"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
@@ -455,6 +461,8 @@ TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
          "ringfall: " + badScript + ":2: unknown event 'hop'"},
         {"trace folder missing", [](Options& o) { o.traceFile = "/nonexistent/dir/t.jsonl"; },
          "ringfall: --trace: cannot write /nonexistent/dir/t.jsonl"},
+        {"audio-out folder missing", [](Options& o) { o.audioOut = "/nonexistent/dir/a.wav"; },
+         "ringfall: --audio-out: cannot write /nonexistent/dir/a.wav (No such file or directory)"},
         {"content folder missing", [](Options& o) { o.contentDir = "/nonexistent/content"; },
          "ringfall: --content: no folder /nonexistent/content"},
         {"bad content", [](Options& o) { o.contentDir = kData + "/broken"; }, "ringfall: " + kData + "/broken/scene.json"},
@@ -494,10 +502,16 @@ struct Stopper : ComponentOf<Stopper> {
     }
 };
 
-bool TestAutoplay(Scene& scene, int levels) {
+// A bot that stops the run at 0.5 s through a component, and polls without doing anything.
+struct IdleBot : InputSource {
+    void Poll(Scene&) override {}
+};
+
+std::unique_ptr<InputSource> TestAutoplay(Scene& scene, int levels) {
     g_levels = levels;
-    if (g_startOk) scene.CreateObject("Bot")->Add<Stopper>();
-    return g_startOk;
+    if (!g_startOk) return nullptr;
+    scene.CreateObject("Bot")->Add<Stopper>();
+    return std::make_unique<IdleBot>();
 }
 }  // namespace
 

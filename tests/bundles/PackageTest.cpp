@@ -9,6 +9,7 @@
 #include "BundleWorld.h"
 #include "platform/Application.h"
 #include "platform/Package.h"
+#include "platform/zip/ZipPackage.h"
 
 using namespace rf;
 using bt::Bytes;
@@ -31,7 +32,7 @@ struct PackageFiles : ::testing::Test {
                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         }
         std::ofstream(dir / "outside.txt") << "secret";
-        Package::WriteZip((dir / "game.zip").string(), files);
+        ZipPackage::Write((dir / "game.zip").string(), files);
     }
     void TearDown() override {
         Application::InstallPackage(nullptr);

@@ -56,7 +56,7 @@ struct Tool : ::testing::Test {
         fs::remove_all(dir);
     }
     Outcome Exec(const std::string& args) {
-        std::string tool = std::string(RINGFALL_BIN_DIR) + "/tools/bundle/ringfall-bundle";
+        std::string tool = std::string(RINGFALL_BIN_DIR) + "/ringfall-bundle";
         fs::path errFile = dir / "stderr.txt";
         std::string cmd = "XDG_DATA_HOME=" + (dir / "xdg").string() + " " + tool + " " + args + " 2>" + errFile.string();
         FILE* p = popen(cmd.c_str(), "r");

@@ -59,9 +59,13 @@ TEST_F(GameControllerTest, TheSceneControllerIsTheInstanceUntilDestroyed) {
     GameController* live = g.scene.Find("Game")->Get<GameController>();
     EXPECT_EQ(GameController::Instance(), live);
     GameController stray;  // a copy outside the scene, as a loader makes to learn the type
-    EXPECT_EQ(GameController::Instance(), &stray);
-    live->Awake();
-    EXPECT_EQ(GameController::Instance(), live) << "the live one takes it back when it wakes";
+    EXPECT_EQ(GameController::Instance(), live) << "a component outside the scene is no instance";
+    SceneObject* tmpl = g.scene.CreateTemplate("Spare");
+    tmpl->Add<GameController>();
+    EXPECT_EQ(GameController::Instance(), live) << "nor is a template's";
+    SceneObject* second = g.scene.Instantiate(tmpl);
+    EXPECT_EQ(GameController::Instance(), second->Get<GameController>()) << "a later live one replaces it";
+    g.scene.DestroyImmediate(second);
     g.scene.DestroyImmediate(live->sceneObject());
     g.scene.Frame(g.dt(), g.dt());
     EXPECT_EQ(GameController::Instance(), nullptr);

@@ -11,6 +11,7 @@
 
 #include "platform/Physics.h"
 #include "platform/Scene.h"
+#include "platform/bullet/Bullet.h"
 
 namespace physics_test {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Random.h"
+#include "platform/Scene.h"
 
 using namespace rf;
 
@@ -94,4 +95,24 @@ TEST(RandomTest, ReseedingWithTheReadValueDoesNotRepeatThePreviousStretch) {
     // A draw the game makes right after re-seeding (say, the first ring of a level) is not
     // the one that came right after the earlier seeding either.
     EXPECT_NE(second[0], first[0]);
+}
+
+TEST(RandomTest, EachSceneDrawsFromItsOwnSourceStartingWhereTheSharedOneWas) {
+    Random::SetSeed(77);
+    std::vector<int> expected = Draws(6);
+
+    Random::SetSeed(77);
+    Scene a;  // current: the shared source is a's, seeded 77
+    std::vector<int> fromA = Draws(3);
+    Scene b;  // starts from a's state after three draws
+    RandomSource afterThree = a.random();
+    std::vector<int> fromB = Draws(3);
+    EXPECT_EQ(fromA, std::vector<int>(expected.begin(), expected.begin() + 3));
+    EXPECT_EQ(fromB, std::vector<int>(expected.begin() + 3, expected.end()));
+
+    // a's stream is its own: b's draws did not move it.
+    a.MakeCurrent();
+    EXPECT_EQ(Draws(3), fromB) << "a goes on from where it stood when b was made";
+    RandomSource copy = afterThree;
+    EXPECT_EQ(copy.Range(0, 1000000), fromB[0]) << "a source is a value: a copy repeats its stream";
 }

@@ -3,6 +3,8 @@
 #include "platform/Audio.h"
 #include "platform/Trace.h"
 #include "presentation/AudioController.h"
+#include "platform/headless/HeadlessAudio.h"
+#include "platform/openal/OpenAlAudio.h"
 
 using namespace rf;
 
@@ -17,8 +19,9 @@ void Record(const char* ev, const Json& f) {
     g_events->push_back(e);
 }
 
-// A bank with sounds of known lengths; the clock runs in 0.05 s frames.
-struct Bank : ::testing::Test {
+// A bank with sounds of known lengths; the clock runs in 0.05 s frames. The bank behaves the
+// same on every audio server: the headless one, and OpenAL mixing into memory.
+struct Bank : ::testing::TestWithParam<std::string> {
     Scene scene;
     SceneObject* bank = nullptr;
     std::vector<Json> events;
@@ -27,7 +30,14 @@ struct Bank : ::testing::Test {
         g_events = &events;
         Trace::SetSink(Record);
         AudioController::MuteSFX(false);
-        scene.SetAudio(CreateHeadlessAudio());
+        if (GetParam() == "openal") {
+            std::string why;
+            std::unique_ptr<AudioServer> mix = OpenAlAudio::OpenLoopback(nullptr, &why);
+            ASSERT_NE(mix, nullptr) << why;
+            scene.SetAudio(std::move(mix));
+        } else {
+            scene.SetAudio(CreateHeadlessAudio());
+        }
         bank = scene.CreateObject("Audio");
         bank->Add<AudioController>();
         Add("jump", 0.5f, false);
@@ -58,7 +68,7 @@ struct Bank : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Bank, OverlappingPlaysUseShortLivedCopies) {
+TEST_P(Bank, OverlappingPlaysUseShortLivedCopies) {
     AudioSource* jump = AudioController::Find("jump");
     ASSERT_NE(jump, nullptr);
     EXPECT_TRUE(AudioController::Play("jump", 0));
@@ -79,7 +89,7 @@ TEST_F(Bank, OverlappingPlaysUseShortLivedCopies) {
     EXPECT_EQ(Children(), 4u) << "free again: no copy";
 }
 
-TEST_F(Bank, PlayPitchAlwaysCopiesAndLeavesTheBankSourceAlone) {
+TEST_P(Bank, PlayPitchAlwaysCopiesAndLeavesTheBankSourceAlone) {
     AudioSource* brick = AudioController::Find("brick");
     EXPECT_TRUE(AudioController::PlayPitch("brick", 1.12f, 0));
     ASSERT_EQ(Children(), 5u);
@@ -99,7 +109,7 @@ TEST_F(Bank, PlayPitchAlwaysCopiesAndLeavesTheBankSourceAlone) {
     EXPECT_EQ(events[0]["delay"], 0);
 }
 
-TEST_F(Bank, DelayedLoopStartsAfterTheStartSound) {
+TEST_P(Bank, DelayedLoopStartsAfterTheStartSound) {
     AudioSource* loop = AudioController::Find("fire_loop");
     AudioSource* start = AudioController::Find("fire_start");
     AudioController::Play("fire_start", 0);
@@ -114,7 +124,7 @@ TEST_F(Bank, DelayedLoopStartsAfterTheStartSound) {
     EXPECT_EQ(events.back()["name"], "fire_loop");
 }
 
-TEST_F(Bank, MuteSilencesEveryCall) {
+TEST_P(Bank, MuteSilencesEveryCall) {
     AudioSource* loop = AudioController::Find("fire_loop");
     AudioController::Play("fire_loop", 0);
     AudioController::MuteSFX(true);
@@ -130,7 +140,7 @@ TEST_F(Bank, MuteSilencesEveryCall) {
     EXPECT_TRUE(AudioController::Play("jump", 0));
 }
 
-TEST_F(Bank, UnknownNamesPlayNothing) {
+TEST_P(Bank, UnknownNamesPlayNothing) {
     EXPECT_FALSE(AudioController::Play("boom", 0));
     EXPECT_FALSE(AudioController::PlayPitch("boom", 1, 0));
     EXPECT_FALSE(AudioController::Stop("boom"));
@@ -138,10 +148,13 @@ TEST_F(Bank, UnknownNamesPlayNothing) {
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(Bank, ADestroyedSourceIsNoLongerPlayed) {
+TEST_P(Bank, ADestroyedSourceIsNoLongerPlayed) {
     scene.DestroyImmediate(bank->FindChild("jump"));
     EXPECT_FALSE(AudioController::Play("jump", 0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, Bank, ::testing::Values("headless", "openal"),
+                         [](const auto& info) { return info.param; });
 
 TEST(AudioControllerBank, LaterChildrenReplaceEarlierOnesOfTheSameName) {
     Scene scene;

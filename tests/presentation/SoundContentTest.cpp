@@ -9,6 +9,7 @@
 #include "platform/Audio.h"
 #include "platform/Content.h"
 #include "presentation/AudioController.h"
+#include "platform/headless/HeadlessAudio.h"
 
 using namespace rf;
 
@@ -137,5 +138,25 @@ TEST(SoundContent, AMissingFileStopsTheLoadNamingIt) {
         std::string msg = e.what();
         EXPECT_NE(msg.find("content/sound.json"), std::string::npos) << msg;
         EXPECT_NE(msg.find("missing.wav"), std::string::npos) << msg;
+    }
+}
+
+TEST(SoundContent, GeneratorEntriesAreCheckedLikeFiles) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"type": "AudioClip", "name": "x", "generator": "nope"})", "no sound generator named \"nope\""},
+        {R"({"type": "AudioClip", "name": "x", "generator": "sfx", "params": {"sound": "boom"}})",
+         "no sound effect named \"boom\""},
+        {R"({"type": "AudioClip", "name": "x", "generator": "sfx", "params": {"tone": 3}})", "params.tone"},
+        {R"({"type": "AudioClip", "name": "x", "generator": "sfx", "file": "a.wav"})", "not both"},
+        {R"({"type": "AudioClip", "name": "x", "file": "a.wav", "params": {}})", "only for a generator"},
+    };
+    for (const auto& [entry, reason] : cases) {
+        Scene scene;
+        try {
+            Content::LoadSceneText(scene, std::string(R"({"assets": [)") + entry + "]}", "content/sound.json");
+            ADD_FAILURE() << entry << ": loaded";
+        } catch (const Content::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+        }
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/Trace.h"
 #include "presentation/AudioController.h"
 #include "tower/TowerFixture.h"
+#include "platform/headless/HeadlessAudio.h"
 
 using namespace rf;
 using namespace rf::test;

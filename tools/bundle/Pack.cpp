@@ -21,6 +21,7 @@
 #include "platform/Json.h"
 #include "platform/Package.h"
 #include "platform/Resources.h"
+#include "platform/zip/ZipPackage.h"
 
 namespace rf::tool {
 
@@ -223,7 +224,7 @@ int Pack(const std::string& src, const std::string& out, bool binary, std::optio
 
     if (out.size() > 4 && out.compare(out.size() - 4, 4, ".zip") == 0) {
         try {
-            Package::WriteZip(out, files);
+            ZipPackage::Write(out, files);
         } catch (const PackageError& e) {
             throw Failure(e.what());
         }

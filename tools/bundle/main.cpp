@@ -7,6 +7,8 @@
 
 #include "Commands.h"
 #include "platform/Excerpt.h"
+#include "platform/Package.h"
+#include "platform/zip/ZipPackage.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ bool ParseKey(const std::string& s, int& key) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return Usage();
+    rf::Package::AddOpener(&rf::ZipPackage::OpenIfZip);
     try {
         const std::string& cmd = args[0];
         if (cmd == "pack") {

@@ -39,6 +39,8 @@
 // v / (1 + drag dt), and the angular velocity is capped at kMaxAngularVelocity.
 #include "platform/bullet/BulletPhysics.h"
 
+#include "platform/bullet/Bullet.h"
+
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>

@@ -2,7 +2,7 @@
 // length (divided by pitch) has passed on the game clock, or forever when looping.
 #include <cmath>
 
-#include "platform/Audio.h"
+#include "platform/headless/HeadlessAudio.h"
 
 namespace rf {
 
@@ -18,6 +18,8 @@ public:
     void Play(AudioSource* s, float delay) override { s->playStart = Now(s) + (delay > 0 ? delay : 0); }
 
     void Stop(AudioSource* s) override { s->playStart = -1; }
+    void Remove(AudioSource* s) override { s->playStart = -1; }
+    void Update(double) override {}  // nothing waits: IsPlaying reads the clock
 
     bool IsPlaying(const AudioSource* s) const override {
         if (s->playStart < 0) return false;

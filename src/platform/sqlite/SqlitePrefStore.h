@@ -11,6 +11,13 @@ struct sqlite3_stmt;
 
 namespace rf {
 
+namespace Prefs {
+// Opens (or creates, with its folders) the SQLite store at path. A corrupt or unreadable
+// file is moved aside to path + ".corrupt-<time>" with a log line, and a fresh store is
+// started. If even that fails the game gets an in-memory store and an error line.
+std::unique_ptr<PrefStore> CreateSqliteStore(const std::string& path);
+}  // namespace Prefs
+
 class SqlitePrefStore : public PrefStore {
 public:
     // Opens the file; on failure returns nullptr and sets error (and busy when the file is

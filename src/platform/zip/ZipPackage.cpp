@@ -25,6 +25,21 @@ ZipPackage::ZipPackage(std::string archive) : Package(std::move(archive)) {
     if (!archive_) throw PackageError(path() + ": not a readable zip archive (" + ZipErrorText(code) + ")");
 }
 
+std::shared_ptr<Package> ZipPackage::OpenIfZip(const std::string& path) {
+    // A local file header, or the end record of an empty archive.
+    char magic[4] = {};
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        size_t n = std::fread(magic, 1, sizeof magic, f);
+        std::fclose(f);
+        if (n < sizeof magic) return nullptr;
+    } else {
+        throw PackageError(path + ": cannot read the file");
+    }
+    if (magic[0] != 'P' || magic[1] != 'K' || !((magic[2] == 3 && magic[3] == 4) || (magic[2] == 5 && magic[3] == 6)))
+        return nullptr;
+    return std::make_shared<ZipPackage>(path);
+}
+
 ZipPackage::~ZipPackage() {
     StopReader();
     if (archive_) zip_discard(archive_);

@@ -19,6 +19,10 @@ public:
     bool Exists(const std::string& inner) const override;
     std::vector<std::string> List() const override;
 
+    // The package opener for zip archives (Package::AddOpener): nullptr when the file does
+    // not start like a zip archive.
+    static std::shared_ptr<Package> OpenIfZip(const std::string& path);
+
     // Writes files (inner path -> bytes) as a new archive, replacing any file at path.
     static void Write(const std::string& path, const std::map<std::string, std::vector<uint8_t>>& files);
 

@@ -1,0 +1,26 @@
+# The layer check: game and platform-interface files may include the standard library, the
+# platform's interfaces and each other, but no backend's header and no third-party library's
+# (those belong to the backends, which link the libraries privately).
+#   cmake -DLIST=<file holding a ;-list of sources> -DSTAMP=<file touched on success> -P CheckLayers.cmake
+file(READ "${LIST}" files)
+set(backend "^platform/(bullet|sqlite|zip|crypto|headless|sdl|gl|openal|curl|web)/")
+set(library_dir "^(openssl|curl|SDL2|AL|GL|GLES[0-9]*|EGL|KHR|emscripten|LinearMath|BulletCollision|BulletDynamics|bullet|stb)/")
+set(library_file "^(sqlite3|sqlite3ext|zip|zipconf|SDL|emscripten|btBulletDynamicsCommon|btBulletCollisionCommon|stb_[a-z_]+)\\.h$")
+set(problems "")
+foreach(f IN LISTS files)
+  file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
+      set(inc "${CMAKE_MATCH_1}")
+      if(inc MATCHES "${backend}")
+        string(APPEND problems "  ${f}: includes \"${inc}\", a backend's header (only src/app chooses backends)\n")
+      elseif(inc MATCHES "${library_dir}" OR inc MATCHES "${library_file}")
+        string(APPEND problems "  ${f}: includes <${inc}>, a library header (libraries belong to the backends)\n")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(problems)
+  message(FATAL_ERROR "layer check failed:\n${problems}")
+endif()
+file(TOUCH "${STAMP}")

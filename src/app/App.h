@@ -1,0 +1,58 @@
+// The ringfall program's run as an object a loop drives: Init sets up the services and the
+// backends the options ask for and loads the scene, each Tick plays one frame, Shutdown tears
+// everything down again. The headless loop (Run, in Runner.h), a window's loop and a browser's main-loop
+// callback all drive the same Tick.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "app/Flags.h"
+#include "platform/Input.h"
+
+namespace rf {
+class Scene;
+}
+
+namespace rf::app {
+
+class App {
+public:
+    // Messages for the user go to err, one line each.
+    explicit App(std::ostream& err);
+    ~App();  // shuts down when Shutdown was not called
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Sets up and loads the scene. 0 when ready to tick; otherwise the exit status (2 for a
+    // bad setup such as an unreadable file, 1 for a failure) after the message is written.
+    int Init(const Options& options);
+    // Plays one frame of dt seconds of game time and realDt of real time. False once the run
+    // is over: the options' frame count is reached, the bot is done, a stop was asked for, or
+    // a frame failed.
+    bool Tick(float dt, float realDt);
+    // Ends the run (the scene goes, the preferences are committed, the trace is finished) and
+    // returns the exit status. Process-wide services are as they were before Init.
+    int Shutdown();
+
+    // Adds a source polled in the input phase of every frame, after those already added
+    // (the script's, then the bot's, are added by Init).
+    void AddInputSource(std::unique_ptr<InputSource> source);
+
+    Scene* scene() const;
+    const Options& options() const { return options_; }
+
+private:
+    struct Run;
+    // Writes "ringfall: msg" as one short, printable line.
+    void Say(const std::string& msg);
+
+    std::ostream& err_;
+    Options options_;
+    std::unique_ptr<Run> run_;
+    std::optional<int> exit_;
+};
+
+}  // namespace rf::app

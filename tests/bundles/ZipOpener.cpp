@@ -1,0 +1,7 @@
+// The bundle tests read zip packages: they use the zip backend's opener, as the program does.
+#include "platform/Package.h"
+#include "platform/zip/ZipPackage.h"
+
+namespace {
+const bool kZipOpener = (rf::Package::AddOpener(&rf::ZipPackage::OpenIfZip), true);
+}  // namespace
