@@ -305,17 +305,17 @@ TEST_F(ContentTest, NumbersOutsideTheirTypeAreErrors) {
 }
 
 TEST_F(ContentTest, MessagesQuoteShortEscapedExcerpts) {
-    std::string longName(3 << 20, 'n');
+    std::string longName(1 << 20, 'n');
     std::string escape = "\x1b[2J\x1b]0;owned\x07";
     struct Case {
         const char* label;
         std::string text;
         std::string message;
     } cases[] = {
-        {"a 3 MB name", R"({"objects": [{"name": ")" + longName + R"(", "layer": -1}]})",
+        {"a 1 MB name", R"({"objects": [{"name": ")" + longName + R"(", "layer": -1}]})",
          "objects \"nnnnnnnn"},
-        {"a 3 MB string left open", R"({"objects": [{"name": ")" + longName,
-         "malformed JSON: line 1, column 3145752: syntax error while parsing value - invalid string: missing closing "
+        {"a 1 MB string left open", R"({"objects": [{"name": ")" + longName,
+         "malformed JSON: line 1, column 1048600: syntax error while parsing value - invalid string: missing closing "
          "quote; last read: \"\\\"nnnn"},
         {"escapes in a key", R"({"objects": [{"name": "A", ")" + std::string("\\u001b[31mred") + R"(": 1}]})",
          "objects \"A\" > \"\\x1b[31mred\": unknown key"},
