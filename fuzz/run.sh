@@ -9,9 +9,13 @@
 # limits of what it reads (the content targets run under the small limits of FuzzLimits.h),
 # and a dictionary of its format's words where one helps. A crash, leak, sanitizer report or
 # a run of more than 10 s on one input stops that target, leaves the input as
-# build/fuzz/crash-* (or leak-*, timeout-*) and makes the script exit 1. The per-target log
-# is build/fuzz/<target>.log. FUZZ_JOBS sets the build's parallel jobs (default 5);
-# FUZZ_RUNS=N also stops a target after N executions. The long runs of docs/robustness.md:
+# build/fuzz/crash-* (or leak-*, timeout-*) and makes the script exit 1.
+#
+# FUZZ_JOBS sets the build's parallel jobs (default 5). FUZZ_RUNS=N also stops a target after
+# N executions. FUZZ_FRESH=1 starts from the seeds alone, with an empty corpus thrown away
+# after: a short run whose time is bounded (libFuzzer runs the whole corpus once before it
+# counts time). The per-target log is build/fuzz/<target>.log, <target>.short.log with
+# FUZZ_FRESH. The long runs of docs/robustness.md:
 #
 #   FUZZ_RUNS=10000000 fuzz/run.sh 3600        (each target: 10 million executions or 1 hour)
 set -eu
@@ -48,18 +52,26 @@ cmake --build "$build" -j"${FUZZ_JOBS:-5}" --target $targets >"$build/build.log"
 status=0
 for t in $targets; do
   opts=$(options "$t")
-  mkdir -p "$build/corpus/$t"
+  if [ "${FUZZ_FRESH:-0}" = 1 ]; then
+    corpus=$(mktemp -d "$build/fresh-$t.XXXXXX")
+    log="$build/$t.short.log"
+  else
+    corpus="$build/corpus/$t"
+    log="$build/$t.log"
+    mkdir -p "$corpus"
+  fi
   # shellcheck disable=SC2086
   if (cd "$build" && ASAN_OPTIONS=detect_leaks=1 "./$t" -max_total_time="$seconds" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=1 $opts "corpus/$t" "$root/fuzz/seeds/$t") >"$build/$t.log" 2>&1; then
+        -rss_limit_mb=2048 -print_final_stats=1 $opts "$corpus" "$root/fuzz/seeds/$t") >"$log" 2>&1; then
     result=ok
   else
     result=FAILED
     status=1
   fi
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/$t.log" | grep -o '[0-9]*$' || echo "?")
-  took=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$build/$t.log" | grep -o '[0-9]* second' || echo "${seconds} second")
+  if [ "${FUZZ_FRESH:-0}" = 1 ]; then rm -rf "$corpus"; fi
+  runs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
+  took=$(grep -ao 'Done [0-9]* runs in [0-9]* second' "$log" | grep -o '[0-9]* second' || echo "${seconds} second")
   echo "$t: $result, $runs executions in ${took}s"
-  [ "$result" = ok ] || tail -n 40 "$build/$t.log"
+  if [ "$result" != ok ]; then tail -n 40 "$log"; fi
 done
 exit $status
