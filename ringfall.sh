@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set-up and entry point: installs the missing Debian packages, configures, builds, then
-#   ./ringfall.sh play [ringfall flags]   runs the game
+#   ./ringfall.sh play [ringfall flags]   opens the game in a window
 #   ./ringfall.sh test                    runs every test, optimised and under ASan+UBSan, then
 #                                         each fuzz target for a few seconds
 #   ./ringfall.sh bench                   runs the benchmarks
@@ -35,11 +35,14 @@ case "$cmd" in
     play)
         install_packages
         build release
-        if [[ $# -eq 0 ]]; then set -- --headless --autoplay --levels 3; fi
         exec "$root/build/release/ringfall" "$@"
         ;;
     test)
         install_packages
+        # The drawing tests render off screen with Mesa's software renderer; SDL wants a
+        # runtime folder of the user's.
+        export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/ringfall-xdg-$(id -u)}
+        mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
         build release
         ctest --preset release -j "$jobs"
         if [[ "${RINGFALL_NO_ASAN:-0}" != 1 ]]; then

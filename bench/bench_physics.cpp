@@ -3,12 +3,13 @@
 // through them. Targets: 50 us a step with the tower still, 60 us with it spinning.
 //
 // Measured (RelWithDebInfo, Bullet 3.24, a 15-core AMD EPYC shared with parallel builds;
-// medians of 5 to 7 repetitions over several runs):
-//   BM_PhysicsStep/spinning:0   8 to 14 us    (target 50)
-//   BM_PhysicsStep/spinning:1   12 to 15 us   (target 60)
-//   BM_PhysicsSwell             19 to 32 us   (one ring's 10 hulls resized every step)
-//   BM_PhysicsSmash             89 to 138 us  (a ring freed and one built every step, with
-//                                              the scene's own cost of making them)
+// medians of 5 repetitions, bench/results/kvm15-2026-12-24-speed):
+//   BM_PhysicsStep/spinning:0   5 to 7 us     (target 50)
+//   BM_PhysicsStep/spinning:1   8 to 10 us    (target 60)
+//   BM_PhysicsSwell             13 to 17 us   (one ring's 10 hulls resized every step)
+//   BM_PhysicsSmash             33 to 43 us   (a ring freed and one built every step, with
+//                                              the scene's own cost of making them; 62 to 78
+//                                              while freed segments stayed in Bullet's world)
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -43,6 +44,7 @@ struct Tower {
     Scene scene;
     SceneObject* core = nullptr;
     RigidBody* ball = nullptr;
+    std::vector<ContactEvent> events;
 
     Tower() {
         scene.SetPhysics(CreateBulletPhysics());
@@ -59,7 +61,13 @@ struct Tower {
         ball->constraints = kFreezeRotation;
         b->Add<SphereCollider>()->radius = 0.25f;
         Reset();
-        scene.physics()->Step(0.02f);
+        Step();
+    }
+
+    // One physics step, its events dropped (nothing here listens).
+    void Step() {
+        events.clear();
+        scene.physics()->Step(0.02f, events);
     }
 
     void Fill(SceneObject* ring) {
@@ -93,7 +101,7 @@ void BM_PhysicsStep(benchmark::State& state) {
             angle += 2.0f;
             t.core->SetLocalRotation(AngleAxis(angle * kDeg2Rad, {0, 1, 0}));
         }
-        t.scene.physics()->Step(0.02f);
+        t.Step();
     }
 }
 BENCHMARK(BM_PhysicsStep)->ArgName("spinning")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -111,7 +119,7 @@ void BM_PhysicsSwell(benchmark::State& state) {
         float s = 1 + 0.1f * (1 + std::sin(phase));
         ring->SetLocalScale({s, 1, s});
         t.core->SetLocalRotation(AngleAxis(angle * kDeg2Rad, {0, 1, 0}));
-        t.scene.physics()->Step(0.02f);
+        t.Step();
     }
 }
 BENCHMARK(BM_PhysicsSwell)->Unit(benchmark::kMicrosecond);
@@ -143,7 +151,7 @@ void BM_PhysicsSmash(benchmark::State& state) {
         }
         t.Fill(ring);
         t.Drive();
-        t.scene.physics()->Step(0.02f);
+        t.Step();
     }
 }
 BENCHMARK(BM_PhysicsSmash)->Unit(benchmark::kMicrosecond);

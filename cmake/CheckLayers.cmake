@@ -3,7 +3,7 @@
 # (those belong to the backends, which link the libraries privately).
 #   cmake -DLIST=<file holding a ;-list of sources> -DSTAMP=<file touched on success> -P CheckLayers.cmake
 file(READ "${LIST}" files)
-set(backend "^platform/(bullet|sqlite|zip|crypto|headless|sdl|gl|openal|curl|web)/")
+set(backend "^platform/(bullet|sqlite|zip|crypto|headless|sdl|gl|openal|curl|web|desktop)/")
 set(library_dir "^(openssl|curl|SDL2|AL|GL|GLES[0-9]*|EGL|KHR|emscripten|LinearMath|BulletCollision|BulletDynamics|bullet|stb)/")
 set(library_file "^(sqlite3|sqlite3ext|zip|zipconf|SDL|emscripten|btBulletDynamicsCommon|btBulletCollisionCommon|stb_[a-z_]+)\\.h$")
 set(problems "")

@@ -23,7 +23,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 build="$root/build/fuzz"
-all="fuzz_content fuzz_levels fuzz_script fuzz_dep_text fuzz_dep_binary fuzz_bundle_file"
+all="fuzz_content fuzz_levels fuzz_script fuzz_dep_text fuzz_dep_binary fuzz_bundle_file fuzz_rich_text
+  fuzz_remote_settings"
 targets=${*:-$all}
 
 # The options of one target: -max_len and the dictionary.
@@ -34,6 +35,8 @@ options() {
     fuzz_levels) echo "-max_len=16384 -dict=$root/fuzz/dicts/levels.dict" ;;
     fuzz_script) echo "-max_len=16384 -dict=$root/fuzz/dicts/script.dict" ;;
     fuzz_dep_text | fuzz_dep_binary) echo "-max_len=65536" ;;
+    fuzz_remote_settings) echo "-max_len=70000" ;;  # over the 64 KiB body limit
+    fuzz_rich_text) echo "-max_len=16384" ;;
     *) echo "fuzz/run.sh: unknown target $1" >&2; exit 2 ;;
   esac
 }

@@ -72,6 +72,7 @@ void MeshCreater::ToMesh_(Mesh& mesh, Rect uvRect, float offset) const {
     Push(mesh.vertices, mesh.normals, offset);
     mesh.RecalculateBounds();
     mesh.triangles.assign(indices.begin(), indices.end());
+    mesh.MarkChanged();
 }
 
 std::vector<Vec3> MeshCreater::GetNormals(const std::vector<Vec3>& vertices, const std::vector<int32_t>& indices) {

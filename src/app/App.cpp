@@ -9,7 +9,9 @@
 #include "app/Autoplay.h"
 #include "app/Script.h"
 #include "app/TraceWriter.h"
+#include "platform/Config.h"
 #include "platform/Content.h"
+#include "platform/Device.h"
 #include "platform/Excerpt.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -17,11 +19,14 @@
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
+#include "platform/RemoteSettings.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/Trace.h"
 #include "platform/bullet/Bullet.h"
+#include "platform/curl/CurlHttpClient.h"
+#include "platform/headless/HeadlessDevice.h"
 #include "platform/sqlite/SqlitePrefStore.h"
 #include "platform/zip/ZipPackage.h"
 
@@ -49,9 +54,8 @@ public:
                 case ScriptEvent::Press: Input::Touch(true); break;
                 case ScriptEvent::Release: Input::Touch(false); break;
                 case ScriptEvent::Click:
-                    if (!Input::Click(e.control))
-                        Log::Notice("script line " + std::to_string(e.line) + ": no control " + Excerpt(e.control) +
-                                    " took the click");
+                    // Not shown, or it does not take presses now.
+                    if (!Input::Click(e.control)) Trace::Emit("click_ignored", {{"name", e.control}});
                     break;
             }
         }
@@ -68,6 +72,12 @@ private:
     std::vector<ScriptEvent> events_;
     double frameSeconds_;
     size_t next_ = 0;
+};
+
+// Delivers a finished fetch of the remote settings, first in the input phase.
+class RemoteSettingsPoll : public InputSource {
+public:
+    void Poll(Scene&) override { RemoteSettings::Poll(); }
 };
 
 }  // namespace
@@ -138,7 +148,6 @@ int App::Init(const Options& o) {
         run_.reset();
         return code;
     };
-    if (!o.headless) return fail("this build has no window; run with --headless (see --help)", 2);
     AutoplayStart autoplay = nullptr;
     if (o.autoplay && !(autoplay = AutoplayHook()))
         return fail("--autoplay: autoplay not available in this build", 2);
@@ -196,10 +205,29 @@ int App::Init(const Options& o) {
 
     Prefs::Install(Prefs::CreateSqliteStore((fs::path(Resources::DataDir()) / "prefs.db").string()));
 
+    // Device services: the headless screen, the quality level the platform keeps, no browser.
+    Device::Install(CreateHeadlessDevice());
+    Device::SetScreenSize(o.screenWidth, o.screenHeight);
+    Device::UseQualityFile((fs::path(Resources::DataDir()) / "quality.txt").string());
+    try {
+        Config::Load((fs::path(Resources::ContentDir()) / "config.json").string());
+    } catch (const std::exception& e) {
+        return fail(e.what(), 2);
+    }
+    if (!o.remoteSettingsUrl.empty()) Config::Set(Config::kRemoteSettingsUrl, o.remoteSettingsUrl);
+
     r.scene = std::make_unique<Scene>();
     r.scene->SetPhysics(CreateBulletPhysics());
     r.scene->SetAudio(r.audio.TakeServer());
     if (r.trace) r.trace->SetScene(r.scene.get());
+
+    // The remote settings: fetched in the background; a headless run waits for the answer
+    // here, so its completion comes in the first frame whatever the network's speed.
+    RemoteSettings::Start(CreateCurlHttpClient(),
+                          {Config::Get(Config::kRemoteSettingsUrl),
+                           (fs::path(Resources::DataDir()) / "remote_settings.json").string(), o.remoteLimits});
+    if (o.headless) RemoteSettings::WaitForFetch();
+    AddInputSource(std::make_unique<RemoteSettingsPoll>());
 
     auto player = std::make_unique<ScriptPlayer>(std::move(script), 1.0 / o.fps);
     r.script = player.get();

@@ -38,7 +38,7 @@ public:
     int Shutdown();
 
     // Adds a source polled in the input phase of every frame, after those already added
-    // (the script's, then the bot's, are added by Init).
+    // (the remote settings' delivery, the script's, then the bot's, are added by Init).
     void AddInputSource(std::unique_ptr<InputSource> source);
 
     Scene* scene() const;

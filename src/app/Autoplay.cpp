@@ -1,9 +1,11 @@
-// The autoplay player (--autoplay): plays like a good player. It holds while the segments
-// coming under the ball are safe and lets go before a dark one, judged from the tower's
-// geometry and its spin; it drives through anything while fire mode has time left, takes
-// the continue when it is offered, restarts otherwise, and goes on to the next level after
-// a win. Now and then it slips, as people do (a newcomer's slips until the first lost ball),
-// which costs it the ball.
+// The autoplay player (--autoplay): plays like a good player. It looks ahead at the tower as
+// a skilled player does: in how many physics steps a drive from where the ball is meets the
+// next ring, and which segments the spin will have brought under the ball by then. It presses
+// when that ring meets the ball with ordinary segments, holds while each next ring does, and
+// lets go in the frame before a step would bring the ball onto a dark one; it drives through
+// anything while fire mode has time left, takes the continue when it is offered, restarts
+// otherwise, and goes on to the next level after a win. Now and then it slips, as people do
+// (a newcomer's slips until the first lost ball), which costs it the ball.
 #include "app/Autoplay.h"
 
 #include <algorithm>
@@ -42,9 +44,12 @@ constexpr float kFireReserve = 0.3f;
 // A slip: a needed release that comes late (later than the grace time on a dark segment,
 // 0.1 to 0.12 s, so it loses the ball), or, once per wait for a dark segment to turn away,
 // a press made anyway. Like a newcomer, the player slips at every risky decision until a slip
-// has first cost it the ball; after that it slips at one risky decision in twenty.
-constexpr float kSlipSettled = 0.05f;
+// has first cost it the ball; after that it slips at one risky decision in 250 (a tall level
+// asks for a hundred or more of them, so that is about one lost ball in two or three levels).
+constexpr float kSlipSettled = 0.004f;
 constexpr float kLateMin = 0.2f, kLateMax = 0.4f;
+// Distance within which the physics reports two shapes as touching, world units.
+constexpr float kTouch = 0.001f;
 // A drive that has not gone kDriveProgress units lower in kBlockedDrive seconds is blocked.
 constexpr float kDriveProgress = 0.01f, kBlockedDrive = 0.15f;
 // Game time without a smash or a finish after which the player gives up, seconds.
@@ -89,7 +94,7 @@ private:
             sawFinish_ = true;
             lastProgress_ = now;
             if (++finished_ >= levels_) {
-                Log::Info("autoplay: played " + std::to_string(finished_) + " level(s)");
+                Log::Notice("autoplay: played " + std::to_string(finished_) + " level(s)");
                 StopRun(0);
                 stopped_ = true;
                 return;
@@ -145,18 +150,23 @@ private:
         Enemy* ring = NextRing(gc);
         // Only the finish platform is left: the bounce lands on it.
         if (!ring) return false;
-        float reach = TimeToReach(mover, ring) + scene_.fixedDeltaTime();
+        // Physics steps until a drive from here meets the ring's top, and the spin seen then.
+        int steps = StepsToReach(mover, ring);
+        // While driving, the decision is due only when the next frame's steps would meet
+        // the ring.
+        if (holding && steps > StepsPerFrame()) return true;
+        float ahead = static_cast<float>(steps) * scene_.fixedDeltaTime();
         FireBallProc* fire = gc->m_fire;
         if (fire && fire->m_fire && fire->m_fireSpeed > 0 &&
-            fire->m_fireFill / fire->m_fireSpeed > reach + kFireReserve)
+            fire->m_fireFill / fire->m_fireSpeed > ahead + kFireReserve)
             return true;
-        if (Safe(mover, ring, reach, kMarginDeg)) {
+        if (Safe(mover, ring, ahead, kMarginDeg)) {
             waiting_ = false;
             return true;
         }
         // Slips are only possible where they matter: the ball's centre would come down on the
         // dark segment, not merely near it.
-        bool danger = !Safe(mover, ring, reach, -BallHalfAngle(mover));
+        bool danger = !Safe(mover, ring, ahead, -BallHalfAngle(mover));
         if (!danger) return false;
         // Either slip holds on for a while: the player is committed to the drive.
         if ((holding || !waiting_) && Slip()) {
@@ -189,17 +199,35 @@ private:
         radius = 0.15f;
         if (auto* s = ball->Get<SphereCollider>()) {
             centre = ball->TransformPoint(s->center);
-            radius = s->radius;
+            Vec3 k = ball->lossyScale();
+            radius = s->radius * std::max({std::fabs(k.x), std::fabs(k.y), std::fabs(k.z)});
         }
     }
 
-    // Seconds a drive starting now takes to bring the ball down onto ring.
-    static float TimeToReach(PlayerMover* mover, Enemy* ring) {
+    // The most fixed steps one frame runs.
+    int StepsPerFrame() const {
+        float fixed = scene_.fixedDeltaTime();
+        if (!(fixed > 0)) return 1;
+        return std::max(1, static_cast<int>(std::ceil(scene_.deltaTime() / fixed - 1e-4f)));
+    }
+
+    // Fixed steps a drive going on from here takes to bring the ball onto ring's top (at
+    // least 1): the step that ends within touching distance of the segments' tops.
+    int StepsToReach(PlayerMover* mover, Enemy* ring) const {
         Vec3 c;
         float r;
         BallShape(mover, c, r);
-        float gap = std::max(0.0f, c.y - r - ring->sceneObject()->position().y);
-        return mover->m_velocity > 0 ? gap / mover->m_velocity : 0;
+        float top = ring->sceneObject()->position().y;
+        SceneObject* ro = ring->sceneObject();
+        for (size_t i = 0; i < ro->childCount(); ++i)
+            if (auto* col = ro->child(i)->Get<Collider>()) {
+                top = col->bounds().max().y;
+                break;
+            }
+        float perStep = mover->m_velocity * scene_.fixedDeltaTime();
+        float gap = c.y - r - top - kTouch;
+        if (!(perStep > 0) || gap <= 0) return 1;
+        return std::max(1, static_cast<int>(std::ceil(gap / perStep)));
     }
 
     // Half the angle the ball covers as seen from the tower axis, degrees.
@@ -231,7 +259,8 @@ private:
             SceneObject* seg = ro->child(i);
             auto* part = seg->Get<EnemyCollision>();
             if (!part || !part->isBoss) continue;
-            Vec3 d = turn * (seg->rotation() * Vec3::forward());
+            // A segment stands at its own centre: its direction from the axis is its angle.
+            Vec3 d = turn * (seg->position() - ro->position());
             Vec3 segDir = Normalize({d.x, 0, d.z});
             float cosA = std::clamp(Dot(segDir, ballDir), -1.0f, 1.0f);
             float apart = std::acos(cosA) * kRad2Deg;

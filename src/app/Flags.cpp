@@ -1,11 +1,13 @@
 #include "app/Flags.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <set>
 
 #include "platform/Excerpt.h"
+#include "platform/WebAddress.h"
 
 namespace rf::app {
 namespace {
@@ -13,6 +15,8 @@ namespace {
 // Longest run --seconds accepts: about four months of game time at 60 frames per second.
 constexpr double kMaxSeconds = 1e7;
 constexpr long kMaxFrames = 1'000'000'000;
+// Screen sides --screen accepts, pixels.
+constexpr int kMinScreen = 16, kMaxScreen = 16384;
 
 template <class T>
 bool ParseWhole(const std::string& text, T& out) {
@@ -52,7 +56,7 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
             r.error = "unexpected argument " + Quote(args[i]) + " (flags start with --; see --help)";
             break;
         }
-        if (!seen.insert(flag).second) {
+        if (!seen.insert(flag).second && flag != "--screenshot") {
             fail("given more than once");
             break;
         }
@@ -127,6 +131,41 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
             text(o.traceFile, "file name");
         } else if (flag == "--script") {
             text(o.scriptFile, "file name");
+        } else if (flag == "--fullscreen") {
+            toggle(o.fullscreen);
+        } else if (flag == "--screen") {
+            if (auto v = value()) {
+                int w = 0, h = 0;
+                size_t x = v->find('x');
+                if (x == std::string::npos || !ParseWhole(v->substr(0, x), w) || !ParseWhole(v->substr(x + 1), h) ||
+                    w < kMinScreen || h < kMinScreen || w > kMaxScreen || h > kMaxScreen)
+                    fail("expected WIDTHxHEIGHT in pixels, each from " + std::to_string(kMinScreen) + " to " +
+                         std::to_string(kMaxScreen) + ", got " + Quote(*v));
+                else
+                    o.screenWidth = w;
+                if (r.error.empty()) o.screenHeight = h, o.screenGiven = true;
+            }
+        } else if (flag == "--remote-settings") {
+            if (auto v = value()) {
+                if (std::string why = CheckWebAddress(*v); !why.empty())
+                    fail("expected an http:// or https:// address, got " + Quote(*v) + " (" + why + ")");
+                else
+                    o.remoteSettingsUrl = *v;
+            }
+        } else if (flag == "--screenshot") {
+            if (auto v = value()) {
+                size_t colon = v->find(':');
+                double t = 0;
+                if (colon == std::string::npos || !ParseReal(v->substr(0, colon), t) || t < 0 || t > kMaxSeconds ||
+                    colon + 1 >= v->size())
+                    fail("expected TIME:FILE (seconds of game time, a PNG file name), got " + Quote(*v));
+                else
+                    o.screenshots.push_back({t, v->substr(colon + 1)});
+            }
+        } else if (flag == "--quality") {
+            int q = 0;
+            whole(q, 0, 2);
+            if (r.error.empty()) o.quality = q;
         } else if (flag == "--audio-out") {
             text(o.audioOut, "file name");
         } else {
@@ -152,6 +191,12 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
         r.error = "--levels: only used with --autoplay";
         return r;
     }
+    if (o.headless && (!o.screenshots.empty() || o.fullscreen)) {
+        r.error = "--headless: screenshots and the window's flags need the window (leave out --headless)";
+        return r;
+    }
+    std::stable_sort(o.screenshots.begin(), o.screenshots.end(),
+                     [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });
     if (o.headless && !o.frames && !o.autoplay) {
         r.error = "--headless: needs --frames, --seconds or --autoplay to know when to stop";
         return r;
@@ -166,8 +211,11 @@ Ringfall, a one-touch arcade game: hold to drive the ball down through the rings
 
 Flags (a value goes after a space or '=', as in --fps=30):
   --headless         Run the game without a window, one frame after another as fast as the
-                     CPU allows, each frame a fixed 1/fps seconds of game time.
-  --fps N            Frames per second of game time in a headless run (1 to 1000; 60).
+                     CPU allows, each frame a fixed 1/fps seconds of game time. Without it
+                     the game opens a window: touch, hold the left mouse button or the space
+                     bar to drive the ball down; Escape quits.
+  --fps N            Frames per second of game time in a headless run, or in a window run
+                     that takes screenshots (1 to 1000; 60).
   --frames N         Stop after N frames.
   --seconds S        Stop after S seconds of game time, that is round(S * fps) frames.
   --seed N           Seed of the shared random source (a 32-bit number); without it the seed
@@ -180,8 +228,26 @@ Flags (a value goes after a space or '=', as in --fps=30):
   --script FILE      Feed timed input from FILE, one event a line:
                        1.25 press          finger down at 1.25 s of game time
                        1.60 release        finger up
-                       7.0 click restart   press the control named restart
+                       7.0 click Restart   press the shown control named Restart (if it
+                                           takes presses; else the trace gets an event
+                                           "click_ignored")
                      Times do not go backwards; '#' starts a comment line.
+  --screen WxH       Size of the screen in pixels: the window's drawing (540x960 unless
+                     given), or the headless screen (1080x1920). The layout of the screens
+                     and the presses on them use it.
+  --fullscreen       Fill the screen.
+  --screenshot T:FILE  Write a PNG of the frame at T seconds of game time (repeatable). A run
+                     that takes screenshots advances a fixed 1/fps of game time per frame, so
+                     with --script the pictures show the same moments every time.
+  --quality N        Rendering quality level: 2 full resolution, 4x multisampling, all
+                     particles; 1 the 3D scene at 85 % resolution, 2x multisampling, 70 % of
+                     the particles; 0 at 70 %, no multisampling, 40 % of the particles.
+                     Without it the stored graphics setting holds (2 at first); the level in
+                     force is written to the log when the window opens.
+  --remote-settings URL
+                     Fetch the remote settings from URL (http or https) instead of the
+                     address in content/config.json. A headless run waits for the answer
+                     (at most 5 s) before its first frame.
   --audio-out FILE   Write the run's sound to FILE, a 16-bit stereo 44.1 kHz WAV mixed in step
                      with the game clock (the same run gives the same file), instead of playing
                      it on the sound device.

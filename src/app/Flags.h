@@ -5,7 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/HttpClient.h"
+
 namespace rf::app {
+
+// A PNG of the frame drawn at a moment of game time (--screenshot T:FILE).
+struct Screenshot {
+    double time = 0;  // seconds of game time
+    std::string file;
+};
 
 struct Options {
     bool headless = false;
@@ -21,6 +29,16 @@ struct Options {
     int levels = 1;                  // levels the autoplay bot plays
     bool verbose = false;            // the terminal shows every log line, not only errors and notices
     bool help = false;
+    // The screen, pixels: a headless run's (1080 x 1920 by default) or the window's drawing
+    // (540 x 960 unless --screen is given).
+    int screenWidth = 1080, screenHeight = 1920;
+    bool screenGiven = false;  // --screen was given
+    std::string remoteSettingsUrl;   // overrides the config file's address; empty: the file's
+    HttpLimits remoteLimits;         // of the settings fetch (tests shorten the time limits)
+    // The window (runs without --headless).
+    bool fullscreen = false;
+    std::vector<Screenshot> screenshots;  // in time order
+    std::optional<int> quality;           // rendering quality level; else the stored setting
 };
 
 struct ParseResult {

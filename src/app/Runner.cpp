@@ -1,10 +1,12 @@
 #include "app/Runner.h"
 
 #include "app/App.h"
+#include "app/WindowLoop.h"
 
 namespace rf::app {
 
 int Run(const Options& options, std::ostream& err) {
+    if (!options.headless) return RunWindow(options, err);
     App app(err);
     if (int code = app.Init(options)) return code;
     const float dt = static_cast<float>(1.0 / options.fps);

@@ -34,6 +34,8 @@ const char* const kStateNames[] = {"bouncing", "driving", "stopped", "dead"};
 void PlayerMover::Awake() {
     m_fxProc = GetComponent<ParticleController>();
     m_rigBody = GetComponent<RigidBody>();
+    if (Collider* c = GetComponent<Collider>()) ownIgnore_ = c->ignoreLayers;
+    KeepOutOfSegments();
 }
 
 PlayerController* PlayerMover::Controller() const { return GetComponent<PlayerController>(); }
@@ -52,7 +54,7 @@ void PlayerMover::Init(Vec3 vPos) {
         m_rigBody->SetPosition(Vec3::zero());
         m_rigBody->SetVelocity(Vec3::zero());
     }
-    TraceState();
+    StateChanged();
 }
 
 void PlayerMover::PresseMove(bool move) {
@@ -61,11 +63,11 @@ void PlayerMover::PresseMove(bool move) {
     // A dead ball stays where it died until the next Init: driving it would let it die
     // (and report the crash) a second time.
     if (isKill) {
-        TraceState();
+        StateChanged();
         return;
     }
     if (move == isMove) {
-        TraceState();
+        StateChanged();
         return;
     }
     isMove = move;
@@ -81,7 +83,7 @@ void PlayerMover::PresseMove(bool move) {
         m_jumpTime = Time::time() + kReleaseGlide;
         m_minPos = target;
     }
-    TraceState();
+    StateChanged();
 }
 
 void PlayerMover::QueueGlide(Vec3 target, float seconds) {
@@ -131,14 +133,14 @@ void PlayerMover::BossEnemyEnter() {
     isStopped = true;
     m_wallTime = Time::time();
     m_jumpTime = m_wallTime + kWallSettle;
-    TraceState();
+    StateChanged();
 }
 
 void PlayerMover::Death() {
     // Dies once per Init: the crash is reported once and the ball shatters once.
     if (isKill) return;
     isKill = true;
-    TraceState();
+    StateChanged();
     if (GameController* gc = GameController::Instance()) gc->onCrash();
     if (PlayerController* pc = Controller()) pc->Death();
     if (m_rigBody) m_rigBody->SetVelocity(Vec3::zero());
@@ -155,7 +157,18 @@ float PlayerMover::MoveTime() const {
 
 float PlayerMover::ProtectTime() const { return Clamp(MoveTime() / 10, 0.1f, 0.12f); }
 
-void PlayerMover::TraceState() {
+void PlayerMover::KeepOutOfSegments() {
+    Collider* c = GetComponent<Collider>();
+    if (!c) return;
+    bool driving = isMove && !isKill;
+    LayerMask want{driving ? ownIgnore_.value : ownIgnore_.value | m_bounceIgnoreLayers.value};
+    if (want.value == c->ignoreLayers.value) return;
+    c->ignoreLayers = want;
+    c->Changed();
+}
+
+void PlayerMover::StateChanged() {
+    KeepOutOfSegments();
     int now = isKill ? 3 : (isStopped ? 2 : (isMove ? 1 : 0));
     if (now == tracedState_) return;
     tracedState_ = now;
@@ -165,6 +178,10 @@ void PlayerMover::TraceState() {
 void PlayerMover::Fields(FieldVisitor& v) {
     Field(v, "m_stepSize", m_stepSize);
     Field(v, "m_velocity", m_velocity);
+    // An int, so that content can write -1 for every layer.
+    int bits = static_cast<int>(m_bounceIgnoreLayers.value);
+    Field(v, "m_bounceIgnoreLayers", bits);
+    m_bounceIgnoreLayers.value = static_cast<uint32_t>(bits);
 }
 
 std::string PlayerMover::Validate() const {

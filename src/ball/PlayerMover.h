@@ -28,6 +28,12 @@ public:
     // Bounce reference: the bottom of the bounce is CurAtkPos.y - m_stepSize. Each smashed
     // ring lowers it.
     Vec3 CurAtkPos;
+    // Layers the ball's own collider passes through while the ball is not driving: the ring
+    // segments. A segment's trigger smashes its ring on the entry of this collider whatever
+    // the ball is doing, and a ball released on a dark segment still rests on the top of the
+    // triggers beside it until its glide lifts it, so only the driving ball may touch them.
+    // The bounce is written, not simulated, so it needs no contacts with the rings.
+    LayerMask m_bounceIgnoreLayers{0};
 
     // Bouncing again with the bottom of the bounce at height 0.
     void Init();
@@ -56,9 +62,13 @@ public:
 private:
     PlayerController* Controller() const;
     void QueueGlide(Vec3 target, float seconds);
-    // Emits a "ball" trace event when the state (bouncing, driving, stopped, dead) changed.
-    void TraceState();
+    // Lets the ball's collider touch the m_bounceIgnoreLayers only while driving.
+    void KeepOutOfSegments();
+    // After a change of state: KeepOutOfSegments, and a "ball" trace event when the state
+    // (bouncing, driving, stopped, dead) changed.
+    void StateChanged();
     int tracedState_ = -1;
+    LayerMask ownIgnore_{0};  // what the collider ignores in any state, from the content
 };
 
 }  // namespace rf

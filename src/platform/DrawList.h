@@ -33,6 +33,9 @@ struct DrawCamera {
     Vec3 position;    // world
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.1f, farClip = 200;
+    // Lit meshes blend into the background between these view distances (world units), so
+    // the far end of the tower fades out instead of ending in a hard edge.
+    float fogStart = 1e9f, fogEnd = 2e9f;
 };
 
 struct DrawMesh {
@@ -53,6 +56,8 @@ struct DrawParticle {
     Vec3 position;
     float size = 0.1f;  // world units, full width
     ColorRGBA color;
+    bool additive = false;  // adds light (fire) instead of covering
+    bool shard = false;     // a hard-edged chip instead of a soft disc
 };
 
 // A ribbon through points in world space, newest last; it fades from start to end colour.
@@ -71,6 +76,8 @@ struct DrawShadow {
 
 enum class FillMethod : uint8_t { None, Horizontal, Radial };
 enum class TextAlign : uint8_t { Left, Center, Right };
+enum class FontFace : uint8_t { Bold, Regular };
+enum class TextVAlign : uint8_t { Top, Middle, Bottom };
 
 // A stretch of a label's text in one colour.
 struct TextRun {
@@ -95,6 +102,8 @@ struct DrawWidget {
     uint32_t firstRun = 0, runCount = 0;  // into DrawList::runs
     float fontSize = 32;                   // pixels
     TextAlign align = TextAlign::Center;
+    FontFace font = FontFace::Bold;
+    TextVAlign valign = TextVAlign::Middle;  // lines ('\n' breaks them) placed in the rect
 };
 
 struct DrawList {
@@ -114,6 +123,13 @@ struct DrawList {
     // the lists have grown to their usual size.
     void Clear();
 };
+
+// Lays out the scene's widgets for a width x height screen and appends them to out.widgets
+// (with their text runs and text), in drawing order: canvases by sort order, parents before
+// children, siblings in order; inactive objects and their children are skipped. An object
+// with an image and a label gives the image first. The image of a button that takes no
+// presses is drawn at half its opacity.
+void AppendWidgets(Scene& scene, int width, int height, DrawList& out);
 
 // Fills out with what the scene's camera sees in a viewport of width x height pixels, then the
 // widgets laid out for that screen size. interpolation is how far the frame's time lies

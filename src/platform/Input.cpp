@@ -28,7 +28,7 @@ void Touch(bool pressed) {
 }
 
 bool Click(const std::string& control) {
-    if (Trace::On()) Trace::Emit("click", {{"control", control}});
+    if (Trace::On()) Trace::Emit("click", {{"name", control}});
     ClickHandler h = S().click;
     return h && h(control);
 }
@@ -51,5 +51,7 @@ void Pointer(bool pressed, float x, float y) {
 }
 
 bool pressed() { return S().pressed; }
+
+bool holdingControl() { return S().onControl; }
 
 }  // namespace rf::Input

@@ -39,7 +39,7 @@ void SetClickHandler(ClickHandler h);
 void SetPressHandler(PressHandler h);
 
 // Delivery, on the game thread (the input phase of a frame). Each first emits the trace
-// event "touch" {pressed} or "click" {control}, then calls the handler.
+// event "touch" {pressed} or "click" {name}, then calls the handler.
 void Touch(bool pressed);
 // False when no handler took the click.
 bool Click(const std::string& control);
@@ -49,5 +49,7 @@ bool Click(const std::string& control);
 void Pointer(bool pressed, float x, float y);
 // Whether the finger is down, after the last Touch.
 bool pressed();
+// Whether the pointer is down on a control it pressed (the press handler took it).
+bool holdingControl();
 
 }  // namespace rf::Input

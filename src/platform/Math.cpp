@@ -182,3 +182,18 @@ bool Intersects(const Bounds& a, const Bounds& b) {
 }
 
 }  // namespace rf
+
+namespace rf {
+
+Bounds Transformed(const Bounds& local, const Mat4& m) {
+    Bounds out{m.MultiplyPoint3x4(local.center), {}};
+    // Extents of the mapped box: |M| * local extents.
+    for (int r = 0; r < 3; ++r) {
+        float e = 0;
+        for (int c = 0; c < 3; ++c) e += std::fabs(m.m[c][r]) * local.extents[c];
+        out.extents[r] = e;
+    }
+    return out;
+}
+
+}  // namespace rf

@@ -135,6 +135,8 @@ struct Bounds {
 };
 // Boxes that overlap or touch on all three axes intersect.
 bool Intersects(const Bounds& a, const Bounds& b);
+// The axis-aligned box around local mapped by m (an affine matrix).
+Bounds Transformed(const Bounds& local, const Mat4& m);
 
 struct Plane {
     Vec3 normal{0, 1, 0};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ComponentCast.h"
 #include "platform/Registry.h"
 
 namespace rf {
@@ -150,7 +151,7 @@ void Collider::Changed() {
 RigidBody* Collider::attachedRigidbody() const {
     for (SceneObject* o = sceneObject(); o; o = o->parent())
         for (size_t i = 0; i < o->componentCount(); ++i)
-            if (auto* b = dynamic_cast<RigidBody*>(o->component(i));
+            if (auto* b = ComponentCast<RigidBody>(o->component(i));
                 b && b->enabled() && !b->IsDestroyed())
                 return b;
     return nullptr;
@@ -269,6 +270,73 @@ Bounds ConvexCollider::bounds() const {
     local.reserve(points.size());
     for (Vec3 p : points) local.push_back(p + center);
     return BoundsOf(sceneObject(), local);
+}
+
+// ---------------------------------------------------------------- contact delivery
+
+namespace {
+
+bool Live(const Collider* c, const std::shared_ptr<bool>& life) {
+    return life && *life && c->inWorld();
+}
+
+// One side of an event: the receiver's collider me, told about other.
+void DeliverSide(const ContactEvent& e, Collider* me, Collider* other, bool flipNormals) {
+    auto live = [&e] { return Live(e.a, e.lifeA) && Live(e.b, e.lifeB); };
+    SceneObject* own = me->sceneObject();
+    RigidBody* body = me->attachedRigidbody();
+    SceneObject* bodyObj = body && body->sceneObject() != own ? body->sceneObject() : nullptr;
+    Collision info;
+    if (!e.trigger) {
+        info.gameObject = other->sceneObject();
+        info.collider = other;
+        info.rigidbody = other->attachedRigidbody();
+        info.thisCollider = me;
+        auto velocityOf = [](const RigidBody* b) { return b ? b->velocity() : Vec3{}; };
+        info.relativeVelocity = velocityOf(info.rigidbody) - velocityOf(body);
+        info.contacts = e.contacts;
+        if (flipNormals)
+            for (ContactPoint& c : info.contacts) c.normal = -c.normal;
+    }
+    std::vector<std::pair<Component*, std::shared_ptr<bool>>> comps;
+    for (SceneObject* target : {own, bodyObj}) {
+        if (!target || target->IsDestroyed()) continue;
+        // The list can change under the calls: take it first, check each before use.
+        comps.clear();
+        for (size_t i = 0; i < target->componentCount(); ++i)
+            comps.emplace_back(target->component(i), target->component(i)->LifeToken());
+        for (auto& [comp, life] : comps) {
+            if (!*life || !comp->isActiveAndEnabled()) continue;
+            if (!live()) return;
+            using Phase = ContactEvent::Phase;
+            if (e.trigger) {
+                if (e.phase == Phase::Enter)
+                    comp->OnTriggerEnter(other);
+                else if (e.phase == Phase::Stay)
+                    comp->OnTriggerStay(other);
+                else
+                    comp->OnTriggerExit(other);
+            } else {
+                if (e.phase == Phase::Enter)
+                    comp->OnCollisionEnter(info);
+                else if (e.phase == Phase::Stay)
+                    comp->OnCollisionStay(info);
+                else
+                    comp->OnCollisionExit(info);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void DeliverContacts(const std::vector<ContactEvent>& events) {
+    for (const ContactEvent& e : events) {
+        if (!Live(e.a, e.lifeA) || !Live(e.b, e.lifeB)) continue;
+        DeliverSide(e, e.a, e.b, false);
+        if (!Live(e.a, e.lifeA) || !Live(e.b, e.lifeB)) continue;
+        DeliverSide(e, e.b, e.a, true);
+    }
 }
 
 }  // namespace rf

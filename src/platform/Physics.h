@@ -104,6 +104,8 @@ public:
     void Changed();
     // The body this collider belongs to: on its object or the nearest ancestor; may be null.
     RigidBody* attachedRigidbody() const;
+    // Known to the physics server: enabled and active in a scene that has one.
+    bool inWorld() const { return handle.p != nullptr; }
     // World-space bounds of the shape.
     virtual Bounds bounds() const = 0;
 
@@ -179,6 +181,18 @@ struct Collision {
     std::vector<ContactPoint> contacts;
 };
 
+// A change in the touching of two colliders during one physics step, or a touch that lasts.
+struct ContactEvent {
+    enum class Phase { Enter, Stay, Exit };
+    Phase phase = Phase::Enter;
+    bool trigger = false;   // either side is a trigger: OnTrigger*, else OnCollision*
+    Collider* a = nullptr;  // the side of a dynamic body
+    Collider* b = nullptr;
+    // Read false once the collider is destroyed; a and b must not be used then.
+    std::shared_ptr<bool> lifeA, lifeB;
+    std::vector<ContactPoint> contacts;  // solid pairs only; normals from b towards a
+};
+
 struct RaycastHit {
     Collider* collider = nullptr;
     Vec3 point;
@@ -186,19 +200,21 @@ struct RaycastHit {
     float distance = 0;
 };
 
-// The physics world. The Scene calls Step once per fixed step; it must deliver that step's
-// trigger and contact callbacks before returning. Callbacks go to the enabled components of
-// the collider's object and, when its body sits on an ancestor, of the body's object too.
-// A pair with a trigger on either side (two triggers as well) gets OnTrigger*; two solids
-// get OnCollision*, and switching a trigger flag while touching gives the exit of the one
-// kind and the entry of the other. Enter and exit are decided on the placement after the
-// step: a pair touches when the shapes meet (within 0.001) or overlap. A collider that is
-// disabled or destroyed leaves its pairs without an exit callback. Colliders of one body
-// never touch each other, nor do colliders of which neither belongs to a dynamic body.
+// The physics world. The Scene calls Step once per fixed step and then hands the events it
+// returned to DeliverContacts. A pair with a trigger on either side (two triggers as well)
+// makes trigger events; two solids make collision events, and switching a trigger flag while
+// touching gives the exit of the one kind and the entry of the other. Enter and exit are
+// decided on the placement after the step: a pair touches when the shapes meet (within 0.001)
+// or overlap. A collider that is disabled or destroyed leaves its pairs without an exit.
+// Colliders of one body never touch each other, nor do colliders of which neither belongs to
+// a dynamic body.
 class PhysicsServer {
 public:
     virtual ~PhysicsServer() = default;
-    virtual void Step(float dt) = 0;
+    // Advances the world by dt seconds and appends the step's events to events: the exits
+    // first, then the trigger pairs that touch after the step, then the solid ones, in an
+    // order that depends only on the scene. Calls no component.
+    virtual void Step(float dt, std::vector<ContactEvent>& events) = 0;
     // A scene object moved to another parent: its colliders may belong to another body now.
     virtual void OnReparent(SceneObject* obj) = 0;
     virtual void AddBody(RigidBody* b) = 0;
@@ -228,5 +244,17 @@ public:
     virtual bool SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance, RaycastHit& hit,
                             LayerMask layers = {}, bool hitTriggers = false) = 0;
 };
+
+// Delivers one step's events in their order, so that every backend follows one policy. Each
+// event goes to the side a first (about b), then to the side b (about a): to the enabled
+// components of that collider's object and then, when its body sits on an ancestor, to
+// those of the body's object, as OnTrigger* or OnCollision* (Enter, Stay or Exit by the
+// phase). A collision tells the receiver the other collider, its object and body, the
+// receiver's own collider, the contacts with normals towards the receiver, and the velocity
+// of the other body minus the receiver's as it is at the call. Callbacks may destroy,
+// deactivate, re-parent or switch anything: before each call both colliders must still be
+// alive and in the world and the receiving component alive, enabled and active, else the
+// call is skipped (and the rest of the event once a collider is gone).
+void DeliverContacts(const std::vector<ContactEvent>& events);
 
 }  // namespace rf

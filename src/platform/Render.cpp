@@ -1,6 +1,7 @@
 #include "platform/Render.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/Registry.h"
 #include "platform/Time.h"
@@ -15,12 +16,18 @@ RF_COMPONENT(TrailRenderer);
 RF_COMPONENT(SpriteRenderer);
 RF_COMPONENT(Camera);
 
+uint64_t AssetId::Next() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void Mesh::Clear() {
     vertices.clear();
     normals.clear();
     uv.clear();
     triangles.clear();
     bounds_ = {};
+    MarkChanged();
 }
 
 void Mesh::SetVertices(std::vector<Vec3> v) {
@@ -29,6 +36,7 @@ void Mesh::SetVertices(std::vector<Vec3> v) {
 }
 
 void Mesh::RecalculateBounds() {
+    MarkChanged();
     if (vertices.empty()) {
         bounds_ = {};
         return;
@@ -42,6 +50,7 @@ void Mesh::RecalculateBounds() {
 }
 
 void Mesh::RecalculateNormals() {
+    MarkChanged();
     normals.assign(vertices.size(), Vec3{});
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
         int a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
@@ -115,16 +124,7 @@ Bounds MeshRenderer::bounds() const {
     SceneObject* o = sceneObject();
     MeshFilter* mf = o ? o->Get<MeshFilter>() : nullptr;
     if (!mf || !mf->mesh || mf->mesh->vertices.empty()) return {o ? o->position() : Vec3{}, {}};
-    const Bounds& lb = mf->mesh->bounds();
-    const Mat4& m = o->localToWorld();
-    Bounds out{m.MultiplyPoint3x4(lb.center), {}};
-    // Extents of the transformed box: |M| * local extents.
-    for (int r = 0; r < 3; ++r) {
-        float e = 0;
-        for (int c = 0; c < 3; ++c) e += std::fabs(m.m[c][r]) * lb.extents[c];
-        out.extents[r] = e;
-    }
-    return out;
+    return Transformed(mf->mesh->bounds(), o->localToWorld());
 }
 
 void MeshRenderer::Fields(FieldVisitor& v) { Field(v, "materials", sharedMaterials); }
@@ -164,6 +164,7 @@ void ParticleEmitter::Fields(FieldVisitor& v) {
     Field(v, "lifetime", lifetime);
     Field(v, "speed", speed);
     Field(v, "size", size);
+    Field(v, "additive", additive);
 }
 
 void TrailRenderer::Fields(FieldVisitor& v) {
@@ -193,6 +194,10 @@ int g_level = 2;
 int level() { return g_level; }
 void SetLevel(int l) { g_level = l < 0 ? 0 : (l >= levelCount() ? levelCount() - 1 : l); }
 int levelCount() { return 3; }
+float ParticleShare(int l) {
+    static constexpr float kShare[] = {0.4f, 0.7f, 1.0f};
+    return kShare[l < 0 ? 0 : (l > 2 ? 2 : l)];
+}
 }  // namespace Quality
 
 }  // namespace rf

@@ -2,6 +2,7 @@
 // (mesh renderers, particle emitters, trails, sprites, the camera). No GPU work happens here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,22 @@
 
 namespace rf {
 
+// A number that names one asset object for its whole life: a copy gets a new one. Renderers
+// key their GPU copies by it.
+class AssetId {
+public:
+    AssetId() : value_(Next()) {}
+    AssetId(const AssetId&) : value_(Next()) {}
+    AssetId& operator=(const AssetId&) { return *this; }
+    uint64_t value() const { return value_; }
+
+private:
+    static uint64_t Next();
+    uint64_t value_;
+};
+
+// Vertex data. Whoever changes the lists below calls MarkChanged (Clear, SetVertices and the
+// Recalculate calls do it themselves), so that a renderer knows to upload the mesh again.
 class Mesh : public Asset {
 public:
     std::vector<Vec3> vertices;
@@ -25,15 +42,30 @@ public:
     void RecalculateBounds();
     void RecalculateNormals();  // area-weighted face normals per vertex
 
+    uint64_t id() const { return id_.value(); }
+    // Goes up with every change of the data.
+    uint32_t revision() const { return revision_; }
+    void MarkChanged() { ++revision_; }
+
 private:
     Bounds bounds_;
+    AssetId id_;
+    uint32_t revision_ = 0;
 };
 
-// RGBA8 pixels, row 0 at the bottom.
+// RGBA8 pixels, row 0 at the bottom. Whoever changes them calls MarkChanged.
 class Texture : public Asset {
 public:
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
+
+    uint64_t id() const { return id_.value(); }
+    uint32_t revision() const { return revision_; }
+    void MarkChanged() { ++revision_; }
+
+private:
+    AssetId id_;
+    uint32_t revision_ = 0;
 };
 
 // A rectangle of a texture, in texels, with a pivot in 0..1.
@@ -102,6 +134,28 @@ private:
     const Material* ownCopyOf_ = nullptr;  // the copy material() made, to notice a reassignment
 };
 
+// One live particle of an emitter, in world space.
+struct Particle {
+    Vec3 position, velocity;  // world units, per second
+    float age = 0, lifetime = 1;  // seconds
+    float size = 0.1f;            // world units
+    ColorRGBA color;
+    bool shard = false;           // a hard-edged chip (debris) instead of a soft puff
+};
+
+// What platform code simulates for an emitter between frames (ParticleSim). A copy of the
+// component starts without particles and with a random generator of its own.
+struct ParticleState {
+    ParticleState() = default;
+    ParticleState(const ParticleState&) {}
+    ParticleState& operator=(const ParticleState&) { return *this; }
+    std::vector<Particle> live;
+    uint32_t rng = 0;          // 0: not seeded yet
+    float seenPlay = -1;       // the playStart whose burst has been emitted
+    float simTime = -1;        // game time simulated up to
+    float emitCarry = 0;       // fraction of a particle left over from the rate
+};
+
 // A particle effect: the renderer simulates its particles; the game plays and stops it.
 class ParticleEmitter : public ComponentOf<ParticleEmitter> {
 public:
@@ -114,6 +168,7 @@ public:
     float lifetime = 0.5f;  // seconds a particle lives
     float speed = 1;
     float size = 0.1f;
+    bool additive = false;  // adds light instead of covering (fire, sparks)
 
     void Play();
     void Stop();  // stops emitting; live particles finish their life
@@ -125,6 +180,20 @@ public:
 
     float playStart = -1;  // game time of the last Play
     float stopTime = -1;   // game time of the last Stop
+    ParticleState sim;     // the renderer's; the game never reads it
+};
+
+// A trail's recent points, newest last (TrailSim). A copy starts empty.
+struct TrailState {
+    TrailState() = default;
+    TrailState(const TrailState&) {}
+    TrailState& operator=(const TrailState&) { return *this; }
+    struct Point {
+        Vec3 position;
+        float time = 0;  // game time it was laid
+    };
+    std::vector<Point> points;
+    float seenClear = 0;  // the clearedAt last acted on
 };
 
 class TrailRenderer : public ComponentOf<TrailRenderer> {
@@ -137,6 +206,7 @@ public:
     void Clear() { clearedAt = -1; }
     void Fields(FieldVisitor& v) override;
     float clearedAt = 0;
+    TrailState sim;  // the renderer's; the game never reads it
 };
 
 class SpriteRenderer : public ComponentOf<SpriteRenderer> {
@@ -154,11 +224,14 @@ public:
     void Fields(FieldVisitor& v) override;
 };
 
-// Rendering quality level (0 lowest); the renderer reads it.
+// Rendering quality level (0 lowest); the renderer reads it. Levels lower the resolution
+// the 3D scene renders at, its multisampling and the number of particles.
 namespace Quality {
 int level();
 void SetLevel(int l);
 int levelCount();
+// Share of particles emitted at a level: 0.4, 0.7, 1.
+float ParticleShare(int level);
 }  // namespace Quality
 
 }  // namespace rf

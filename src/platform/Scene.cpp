@@ -4,6 +4,8 @@
 #include <cassert>
 
 #include "platform/Audio.h"
+#include "platform/DrawList.h"
+#include "platform/FrameHistory.h"
 #include "platform/Input.h"
 #include "platform/Physics.h"
 
@@ -230,7 +232,11 @@ static Scene* g_current = nullptr;
 
 // A new scene's random source goes on from the shared one's state, so a seed set before the
 // scene is made (the runner's --seed, a test's) holds for it.
-Scene::Scene() : random_(Random::Shared()) { MakeCurrent(); }
+Scene::Scene()
+    : history_(std::make_unique<FrameHistory>()), drawList_(std::make_unique<DrawList>()),
+      random_(Random::Shared()) {
+    MakeCurrent();
+}
 
 Scene::~Scene() {
     // Tear down without callbacks into half-destroyed servers: drop objects first.
@@ -241,6 +247,7 @@ Scene::~Scene() {
     templates_.clear();
     physics_.reset();
     audio_.reset();
+    render_.reset();
     if (g_current == this) {
         // The process's source goes on from this scene's, as one stream.
         g_current = nullptr;
@@ -257,6 +264,11 @@ void Scene::MakeCurrent() {
 
 void Scene::SetPhysics(std::unique_ptr<PhysicsServer> p) { physics_ = std::move(p); }
 void Scene::SetAudio(std::unique_ptr<AudioServer> a) { audio_ = std::move(a); }
+void Scene::SetRender(std::unique_ptr<RenderServer> r) { render_ = std::move(r); }
+void Scene::SetViewport(int width, int height) {
+    viewportW_ = width > 0 ? width : 1;
+    viewportH_ = height > 0 ? height : 1;
+}
 
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
     std::unique_ptr<SceneObject> obj(new SceneObject(this, std::move(name), parent && parent->template_));
@@ -645,9 +657,18 @@ void Scene::Frame(float dt, float realDt) {
         fixedAccum_ -= fixedDt_;
         const std::vector<Component*>& fixed = lists_[kFixed];
         size_t n = fixed.size();
+        if (render_) history_->BeginStep();
         for (size_t i = 0; i < n; ++i)
             if (Component* c = fixed[i]; c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
-        if (physics_) physics_->Step(fixedDt_);
+        if (physics_) {
+            // Taken out while delivered: a callback may run anything, even another step.
+            std::vector<ContactEvent> events = std::move(contacts_);
+            events.clear();
+            physics_->Step(fixedDt_, events);
+            DeliverContacts(events);
+            contacts_ = std::move(events);
+        }
+        if (render_) history_->EndStep();
     }
 
     // A source may add or remove sources while it runs: walk by index over the list as it is.
@@ -664,6 +685,11 @@ void Scene::Frame(float dt, float realDt) {
     RunScheduled();
     FlushDestroys();
     if (audio_) audio_->Update(timeSum_);
+
+    if (render_) {
+        BuildDrawList(*this, viewportW_, viewportH_, stepInterpolation(), *drawList_);
+        render_->Draw(*drawList_);
+    }
 }
 
 }  // namespace rf

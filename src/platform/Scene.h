@@ -21,6 +21,7 @@ class Scene;
 class SceneObject;
 class Collider;
 struct Collision;
+struct ContactEvent;
 
 // Scripted behaviour attached to a SceneObject. Hooks run in the order the Scene documents.
 class Component : public Object {
@@ -214,6 +215,9 @@ private:
 
 class PhysicsServer;
 class AudioServer;
+class RenderServer;
+class FrameHistory;
+struct DrawList;
 class InputSource;
 
 // Owns the scene graph, the templates, the clocks, the scheduled calls and the servers,
@@ -263,7 +267,8 @@ public:
     //   3. Fixed steps, as many as are due (one per fixedDeltaTime of game time), each:
     //      a. FixedUpdate of every component;
     //      b. the physics step;
-    //      c. the trigger and contact events of that step, delivered to the components.
+    //      c. the trigger and contact events of that step, delivered to the components
+    //         (DeliverContacts, Physics.h).
     //   4. Input: the application's input sources, in their order (script, bot, device).
     //   5. Start for components made since, then Update of every component (frame steps).
     //   6. Scheduled calls (Invoke, InvokeRepeating) and waiting routines whose time has come.
@@ -298,6 +303,20 @@ public:
     void SetPhysics(std::unique_ptr<PhysicsServer> p);
     AudioServer* audio() const { return audio_.get(); }
     void SetAudio(std::unique_ptr<AudioServer> a);
+    // The drawing phase: with a render server set, each frame builds its draw list for a
+    // viewport of width x height pixels and hands it to the server. Without one nothing is
+    // drawn and nothing is simulated for drawing.
+    RenderServer* render() const { return render_.get(); }
+    void SetRender(std::unique_ptr<RenderServer> r);
+    void SetViewport(int width, int height);
+    int viewportWidth() const { return viewportW_; }
+    int viewportHeight() const { return viewportH_; }
+    // The last frame's draw list (empty until a frame has been drawn).
+    const DrawList& drawList() const { return *drawList_; }
+    // What drawing remembers between frames (the bodies' poses at the last fixed step).
+    FrameHistory& frameHistory() { return *history_; }
+    // How far the frame's time lies past the end of the last fixed step, in steps (0..1).
+    float stepInterpolation() const { return static_cast<float>(fixedAccum_ / fixedDt_); }
 
     // Sources polled in the input phase of each frame, in the order added; not owned.
     void AddInputSource(InputSource* source);
@@ -381,7 +400,12 @@ private:
     int wakeDepth_ = 0;
 
     std::unique_ptr<PhysicsServer> physics_;
+    std::vector<ContactEvent> contacts_;  // of the last physics step, kept for its capacity
     std::unique_ptr<AudioServer> audio_;
+    std::unique_ptr<RenderServer> render_;
+    std::unique_ptr<FrameHistory> history_;
+    std::unique_ptr<DrawList> drawList_;
+    int viewportW_ = 540, viewportH_ = 960;
     std::vector<InputSource*> inputSources_;
     RandomSource random_;
 };

@@ -7,6 +7,8 @@
 
 #include "platform/Log.h"
 #include "platform/Prefs.h"
+#include "platform/RemoteSettings.h"
+#include "ui/UIController.h"
 
 namespace rf {
 
@@ -97,7 +99,13 @@ GlobalDataCenter* GlobalDataCenter::Instance() {
     return _instance;
 }
 
-GlobalDataCenter::GlobalDataCenter() { Load(); }
+GlobalDataCenter::GlobalDataCenter() {
+    Load();
+    // The instance lives as long as the process, and so does the subscription.
+    RemoteSettings::AddCompletedHandler([this](bool fromServer, bool changed, int status) {
+        RemoteSettingsCompleted(fromServer, changed, status);
+    });
+}
 
 void GlobalDataCenter::SetClock(std::function<Clock::time_point()> now) { ClockFn() = std::move(now); }
 
@@ -255,6 +263,49 @@ float GlobalDataCenter::GetParamFloat(const std::string& name, float defValue) c
 
 std::string GlobalDataCenter::GetParamStr(const std::string& name, const std::string& defValue) const {
     return Prefs::Get().GetString(name, defValue);
+}
+
+// ---- remote settings
+
+namespace {
+constexpr const char* kRemoteUpdated = "remote_settings_updated";  // temp int, 1 once fetched
+constexpr int kStatusOk = 200;
+const char* TrueFalse(bool b) { return b ? "True" : "False"; }
+void Console(const std::string& line) {
+    if (UIController* ui = UIController::Instance()) ui->DebugOut(line);
+}
+}  // namespace
+
+int GlobalDataCenter::GetRemoteInt(const std::string& name, int defaultValue) const {
+    return RemoteSettings::GetInt(name, defaultValue);
+}
+
+float GlobalDataCenter::GetRemoteFloat(const std::string& name, float defaultValue) const {
+    return RemoteSettings::GetFloat(name, defaultValue);
+}
+
+bool GlobalDataCenter::GetRemoteBool(const std::string& name, bool defaultValue) const {
+    return RemoteSettings::GetBool(name, defaultValue);
+}
+
+std::string GlobalDataCenter::GetRemoteStr(const std::string& name, const std::string& defaultValue) const {
+    return RemoteSettings::GetString(name, defaultValue);
+}
+
+bool GlobalDataCenter::IsRemoteSettingsUpdated() const { return GetTempVarInt(kRemoteUpdated, 0) != 0; }
+
+void GlobalDataCenter::RemoteSettingsCompleted(bool wasUpdatedFromServer, bool settingsChanged, int serverResponse) {
+    // A 200 whose body could not be used (not an object, too large) is no update: the
+    // settings in force did not come from this answer.
+    if (serverResponse == kStatusOk && wasUpdatedFromServer) SetTempVar(kRemoteUpdated, 1);
+    Console("RemoteSettings COMPLETED ++ !! resp " + std::to_string(serverResponse) + " Updt " +
+            TrueFalse(settingsChanged) + " fromServ" + TrueFalse(wasUpdatedFromServer));
+}
+
+void GlobalDataCenter::RemoteSettingsUpdated() {
+    SetTempVar(kRemoteUpdated, 1);
+    Console("RemoteSettingsUpdated ++ !! --");
+    Console(">>> " + std::to_string(GetRemoteInt("inapp_rate_level_ios", -1)));
 }
 
 }  // namespace rf

@@ -69,6 +69,19 @@ public:
     float GetParamFloat(const std::string& name, float defValue) const;
     std::string GetParamStr(const std::string& name, const std::string& defValue) const;
 
+    // ---- remote settings: each read asks the remote settings service; nothing is kept here.
+    // The remote value of that type under name, or defaultValue.
+    int GetRemoteInt(const std::string& name, int defaultValue) const;
+    float GetRemoteFloat(const std::string& name, float defaultValue) const;
+    bool GetRemoteBool(const std::string& name, bool defaultValue) const;
+    std::string GetRemoteStr(const std::string& name, const std::string& defaultValue) const;
+    // Whether a fetch has brought the server's settings in this process.
+    bool IsRemoteSettingsUpdated() const;
+    // The service's completion notification, subscribed when the instance is made.
+    void RemoteSettingsCompleted(bool wasUpdatedFromServer, bool settingsChanged, int serverResponse);
+    // A notification that the settings were updated; nothing subscribes it.
+    void RemoteSettingsUpdated();
+
     // The local clock; tests replace it. Null restores the system clock.
     static void SetClock(std::function<Clock::time_point()> now);
     static Clock::time_point Now();

@@ -24,8 +24,10 @@ void LevelDataCenter::LoadJSON() {
     try {
         m_levels = LevelConfigList::FromJson(*text).levels;
     } catch (const std::exception& e) {
-        // Validate stops start-up on this; a file changed since then keeps the scene's list.
-        Log::Error(std::string("level catalogue not loaded: ") + e.what());
+        // Nothing in the game reads the catalogue: a broken one keeps the scene's list and the
+        // game runs on.
+        Log::Error("level catalogue not loaded, the scene's list is kept: resource \"levels\" (" +
+                   Resources::ContentDir() + "/levels.json): " + e.what());
     }
 }
 
@@ -41,16 +43,5 @@ void LevelDataCenter::ToJSON() const {
 }
 
 void LevelDataCenter::Fields(FieldVisitor& v) { Field(v, "m_levels", m_levels); }
-
-std::string LevelDataCenter::Validate() const {
-    std::optional<std::string> text = Resources::LoadText("levels");
-    if (!text || text->empty()) return {};
-    try {
-        LevelConfigList::FromJson(*text);
-    } catch (const std::exception& e) {
-        return "resource \"levels\" (" + Resources::ContentDir() + "/levels.json): " + e.what();
-    }
-    return {};
-}
 
 }  // namespace rf

@@ -12,7 +12,8 @@ class LevelDataCenter : public ComponentOf<LevelDataCenter> {
 public:
     std::vector<LevelConfig> m_levels;  // the scene's list until the resource replaces it
 
-    // Replaces m_levels with the resource's list; a missing or empty resource keeps it.
+    // Replaces m_levels with the resource's list; a missing or empty resource keeps it, and so
+    // does a malformed one, after logging an error that names the file and the fault.
     void LoadJSON();
     // Null for an index outside the list.
     const LevelConfig* GetLevel(int i) const;
@@ -21,8 +22,6 @@ public:
 
     void Awake() override;
     void Fields(FieldVisitor& v) override;
-    // Rejects a "levels" resource that is present but malformed.
-    std::string Validate() const override;
 };
 
 }  // namespace rf

@@ -18,7 +18,7 @@ struct ProfilePoint {
 
 RingSegmentParams RingSegmentParams::FromJson(const Json& params) {
     Content::Params::CheckKeys(params, {"innerRadius", "outerRadius", "height", "top", "sweepDeg", "gapDeg",
-                                        "bevel", "arcSteps", "zDown"});
+                                        "bevel", "arcSteps", "zDown", "originRadius"});
     RingSegmentParams p;
     p.innerRadius = Content::Params::Number(params, "innerRadius", p.innerRadius);
     p.outerRadius = Content::Params::Number(params, "outerRadius", p.outerRadius);
@@ -29,6 +29,7 @@ RingSegmentParams RingSegmentParams::FromJson(const Json& params) {
     p.bevel = Content::Params::Number(params, "bevel", p.bevel);
     p.arcSteps = Content::Params::Whole(params, "arcSteps", p.arcSteps);
     p.zDown = Content::Params::Flag(params, "zDown", p.zDown);
+    p.originRadius = Content::Params::Number(params, "originRadius", p.originRadius);
     if (p.innerRadius < 0) throw std::invalid_argument("params.innerRadius: must not be negative");
     if (p.outerRadius <= p.innerRadius) throw std::invalid_argument("params.outerRadius: must exceed innerRadius");
     if (p.height <= 0) throw std::invalid_argument("params.height: must be positive");
@@ -119,6 +120,7 @@ std::shared_ptr<Mesh> BuildRingSegmentMesh(const RingSegmentParams& p) {
                 tri(base, base + static_cast<int>(k), base + static_cast<int>(k + 1), n);
         }
     }
+    for (Vec3& v : verts) v.z -= p.originRadius;
     if (p.zDown) {
         for (Vec3& v : verts) v = {v.x, v.z, -v.y};
         for (Vec3& n : normals) n = {n.x, n.z, -n.y};

@@ -24,6 +24,10 @@ struct RingSegmentParams {
     // Writes the mesh in a frame whose +z points down (x, z, -y of the upright shape), for
     // segments that are tilted a quarter turn about x so decals project onto their top face.
     bool zDown = false;
+    // Distance from the ring's axis to the mesh's origin along angle 0, so that a segment's
+    // object can stand at its own centre (0.85 for the middle of the usual radii) while the
+    // ring looks the same. 0 puts the origin on the axis.
+    float originRadius = 0;
 
     // Throws std::invalid_argument naming the parameter for an impossible shape.
     static RingSegmentParams FromJson(const Json& params);

@@ -1,5 +1,6 @@
-// Binds its object's button to a UIController handler named in the content
-// ("onClickContinue", "onClickRestart", "onClickNext", "onClickPlayMain").
+// Binds its object's button (a press) or toggle (a change) to a handler named in the content:
+// one of the UI controller's ("onClickContinue", "onClickRestart", "onClickNext",
+// "onClickPlayMain") or, with m_target, one of a window's ("onClickSettings", "onClickRate").
 #pragma once
 
 #include <string>
@@ -10,7 +11,12 @@ namespace rf {
 
 class UIButtonAction : public ComponentOf<UIButtonAction> {
 public:
-    std::string m_action;  // the handler's name
+    Ref<Component> m_target;  // the component whose handler runs; none: the UI controller
+    std::string m_action;     // the handler's name
+    int m_arg = 0;            // for handlers that take a number (the rate prompt's stars)
+
+    // Runs the handler now (what a press of the button does).
+    void Run();
 
     void Awake() override;
     void Fields(FieldVisitor& v) override;

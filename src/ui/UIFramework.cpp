@@ -1,5 +1,7 @@
 #include "ui/UIFramework.h"
 
+#include "platform/Trace.h"
+
 namespace rf {
 
 bool UIFramework::IsVisible() const { return sceneObject() && sceneObject()->activeSelf(); }
@@ -7,6 +9,7 @@ bool UIFramework::IsVisible() const { return sceneObject() && sceneObject()->act
 void UIFramework::Show(bool visible) {
     if (!sceneObject()) return;
     sceneObject()->SetActive(visible);
+    if (Trace::On()) Trace::Emit("window", {{"name", sceneObject()->name}, {"visible", visible}});
     if (visible) onShowWnd();
 }
 

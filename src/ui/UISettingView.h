@@ -23,7 +23,8 @@ public:
 
     // Tints the images on m_core's direct children, keeping each image's alpha.
     void SetColor(ColorRGBA c);
-    // Level numbers from the store, progress 0..1 on the bar, and the score.
+    // Level numbers from the store, progress 0..1 on the bar, and the score; emits the trace
+    // event "hud" {left, right, progress, score}.
     void UpdateUI(float progress, int scores);
     // Shows or hides the fire meter (a change empties it) and colours it at 85 % opacity.
     void ShowFireBar(bool show, ColorRGBA color);

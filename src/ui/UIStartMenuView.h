@@ -1,10 +1,41 @@
-// The start menu window, shown before the first press of a run.
+// The start menu window, shown before the first press of a run: a settings panel with the
+// sound and vibration switches (stored in the preferences) and a rate button.
 #pragma once
 
+#include <string>
+
 #include "ui/UIFramework.h"
+#include "ui/UIHandlerHost.h"
 
 namespace rf {
 
-class UIStartMenuView : public ComponentOf<UIStartMenuView, UIFramework> {};
+class UIToggle;
+
+class UIStartMenuView : public ComponentOf<UIStartMenuView, UIFramework>, public UIHandlerHost {
+public:
+    Ref<SceneObject> m_settings;  // the settings panel
+    Ref<SceneObject> m_btnDubl;   // a further menu button, activated when the menu starts
+    Ref<UIToggle> m_sfxMute;      // on: sound effects off
+    Ref<UIToggle> m_vibroMute;    // on: vibration off
+
+    // The panel opens closed; the switches show the stored settings.
+    void onShowWnd() override;
+    // Opens or closes the settings panel.
+    void onClickSettings();
+    // Stores the sound switch and passes it to the sound bank at once.
+    void onClickMute();
+    // Stores the vibration switch.
+    void onClickVibro();
+    // Asks for the rate prompt; when it may not show again, opens the store page instead.
+    void onClickRateUS();
+    // The store page address (the game's config file).
+    static std::string GetMyURL();
+
+    bool RunHandler(std::string_view name, int arg) override;
+    bool HasHandler(std::string_view name) const override;
+
+    void Start() override;
+    void Fields(FieldVisitor& v) override;
+};
 
 }  // namespace rf

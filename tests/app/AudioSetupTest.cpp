@@ -1,6 +1,7 @@
 // The run's audio: which server each kind of run gets, and the mix --audio-out writes, heard
 // by analysing it as a listener would.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +51,7 @@ std::unique_ptr<AudioServer> NoDevice(std::string* why) {
 }  // namespace
 
 TEST(AudioSetup, EachKindOfRunGetsItsServer) {
-    const std::string wav = (fs::temp_directory_path() / "ringfall-audio-setup.wav").string();
+    const std::string wav = (fs::temp_directory_path() / ("ringfall-audio-setup-" + std::to_string(::getpid()) + ".wav")).string();
     enum Kind { Headless, Device, Mix };
     struct Case {
         const char* what;

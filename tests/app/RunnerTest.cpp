@@ -176,6 +176,34 @@ TEST(FlagsTest, GoodCommandLines) {
              EXPECT_EQ(o.audioOut, "a.wav");
          }},
         {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
+        {{}, [](const Options& o) {
+             EXPECT_EQ(o.screenWidth, 1080);
+             EXPECT_EQ(o.screenHeight, 1920);
+             EXPECT_EQ(o.remoteSettingsUrl, "");
+         }},
+        {{"--screen", "720x1600", "--remote-settings=http://127.0.0.1:8080/s.json"}, [](const Options& o) {
+             EXPECT_EQ(o.screenWidth, 720);
+             EXPECT_EQ(o.screenHeight, 1600);
+             EXPECT_EQ(o.remoteSettingsUrl, "http://127.0.0.1:8080/s.json");
+         }},
+        {{}, [](const Options& o) {
+             EXPECT_FALSE(o.screenGiven);
+             EXPECT_FALSE(o.fullscreen);
+             EXPECT_FALSE(o.quality);
+             EXPECT_TRUE(o.screenshots.empty());
+         }},
+        {{"--screen", "1080x1920", "--fullscreen", "--quality", "0"}, [](const Options& o) {
+             EXPECT_TRUE(o.screenGiven);
+             EXPECT_TRUE(o.fullscreen);
+             EXPECT_EQ(o.quality, 0);
+         }},
+        {{"--screenshot", "2.5:b.png", "--screenshot=0:a.png", "--screenshot", "2.5:c:d.png"}, [](const Options& o) {
+             ASSERT_EQ(o.screenshots.size(), 3u);
+             EXPECT_EQ(o.screenshots[0].file, "a.png") << "in time order";
+             EXPECT_EQ(o.screenshots[1].time, 2.5);
+             EXPECT_EQ(o.screenshots[1].file, "b.png");
+             EXPECT_EQ(o.screenshots[2].file, "c:d.png") << "the file after the first colon";
+         }},
         {{"--verbose"}, [](const Options& o) { EXPECT_TRUE(o.verbose); }},
     };
     for (const Case& c : cases) {
@@ -216,6 +244,21 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
         {{"--frames", "5", "--seconds", "1"}, "--frames and --seconds: give one of them, not both"},
         {{"--levels", "2"}, "--levels: only used with --autoplay"},
         {{"--headless"}, "--headless: needs --frames, --seconds or --autoplay"},
+        {{"--screen", "720"}, "--screen: expected WIDTHxHEIGHT in pixels, each from 16 to 16384, got '720'"},
+        {{"--screen", "720x"}, "--screen: expected WIDTHxHEIGHT"},
+        {{"--screen", "0x1600"}, "--screen: expected WIDTHxHEIGHT"},
+        {{"--screen", "720x99999"}, "--screen: expected WIDTHxHEIGHT"},
+        {{"--screen", "720 x 1600"}, "--screen: expected WIDTHxHEIGHT"},
+        {{"--remote-settings", "ftp://a.io/s.json"},
+         "--remote-settings: expected an http:// or https:// address, got 'ftp://a.io/s.json' (not an http"},
+        {{"--remote-settings", "https://"}, "--remote-settings: expected an http:// or https:// address"},
+        {{"--screenshot", "a.png"}, "--screenshot: expected TIME:FILE"},
+        {{"--screenshot", "-1:a.png"}, "--screenshot: expected TIME:FILE"},
+        {{"--screenshot", "2:"}, "--screenshot: expected TIME:FILE"},
+        {{"--quality", "3"}, "--quality: expected a whole number from 0 to 2, got '3'"},
+        {{"--fullscreen=1"}, "--fullscreen: takes no value"},
+        {{"--headless", "--frames", "9", "--screenshot", "1:a.png"},
+         "--headless: screenshots and the window's flags need the window"},
         {{"--fps", "\x1b[2J"}, "--fps: expected a whole number from 1 to 1000, got '\\x1b[2J'"},
         {{"--\x1b]0;x\x07"}, "unknown flag '--\\x1b]0;x\\x07' (see --help)"},
         {{"--frames", std::string(1 << 20, '7')}, "--frames: expected a whole number from 1 to 1000000000, got '7777"},
@@ -236,8 +279,8 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
 TEST(FlagsTest, HelpNamesEveryFlag) {
     std::string help = HelpText();
     for (const char* flag : {"--headless", "--fps", "--frames", "--seconds", "--seed", "--data-dir", "--content",
-                             "--trace", "--script", "--audio-out", "--autoplay", "--levels", "--verbose",
-                             "--help"})
+                             "--trace", "--script", "--audio-out", "--autoplay", "--levels", "--help", "--screen",
+                             "--remote-settings", "--fullscreen", "--screenshot", "--quality", "--verbose"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
@@ -375,17 +418,18 @@ TEST_F(RunnerTest, ScriptEventsArriveInTheFrameThatReachesTheirTime) {
     for (const Json& j : Lines(TraceOf(o))) {
         std::string ev = j["ev"];
         if (ev == "touch") seen.push_back(std::to_string(j["frame"].get<long>()) + (j["pressed"] ? " down" : " up"));
-        if (ev == "click") seen.push_back(std::to_string(j["frame"].get<long>()) + " click " + j["control"].get<std::string>());
+        if (ev == "click" || ev == "click_ignored")
+            seen.push_back(std::to_string(j["frame"].get<long>()) + " " + ev + " " + j["name"].get<std::string>());
         if (ev == "log") seen.push_back(std::to_string(j["frame"].get<long>()) + " " + j["msg"].get<std::string>());
     }
     // 60 frames a second: 0.5 s is frame 30, 1.6 s frame 96, 1.7 s frame 102.
     EXPECT_EQ(seen, (std::vector<std::string>{
                         "30 down", "45 up", "75 down", "96 up", "102 click restart", "102 click nothing_here",
-                        "102 script line 7: no control \"nothing_here\" took the click",
+                        "102 click_ignored nothing_here",
                         "120 script: 1 event(s) from line 8 on come after the end of the run and were not delivered",
                     }));
     EXPECT_EQ(Lines(TraceOf(o)).front().dump(), R"({"frame":0,"t":0.0,"ev":"run","seed":7,"fps":60,"frames":120})");
-    EXPECT_NE(err.str().find("[notice] script line 7"), std::string::npos) << "notices also go to stderr";
+    EXPECT_NE(err.str().find("[notice] script: 1 event(s)"), std::string::npos) << "notices also go to stderr";
 }
 
 TEST_F(RunnerTest, TheTerminalShowsErrorsAndNoticesTheTraceEverything) {
@@ -428,7 +472,7 @@ TEST_F(RunnerTest, SameArgumentsGiveTheSameTraceByteForByte) {
     EXPECT_NE(Fnv1a(ta), Fnv1a(TraceOf(other))) << "the seed reaches the random stream";
     // Pinned: a change here means the frame loop, scheduling, the random stream, input
     // delivery or the trace format changed behaviour. Check the trace diff before updating.
-    EXPECT_EQ(Fnv1a(ta), 12616879169773833592ull) << "trace:\n" << ta;
+    EXPECT_EQ(Fnv1a(ta), 5595138631126932851ull) << "trace:\n" << ta;
 }
 
 TEST_F(RunnerTest, PreferencesGoToTheDataFolderAndRunsLeaveNoGlobalsBehind) {
@@ -449,12 +493,20 @@ TEST_F(RunnerTest, PreferencesGoToTheDataFolderAndRunsLeaveNoGlobalsBehind) {
 TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
     std::string badScript = (dir / "bad.script").string();
     std::ofstream(badScript) << "0.5 press\n0.6 hop\n";
+    fs::path badConfig = dir / "bad-config";
+    fs::create_directories(badConfig);
+    std::ofstream(badConfig / "config.json") << R"J({"store_page": "javascript:void(0)"})J";
     struct Case {
         const char* what;
         std::function<void(Options&)> change;
         std::string message;
     } cases[] = {
-        {"no window", [](Options& o) { o.headless = false; }, "ringfall: this build has no window"},
+        {"no display for the window",
+         [](Options& o) {
+             o.headless = false;
+             setenv("SDL_VIDEODRIVER", "no-such-display", 1);
+         },
+         "ringfall: no display to open a window on"},
         {"missing script", [](Options& o) { o.scriptFile = "/nonexistent/x.script"; },
          "ringfall: /nonexistent/x.script: no such file"},
         {"bad script line", [&](Options& o) { o.scriptFile = badScript; },
@@ -473,18 +525,24 @@ TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
              o.contentDir = (dir / "odd").string();
          },
          "ringfall: " + (dir / "odd" / "scene.json").string() + ": not a regular file"},
+        {"bad settings file", [&](Options& o) { o.contentDir = badConfig.string(); },
+         "ringfall: " + (badConfig / "config.json").string() + ": store_page: not a web address"},
         {"autoplay not built", [](Options& o) {
              o.autoplay = true;
              AutoplayHook() = nullptr;
          },
          "ringfall: --autoplay: autoplay not available in this build"},
     };
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    std::string savedDriver = driver ? driver : "";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Options o = Probe("setup");
         c.change(o);
         std::ostringstream e;
         EXPECT_EQ(app::Run(o, e), 2);
+        if (savedDriver.empty()) unsetenv("SDL_VIDEODRIVER");
+        else setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
         std::string text = e.str();
         EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
         EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line: " << text;

@@ -191,3 +191,25 @@ TEST_F(PlayerMoverTest, RejectsABallWithoutBodyOrEffectQueue) {
     bare->Add<RigidBody>();
     EXPECT_NE(lone->Validate().find("ParticleController"), std::string::npos);
 }
+
+TEST_F(PlayerMoverTest, OnlyTheDrivingBallsColliderMeetsTheSegmentLayers) {
+    constexpr int kRings = 8;
+    m->m_bounceIgnoreLayers = LayerMask{1u << kRings};
+    Collider* ball = g.BallCollider();
+    auto ignoresRings = [&] { return ball->ignoreLayers.Contains(kRings); };
+    m->Init();
+    EXPECT_TRUE(ignoresRings()) << "bouncing";
+    m->PresseMove(true);
+    EXPECT_FALSE(ignoresRings()) << "driving";
+    m->PresseMove(false);
+    EXPECT_TRUE(ignoresRings()) << "released";
+    HitDarkAfter(1);
+    ASSERT_TRUE(m->isStopped);
+    EXPECT_TRUE(ignoresRings()) << "stopped on a dark segment, the finger still down";
+    m->PresseMove(false);
+    EXPECT_TRUE(ignoresRings()) << "released on a dark segment";
+    HitDarkAfter(0);
+    ASSERT_TRUE(m->isKill);
+    EXPECT_TRUE(ignoresRings()) << "dead, though still marked as driving";
+    EXPECT_FALSE(ball->ignoreLayers.Contains(kRings + 1)) << "other layers are left alone";
+}

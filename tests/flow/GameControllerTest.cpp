@@ -3,6 +3,7 @@
 #include "game/GameFixture.h"
 #include "game/TraceCapture.h"
 #include "platform/Input.h"
+#include "platform/ScriptedPhysics.h"
 
 using namespace rf;
 using rf::test::GameScene;
@@ -27,30 +28,6 @@ struct GameControllerTest : ::testing::Test {
     void Smash(int n) {
         for (int i = 0; i < n; ++i) g.gc->onBrickCrash();
     }
-};
-
-// A physics world that reports one smash in the step it is asked to.
-struct SmashingPhysics : PhysicsServer {
-    bool smashNext = false;
-    void Step(float) override {
-        if (smashNext && GameController::Instance()) GameController::Instance()->onBrickCrash();
-        smashNext = false;
-    }
-    void OnReparent(SceneObject*) override {}
-    void AddBody(RigidBody*) override {}
-    void RemoveBody(RigidBody*) override {}
-    void AddCollider(Collider*) override {}
-    void RemoveCollider(Collider*) override {}
-    void ColliderChanged(Collider*) override {}
-    void BodyChanged(RigidBody*) override {}
-    void SetGravity(Vec3) override {}
-    Vec3 GetVelocity(const RigidBody* b) const override { return b->velocity_; }
-    void SetVelocity(RigidBody* b, Vec3 v) override { b->velocity_ = v; }
-    Vec3 GetAngularVelocity(const RigidBody* b) const override { return b->angularVelocity_; }
-    void SetAngularVelocity(RigidBody* b, Vec3 w) override { b->angularVelocity_ = w; }
-    void Teleport(RigidBody*, Vec3) override {}
-    bool Raycast(Vec3, Vec3, float, RaycastHit&, LayerMask, bool) override { return false; }
-    bool SphereCast(Vec3, float, Vec3, float, RaycastHit&, LayerMask, bool) override { return false; }
 };
 
 }  // namespace
@@ -106,11 +83,16 @@ TEST_F(GameControllerTest, PitchRisesPerSmashAndSinksPerFixedStepToTheFloor) {
 }
 
 TEST_F(GameControllerTest, FirstSmashOfARunPlaysAtPitchOne) {
-    auto physics = std::make_unique<SmashingPhysics>();
-    SmashingPhysics* world = physics.get();
+    // A physics world that reports one smash in the step it is asked to.
+    auto physics = std::make_unique<physics_test::ScriptedPhysics>();
+    bool smashNext = false;
+    physics->onStep = [&smashNext] {
+        if (smashNext && GameController::Instance()) GameController::Instance()->onBrickCrash();
+        smashNext = false;
+    };
     g.scene.SetPhysics(std::move(physics));
     g.gc->Restart();  // pitch 0 until the next fixed step
-    world->smashNext = true;
+    smashNext = true;
     g.Frame();  // fixed step first, then the physics step that reports the smash
     ASSERT_EQ(SmashPitches().size(), 1u);
     EXPECT_FLOAT_EQ(SmashPitches()[0], 1.0f);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/Flags.h"
 #include "app/Runner.h"
@@ -30,7 +31,7 @@ struct Played {
 
 // Plays levels levels from a fresh data folder with the given seed.
 Played Play(int seed, int levels, double seconds = 300) {
-    fs::path dir = fs::temp_directory_path() / ("ringfall_autoplay_" + std::to_string(seed));
+    fs::path dir = fs::temp_directory_path() / ("ringfall_autoplay_" + std::to_string(seed) + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     app::Options o;
@@ -130,8 +131,20 @@ TEST(AutoplayTest, EarlyLevelsAreWonWhateverTheSeed) {
     }
 }
 
+TEST(AutoplayTest, ReadsTheTowerWellEnoughToLoseAtMostABallALevel) {
+    // Dark walls thicken from level 5 on; a player that cannot see them loses many balls on
+    // every level from there.
+    constexpr int kLevels = 12;
+    for (int seed : {21, 22}) {
+        Played r = Play(seed, kLevels, 1500);
+        ASSERT_EQ(r.exit, 0) << "seed " << seed << ": " << r.err;
+        EXPECT_EQ(r.Of("finish").size(), static_cast<size_t>(kLevels)) << "seed " << seed;
+        EXPECT_LE(r.Of("crash").size(), static_cast<size_t>(kLevels)) << "seed " << seed;
+    }
+}
+
 TEST(AutoplayTest, StartsOnlyOnASceneThatCanBePlayed) {
-    fs::path dir = fs::temp_directory_path() / "ringfall_autoplay_empty";
+    fs::path dir = fs::temp_directory_path() / ("ringfall_autoplay_empty_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "content");
     std::ofstream(dir / "content" / "scene.json") << R"({"objects": [{"name": "Nothing"}]})";  // a scene, not the game
@@ -144,5 +157,25 @@ TEST(AutoplayTest, StartsOnlyOnASceneThatCanBePlayed) {
     std::ostringstream err;
     EXPECT_EQ(app::Run(o, err), 1);
     EXPECT_NE(err.str().find("autoplay: the scene has no game controller"), std::string::npos) << err.str();
+    fs::remove_all(dir);
+}
+
+TEST(AutoplayTest, ABrokenLevelCatalogueDoesNotStopTheGame) {
+    fs::path dir = fs::temp_directory_path() / ("ringfall_autoplay_badlevels_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(RINGFALL_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
+    std::ofstream(dir / "content" / "levels.json", std::ios::trunc) << "{\"levels\": [{\"numCars\": ";
+    app::Options o;
+    o.headless = true;
+    o.autoplay = true;
+    o.seed = 3;
+    o.frames = 120 * o.fps;
+    o.contentDir = (dir / "content").string();
+    o.dataDir = (dir / "data").string();
+    std::ostringstream err;
+    EXPECT_EQ(app::Run(o, err), 0) << err.str();
+    EXPECT_NE(err.str().find("[error] level catalogue not loaded"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("autoplay: played 1 level(s)"), std::string::npos) << err.str();
     fs::remove_all(dir);
 }

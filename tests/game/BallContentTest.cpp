@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "AppliquelSystem/AppliqueInq.h"
+#include "AppliquelSystem/Appliquel.h"
 #include "ball/PlayerMover.h"
 #include "flow/GameController.h"
 #include "platform/Content.h"
@@ -118,4 +119,22 @@ TEST_F(BallContentTest, TheInkSourceTouchesTheSegmentsAtEveryLanding) {
     // The bounce bottom at the start (level with the ring) and after a smash.
     for (float rootAboveRing : {0.0f, offset - mover->m_stepSize})
         EXPECT_LT(rootAboveRing + lowest, top * kRingScaleMax) << "root " << rootAboveRing;
+}
+
+TEST_F(BallContentTest, OutsideTheDriveTheBallPassesTheRingsButLandsOnTheFinishAndInksBoth) {
+    int rings = EnemyModleController::Instance()->m_list.front()->child(0)->layer;
+    for (const Ref<SceneObject>& shape : EnemyModleController::Instance()->m_list)
+        EXPECT_EQ(shape->child(0)->layer, rings) << shape->name << ": segments share one layer";
+    SceneObject* finish = gc->MLevelController->m_prefFinish;
+    ASSERT_NE(finish, nullptr);
+    EXPECT_TRUE(mover->m_bounceIgnoreLayers.Contains(rings)) << "the ball passes the segments unless driving";
+    EXPECT_FALSE(mover->m_bounceIgnoreLayers.Contains(finish->layer)) << "the bouncing ball lands on the finish";
+    EXPECT_FALSE(mover->m_bounceIgnoreLayers.Contains(ink->sceneObject()->layer));
+    EXPECT_EQ(ink->ignoreLayers.value, 0u) << "the ink source meets the segments in every state";
+    SceneObject* splat = ink->sceneObject()->Get<AppliqueInq>()->m_prefInq;
+    ASSERT_NE(splat, nullptr);
+    auto* decal = splat->Get<Appliquel>();
+    ASSERT_NE(decal, nullptr);
+    EXPECT_TRUE(decal->LayerMask.Contains(rings));
+    EXPECT_TRUE(decal->LayerMask.Contains(finish->layer));
 }

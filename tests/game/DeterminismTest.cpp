@@ -7,6 +7,7 @@
 //   ringfall --headless --autoplay --levels 50 --frames 3600 --seed 7 --trace before.jsonl
 // and read the difference. Update the pins only when every difference is one the change meant.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -27,8 +28,8 @@ namespace {
 
 constexpr long kFrames = 3600;  // one minute at 60 frames per second
 constexpr int kSeed = 7;
-constexpr uint64_t kTraceHash = 0x8b3ee47bb99ac8aeull;
-constexpr uint64_t kPlacementHash = 0xb6949078c26a759cull;
+constexpr uint64_t kTraceHash = 0x40b5674d613ad48eull;
+constexpr uint64_t kPlacementHash = 0xd9c856eb5a105db8ull;
 
 struct Fnv {
     uint64_t h = 1469598103934665603ull;
@@ -54,7 +55,7 @@ std::string Hex(uint64_t v) {
 }  // namespace
 
 TEST(DeterminismTest, ABotMinuteOfTheRealGameIsTheSameToTheByte) {
-    fs::path dir = fs::temp_directory_path() / "ringfall_determinism";
+    fs::path dir = fs::temp_directory_path() / ("ringfall_determinism_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     app::Options o;

@@ -1,6 +1,7 @@
 // Rigid bodies: constraints, move requests, velocity limits, the switch from held to free,
 // and the components' rules for content.
 #include "PhysicsFixture.h"
+#include "platform/bullet/BulletPhysics.h"
 #include "platform/Registry.h"
 
 using namespace physics_test;
@@ -197,6 +198,60 @@ TEST_F(PhysicsBodyTest, FreedSegmentLeavesTheTowerAndFlies) {
     EXPECT_NEAR(seg->position().y, start.y + 8 * t - 0.5f * 9.81f * t * t, 0.1f);
     EXPECT_TRUE(log.empty()) << "its collider is off: no more contacts";
     EXPECT_GT(Length(body->angularVelocity()), 300);
+}
+
+// A body whose colliders are all off can touch nothing, so it leaves Bullet's world; it flies
+// on as a body inside the world does (here one with a trigger that meets nothing): the same
+// path, the same spin, also where Bullet caps the turn of a step. Switched on again, its
+// collider brings it back.
+TEST_F(PhysicsBodyTest, BodyWithoutCollidersFliesAsOneInsideTheWorld) {
+    struct Case {
+        const char* name;
+        Vec3 spin;  // radians per second
+        float angularDrag;
+        bool gravity;
+    };
+    const Case cases[] = {
+        {"FastSpinCappedEachStep", {300, -200, 100}, 0.05f, true},
+        {"SlowSpin", {0.5f, 1, 0}, 0, true},
+        {"AlmostNoSpin", {0, 0.0004f, 0}, 0, false},
+    };
+    auto* bullet = dynamic_cast<BulletPhysics*>(physics());
+    ASSERT_NE(bullet, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* inside = Ball("inside", {0, 0, 0}, {2, 8, 1}, 0.2f, true);
+        SceneObject* free = Ball("free", {100, 0, 0}, {2, 8, 1}, 0.2f);
+        for (SceneObject* o : {inside, free}) {
+            o->SetRotation(AngleAxis(0.7f, {1, 2, 3}));
+            auto* b = o->Get<RigidBody>();
+            b->useGravity = c.gravity;
+            b->angularDrag = c.angularDrag;
+            physics()->BodyChanged(b);
+            b->SetAngularVelocity(c.spin);
+        }
+        Step();
+        int withBoth = bullet->worldObjectCount();
+        free->Get<Collider>()->SetEnabled(false);
+        Step();
+        EXPECT_EQ(bullet->worldObjectCount(), withBoth - 1) << "its body has left";
+        Step(100);
+        Vec3 apart = free->position() - inside->position();
+        EXPECT_NEAR(Distance(apart, {100, 0, 0}), 0, 1e-4f);
+        Quat a = inside->rotation(), b = free->rotation();
+        EXPECT_NEAR(std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w), 1, 1e-5f);
+        // Bullet's solver adds rounding to the spin of the body inside, a few millionths of it.
+        Vec3 spin = inside->Get<RigidBody>()->angularVelocity();
+        EXPECT_NEAR(Distance(free->Get<RigidBody>()->angularVelocity(), spin), 0,
+                    1e-5f * Length(spin) + 1e-6f);
+        EXPECT_GT(inside->position().y, 8 * 102 * 0.02f - (c.gravity ? 0.5f * 9.81f * 2.1f * 2.1f : 0) - 0.1f);
+
+        free->Get<Collider>()->SetEnabled(true);
+        Step();
+        EXPECT_EQ(bullet->worldObjectCount(), withBoth);
+        scene.DestroyImmediate(inside);
+        scene.DestroyImmediate(free);
+    }
 }
 
 // Without a physics server the components keep their state and placement.

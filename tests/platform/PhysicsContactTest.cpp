@@ -204,6 +204,26 @@ TEST_F(PhysicsContactTest, TriggerBallEnteringSolidReportsTriggerToIt) {
     EXPECT_LT(ball->position().y, -1.0f);
 }
 
+// A body that passes into a trigger and reaches a solid in the same step hears of the
+// trigger first, whichever of the two was made first (exits still come before both).
+TEST_F(PhysicsContactTest, TriggerEventsComeBeforeCollisionsOfTheirStep) {
+    for (bool solidFirst : {true, false}) {
+        SCOPED_TRACE(solidFirst ? "solid made first" : "trigger made first");
+        log.clear();
+        step = 0;
+        auto floor = [this] { return Block("floor", {0, -0.5f, 0}, {4, 1, 4}, false); };
+        auto zone = [this] { return Block("zone", {0, -0.49f, 0}, {4, 1, 4}, true); };
+        SceneObject* first = solidFirst ? floor() : zone();
+        SceneObject* second = solidFirst ? zone() : floor();
+        // Bottom 0.05 above the floor, 0.12 a step: both are reached in the first step.
+        SceneObject* ball = Ball("ball", {0, 0.55f, 0}, {0, -6, 0});
+        Step();
+        EXPECT_EQ(Of("ball"), (std::vector<std::string>{"1 ball trigger-enter zone",
+                                                       "1 ball collision-enter floor"}));
+        for (SceneObject* o : {first, second, ball}) scene.DestroyImmediate(o);
+    }
+}
+
 // A collider on a child without a body of its own belongs to the parent's body: it moves
 // with it, and callbacks reach both the child's object and the body's.
 TEST_F(PhysicsContactTest, ChildColliderBelongsToAncestorBody) {

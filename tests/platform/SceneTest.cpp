@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ScriptedPhysics.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
@@ -24,6 +25,7 @@ struct Probe : ComponentOf<Probe> {
     void Update() override { Log("update"); }
     void FixedUpdate() override { Log("fixed"); }
     void OnDestroy() override { Log("destroy"); }
+    void OnTriggerEnter(Collider*) override { Log("trigger"); }
     void Fields(FieldVisitor& v) override {
         Field(v, "tag", tag);
         Field(v, "target", target);
@@ -146,4 +148,25 @@ TEST_F(SceneTest, FrameLoopFindsHooksOverriddenInABaseClass) {
     scene.Frame(0.04f, 0.04f);  // two fixed steps
     EXPECT_EQ(g_midUpdates, 1);
     EXPECT_EQ(q->fixedSteps, 2);
+}
+
+// Each fixed step: FixedUpdate, the physics step, then the contacts of that step; the frame's
+// Update comes after the last step.
+TEST_F(SceneTest, ContactsArriveRightAfterTheirPhysicsStep) {
+    auto server = std::make_unique<physics_test::ScriptedPhysics>();
+    physics_test::ScriptedPhysics* physics = server.get();
+    physics->onStep = [this] { events.push_back("step"); };
+    scene.SetPhysics(std::move(server));
+    SceneObject* a = scene.CreateObject("a");
+    a->Add<Probe>();
+    a->Add<RigidBody>();
+    Collider* ca = a->Add<SphereCollider>();
+    Collider* cb = scene.CreateObject("b")->Add<BoxCollider>();
+    scene.Frame(0.02f, 0.02f);
+    events.clear();
+    for (int i = 0; i < 2; ++i)
+        physics->queued.push_back({physics_test::ScriptedPhysics::Event(ContactEvent::Phase::Enter, true, ca, cb)});
+    scene.Frame(0.04f, 0.04f);  // two fixed steps
+    EXPECT_EQ(events, (std::vector<std::string>{"p:fixed", "step", "p:trigger", "p:fixed", "step", "p:trigger",
+                                                "p:update"}));
 }

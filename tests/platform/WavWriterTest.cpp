@@ -1,5 +1,6 @@
 // Streaming WAV files: what is appended reads back, and failed writes are reported.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,7 @@ std::string ReadAll(const std::string& path) {
 }  // namespace
 
 TEST(WavWriter, WhatIsAppendedReadsBackWithItsFormat) {
-    std::string path = (fs::temp_directory_path() / "ringfall-wavwriter.wav").string();
+    std::string path = (fs::temp_directory_path() / ("ringfall-wavwriter-" + std::to_string(::getpid()) + ".wav")).string();
     std::vector<int16_t> frames = {0, 1, -1, 32767, -32768, 1234, 7, -7};  // 4 stereo frames
     WavWriter w;
     std::string why;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "platform/Log.h"
 #include "platform/Resources.h"
 #include "tower/EnemyModleController.h"
 #include "tower/EnemySkinController.h"
@@ -112,7 +113,7 @@ TEST(LevelDataCenter, LoadsTheCatalogueResource) {
 TEST(LevelDataCenter, MissingOrBadResourceKeepsTheSceneList) {
     struct Case {
         const char* text;
-        const char* error;  // what Validate reports, empty when the resource is merely absent
+        const char* error;  // what the logged error names, empty when the resource is merely absent
     };
     const Case cases[] = {
         {"", ""},
@@ -123,15 +124,25 @@ TEST(LevelDataCenter, MissingOrBadResourceKeepsTheSceneList) {
     };
     for (const Case& c : cases) {
         ResourceDir res(c.text);
+        std::vector<std::string> errors;
+        int sub = Log::Subscribe([&](Log::Level level, const std::string& msg) {
+            if (level == Log::Level::Error) errors.push_back(msg);
+        });
         Scene scene;
         SceneObject* o = scene.CreateTemplate("Catalogue");
         auto* dc = o->Add<LevelDataCenter>();
         dc->m_levels = {LevelConfig{}};
-        std::string msg = dc->Validate();
-        if (*c.error == 0) EXPECT_EQ(msg, "") << c.text;
-        else EXPECT_NE(msg.find(c.error), std::string::npos) << c.text << " -> " << msg;
+        EXPECT_EQ(dc->Validate(), "") << c.text << ": the scene loads whatever the resource holds";
         SceneObject* live = scene.Instantiate(o);
+        Log::Unsubscribe(sub);
         EXPECT_EQ(live->Get<LevelDataCenter>()->m_levels.size(), 1u) << c.text;
+        if (*c.error == 0) {
+            EXPECT_TRUE(errors.empty()) << c.text;
+        } else {
+            ASSERT_EQ(errors.size(), 1u) << c.text;
+            EXPECT_NE(errors[0].find(c.error), std::string::npos) << c.text << " -> " << errors[0];
+            EXPECT_NE(errors[0].find("levels.json"), std::string::npos) << errors[0];
+        }
     }
 }
 

@@ -103,6 +103,42 @@ TEST(TowerContent, SegmentTriggersStayBelowTheRingTop) {
     EXPECT_FLOAT_EQ(c.builder->m_offset, 0.28f);
 }
 
+TEST(TowerContent, SegmentsStandAtTheirOwnCentreAndFlyToTheirOwnSide) {
+    Loaded c;
+    SceneObject* core = c.builder->m_objCore;
+    for (auto& s : EnemyModleController::Instance()->m_list) {
+        SCOPED_TRACE(s->name);
+        SceneObject* ring = c.scene.Instantiate(s, core);
+        ring->SetLocalRotation(FromEuler({0, 0.7f, 0}));
+        Enemy* e = ring->Get<Enemy>();
+        ASSERT_EQ(ring->childCount(), static_cast<size_t>(e->m_numParts));
+        std::vector<Ref<SceneObject>> segs;
+        std::vector<float> centreX;
+        for (size_t i = 0; i < ring->childCount(); ++i) {
+            SceneObject* seg = ring->child(i);
+            Bounds b = seg->Get<MeshRenderer>()->bounds();
+            // The object's origin is the middle of its segment seen from above.
+            EXPECT_NEAR(seg->position().x, b.center.x, 0.1f) << "segment " << i;
+            EXPECT_NEAR(seg->position().z, b.center.z, 0.1f) << "segment " << i;
+            segs.push_back(seg);
+            centreX.push_back(b.center.x);
+        }
+        // Rings look the same as when the segment's origin was the ring's: top at 0.
+        for (auto& seg : segs) EXPECT_NEAR(seg->Get<MeshRenderer>()->bounds().max().y, 0, 1e-4f);
+        e->EnemyDeath();
+        int left = 0, right = 0;
+        for (size_t i = 0; i < segs.size(); ++i) {
+            float vx = segs[i]->Get<RigidBody>()->velocity().x;
+            if (std::fabs(centreX[i]) > 0.05f) {
+                EXPECT_EQ(vx < 0, centreX[i] < 0) << "segment " << i;
+            }
+            (vx < 0 ? left : right) += 1;
+        }
+        EXPECT_GT(left, 0);
+        EXPECT_GT(right, 0);
+    }
+}
+
 TEST(TowerContent, PalettesReadClearly) {
     Loaded c;
     const auto& list = EnemySkinController::Instance()->m_list;

@@ -10,6 +10,9 @@
 //     and of objects without a body below it join these compounds, so spinning the core
 //     moves two Bullet objects, not one per segment;
 //   - the static carrier, in world space, for colliders with no kinematic body above.
+// A dynamic body without any collider (the debris of a smashed ring, whose colliders are
+// off) meets nothing: it stays out of Bullet's world, so that neither the broadphase nor the
+// solver sees it, and FreeFlight moves it as Bullet would (see there).
 // A leaf shape's user pointer is its ColliderRec; contact and query results name the leaf,
 // so the collider that was hit is known without a lookup. A freed segment (constraints
 // removed) becomes a dynamic body of its own at the next step.
@@ -27,11 +30,12 @@
 // up to kTouchSlop), so an entry is reported in the step in which it happens, and touching
 // means the shapes meet now, not that a manifold point lingers within Bullet's breaking
 // distance. Trigger parts have filter mask 0: the world never pairs them, only these tests
-// see them. Solid parts of other carriers pair only with dynamic bodies. Pairs are compared
-// with the previous step's (ContactTracker) and the callbacks run after all tests, so a
-// callback may destroy, deactivate, re-parent or switch anything: each call first checks
-// that both colliders are still alive and in the world. Colliders that ignore each other's
-// layers are kept apart in Bullet's own tests too, through its compound child-pair hook.
+// see them. Solid parts of other carriers pair only with dynamic bodies. The objects a part
+// is tested against are taken in the order their carriers were made (solid part first), so
+// the order of the events depends on the scene alone. Pairs are compared with the previous
+// step's (ContactTracker) and returned as events; the scene delivers them once the step is
+// over. Colliders that ignore each other's layers are kept apart in Bullet's own tests too,
+// through its compound child-pair hook.
 //
 // Solver. Split impulse corrects every penetration (threshold 0), so a body pushed out of a
 // solid does not keep a velocity from it. Moving bodies sweep ahead against solids before
@@ -51,7 +55,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "platform/ComponentCast.h"
 #include "platform/Log.h"
 #include "platform/bullet/ColliderShape.h"
 #include "platform/bullet/Convert.h"
@@ -91,6 +97,24 @@ int Depth(const SceneObject* o) {
     return d;
 }
 
+bool IsIdentity(const Mat4& m) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (m.m[c][r] != (c == r ? 1.0f : 0.0f)) return false;
+    return true;
+}
+
+// Calls f for every live T on root and below, inactive objects included, in the order of
+// SceneObject::GetAllInChildren.
+template <class T, class F>
+void ForEachInTree(const SceneObject* root, const F& f) {
+    for (size_t i = 0; i < root->componentCount(); ++i) {
+        Component* c = root->component(i);
+        if (T* t = ComponentCast<T>(c); t && !c->IsDestroyed()) f(t);
+    }
+    for (size_t i = 0; i < root->childCount(); ++i) ForEachInTree<T>(root->child(i), f);
+}
+
 bool Differs(Vec3 a, Vec3 b) {
     auto off = [](float x, float y) {
         return std::fabs(x - y) > 1e-5f * std::max(1.0f, std::fabs(y));
@@ -117,6 +141,7 @@ struct BulletPhysics::Part {
 struct BulletPhysics::Carrier {
     enum class Kind { Static, Anchor, Dynamic };
     Kind kind = Kind::Static;
+    uint64_t serial = 0;      // order of creation, 0 for the static carrier
     BodyRec* body = nullptr;  // null for the static carrier
     Part solid, trigger;
     std::unique_ptr<btRigidBody> rigid;  // dynamic only; the solid part's object
@@ -135,6 +160,11 @@ struct BulletPhysics::Carrier {
     bool clamped = false;   // the sweep found a solid on the way
     btVector3 keptVelocity{0, 0, 0};
     btVector3 clampNormal{0, 0, 0};
+    // Dynamic without colliders: out of the world, placed by freeRot and freePos (its centre
+    // of mass is its object's origin) instead of the Bullet body's transform.
+    bool free = false;
+    btQuaternion freeRot = btQuaternion::getIdentity();
+    btVector3 freePos{0, 0, 0};
 
     SceneObject* frame() const;
     btTransform Transform() const;
@@ -171,7 +201,7 @@ SceneObject* BulletPhysics::Carrier::frame() const {
 }
 
 btTransform BulletPhysics::Carrier::Transform() const {
-    if (kind == Kind::Dynamic) return rigid->getWorldTransform();
+    if (kind == Kind::Dynamic) return free ? btTransform(freeRot, freePos) : rigid->getWorldTransform();
     if (SceneObject* f = frame()) return ToBt(f->rotation(), f->position());
     return btTransform::getIdentity();
 }
@@ -269,6 +299,7 @@ void BulletPhysics::RemoveCollider(Collider* c) {
     if (!r) return;
     if (r->carrier) RemoveMember(*r);
     if (r->dirty) std::erase(dirtyColliders_, r);
+    hullShapes_.Give(std::move(r->built), r->scale);
     contacts_.Forget(c);
     c->handle.p = nullptr;
     size_t i = r->index;
@@ -290,19 +321,17 @@ void BulletPhysics::BodyChanged(RigidBody* b) {
 
 void BulletPhysics::OnReparent(SceneObject* obj) {
     if (!obj) return;
-    std::vector<RigidBody*> bodies;
-    obj->GetAllInChildren<RigidBody>(bodies, true);
-    for (RigidBody* b : bodies)
+    ForEachInTree<RigidBody>(obj, [this](RigidBody* b) {
         if (BodyRec* r = Rec(b)) MarkBody(*r);
+    });
     MarkSubtree(obj);
 }
 
 void BulletPhysics::MarkSubtree(SceneObject* root) {
     if (!root) return;
-    std::vector<Collider*> found;
-    root->GetAllInChildren<Collider>(found, true);
-    for (Collider* c : found)
+    ForEachInTree<Collider>(root, [this](Collider* c) {
         if (ColliderRec* r = Rec(c)) MarkCollider(*r);
+    });
 }
 
 void BulletPhysics::MarkCollider(ColliderRec& c) {
@@ -386,6 +415,7 @@ void BulletPhysics::ApplyBody(BodyRec& r) {
 
 void BulletPhysics::CreateCarrier(BodyRec& r, bool dynamic) {
     auto k = std::make_unique<Carrier>();
+    k->serial = ++carriersMade_;
     k->body = &r;
     RigidBody* b = r.body;
     if (dynamic) {
@@ -400,8 +430,7 @@ void BulletPhysics::CreateCarrier(BodyRec& r, bool dynamic) {
         k->rigid->setCenterOfMassTransform(ToBt(o->rotation(), o->position()));
         k->rigid->setLinearVelocity(ToBt(FreezeLinear(b->velocity_, b->constraints)));
         k->rigid->setAngularVelocity(ToBt(FreezeAngular(b->angularVelocity_, b->constraints)));
-        world_->addRigidBody(k->rigid.get(), kGroupDynamic, 0);
-        k->solid.inWorld = true;
+        k->free = true;  // until RefreshDynamic finds colliders
         dynamics_.push_back(k.get());
         depthOrderDirty_ = true;
     } else {
@@ -437,7 +466,7 @@ void BulletPhysics::DestroyCarrier(BodyRec& r) {
 BulletPhysics::Carrier* BulletPhysics::CarrierFor(const Collider* c) const {
     auto bodyOn = [this](const SceneObject* o) -> BodyRec* {
         for (size_t i = 0; i < o->componentCount(); ++i)
-            if (auto* b = dynamic_cast<RigidBody*>(o->component(i)))
+            if (auto* b = ComponentCast<RigidBody>(o->component(i)))
                 if (BodyRec* r = Rec(b)) return r;
         return nullptr;
     };
@@ -461,7 +490,7 @@ void BulletPhysics::ResolveCollider(ColliderRec& c) {
     bool trigger = c.collider->isTrigger;
     if (c.carrier && (c.carrier != k || c.trigger != trigger || c.shapeDirty)) RemoveMember(c);
     c.trigger = trigger;
-    if (c.shapeDirty) c.built = {};
+    if (c.shapeDirty) hullShapes_.Give(std::exchange(c.built, {}), c.scale);
     c.shapeDirty = false;
     if (!c.carrier) c.carrier = k;  // PlaceMember adds it
     PlaceMember(c);
@@ -544,11 +573,14 @@ void BulletPhysics::PlaceMember(ColliderRec& c) {
     bool member = c.child >= 0;
     if (!c.built.shape || Differs(scale, c.scale)) {
         bool resized = member && RescaleColliderShape(*c.collider, c.built, scale);
+        Vec3 madeFor = c.scale;
         c.scale = scale;
         if (!resized) {
             if (member) RemoveMember(c);
             c.carrier = &k;
-            c.built = MakeColliderShape(*c.collider, scale);
+            hullShapes_.Give(std::exchange(c.built, {}), madeFor);
+            c.built = hullShapes_.Take(*c.collider, scale);
+            if (!c.built.shape) c.built = MakeColliderShape(*c.collider, scale);
             if (!c.built.shape)
                 Log::Warning("physics: collider on " + o->Path() +
                              " has no usable shape; it is ignored");
@@ -603,11 +635,11 @@ void BulletPhysics::RefreshDynamic(Carrier& k) {
     // Centre of mass: the volume-weighted centre of the solid colliders (of the triggers
     // when there is no solid one), so a hit through a collider's centre does not spin the
     // body even when the collider sits away from the object's origin.
-    const std::vector<ColliderRec*>& src = hasSolid ? k.solid.members : k.trigger.members;
+    std::vector<ColliderRec*>& src = hasSolid ? k.solid.members : k.trigger.members;
     Vec3 com;
     float weight = 0;
-    for (const ColliderRec* m : src) {
-        float w = std::max(m->built.volume, 1e-9f);
+    for (ColliderRec* m : src) {
+        float w = std::max(ColliderVolume(*m->collider, m->built, m->scale), 1e-9f);
         com += m->localPos * w;
         weight += w;
     }
@@ -624,12 +656,19 @@ void BulletPhysics::RefreshDynamic(Carrier& k) {
     btCollisionShape* want =
         hasSolid ? static_cast<btCollisionShape*>(k.solid.compound.get()) : &k.empty;
     int mask = hasSolid ? (kGroupDynamic | kGroupFixed) : 0;
+    bool free = !hasSolid && k.trigger.members.empty();
     btBroadphaseProxy* proxy = k.rigid->getBroadphaseHandle();
-    if (k.rigid->getCollisionShape() != want || !proxy || proxy->m_collisionFilterMask != mask) {
+    if (k.solid.inWorld &&
+        (free || k.rigid->getCollisionShape() != want || proxy->m_collisionFilterMask != mask)) {
         world_->removeRigidBody(k.rigid.get());
-        k.rigid->setCollisionShape(want);
-        world_->addRigidBody(k.rigid.get(), kGroupDynamic, mask);
+        k.solid.inWorld = false;
     }
+    k.rigid->setCollisionShape(want);
+    if (!free && !k.solid.inWorld) {
+        world_->addRigidBody(k.rigid.get(), kGroupDynamic, mask);
+        k.solid.inWorld = true;
+    }
+    k.free = free;
     UpdateBodyProps(k);
     PlaceBodyFromObject(k);
     Part& t = k.trigger;
@@ -687,8 +726,11 @@ void BulletPhysics::UpdateBodyProps(Carrier& k) {
 void BulletPhysics::PlaceBodyFromObject(Carrier& k) {
     SceneObject* o = k.frame();
     Quat r = o->rotation();
-    k.rigid->setCenterOfMassTransform(ToBt(r, o->position() + r * k.com));
+    btTransform t = ToBt(r, o->position() + r * k.com);
+    k.rigid->setCenterOfMassTransform(t);
     if (k.rigid->getBroadphaseHandle()) world_->updateSingleAabb(k.rigid.get());
+    k.freeRot = t.getRotation();
+    k.freePos = t.getOrigin();
     k.frameRev = ChainRevision(o, nullptr);
     k.frameKnown = true;
     k.frameScale = o->lossyScale();
@@ -725,9 +767,10 @@ void BulletPhysics::DriveMovedBodies(float dt) {
         if (!b->hasMoveRequest) continue;
         b->hasMoveRequest = false;
         btRigidBody* rb = k->rigid.get();
-        Quat rot = FromBt(rb->getWorldTransform().getRotation());
+        btTransform now = k->Transform();
+        Quat rot = FromBt(now.getRotation());
         btVector3 target = ToBt(b->moveTarget + rot * k->com);
-        btVector3 v = (target - rb->getCenterOfMassPosition()) / dt * rb->getLinearFactor();
+        btVector3 v = (target - now.getOrigin()) / dt * rb->getLinearFactor();
         if (!k->moving) k->keptVelocity = rb->getLinearVelocity();
         k->moving = true;
         k->userMove = true;
@@ -768,18 +811,68 @@ void BulletPhysics::FollowScene() {
     };
     scan(*static_);
     for (Carrier* k : anchors_) scan(*k);
-    for (Carrier* k : dynamics_) scan(*k);
+    for (Carrier* k : dynamics_)
+        if (!k->free) scan(*k);  // a free body has no collider
     for (ColliderRec* m : moved)
         if (m->carrier) PlaceMember(*m);
 }
 
+// A free body touches nothing, so Bullet would only integrate it: gravity (with the linear
+// factor) into the velocity, then the position along the new velocity and the rotation by
+// the exponential map of the angular velocity, whose angle Bullet caps at a quarter of pi a
+// step (ANGULAR_MOTION_THRESHOLD, as in btTransformUtil::integrateTransform). A body whose
+// colliders were switched off thus flies on as it did inside the world. The capped case,
+// every spinning piece of debris, needs no sine or cosine: they are the same every step.
+struct BulletPhysics::FreeFlight {
+    static constexpr float kMaxTurn = 0.5f * SIMD_HALF_PI;
+    float dt, capRate, capSin, capCos;
+
+    explicit FreeFlight(float step)
+        : dt(step),
+          capRate(kMaxTurn / step),
+          capSin(std::sin(0.5f * capRate * step) / capRate),
+          capCos(std::cos(capRate * step * 0.5f)) {}
+
+    void Move(Carrier& k) const {
+        btRigidBody* rb = k.rigid.get();
+        btVector3 v = rb->getLinearVelocity() + rb->getGravity() * rb->getLinearFactor() * dt;
+        rb->setLinearVelocity(v);
+        k.freePos += v * dt;
+        const btVector3& w = rb->getAngularVelocity();
+        float angle2 = w.length2();
+        btQuaternion turn;
+        if (angle2 * dt * dt > kMaxTurn * kMaxTurn) {
+            btVector3 axis = w * capSin;
+            turn.setValue(axis.x(), axis.y(), axis.z(), capCos);
+        } else {
+            float angle = angle2 > SIMD_EPSILON ? std::sqrt(angle2) : 0.0f;
+            btVector3 axis = angle < 0.001f
+                                 ? w * (0.5f * dt - dt * dt * dt * 0.020833333333f * angle * angle)
+                                 : w * (std::sin(0.5f * angle * dt) / angle);
+            turn.setValue(axis.x(), axis.y(), axis.z(), std::cos(angle * dt * 0.5f));
+        }
+        btQuaternion r = turn * k.freeRot;
+        btScalar len2 = r.length2();
+        if (len2 > SIMD_EPSILON * SIMD_EPSILON) r /= std::sqrt(len2);
+        k.freeRot = r;
+    }
+};
+
 void BulletPhysics::FinishStep(float dt) {
+    // Results are written in the parent's frame. The debris of a ring shares one parent, whose
+    // frame is worked out once (parents are written before their children); often it is the
+    // world's own.
     const SceneObject* lastParent = nullptr;
+    bool parentIsWorld = true;
     Mat4 parentInverse;
     Quat parentTurn;
+    const FreeFlight flight(dt);
+    const float capSquared = kMaxAngularVelocity * kMaxAngularVelocity;
+    float lastAngularDrag = -1, keptSpin = 1;
     for (Carrier* k : dynamics_) {
         btRigidBody* rb = k->rigid.get();
         RigidBody* b = k->body->body;
+        if (k->free) flight.Move(*k);
         if (k->moving) {
             btVector3 v = k->keptVelocity * rb->getLinearFactor();
             // Stopped on a solid: the velocity into it is gone. Frozen axes cannot push back,
@@ -792,28 +885,44 @@ void BulletPhysics::FinishStep(float dt) {
             k->moving = k->userMove = k->clamped = false;
         }
         if (b->drag > 0) rb->setLinearVelocity(rb->getLinearVelocity() / (1 + b->drag * dt));
-        Vec3 w = FromBt(rb->getAngularVelocity());
-        if (b->angularDrag > 0) w = w / (1 + b->angularDrag * dt);
-        rb->setAngularVelocity(ToBt(FreezeAngular(w, b->constraints)));
+        btVector3 w = rb->getAngularVelocity();
+        if (b->angularDrag > 0) {
+            if (b->angularDrag != lastAngularDrag) {  // the same for a whole ring's debris
+                lastAngularDrag = b->angularDrag;
+                keptSpin = 1 / (1 + lastAngularDrag * dt);
+            }
+            w *= keptSpin;
+        }
+        if ((b->constraints & kFreezeRotation) || w.length2() > capSquared)
+            w = ToBt(FreezeAngular(FromBt(w), b->constraints));
+        rb->setAngularVelocity(w);
 
-        const btTransform& t = rb->getWorldTransform();
-        Quat q = NormalizeQ(FromBt(t.getRotation()));
-        Vec3 p = FromBt(t.getOrigin()) - q * k->com;
-        // Written in the parent's frame: the debris of a ring shares one parent, whose inverse
-        // is worked out once (parents are written before their children).
+        Quat q;
+        Vec3 p;
+        if (k->free) {  // the centre of mass of a body without colliders is its origin
+            q = FromBt(k->freeRot);
+            p = FromBt(k->freePos);
+        } else {
+            const btTransform& t = rb->getWorldTransform();
+            q = NormalizeQ(FromBt(t.getRotation()));
+            p = FromBt(t.getOrigin()) - q * k->com;
+        }
         SceneObject* o = k->frame();
         SceneObject* parent = o->parent();
-        if (parent && parent != lastParent) {
+        if (parent != lastParent) {
             lastParent = parent;
-            parentInverse = parent->worldToLocal();
-            parentTurn = Conjugate(parent->rotation());
+            parentIsWorld = !parent || IsIdentity(parent->localToWorld());
+            if (!parentIsWorld) {
+                parentInverse = parent->worldToLocal();
+                parentTurn = Conjugate(parent->rotation());
+            }
         }
-        Vec3 local = parent ? parentInverse.MultiplyPoint3x4(p) : p;
-        Quat turn = parent ? NormalizeQ(parentTurn * q) : q;
+        Vec3 local = parentIsWorld ? p : parentInverse.MultiplyPoint3x4(p);
+        Quat turn = parentIsWorld ? q : NormalizeQ(parentTurn * q);
         if ((b->constraints & kFreezeRotation) != kFreezeRotation && !(turn == o->localRotation()))
             o->SetLocalRotation(turn);
         if (!(local == o->localPosition())) o->SetLocalPosition(local);
-        PlaceParts(*k);
+        if (!k->free) PlaceParts(*k);
     }
     for (Carrier* k : dynamics_) k->frameRev = ChainRevision(k->frame(), nullptr);
 }
@@ -866,6 +975,42 @@ struct TouchCallback : btCollisionWorld::ContactResultCallback {
         return 0;
     }
 };
+
+// What btCollisionWorld::contactPairTest hands its callback for each point a child algorithm
+// finds (its btBridgedManifoldResult): the point seen from the pair's first object.
+struct TouchResult : btManifoldResult {
+    btCollisionWorld::ContactResultCallback& callback;
+
+    TouchResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                btCollisionWorld::ContactResultCallback& cb)
+        : btManifoldResult(a, b), callback(cb) {
+        m_closestPointDistanceThreshold = cb.m_closestDistanceThreshold;
+    }
+
+    void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override {
+        bool swapped = m_manifoldPtr->getBody0() != m_body0Wrap->getCollisionObject();
+        btVector3 pointOnA = pointOnB + normalOnB * depth;
+        const btCollisionObjectWrapper* w0 = swapped ? m_body1Wrap : m_body0Wrap;
+        const btCollisionObjectWrapper* w1 = swapped ? m_body0Wrap : m_body1Wrap;
+        btManifoldPoint p(w0->getCollisionObject()->getWorldTransform().invXform(pointOnA),
+                          w1->getCollisionObject()->getWorldTransform().invXform(pointOnB), normalOnB, depth);
+        p.m_positionWorldOnA = pointOnA;
+        p.m_positionWorldOnB = pointOnB;
+        p.m_partId0 = swapped ? m_partId1 : m_partId0;
+        p.m_partId1 = swapped ? m_partId0 : m_partId1;
+        p.m_index0 = swapped ? m_index1 : m_index0;
+        p.m_index1 = swapped ? m_index0 : m_index1;
+        callback.addSingleResult(p, w0, p.m_partId0, p.m_index0, w1, p.m_partId1, p.m_index1);
+    }
+};
+
+// Whether node b, placed by xform in a's frame and grown by the threshold, meets node a.
+bool NodesMeet(const btDbvtNode* a, const btDbvtNode* b, const btTransform& xform, btScalar threshold) {
+    btVector3 lo, hi;
+    btTransformAabb(b->volume.Mins(), b->volume.Maxs(), 0.f, xform, lo, hi);
+    btVector3 grow(threshold, threshold, threshold);
+    return Intersect(a->volume, btDbvtAabbMm::FromMM(lo - grow, hi + grow));
+}
 
 // The objects whose bounds come within the slop of a dynamic body's part: bounds that only
 // touch must count, and Bullet's own query takes the exact bounds.
@@ -1074,7 +1219,7 @@ void BulletPhysics::Refresh() {
     Sync();
 }
 
-void BulletPhysics::Step(float dt) {
+void BulletPhysics::Step(float dt, std::vector<ContactEvent>& events) {
     if (!(dt > 0)) return;
     Sync();
     PlaceMovedObjects();
@@ -1084,10 +1229,10 @@ void BulletPhysics::Step(float dt) {
     SweepBodies(dt);
     world_->stepSimulation(dt, 0, dt);
     FinishStep(dt);
-    FindContacts();
+    FindContacts(events);
 }
 
-void BulletPhysics::FindContacts() {
+void BulletPhysics::FindContacts(std::vector<ContactEvent>& events) {
     contacts_.BeginStep();
     for (Carrier* k : dynamics_)
         for (Part* p : {&k->solid, &k->trigger}) {
@@ -1098,70 +1243,88 @@ void BulletPhysics::FindContacts() {
             NearbyCallback nearby;
             nearby.self = p->object;
             broadphase_->aabbTest(lo - slop, hi + slop, nearby);
+            // In the order of the scene, not of Bullet's tree (which every body in it shapes).
+            auto order = [](const btCollisionObject* o) {
+                auto* c = static_cast<const Carrier*>(o->getUserPointer());
+                return std::pair(c->serial, o == c->trigger.object);
+            };
+            std::sort(nearby.found.begin(), nearby.found.end(),
+                      [&order](auto* x, auto* y) { return order(x) < order(y); });
             contacts_.BeginQuery();
             TouchCallback cb(p->object, &contacts_);
             for (btCollisionObject* other : nearby.found)
-                world_->contactPairTest(p->object, other, cb);
+                TouchTest(p->object, other, cb);
         }
-    std::vector<ContactTracker::Event> events;
     contacts_.EndStep(events);
-    Deliver(events);
 }
 
-bool BulletPhysics::Live(const Collider* c, const std::shared_ptr<bool>& life) const {
-    return life && *life && Rec(c);
-}
-
-void BulletPhysics::Deliver(std::vector<ContactTracker::Event>& events) {
-    using Phase = ContactTracker::Phase;
-    auto velocityOf = [this](RigidBody* b) { return b ? GetVelocity(b) : Vec3{}; };
-    for (ContactTracker::Event& e : events) {
-        ContactTracker::Pair& pair = e.pair;
-        for (int side = 0; side < 2; ++side) {
-            if (!Live(pair.a, pair.lifeA) || !Live(pair.b, pair.lifeB)) break;
-            Collider* me = side ? pair.b : pair.a;
-            Collider* other = side ? pair.a : pair.b;
-            SceneObject* own = me->sceneObject();
-            RigidBody* body = me->attachedRigidbody();
-            SceneObject* bodyObj =
-                body && body->sceneObject() != own ? body->sceneObject() : nullptr;
-            Collision info;
-            if (!pair.trigger) {
-                info.gameObject = other->sceneObject();
-                info.collider = other;
-                info.rigidbody = other->attachedRigidbody();
-                info.thisCollider = me;
-                info.relativeVelocity = velocityOf(info.rigidbody) - velocityOf(body);
-                info.contacts = pair.contacts;
-                if (side)
-                    for (ContactPoint& c : info.contacts) c.normal = -c.normal;
-            }
-            for (SceneObject* target : {own, bodyObj}) {
-                if (!target || target->IsDestroyed()) continue;
-                // The list can change under the calls: take it first, check each before use.
-                std::vector<std::pair<Component*, std::shared_ptr<bool>>> comps;
-                for (size_t i = 0; i < target->componentCount(); ++i)
-                    comps.emplace_back(target->component(i), target->component(i)->LifeToken());
-                for (auto& [comp, life] : comps) {
-                    if (!*life || !comp->isActiveAndEnabled()) continue;
-                    if (!Live(pair.a, pair.lifeA) || !Live(pair.b, pair.lifeB)) break;
-                    if (pair.trigger) {
-                        if (e.phase == Phase::Enter)
-                            comp->OnTriggerEnter(other);
-                        else if (e.phase == Phase::Stay)
-                            comp->OnTriggerStay(other);
-                        else
-                            comp->OnTriggerExit(other);
-                    } else {
-                        if (e.phase == Phase::Enter)
-                            comp->OnCollisionEnter(info);
-                        else if (e.phase == Phase::Stay)
-                            comp->OnCollisionStay(info);
-                        else
-                            comp->OnCollisionExit(info);
-                    }
-                }
-            }
+// btCollisionWorld::contactPairTest of two parts (compounds of colliders), without building
+// and freeing Bullet's compound-pair algorithm each time: the pairs of children come in the
+// order that algorithm takes them (its tree walk, MycollideTT), each tested as it tests it,
+// by a closest-point algorithm of the dispatcher.
+void BulletPhysics::TouchTest(btCollisionObject* a, btCollisionObject* b,
+                              btCollisionWorld::ContactResultCallback& cb) {
+    auto* ca = static_cast<const btCompoundShape*>(a->getCollisionShape());
+    auto* cbShape = static_cast<const btCompoundShape*>(b->getCollisionShape());
+    const btDbvt* ta = ca->getDynamicAabbTree();
+    const btDbvt* tb = cbShape->getDynamicAabbTree();
+    if (!ta || !tb || !ta->m_root || !tb->m_root) {
+        world_->contactPairTest(a, b, cb);
+        return;
+    }
+    btCollisionObjectWrapper wa(nullptr, ca, a, a->getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper wb(nullptr, cbShape, b, b->getWorldTransform(), -1, -1);
+    TouchResult result(&wa, &wb, cb);
+    const btScalar threshold = result.m_closestPointDistanceThreshold;
+    const btTransform& orgA = a->getWorldTransform();
+    const btTransform& orgB = b->getWorldTransform();
+    const btTransform xform = orgA.inverse() * orgB;
+    const btDispatcherInfo& info = world_->getDispatchInfo();
+    std::vector<std::pair<const btDbvtNode*, const btDbvtNode*>>& stack = touchStack_;
+    stack.clear();
+    stack.emplace_back(ta->m_root, tb->m_root);
+    while (!stack.empty()) {
+        auto [na, nb] = stack.back();
+        stack.pop_back();
+        if (!NodesMeet(na, nb, xform, threshold)) continue;
+        if (na->isinternal() && nb->isinternal()) {
+            stack.emplace_back(na->childs[0], nb->childs[0]);
+            stack.emplace_back(na->childs[1], nb->childs[0]);
+            stack.emplace_back(na->childs[0], nb->childs[1]);
+            stack.emplace_back(na->childs[1], nb->childs[1]);
+        } else if (na->isinternal()) {
+            stack.emplace_back(na->childs[0], nb);
+            stack.emplace_back(na->childs[1], nb);
+        } else if (nb->isinternal()) {
+            stack.emplace_back(na, nb->childs[0]);
+            stack.emplace_back(na, nb->childs[1]);
+        } else {
+            int ia = na->dataAsInt, ib = nb->dataAsInt;
+            const btCollisionShape* sa = ca->getChildShape(ia);
+            const btCollisionShape* sb = cbShape->getChildShape(ib);
+            btTransform worldA = orgA * ca->getChildTransform(ia);
+            btTransform worldB = orgB * cbShape->getChildTransform(ib);
+            btVector3 loA, hiA, loB, hiB;
+            sa->getAabb(worldA, loA, hiA);
+            sb->getAabb(worldB, loB, hiB);
+            btVector3 grow(threshold, threshold, threshold);
+            loA -= grow;
+            hiA += grow;
+            if (!ChildPairCollides(sa, sb) || !TestAabbAgainstAabb2(loA, hiA, loB, hiB)) continue;
+            btCollisionObjectWrapper childA(&wa, sa, a, worldA, -1, ia);
+            btCollisionObjectWrapper childB(&wb, sb, b, worldB, -1, ib);
+            btCollisionAlgorithm* algorithm =
+                dispatcher_->findAlgorithm(&childA, &childB, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+            if (!algorithm) continue;
+            result.setBody0Wrap(&childA);
+            result.setBody1Wrap(&childB);
+            result.setShapeIdentifiersA(-1, ia);
+            result.setShapeIdentifiersB(-1, ib);
+            algorithm->processCollision(&childA, &childB, info, &result);
+            result.setBody0Wrap(&wa);
+            result.setBody1Wrap(&wb);
+            algorithm->~btCollisionAlgorithm();
+            dispatcher_->freeCollisionAlgorithm(algorithm);
         }
     }
 }

@@ -9,6 +9,7 @@
 
 #include "platform/Physics.h"
 #include "platform/bullet/ContactTracker.h"
+#include "platform/bullet/HullShapePool.h"
 
 namespace rf {
 
@@ -19,7 +20,7 @@ public:
     BulletPhysics(const BulletPhysics&) = delete;
     BulletPhysics& operator=(const BulletPhysics&) = delete;
 
-    void Step(float dt) override;
+    void Step(float dt, std::vector<ContactEvent>& events) override;
     void OnReparent(SceneObject* obj) override;
     void AddBody(RigidBody* b) override;
     void RemoveBody(RigidBody* b) override;
@@ -48,6 +49,7 @@ public:
     struct ColliderRec;
     struct BodyRec;
     struct Part;
+    struct FreeFlight;
 
 private:
     enum class Mode { Dynamic, Kinematic, Held };
@@ -90,9 +92,8 @@ private:
     bool MeetingPoint(const btSphereShape& sphere, const btVector3& start, const btVector3& motion,
                       const ColliderRec& hit, float& t, btVector3& normal) const;
     void FinishStep(float dt);
-    void FindContacts();
-    void Deliver(std::vector<ContactTracker::Event>& events);
-    bool Live(const Collider* c, const std::shared_ptr<bool>& life) const;
+    void FindContacts(std::vector<ContactEvent>& events);
+    void TouchTest(btCollisionObject* a, btCollisionObject* b, btCollisionWorld::ContactResultCallback& cb);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -107,10 +108,13 @@ private:
     std::vector<Carrier*> dynamics_;  // dynamic bodies, parents before children
     std::vector<BodyRec*> dirtyBodies_;
     std::vector<ColliderRec*> dirtyColliders_;
+    HullShapePool hullShapes_;  // shapes of removed hulls, for the colliders to come
     std::vector<Carrier*> touched_;  // carriers whose parts changed
     bool depthOrderDirty_ = false;
+    uint64_t carriersMade_ = 0;
 
     ContactTracker contacts_;
+    std::vector<std::pair<const btDbvtNode*, const btDbvtNode*>> touchStack_;  // of TouchTest
     Vec3 gravity_{0, -9.81f, 0};
 };
 

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "platform/ComponentCast.h"
 #include "platform/bullet/Convert.h"
 
 namespace rf {
@@ -46,12 +48,12 @@ ColliderShape MakeColliderShape(const Collider& c, Vec3 scale) {
     Vec3 s = Abs(scale);
     ColliderShape out;
     if (!std::isfinite(s.x + s.y + s.z)) return out;
-    if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
+    if (auto* sphere = ComponentCast<const SphereCollider>(&c)) {
         float r = SphereRadius(*sphere, s);
         if (!std::isfinite(r)) return out;
         out.shape = std::make_unique<btSphereShape>(r);
         out.volume = 4.0f / 3.0f * kPi * r * r * r;
-    } else if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+    } else if (auto* box = ComponentCast<const BoxCollider>(&c)) {
         Vec3 h = Scale(Abs(box->size) * 0.5f, s);
         h = {std::max(h.x, kMinSize), std::max(h.y, kMinSize), std::max(h.z, kMinSize)};
         if (!std::isfinite(h.x + h.y + h.z)) return out;
@@ -60,13 +62,16 @@ ColliderShape MakeColliderShape(const Collider& c, Vec3 scale) {
         shape->setMargin(0);
         out.shape = std::move(shape);
         out.volume = 8 * h.x * h.y * h.z;
-    } else if (auto* hull = dynamic_cast<const ConvexCollider*>(&c)) {
+    } else if (auto* hull = ComponentCast<const ConvexCollider>(&c)) {
         if (hull->points.empty()) return out;
-        auto shape = std::make_unique<btConvexHullShape>();
+        std::vector<btVector3> points;
+        points.reserve(hull->points.size());
         for (Vec3 p : hull->points) {
             if (!std::isfinite(p.x + p.y + p.z)) return out;
-            shape->addPoint(ToBt(p), false);
+            points.push_back(ToBt(p));
         }
+        auto shape = std::make_unique<btConvexHullShape>(points[0].m_floats, static_cast<int>(points.size()),
+                                                         static_cast<int>(sizeof(btVector3)));
         // The hull is the points' own: Bullet would otherwise grow it by 0.04 on every side.
         shape->setMargin(0);
         // Dropping inner points costs about 6 us a hull; it pays only for large sets, since
@@ -74,7 +79,7 @@ ColliderShape MakeColliderShape(const Collider& c, Vec3 scale) {
         if (hull->points.size() > kOptimizePoints) shape->optimizeConvexHull();
         shape->setLocalScaling(HullScaling(s));  // also computes its bounds
         out.shape = std::move(shape);
-        out.volume = HullVolume(*hull, s);
+        out.points = hull->points;
     }
     return out;
 }
@@ -82,21 +87,29 @@ ColliderShape MakeColliderShape(const Collider& c, Vec3 scale) {
 bool RescaleColliderShape(const Collider& c, ColliderShape& shape, Vec3 scale) {
     Vec3 s = Abs(scale);
     if (!shape.shape || !std::isfinite(s.x + s.y + s.z)) return false;
-    if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
+    if (auto* sphere = ComponentCast<const SphereCollider>(&c)) {
         if (shape.shape->getShapeType() != SPHERE_SHAPE_PROXYTYPE) return false;
         float r = SphereRadius(*sphere, s);
         static_cast<btSphereShape*>(shape.shape.get())->setUnscaledRadius(r);
         shape.volume = 4.0f / 3.0f * kPi * r * r * r;
         return true;
     }
-    if (auto* hull = dynamic_cast<const ConvexCollider*>(&c)) {
+    if (auto* hull = ComponentCast<const ConvexCollider>(&c)) {
         if (shape.shape->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE || hull->points.empty())
             return false;
         shape.shape->setLocalScaling(HullScaling(s));
-        shape.volume = HullVolume(*hull, s);
+        shape.volume = -1;
         return true;
     }
     return false;
+}
+
+float ColliderVolume(const Collider& c, ColliderShape& shape, Vec3 scale) {
+    if (shape.volume < 0) {
+        auto* hull = ComponentCast<const ConvexCollider>(&c);
+        shape.volume = hull && !hull->points.empty() ? HullVolume(*hull, Abs(scale)) : 0;
+    }
+    return shape.volume;
 }
 
 }  // namespace rf

@@ -11,7 +11,10 @@ namespace rf {
 
 struct ColliderShape {
     std::unique_ptr<btCollisionShape> shape;  // null when the settings make no solid
-    float volume = 0;                         // cubic world units, weights the centre of mass
+    // Cubic world units, weights the centre of mass; below 0 until ColliderVolume works it
+    // out (only the colliders of dynamic bodies need it).
+    float volume = -1;
+    HullPoints points;  // of a hull: the points it was made from
 };
 
 // The collider's shape in its own frame: origin at its centre, axes of its object, sizes
@@ -20,5 +23,7 @@ ColliderShape MakeColliderShape(const Collider& c, Vec3 scale);
 // Resizes a shape made by MakeColliderShape for c to a new scale in place; false when it
 // must be made again (boxes).
 bool RescaleColliderShape(const Collider& c, ColliderShape& shape, Vec3 scale);
+// The volume of c's shape made at scale, worked out at the first call.
+float ColliderVolume(const Collider& c, ColliderShape& shape, Vec3 scale);
 
 }  // namespace rf

@@ -13,20 +13,6 @@ namespace rf {
 
 class ContactTracker {
 public:
-    enum class Phase { Enter, Stay, Exit };
-
-    struct Pair {
-        Collider* a = nullptr;  // the side the pair was found from (a dynamic body's)
-        Collider* b = nullptr;
-        std::shared_ptr<bool> lifeA, lifeB;
-        bool trigger = false;                // either side is a trigger
-        std::vector<ContactPoint> contacts;  // normals from b towards a
-    };
-
-    struct Event {
-        Phase phase;
-        Pair pair;
-    };
 
     // Starts collecting the pairs of one step.
     void BeginStep();
@@ -37,14 +23,21 @@ public:
     void Add(Collider* a, const std::shared_ptr<bool>& lifeA, Collider* b,
              const std::shared_ptr<bool>& lifeB, bool trigger, const ContactPoint& p);
     // Ends the step: exits (pairs gone, or whose trigger kind changed) first, then the
-    // pairs of this step as enter or stay, in the order they were found.
-    void EndStep(std::vector<Event>& out);
+    // trigger pairs of this step as enter or stay, then the solid ones, each in the order
+    // they were found: a body that passes into a trigger and reaches a solid in the same
+    // step is told of the trigger first (the ball smashes a ring before it can die on the
+    // ring's dark segment).
+    void EndStep(std::vector<ContactEvent>& out);
     // Drops every pair of c (it left the world: no exit is reported).
     void Forget(const Collider* c);
 
     size_t touching() const { return prev_.size(); }
 
 private:
+    // A touching pair: a is the side it was found from (a dynamic body's). The phase is set
+    // when the step ends.
+    using Pair = ContactEvent;
+
     struct Key {
         const Collider* lo;
         const Collider* hi;

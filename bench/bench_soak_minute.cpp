@@ -1,0 +1,51 @@
+// A minute of game time played headless by the autoplay player, as
+//   ringfall --headless --autoplay --levels 1000 --seconds 60 --seed 3
+// runs it: content load, 3600 frames, the saved settings in a fresh folder. The idle minute
+// (no player: the start menu over a bouncing ball) is the floor. Target: the played minute
+// in at most 100 ms of wall time (600 times real time), 60 ms the aim.
+//
+// Measured (RelWithDebInfo, the 15-core machine loaded 10 to 20 by other builds; medians of
+// 5 repetitions): autoplay 221 ms wall (204 ms CPU), idle 49 ms. Of the played minute's
+// instructions (valgrind), 19 % are the start-up, most of it the sound synthesis of the
+// content load. See docs/robustness.md, "Speed for long runs".
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/Flags.h"
+#include "app/Runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void BM_SoakMinute(benchmark::State& state) {
+    rf::app::Options o;
+    o.headless = true;
+    o.autoplay = state.range(0) != 0;
+    o.levels = o.autoplay ? 1000 : 1;
+    o.frames = 60L * o.fps;
+    o.seed = 3;
+    fs::path base = fs::temp_directory_path() / ("ringfall-soak-" + std::to_string(::getpid()));
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        o.dataDir = (base / std::to_string(run++)).string();
+        fs::create_directories(o.dataDir);
+        std::ostringstream log;
+        state.ResumeTiming();
+        int code = rf::app::Run(o, log);
+        state.PauseTiming();
+        fs::remove_all(o.dataDir);
+        if (code != 0) state.SkipWithError(("the run failed: " + log.str()).c_str());
+        state.ResumeTiming();
+    }
+    fs::remove_all(base);
+}
+BENCHMARK(BM_SoakMinute)->ArgName("autoplay")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

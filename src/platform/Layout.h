@@ -1,0 +1,51 @@
+// Where the widgets lie on the screen: every widget's rectangle in screen pixels for a screen
+// size, from the canvases and RectTransforms (Widgets.h), and the hit test on them.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace rf {
+
+class Canvas;
+class Scene;
+class SceneObject;
+class UIButton;
+class UIImage;
+class UIText;
+class UIToggle;
+
+// One widget as laid out: an active object under a canvas with an enabled image, label,
+// button or toggle.
+struct LaidOutWidget {
+    SceneObject* object = nullptr;
+    Rect rect;        // screen pixels, origin top-left, y down
+    float scale = 1;  // screen pixels per reference pixel of its canvas
+    UIImage* image = nullptr;
+    UIText* text = nullptr;
+    UIButton* button = nullptr;
+    UIToggle* toggle = nullptr;
+
+    // A button or toggle, or an image that holds presses back from what lies below.
+    bool TakesPresses() const;
+};
+
+// Screen pixels per reference pixel of canvas on a width x height screen.
+float CanvasScale(const Canvas& canvas, int width, int height);
+
+// Lays out every widget of the scene's canvases for a width x height screen, in drawing
+// order (canvases by sort order, parents before children, siblings in order); inactive
+// objects and everything under them are left out. out is emptied first; once it has grown to
+// the screens' size, laying out allocates nothing.
+void LayOutWidgets(const Scene& scene, int width, int height, std::vector<LaidOutWidget>& out);
+
+// The topmost widget under point (the last in drawing order) that takes presses; null when
+// none does. Rectangles include their edges.
+const LaidOutWidget* HitTest(const std::vector<LaidOutWidget>& widgets, Vec2 point);
+
+// The rectangle of object on a width x height screen; nullopt when no canvas holds it.
+std::optional<Rect> WidgetRect(const SceneObject& object, int width, int height);
+
+}  // namespace rf

@@ -1,0 +1,27 @@
+// The particles and trails the renderer draws, simulated on the CPU with the frame. Each
+// emitter has a random generator of its own (never the game's shared one), so drawing leaves
+// the game's random draws and its trace as they are.
+#pragma once
+
+#include "platform/Render.h"
+
+namespace rf::ParticleSim {
+
+// Advances e to game time now: emits its burst once per Play and its rate while it emits, at
+// the world point at, then moves and ages the live particles. Stepping twice to the same
+// time changes nothing. countScale (0..1) thins what is emitted (lower quality levels).
+void Step(ParticleEmitter& e, Vec3 at, float now, float countScale);
+
+// Moves and ages the particles of s to game time now (for lists not tied to an emitter).
+void Advance(ParticleState& s, float now);
+
+// Adds count hard-edged chips at at, in colour c, thrown along with velocity (world units
+// per second) and scattered around it; they fall and fade within a second.
+void AddShards(ParticleState& s, Vec3 at, Vec3 velocity, ColorRGBA c, int count);
+
+// Lays the trail's newest point at the world point at (when it moved), and drops points older
+// than the trail's time. A trail that was not stepped for a while (hidden), was cleared, or
+// jumped far since the last frame starts afresh, so it never draws a streak across the scene.
+void StepTrail(TrailRenderer& t, Vec3 at, float now);
+
+}  // namespace rf::ParticleSim

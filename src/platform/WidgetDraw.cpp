@@ -1,0 +1,77 @@
+// The widgets' part of the draw list: the laid-out widgets turned into DrawWidget entries.
+#include "platform/DrawList.h"
+#include "platform/Input.h"
+#include "platform/Layout.h"
+#include "platform/Widgets.h"
+
+namespace rf {
+
+namespace {
+
+// A button that takes no presses shows at this share of its opacity.
+constexpr float kUnavailableAlpha = 0.5f;
+
+// The laid-out widgets of the frame being built, kept between frames so that drawing an
+// unchanged screen allocates nothing (game thread only).
+std::vector<LaidOutWidget>& Scratch() {
+    static std::vector<LaidOutWidget> widgets;
+    return widgets;
+}
+
+void AppendImage(const LaidOutWidget& w, DrawList& out) {
+    const UIImage& img = *w.image;
+    DrawWidget d;
+    d.kind = DrawWidget::Image;
+    d.rect = w.rect;
+    d.color = img.color;
+    d.sprite = img.sprite.get();
+    if (d.sprite && d.sprite->texture) {
+        d.spriteTextureId = d.sprite->texture->id();
+        d.spriteTextureRevision = d.sprite->texture->revision();
+    }
+    d.cornerRadius = img.cornerRadius * w.scale;
+    d.fillAmount = img.fillAmount;
+    d.fillMethod = img.fillMethod;
+    d.pressed = w.button && w.button->held;
+    if (w.button && !w.button->interactable) d.color.a *= kUnavailableAlpha;
+    out.widgets.push_back(d);
+}
+
+void AppendText(const LaidOutWidget& w, DrawList& out) {
+    const UIText& label = *w.text;
+    const std::string& plain = label.plain();
+    const std::vector<TextRun>& runs = label.runs();
+    DrawWidget d;
+    d.kind = DrawWidget::Text;
+    d.rect = w.rect;
+    d.color = label.color;
+    d.firstRun = static_cast<uint32_t>(out.runs.size());
+    d.runCount = static_cast<uint32_t>(runs.size());
+    d.fontSize = label.fontSize * w.scale;
+    d.align = label.alignment;
+    d.valign = label.verticalAlignment;
+    d.font = label.bold ? FontFace::Bold : FontFace::Regular;
+    const auto base = static_cast<uint32_t>(out.text.size());
+    out.text += plain;
+    for (TextRun r : runs) {
+        r.begin += base;
+        out.runs.push_back(r);
+    }
+    out.widgets.push_back(d);
+}
+
+}  // namespace
+
+void AppendWidgets(Scene& scene, int width, int height, DrawList& out) {
+    std::vector<LaidOutWidget>& widgets = Scratch();
+    LayOutWidgets(scene, width, height, widgets);
+    const bool holding = Input::holdingControl();
+    for (const LaidOutWidget& w : widgets) {
+        // A button stays held only while the press that took it lasts.
+        if (w.button && w.button->held && !holding) w.button->held = false;
+        if (w.image) AppendImage(w, out);
+        if (w.text && !w.text->plain().empty()) AppendText(w, out);
+    }
+}
+
+}  // namespace rf

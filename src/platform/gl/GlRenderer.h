@@ -1,0 +1,70 @@
+// The OpenGL render server: draws draw lists with OpenGL 3.3 core (or OpenGL ES 3.0 in the
+// browser) and owns every GPU object. It draws into the context that is current when it is
+// made and when Draw runs; the window backend makes that context. No window code here.
+//
+// Per frame: the background gradient, the opaque meshes instanced by mesh (one call per
+// mesh, whatever the number of copies), decals and effects in one batch, then the widgets in
+// one batch per sprite texture. The 3D part renders at the quality level's resolution share
+// and multisampling and is scaled up; widgets always render at full resolution.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/DrawList.h"
+
+namespace rf::gl {
+
+// What a quality level (Quality::level(), 0 lowest) changes in the renderer.
+struct QualitySettings {
+    float resolutionScale = 1;  // share of the window's pixels the 3D part renders at
+    int samples = 0;            // multisampling of the 3D part (0: none)
+    float particleShare = 1;    // share of particles emitted (applied by the draw list builder)
+};
+QualitySettings QualityFor(int level);
+// "level 2 (full resolution, 4x multisampling, all particles)", for --help and the log.
+std::string DescribeQuality(int level);
+
+struct FrameStats {
+    int sceneCalls = 0;  // draw calls of the 3D part
+    int uiCalls = 0;     // draw calls of the widgets
+    int instances = 0;   // meshes drawn
+    int uploads = 0;     // meshes and textures sent to the GPU this frame
+};
+
+class GlRenderer : public RenderServer {
+public:
+    // fontFiles: TrueType files for FontFace::Bold and FontFace::Regular, in that order.
+    // es: the context speaks OpenGL ES (the shaders get the ES first lines).
+    GlRenderer(std::vector<std::string> fontFiles, bool es);
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Empty when the renderer is ready; otherwise what failed (a shader, a font).
+    const std::string& error() const { return error_; }
+
+    void Draw(const DrawList& list) override;
+
+    // The frame just drawn, read back from the default framebuffer (call before the swap):
+    // width x height RGBA pixels, top row first.
+    bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
+
+    // Waits until the GPU has done all the work handed to it (benchmarks time the CPU apart).
+    void Finish() const;
+
+    const FrameStats& stats() const { return stats_; }
+    // The GL renderer and version strings of the context.
+    std::string contextInfo() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string error_;
+    FrameStats stats_;
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace rf::gl

@@ -1,0 +1,64 @@
+#include "ui/QualitySwitcher.h"
+
+#include "platform/Device.h"
+#include "platform/Registry.h"
+#include "platform/Time.h"
+#include "state/GlobalDataCenter.h"
+#include "ui/UIController.h"
+
+namespace rf {
+
+RF_COMPONENT(QualitySwitcher);
+
+namespace {
+constexpr const char* kTestedKey = "quality_test";
+constexpr float kSampleEvery = 0.3f;  // seconds
+
+void Out(const std::string& line) {
+    if (UIController* ui = UIController::Instance()) ui->DebugOut(line);
+}
+}  // namespace
+
+void QualitySwitcher::Start() {
+    GlobalDataCenter* data = GlobalDataCenter::Instance();
+    if (data->GetParamInt(kTestedKey, 0) == 0) {
+        Out("quality_test // START");
+        sceneObject()->scene()->InvokeRepeating(this, [this] { proc(); }, m_delayTime, kSampleEvery);
+        m_startTime = Time::time() + m_delayTime;
+    }
+    // Stored at once, so the test runs on the first launch only, even one cut short.
+    data->SetParam(kTestedKey, 1);
+    data->scores(0);
+}
+
+int QualitySwitcher::CalcFPS() {
+    double dt = Time::deltaTime();
+    // A frame of exactly 1/28 s, rounded to a float, is 27.9999... by division: the
+    // tolerance lets a frame time of N frames a second read as N.
+    return dt > 0 ? static_cast<int>(1 / dt + 1e-3) : 0;
+}
+
+void QualitySwitcher::proc() {
+    Scene* scene = sceneObject()->scene();
+    int fps = CalcFPS();
+    if (fps < m_minFPS) {
+        m_counterMins += 1;
+        Out("min FPS " + std::to_string(fps));
+        if (m_counterMins >= m_numMinimals) {
+            Device::SetQualityLevel(Device::qualityLevel() - 1);
+            scene->CancelInvoke(this);
+            Out("change Quality LevelConfig");
+            Out("dev_model " + Device::model() + " / dev_name " + Device::name());
+        }
+    }
+    if (Time::time() - m_startTime > m_analyzeTime) scene->CancelInvoke(this);
+}
+
+void QualitySwitcher::Fields(FieldVisitor& v) {
+    Field(v, "m_delayTime", m_delayTime);
+    Field(v, "m_analyzeTime", m_analyzeTime);
+    Field(v, "m_minFPS", m_minFPS);
+    Field(v, "m_numMinimals", m_numMinimals);
+}
+
+}  // namespace rf

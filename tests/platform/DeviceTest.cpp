@@ -1,0 +1,126 @@
+// Device services: which addresses reach the browser, and the quality level the platform
+// keeps across launches.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "game/TraceCapture.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/Render.h"
+#include "platform/RecordingBrowser.h"
+#include "platform/Resources.h"
+#include "platform/desktop/DesktopDevice.h"
+
+using namespace rf;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Warnings {
+    std::vector<std::string> lines;
+    int id = Log::Subscribe([this](Log::Level l, const std::string& m) {
+        if (l == Log::Level::Warning) lines.push_back(m);
+    });
+    ~Warnings() { Log::Unsubscribe(id); }
+};
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string t = (fs::temp_directory_path() / "ringfall-device-XXXXXX").string();
+        path = mkdtemp(t.data());
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+}  // namespace
+
+TEST(DeviceTest, OnlyWebAddressesReachTheBrowser) {
+    std::vector<std::string> opened;
+    Device::Install(std::make_unique<test::RecordingBrowser>(&opened));
+    Warnings warnings;
+    EXPECT_TRUE(Device::OpenURL("https://www.instagram.com/ringfall.game/"));
+    EXPECT_FALSE(Device::OpenURL("javascript:alert(1)"));
+    EXPECT_FALSE(Device::OpenURL("file:///etc/passwd"));
+    EXPECT_FALSE(Device::OpenURL(""));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://www.instagram.com/ringfall.game/"}));
+    ASSERT_EQ(warnings.lines.size(), 3u);
+    EXPECT_EQ(warnings.lines[0], "not opening \"javascript:alert(1)\": not an http:// or https:// address");
+    EXPECT_EQ(Device::model(), "TestModel");
+    EXPECT_EQ(Device::name(), "test-device");
+
+    Device::Install(nullptr);
+    EXPECT_FALSE(Device::OpenURL("https://example.com/")) << "no browser, nothing opens";
+    EXPECT_EQ(Device::model(), "unknown");
+}
+
+TEST(DeviceTest, QualityLevelIsClampedTracedAndKeptInThePlatformsFile) {
+    TempDir dir;
+    std::string file = (dir.path / "quality.txt").string();
+    Device::UseQualityFile(file);
+    EXPECT_EQ(Device::qualityLevel(), Device::qualityLevelCount() - 1) << "never lowered: the best level";
+    {
+        test::TraceCapture trace;
+        Device::SetQualityLevel(Device::qualityLevel() - 1);
+        Device::SetQualityLevel(Device::qualityLevel());  // no change: no event
+        Device::SetQualityLevel(-5);
+        ASSERT_EQ(trace.Of("quality").size(), 2u);
+        EXPECT_EQ(trace.Of("quality")[0].at("level"), Device::qualityLevelCount() - 2);
+        EXPECT_EQ(trace.Of("quality")[1].at("level"), 0) << "clamped to the lowest";
+    }
+    Device::SetQualityLevel(1);
+    Quality::SetLevel(2);  // what another launch starts with
+    Device::UseQualityFile(file);
+    EXPECT_EQ(Device::qualityLevel(), 1) << "read back on the next launch";
+
+    Warnings warnings;
+    for (const char* bad : {"7\n", "high\n", "-1", ""}) {
+        ASSERT_TRUE(Resources::WriteTextFile(file, bad));
+        Device::UseQualityFile(file);
+        EXPECT_EQ(Device::qualityLevel(), 1) << "kept: " << bad;
+    }
+    EXPECT_EQ(warnings.lines.size(), 4u);
+    Device::UseQualityFile("");
+    Quality::SetLevel(Quality::levelCount() - 1);
+}
+
+TEST(DesktopDeviceTest, TheOpenerGetsTheAddressAsOneArgumentWithNoShellInBetween) {
+    TempDir dir;
+    fs::path out = dir.path / "args.txt", pwned = dir.path / "pwned";
+    fs::path opener = dir.path / "opener";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$RINGFALL_TEST_OPENED\"\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    setenv("RINGFALL_TEST_OPENED", out.c_str(), 1);
+
+    std::string url = "https://example.com/a;b&c=$(touch${IFS}" + pwned.string() + ")'q'`id`|x";
+    {
+        Device::Install(CreateDesktopDevice(opener.string()));
+        EXPECT_TRUE(Device::OpenURL(url));
+        EXPECT_FALSE(Device::OpenURL("file://" + pwned.string()));
+        Device::Install(nullptr);  // waits for the opener
+    }
+    std::ifstream in(out);
+    std::string got((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(got, "1|" + url);
+    EXPECT_FALSE(fs::exists(pwned));
+
+    Warnings warnings;
+    auto missing = CreateDesktopDevice((dir.path / "no-such-opener").string());
+    EXPECT_FALSE(missing->OpenUrl("https://example.com/"));
+    ASSERT_EQ(warnings.lines.size(), 1u);
+    EXPECT_NE(warnings.lines[0].find("starting"), std::string::npos) << warnings.lines[0];
+    unsetenv("RINGFALL_TEST_OPENED");
+}
+
+TEST(DesktopDeviceTest, NamesTheMachine) {
+    auto d = CreateDesktopDevice();
+    EXPECT_FALSE(d->model().empty());
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    EXPECT_EQ(d->name(), host[0] ? std::string(host) : "desktop");
+}
