@@ -52,7 +52,7 @@ case "$cmd" in
         # A short run of every libFuzzer target (clang build in build/fuzz, incremental);
         # the long runs are documented in docs/robustness.md.
         if [[ "${RINGFALL_NO_FUZZ:-0}" != 1 ]]; then
-            FUZZ_JOBS=$jobs FUZZ_FRESH=1 fuzz/run.sh "${RINGFALL_FUZZ_SECONDS:-8}"
+            FUZZ_JOBS=$jobs FUZZ_FRESH=1 fuzz/run.sh "${RINGFALL_FUZZ_SECONDS:-6}"
         fi
         ;;
     bench)

@@ -41,13 +41,13 @@ options() {
   esac
 }
 
+# Configured every time (quick once done): targets added since the last run must be known
+# before they are asked for by name.
 mkdir -p "$build"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DRINGFALL_FUZZ=ON -DRINGFALL_SANITIZE=ON -DRINGFALL_BENCH=OFF >"$build/configure.log" 2>&1 ||
-    { cat "$build/configure.log"; exit 1; }
-fi
+cmake -S "$root" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DRINGFALL_FUZZ=ON -DRINGFALL_SANITIZE=ON -DRINGFALL_BENCH=OFF >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log"; exit 1; }
 # shellcheck disable=SC2086
 cmake --build "$build" -j"${FUZZ_JOBS:-5}" --target $targets >"$build/build.log" 2>&1 ||
   { cat "$build/build.log"; exit 1; }
