@@ -4,10 +4,12 @@
 #   ./ringfall.sh test                    runs every test, optimised and under ASan+UBSan, then
 #                                         each fuzz target for a few seconds
 #   ./ringfall.sh bench                   runs the benchmarks
+#   ./ringfall.sh web [--port N]          builds the browser version and serves it on 127.0.0.1
+#   ./ringfall.sh web-bench [args]        its size, first frame and frame times in chromium
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${RINGFALL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 install_packages() {
     local missing=()
@@ -29,6 +31,40 @@ build() {  # build PRESET
     cmake --build --preset "$1" -j "$jobs"
 }
 
+# The browser build: Bullet for emscripten once (build/web-deps), then the program and the page
+# into build/web (build/web-build holds the emscripten build tree).
+build_web() {
+    scripts/web-deps.sh "$root/build/web-deps"
+    if [[ ! -f build/web-build/CMakeCache.txt ]]; then
+        NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web-build -DCMAKE_BUILD_TYPE=Release \
+            -DRINGFALL_WEB_DEPS="$root/build/web-deps" >/dev/null
+    fi
+    cmake --build build/web-build -j "$jobs"
+}
+
+# playwright-core from the lock file, installed into build/web-test once.
+web_node_modules() {
+    # Debian's nodejs comes without npm (a package of its own); NodeSource's carries it and
+    # conflicts with Debian's npm, so npm is installed only when it is missing.
+    if ! command -v npm >/dev/null; then
+        local sudo=""
+        [[ $(id -u) -ne 0 ]] && sudo=sudo
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq npm
+    fi
+    local dir=build/web-test
+    mkdir -p "$dir"
+    if ! cmp -s web/test/package-lock.json "$dir/package-lock.json" || [[ ! -d "$dir/node_modules" ]]; then
+        cp web/test/package.json web/test/package-lock.json "$dir/"
+        (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+    fi
+}
+
+# The browser tests: web/test/*.test.js under node's test runner.
+test_web() {
+    web_node_modules
+    NODE_PATH="$root/build/web-test/node_modules" node --test web/test/*.test.js
+}
+
 cmd=${1:-play}
 shift || true
 case "$cmd" in
@@ -45,6 +81,8 @@ case "$cmd" in
         mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
         build release
         ctest --preset release -j "$jobs"
+        build_web
+        test_web
         if [[ "${RINGFALL_NO_ASAN:-0}" != 1 ]]; then
             build asan
             ctest --preset asan -j "$jobs"
@@ -60,8 +98,19 @@ case "$cmd" in
         build release
         for b in "$root"/build/release/bench_*; do [[ -x "$b" ]] && "$b" "$@"; done
         ;;
+    web)
+        install_packages
+        build_web
+        exec node web/serve.js build/web "$@"
+        ;;
+    web-bench)
+        install_packages
+        build_web
+        web_node_modules
+        NODE_PATH="$root/build/web-test/node_modules" exec node web/bench.js "$@"
+        ;;
     *)
-        echo "usage: $0 play|test|bench [args]" >&2
+        echo "usage: $0 play|test|bench|web|web-bench [args]" >&2
         exit 2
         ;;
 esac

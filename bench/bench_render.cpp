@@ -30,6 +30,7 @@
 #include "platform/gl/GlRenderer.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/sdl/SdlWindow.h"
+#include "PlayFrame.h"
 #include "state/GlobalDataCenter.h"
 #include "tower/Enemy.h"
 #include "tower/LevelController.h"
@@ -37,11 +38,7 @@
 namespace {
 
 using namespace rf;
-
-constexpr float kDt = 1 / 60.0f;
-constexpr int kW = 1080, kH = 1920;
-constexpr int kRingsInView = 60;
-constexpr int kSmashEvery = 20;
+using namespace rf::bench;
 
 void UseOffscreenVideo() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -52,51 +49,16 @@ void UseOffscreenVideo() {
     }
 }
 
-std::vector<std::string> Fonts() {
-    return {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
-}
-
-// A HUD like the game's: level badges and bar, the score, the fire meter.
-void AddHud(DrawList& l) {
-    auto image = [&](Rect r, ColorRGBA c, float radius, FillMethod fill = FillMethod::None, float amount = 1) {
-        DrawWidget w;
-        w.rect = r;
-        w.color = c;
-        w.cornerRadius = radius;
-        w.fillMethod = fill;
-        w.fillAmount = amount;
-        l.widgets.push_back(w);
-    };
-    auto text = [&](Rect r, float size, const std::string& s, ColorRGBA c) {
-        DrawWidget w;
-        w.kind = DrawWidget::Text;
-        w.rect = r;
-        w.fontSize = size;
-        w.firstRun = static_cast<uint32_t>(l.runs.size());
-        w.runCount = 1;
-        l.runs.push_back({static_cast<uint32_t>(l.text.size()), static_cast<uint32_t>(s.size()), c});
-        l.text += s;
-        l.widgets.push_back(w);
-    };
-    image({190, 120, 700, 36}, {1, 1, 1, 0.35f}, 18);
-    image({190, 120, 700, 36}, {0.2f, 0.5f, 1, 1}, 18, FillMethod::Horizontal, 0.4f);
-    image({90, 90, 96, 96}, {0.2f, 0.5f, 1, 1}, 48);
-    image({894, 90, 96, 96}, {1, 1, 1, 0.6f}, 48);
-    text({90, 90, 96, 96}, 48, "13", {1, 1, 1, 1});
-    text({894, 90, 96, 96}, 48, "14", {1, 1, 1, 1});
-    text({0, 220, kW, 160}, 120, "1234", {0.56f, 0.25f, 0.26f, 1});
-    image({460, 1300, 160, 160}, {1, 0.2f, 0.1f, 0.85f}, 80, FillMethod::Radial, 0.7f);
-}
-
-struct RenderedGame {
+// The window first (a base made before the frame), so its context exists for the renderer.
+struct OffscreenWindow {
     std::unique_ptr<SdlWindow> window;
-    gl::GlRenderer* renderer = nullptr;
-    std::unique_ptr<Scene> scene = std::make_unique<Scene>();
-    GameController* gc = nullptr;
-    DrawList list;
-    long frame = 0;
+};
 
-    RenderedGame() {
+// The frame of play in an offscreen window on Mesa's llvmpipe.
+struct RenderedGame : OffscreenWindow, PlayFrame {
+    RenderedGame() : PlayFrame(MakeRenderer(window)) {}
+
+    static std::unique_ptr<gl::GlRenderer> MakeRenderer(std::unique_ptr<SdlWindow>& window) {
         UseOffscreenVideo();
         WindowOptions o;
         o.width = kW;
@@ -108,64 +70,7 @@ struct RenderedGame {
             std::fprintf(stderr, "no window: %s\n", why.c_str());
             std::exit(1);
         }
-        auto r = std::make_unique<gl::GlRenderer>(Fonts(), window->es());
-        renderer = r.get();
-        Prefs::Install(Prefs::CreateMemoryStore());
-        Random::SetSeed(5);
-        scene->SetPhysics(CreateBulletPhysics());
-        scene->SetAudio(CreateHeadlessAudio());
-        scene->SetRender(std::move(r));
-        scene->SetViewport(kW, kH);
-        GlobalDataCenter::Instance()->level(25);  // 110 rings
-        Content::LoadScene(*scene, Resources::ContentDir() + "/scene.json");
-        gc = GameController::Instance();
-        ShowRings();
-        gc->MPlayerController->SetSuperStatus(true);
-        for (int i = 0; i < 200; ++i) Step();
-    }
-    ~RenderedGame() {
-        scene.reset();
-        Prefs::Install(nullptr);
-    }
-
-    // 60 rings active, and a camera that takes them all in.
-    void ShowRings() {
-        SceneObject* core = gc->MLevelController->m_objCore;
-        for (size_t i = 0; i < core->childCount() && i < kRingsInView + 10; ++i) core->child(i)->SetActive(true);
-        for (Component* c : scene->liveComponents())
-            if (c && IsExactly<Camera>(*c)) static_cast<Camera*>(c)->fieldOfView = 110;
-    }
-    Enemy* TopRing() const {
-        SceneObject* core = gc->MLevelController->m_objCore;
-        for (size_t i = 0; i < core->childCount(); ++i) {
-            Enemy* e = core->child(i)->Get<Enemy>();
-            if (e && !e->IsDeath() && core->child(i)->activeInHierarchy()) return e;
-        }
-        return nullptr;
-    }
-    void Step() {
-        if (gc->m_numBricks - gc->m_numKilled < kRingsInView + 5) {  // a fresh tower
-            gc->Restart();
-            ShowRings();
-            gc->MPlayerController->SetSuperStatus(true);
-        }
-        if (++frame % kSmashEvery == 0) {
-            if (Enemy* ring = TopRing()) {
-                PlayerMover* m = gc->MPlayerMover;
-                m->CurAtkPos = Min(ring->sceneObject()->position(), m->CurAtkPos);
-                ring->EnemyTriggerEnter(ring->m_parts.empty() ? nullptr : ring->m_parts[0].get(), Vec3::zero());
-                ShowRings();
-            }
-            gc->MPlayerController->SetSuperStatus(true);
-        }
-        scene->Frame(kDt, kDt);
-    }
-    // The scene's own drawing phase is bypassed: the benchmark builds and submits the list
-    // itself, so that it can add the HUD and time the two apart from the game's frame.
-    void BuildAndSubmit() {
-        BuildDrawList(*scene, kW, kH, scene->stepInterpolation(), list);
-        AddHud(list);
-        renderer->Draw(list);
+        return std::make_unique<gl::GlRenderer>(Fonts(), window->es());
     }
 };
 

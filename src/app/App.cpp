@@ -7,6 +7,7 @@
 
 #include "app/AudioSetup.h"
 #include "app/Autoplay.h"
+#include "app/Backends.h"
 #include "app/Script.h"
 #include "app/TraceWriter.h"
 #include "platform/Config.h"
@@ -15,7 +16,6 @@
 #include "platform/Excerpt.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
-#include "platform/Package.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
@@ -25,10 +25,7 @@
 #include "platform/Services.h"
 #include "platform/Trace.h"
 #include "platform/bullet/Bullet.h"
-#include "platform/curl/CurlHttpClient.h"
 #include "platform/headless/HeadlessDevice.h"
-#include "platform/sqlite/SqlitePrefStore.h"
-#include "platform/zip/ZipPackage.h"
 
 namespace fs = std::filesystem;
 
@@ -165,13 +162,16 @@ int App::Init(const Options& o) {
         return fail("--content: no folder " + o.contentDir, 2);
 
     // The folders in force go on in the run's services unless the options name others.
-    std::string contentDir = o.contentDir.empty() ? Resources::ContentDir() : o.contentDir;
+    std::string builtIn = BuiltInContentDir();
+    std::string contentDir = !o.contentDir.empty() ? o.contentDir
+                             : !builtIn.empty()    ? builtIn
+                                                   : Resources::ContentDir();
     std::string dataDir = o.dataDir.empty() ? Resources::DataDir() : o.dataDir;
     run_ = std::make_unique<Run>();
     Run& r = *run_;
     r.services.MakeCurrent();
     g_stopCode.reset();
-    Package::AddOpener(&ZipPackage::OpenIfZip);
+    AddPackageOpeners();
     Resources::SetContentDir(contentDir);
     Resources::SetDataDir(dataDir);
 
@@ -203,7 +203,7 @@ int App::Init(const Options& o) {
     Random::SetSeed(seed);
     Trace::Emit("run", {{"seed", seed}, {"fps", o.fps}, {"frames", o.frames ? Json(*o.frames) : Json()}});
 
-    Prefs::Install(Prefs::CreateSqliteStore((fs::path(Resources::DataDir()) / "prefs.db").string()));
+    Prefs::Install(OpenPrefStore());
 
     // Device services: the headless screen, the quality level the platform keeps, no browser.
     Device::Install(CreateHeadlessDevice());
@@ -223,7 +223,7 @@ int App::Init(const Options& o) {
 
     // The remote settings: fetched in the background; a headless run waits for the answer
     // here, so its completion comes in the first frame whatever the network's speed.
-    RemoteSettings::Start(CreateCurlHttpClient(),
+    RemoteSettings::Start(CreateHttpClient(),
                           {Config::Get(Config::kRemoteSettingsUrl),
                            (fs::path(Resources::DataDir()) / "remote_settings.json").string(), o.remoteLimits});
     if (o.headless) RemoteSettings::WaitForFetch();

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/Excerpt.h"
+#include "platform/NumberText.h"
 #include "platform/WebAddress.h"
 
 namespace rf::app {
@@ -25,11 +26,7 @@ bool ParseWhole(const std::string& text, T& out) {
     return ec == std::errc() && p == end && !text.empty();
 }
 
-bool ParseReal(const std::string& text, double& out) {
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && p == end && !text.empty() && std::isfinite(out);
-}
+bool ParseReal(const std::string& text, double& out) { return NumberText::ParseReal(text, out); }
 
 std::string Quote(const std::string& s) { return Excerpt(s, 64, '\''); }
 

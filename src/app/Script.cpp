@@ -1,10 +1,10 @@
 #include "app/Script.h"
 
-#include <charconv>
 #include <cmath>
 #include <sstream>
 
 #include "platform/Excerpt.h"
+#include "platform/NumberText.h"
 #include "platform/Resources.h"
 
 namespace rf::app {
@@ -39,8 +39,7 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
         ScriptEvent ev;
         ev.line = number;
         const std::string& t = w[0];
-        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), ev.time);
-        if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(ev.time) || ev.time < 0)
+        if (!NumberText::ParseReal(t, ev.time) || ev.time < 0)
             fail("expected a time in seconds (0 or more) first, got " + Quote(t));
         if (!events.empty() && ev.time < events.back().time)
             fail("time " + PrintableLine(t, 32) + " is before the previous line's");

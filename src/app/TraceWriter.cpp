@@ -1,9 +1,9 @@
 #include "app/TraceWriter.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "platform/Log.h"
+#include "platform/NumberText.h"
 #include "platform/Scene.h"
 #include "platform/Trace.h"
 
@@ -21,9 +21,7 @@ void WriteNumber(std::string& out, double v) {
         out += std::isnan(v) ? "\"nan\"" : (v > 0 ? "\"inf\"" : "\"-inf\"");
         return;
     }
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
-    std::string_view s(buf, ec == std::errc() ? static_cast<size_t>(end - buf) : 0);
+    std::string s = NumberText::Fixed6(v);
     if (s == "-0.000000") s = "0.000000";
     out += s;
 }

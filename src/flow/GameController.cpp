@@ -132,10 +132,19 @@ void GameController::onBrickCrash() {
         if (fire && !MPlayerController->_mSuperTime) MPlayerController->SetSuperStatus(true);
         else if (!fire && MPlayerController->_mSuperTime) MPlayerController->SetSuperStatus(false);
     }
+    if (m_fire && !fireBefore) {
+        if (m_fire->m_fire) Vibrate(Haptics::Pulse::Fire);
+        else if (m_fire->m_accFire) Vibrate(Haptics::Pulse::Smash);
+    }
+}
+
+void GameController::Vibrate(Haptics::Pulse pulse) {
+    if (!GlobalDataCenter::Instance()->muteVibro()) Haptics::Play(pulse);
 }
 
 void GameController::onCrash() {
     AudioController::Play("game_over", 0);
+    Vibrate(Haptics::Pulse::Crash);
     bool canContinue = !m_bContinue && m_numKilled > kContinueAfter;
     GlobalDataCenter* data = GlobalDataCenter::Instance();
     int scores = data->scores();

@@ -2,6 +2,7 @@
 // camera rig, scores every smashed ring and ends the run at a crash or at the finish.
 #pragma once
 
+#include "platform/Haptics.h"
 #include "platform/Scene.h"
 
 namespace rf {
@@ -59,6 +60,8 @@ public:
 
 private:
     void ResetFire();
+    // A pulse of the device's vibrator, unless the player switched vibration off.
+    void Vibrate(Haptics::Pulse pulse);
     UISettingView* Hud() const;
     static GameController* _instance;
 };

@@ -13,10 +13,10 @@ namespace {
 // the file cannot be used.
 class MemoryPrefStore : public PrefStore {
 public:
-    int GetInt(const std::string& key, int def) override { return Read<int>(key, def); }
-    float GetFloat(const std::string& key, float def) override { return Read<float>(key, def); }
+    int GetInt(const std::string& key, int def) override { return Read(values_, key, def); }
+    float GetFloat(const std::string& key, float def) override { return Read(values_, key, def); }
     std::string GetString(const std::string& key, const std::string& def) override {
-        return Read<std::string>(key, def);
+        return Read(values_, key, def);
     }
     void SetInt(const std::string& key, int v) override { values_[key] = v; }
     void SetFloat(const std::string& key, float v) override { values_[key] = v; }
@@ -26,14 +26,7 @@ public:
     void Flush() override {}
 
 private:
-    template <class T>
-    T Read(const std::string& key, const T& def) const {
-        auto it = values_.find(key);
-        if (it == values_.end()) return def;
-        const T* v = std::get_if<T>(&it->second);
-        return v ? *v : def;
-    }
-    std::map<std::string, std::variant<int, float, std::string>> values_;
+    Values values_;
 };
 
 // What Get returns: forwards to the installed store and traces every write, so each

@@ -1,8 +1,11 @@
 #include "state/GlobalDataCenter.h"
 
+#include <algorithm>
+#include <climits>
 #include <ctime>
 #include <iomanip>
 #include <locale>
+#include <set>
 #include <sstream>
 
 #include "platform/Log.h"
@@ -31,11 +34,33 @@ std::function<GlobalDataCenter::Clock::time_point()>& ClockFn() {
     return fn;
 }
 
-int ReadInt(const char* key, int def) { return Prefs::Get().GetInt(key, def); }
+// What the game can have stored under a key: values outside are clamped on the way in and
+// out, so that a damaged or edited store cannot overflow the level + 1 of the next level or
+// the score + 2 of a smash.
+struct Range {
+    int lo, hi;
+};
+constexpr Range kLevels{1, 1'000'000};         // one level a win; years of play stay below
+constexpr Range kPoints{0, 1'000'000'000};     // scores and best: at most 2 a ring
+constexpr Range kCounts{0, 1'000'000'000};     // coins and counters
+constexpr Range kAnyInt{INT_MIN, INT_MAX};
 
-void WriteInt(const std::string& key, int v) {
+int ReadInt(const char* key, int def, Range r = kAnyInt) {
+    int v = Prefs::Get().GetInt(key, def);
+    int c = std::clamp(v, r.lo, r.hi);
+    if (c != v) {
+        // Said once for each stored value, though the properties are read every frame.
+        static std::set<std::pair<std::string, int>> said;
+        if (said.emplace(key, v).second)
+            Log::Warning("preferences: stored " + std::string(key) + " " + std::to_string(v) + " is outside " +
+                         std::to_string(r.lo) + ".." + std::to_string(r.hi) + "; read as " + std::to_string(c));
+    }
+    return c;
+}
+
+void WriteInt(const std::string& key, int v, Range r = kAnyInt) {
     PrefStore& s = Prefs::Get();
-    s.SetInt(key, v);
+    s.SetInt(key, std::clamp(v, r.lo, r.hi));
     s.Flush();
 }
 
@@ -64,9 +89,18 @@ bool Parse(const std::string& text, const char* fmt, std::tm& tm) {
     return is.eof();  // nothing but the date may follow
 }
 
-GlobalDataCenter::Clock::time_point FromLocal(std::tm tm) {
+// False for a date the clock cannot hold with room to spare: half its range either side of
+// 1970 (years 1824 to 2116 for a clock of nanoseconds), so that the difference of two such
+// dates cannot overflow either.
+bool FromLocal(std::tm tm, GlobalDataCenter::Clock::time_point& out) {
     tm.tm_isdst = -1;  // let the C library decide for that date
-    return GlobalDataCenter::Clock::from_time_t(std::mktime(&tm));
+    std::time_t t = std::mktime(&tm);
+    using Seconds = std::chrono::seconds;
+    const long long limit =
+        std::chrono::duration_cast<Seconds>(GlobalDataCenter::Clock::duration::max()).count() / 2;
+    if (t < -limit || t > limit) return false;
+    out = GlobalDataCenter::Clock::from_time_t(t);
+    return true;
 }
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian).
@@ -118,37 +152,35 @@ bool GlobalDataCenter::ParseLongDate(const std::string& text, Clock::time_point&
     std::tm tm;
     if (!Parse(text, kLongDateFormat, tm)) return false;
     tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
-    out = FromLocal(tm);
-    return true;
+    return FromLocal(tm, out);
 }
 
 bool GlobalDataCenter::ParseDateTime(const std::string& text, Clock::time_point& out) {
     std::tm tm;
-    if (!Parse(text, kDateTimeFormat, tm)) return false;
-    out = FromLocal(tm);
-    return true;
+    return Parse(text, kDateTimeFormat, tm) && FromLocal(tm, out);
 }
 
 // ---- typed values
 
-int GlobalDataCenter::coins() const { return ReadInt(kCoins, 100); }
-void GlobalDataCenter::coins(int v) { WriteInt(kCoins, v); }
-int GlobalDataCenter::level() const { return ReadInt(kLevel, 1); }
-void GlobalDataCenter::level(int v) { WriteInt(kLevel, v); }
-int GlobalDataCenter::scores() const { return ReadInt(kScores, 0); }
-void GlobalDataCenter::scores(int v) { WriteInt(kScores, v); }
-int GlobalDataCenter::bestScores() const { return ReadInt(kBestScores, 0); }
+int GlobalDataCenter::coins() const { return ReadInt(kCoins, 100, kCounts); }
+void GlobalDataCenter::coins(int v) { WriteInt(kCoins, v, kCounts); }
+int GlobalDataCenter::level() const { return ReadInt(kLevel, 1, kLevels); }
+void GlobalDataCenter::level(int v) { WriteInt(kLevel, v, kLevels); }
+int GlobalDataCenter::scores() const { return ReadInt(kScores, 0, kPoints); }
+void GlobalDataCenter::scores(int v) { WriteInt(kScores, v, kPoints); }
+int GlobalDataCenter::bestScores() const { return ReadInt(kBestScores, 0, kPoints); }
 void GlobalDataCenter::bestScores(int v) {
-    if (ReadInt(kBestScores, 0) < v) WriteInt(kBestScores, v);
+    v = std::clamp(v, kPoints.lo, kPoints.hi);
+    if (ReadInt(kBestScores, 0, kPoints) < v) WriteInt(kBestScores, v);
 }
-int GlobalDataCenter::adCounter() const { return ReadInt(kAdCounter, 0); }
-void GlobalDataCenter::adCounter(int v) { WriteInt(kAdCounter, v); }
+int GlobalDataCenter::adCounter() const { return ReadInt(kAdCounter, 0, kCounts); }
+void GlobalDataCenter::adCounter(int v) { WriteInt(kAdCounter, v, kCounts); }
 bool GlobalDataCenter::muteSFX() const { return ReadInt(kSfxMute, 0) != 0; }
 void GlobalDataCenter::muteSFX(bool v) { WriteInt(kSfxMute, v ? 1 : 0); }
 bool GlobalDataCenter::muteVibro() const { return ReadInt(kVibroMute, 0) != 0; }
 void GlobalDataCenter::muteVibro(bool v) { WriteInt(kVibroMute, v ? 1 : 0); }
-int GlobalDataCenter::RewardedCount() const { return ReadInt(kRewarded, 0); }
-void GlobalDataCenter::RewardedCount(int v) { WriteInt(kRewarded, v); }
+int GlobalDataCenter::RewardedCount() const { return ReadInt(kRewarded, 0, kCounts); }
+void GlobalDataCenter::RewardedCount(int v) { WriteInt(kRewarded, v, kCounts); }
 
 bool GlobalDataCenter::SpendCoins(int need) {
     // A negative price would add coins while reporting a purchase.
@@ -177,8 +209,9 @@ int GlobalDataCenter::GetTimer(const std::string& name) const {
         Log::Warning("timer " + key + ": stored text \"" + text + "\" is not a date-time; read as ended");
         return 0;
     }
-    auto left = std::chrono::duration_cast<std::chrono::seconds>(end - Now());
-    return static_cast<int>(left.count());
+    auto left = std::chrono::duration_cast<std::chrono::seconds>(end - Now()).count();
+    // A stored end decades away does not fit an int of seconds.
+    return static_cast<int>(std::clamp<long long>(left, INT_MIN, INT_MAX));
 }
 
 bool GlobalDataCenter::HasTimer(const std::string& name) const {
@@ -232,7 +265,9 @@ float GlobalDataCenter::GetTempVarFloat(const std::string& name, float default_f
 // ---- named parameters
 
 int GlobalDataCenter::ParamIncInt(const std::string& name, int addValue) {
-    int v = Prefs::Get().GetInt(name, 0) + addValue;
+    // Stops at the ends of int rather than overflowing.
+    long long sum = static_cast<long long>(Prefs::Get().GetInt(name, 0)) + addValue;
+    int v = static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
     WriteInt(name, v);
     return v;
 }

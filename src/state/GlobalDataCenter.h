@@ -17,7 +17,9 @@ public:
     // The single instance, made on first use.
     static GlobalDataCenter* Instance();
 
-    // Typed values of the store (keys and defaults in GlobalDataCenter.cpp).
+    // Typed values of the store (keys, defaults and ranges in GlobalDataCenter.cpp). A value
+    // outside what the game can have written is clamped when read and when written: the level
+    // to 1..1000000, scores, best score, coins and counters to 0..1000000000.
     int coins() const;
     void coins(int v);
     int level() const;  // current level, from 1
@@ -58,7 +60,8 @@ public:
     // Throws std::bad_any_cast when the stored value is not a float.
     float GetTempVarFloat(const std::string& name, float default_float) const;
 
-    // Adds addValue to the stored int (0 when absent), stores and returns it.
+    // Adds addValue to the stored int (0 when absent), stopping at the ends of int; stores
+    // and returns it.
     int ParamIncInt(const std::string& name, int addValue);
     bool HasParam(const std::string& name) const;
     void SetParam(const std::string& name, int value);
@@ -89,7 +92,8 @@ public:
     // Text forms of the stored dates (local time).
     static std::string FormatLongDate(Clock::time_point t);      // "Tuesday, 14 May 2024"
     static std::string FormatDateTime(Clock::time_point t);      // "2024-05-14 18:03:27"
-    // False when text is not in the form its formatter writes.
+    // False when text is not in the form its formatter writes, or names a year before 1824
+    // or after 2116.
     static bool ParseLongDate(const std::string& text, Clock::time_point& out);
     static bool ParseDateTime(const std::string& text, Clock::time_point& out);
 

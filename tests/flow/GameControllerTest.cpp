@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/GameFixture.h"
 #include "game/TraceCapture.h"
+#include "platform/Haptics.h"
 #include "platform/Input.h"
 #include "platform/ScriptedPhysics.h"
 
@@ -275,4 +278,38 @@ TEST_F(GameControllerTest, EveryFrameShowsTheFireStateOnTheHud) {
     g.Frame();
     EXPECT_FALSE(g.pc->_mSuperTime) << "super mode ends with the meter";
     EXPECT_FALSE(g.hud()->fireBarShown());
+}
+
+TEST_F(GameControllerTest, VibratesOnAStreakOnFireAndOnACrashWhileVibrationIsOn) {
+    for (bool muted : {false, true}) {
+        SCOPED_TRACE(muted ? "vibration off" : "vibration on");
+        std::vector<Haptics::Pulse> pulses;
+        Haptics::Install([&](Haptics::Pulse p) { pulses.push_back(p); });
+        g.data->muteVibro(muted);
+        g.gc->Restart();
+        int smashes = 0;
+        while (!g.fire->m_fire && smashes < 100) {
+            bool charging = g.fire->m_accFire;
+            size_t before = pulses.size();
+            g.gc->onBrickCrash();
+            ++smashes;
+            // Before the streak starts charging the meter, a smash is not felt.
+            if (!charging && !g.fire->m_accFire && !g.fire->m_fire) {
+                EXPECT_EQ(pulses.size(), before);
+            }
+        }
+        ASSERT_TRUE(g.fire->m_fire);
+        g.gc->onBrickCrash();  // in fire mode: no further pulse
+        g.gc->onCrash();
+        Haptics::Install(nullptr);
+        if (muted) {
+            EXPECT_TRUE(pulses.empty());
+            continue;
+        }
+        ASSERT_GE(pulses.size(), 3u);
+        EXPECT_EQ(pulses.back(), Haptics::Pulse::Crash);
+        EXPECT_EQ(pulses[pulses.size() - 2], Haptics::Pulse::Fire);
+        for (size_t i = 0; i + 2 < pulses.size(); ++i) EXPECT_EQ(pulses[i], Haptics::Pulse::Smash) << i;
+        EXPECT_EQ(std::count(pulses.begin(), pulses.end(), Haptics::Pulse::Fire), 1);
+    }
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedPhysics.h"
+#include "platform/Audio.h"
+#include "platform/DrawList.h"
+#include "platform/Input.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
@@ -169,4 +172,72 @@ TEST_F(SceneTest, ContactsArriveRightAfterTheirPhysicsStep) {
     scene.Frame(0.04f, 0.04f);  // two fixed steps
     EXPECT_EQ(events, (std::vector<std::string>{"p:fixed", "step", "p:trigger", "p:fixed", "step", "p:trigger",
                                                 "p:update"}));
+}
+
+namespace {
+
+// Servers and a source that write what they do into the probe's list.
+struct RecordingAudio : AudioServer {
+    void Play(AudioSource*, float) override {}
+    void Stop(AudioSource*) override {}
+    bool IsPlaying(const AudioSource*) const override { return false; }
+    void Remove(AudioSource*) override {}
+    void Update(double) override {
+        if (g_events) g_events->push_back("audio");
+    }
+};
+
+struct RecordingRender : RenderServer {
+    void Draw(const DrawList&) override {
+        if (g_events) g_events->push_back("draw");
+    }
+};
+
+struct RecordingInput : InputSource {
+    const char* name;
+    explicit RecordingInput(const char* n) : name(n) {}
+    void Poll(Scene&) override {
+        if (g_events) g_events->push_back(name);
+    }
+};
+
+}  // namespace
+
+TEST_F(SceneTest, AFrameRunsEveryPhaseInTheDocumentedOrder) {
+    auto server = std::make_unique<physics_test::ScriptedPhysics>();
+    physics_test::ScriptedPhysics* physics = server.get();
+    physics->onStep = [this] { events.push_back("step"); };
+    scene.SetPhysics(std::move(server));
+    scene.SetAudio(std::make_unique<RecordingAudio>());
+    scene.SetRender(std::make_unique<RecordingRender>());
+    scene.SetViewport(100, 200);
+    RecordingInput script("input:script"), bot("input:bot");
+    scene.AddInputSource(&script);
+    scene.AddInputSource(&bot);
+
+    SceneObject* a = scene.CreateObject("a");
+    Probe* p = a->Add<Probe>();
+    a->Add<RigidBody>();
+    Collider* ca = a->Add<SphereCollider>();
+    Collider* cb = scene.CreateObject("b")->Add<BoxCollider>();
+    SceneObject* doomed = scene.CreateObject("doomed");
+    doomed->Add<Probe>()->tag = "d";
+    events.clear();
+
+    scene.Frame(0.02f, 0.02f);  // starts: one fixed step
+    physics->queued.push_back({physics_test::ScriptedPhysics::Event(ContactEvent::Phase::Enter, true, ca, cb)});
+    scene.Invoke(p, [this] { events.push_back("invoke"); }, 0);
+    scene.Wait(p, 0, false, [this] { events.push_back("wait"); });
+    scene.Destroy(doomed);
+    EXPECT_EQ(events, (std::vector<std::string>{"p:start", "d:start", "p:fixed", "d:fixed", "step", "input:script",
+                                                "input:bot", "p:update", "d:update", "audio", "draw"}));
+    events.clear();
+    scene.Frame(0.02f, 0.02f);
+    EXPECT_EQ(events, (std::vector<std::string>{"p:fixed", "d:fixed", "step", "p:trigger", "input:script",
+                                                "input:bot", "p:update", "d:update", "invoke", "wait", "d:disable",
+                                                "d:destroy", "audio", "draw"}))
+        << "1 clocks, 2 starts, 3 fixed steps (components, physics, contacts), 4 input, 5 frame steps, "
+           "6 scheduled calls and routines, 7 destroys, 8 audio, 9 drawing";
+    scene.RemoveInputSource(&script);
+    scene.RemoveInputSource(&bot);
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <typeinfo>
 #include <variant>
 
+#include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "state/GlobalDataCenter.h"
 
@@ -137,6 +139,67 @@ TEST_F(Data, PropertiesUseTheirKeysReadTheStoreEveryTimeAndFlushEveryWrite) {
     EXPECT_EQ(std::get<int>(store->values.at("sfx_mute")), 0);
 }
 
+TEST_F(Data, StoredValuesAreClampedToWhatTheGameCanHaveWritten) {
+    struct Case {
+        const char* key;
+        int stored;
+        int (*read)(GlobalDataCenter&);
+        int expected;
+    };
+    auto level = [](GlobalDataCenter& d) { return d.level(); };
+    auto scores = [](GlobalDataCenter& d) { return d.scores(); };
+    auto best = [](GlobalDataCenter& d) { return d.bestScores(); };
+    auto coins = [](GlobalDataCenter& d) { return d.coins(); };
+    auto ads = [](GlobalDataCenter& d) { return d.adCounter(); };
+    auto rewarded = [](GlobalDataCenter& d) { return d.RewardedCount(); };
+    const Case cases[] = {
+        {"curr_level", INT_MAX, level, 1'000'000}, {"curr_level", 1'000'000, level, 1'000'000},
+        {"curr_level", 0, level, 1},               {"curr_level", -5, level, 1},
+        {"curr_level", INT_MIN, level, 1},         {"curr_level", 37, level, 37},
+        {"scores", INT_MAX, scores, 1'000'000'000}, {"scores", -1, scores, 0},
+        {"best_scores", INT_MAX, best, 1'000'000'000}, {"best_scores", INT_MIN, best, 0},
+        {"num_coins", -100, coins, 0},             {"ad_counter", -1, ads, 0},
+        {"rewarded_counter", INT_MAX, rewarded, 1'000'000'000},
+    };
+    std::vector<std::string> warnings;
+    int sub = Log::Subscribe([&](Log::Level, const std::string& m) { warnings.push_back(m); });
+    for (const Case& c : cases) {
+        store->values[c.key] = c.stored;
+        EXPECT_EQ(c.read(*data), c.expected) << c.key << " " << c.stored;
+        EXPECT_EQ(c.read(*data), c.expected) << c.key << " " << c.stored;
+        EXPECT_EQ(std::get<int>(store->values[c.key]), c.stored) << "a read writes nothing";
+    }
+    Log::Unsubscribe(sub);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings[0].find("curr_level 2147483647 is outside 1..1000000"), std::string::npos) << warnings[0];
+    EXPECT_EQ(warnings.size(), 11u) << "once for each value out of range, though read twice";
+
+    // The next level after the highest does not overflow; out-of-range writes are clamped too.
+    store->values["curr_level"] = INT_MAX;
+    data->level(data->level() + 1);
+    EXPECT_EQ(std::get<int>(store->values["curr_level"]), 1'000'000);
+    data->level(-3);
+    EXPECT_EQ(data->level(), 1);
+    data->scores(INT_MAX);
+    EXPECT_EQ(std::get<int>(store->values["scores"]), 1'000'000'000);
+    store->values["best_scores"] = 5;
+    data->bestScores(INT_MAX);
+    EXPECT_EQ(data->bestScores(), 1'000'000'000);
+}
+
+TEST_F(Data, CountsAndTimersStopAtTheEndsOfInt) {
+    store->values["wins"] = INT_MAX - 1;
+    EXPECT_EQ(data->ParamIncInt("wins", 5), INT_MAX);
+    store->values["wins"] = INT_MIN + 1;
+    EXPECT_EQ(data->ParamIncInt("wins", -5), INT_MIN);
+    store->values["timer_far"] = std::string("2100-01-01 00:00:00");
+    EXPECT_EQ(data->GetTimer("far"), INT_MAX);
+    store->values["timer_beyond"] = std::string("9999-12-31 23:59:59");
+    EXPECT_EQ(data->GetTimer("beyond"), 0) << "past what the clock holds: read as ended";
+    store->values["timer_past"] = std::string("1900-01-01 00:00:00");
+    EXPECT_EQ(data->GetTimer("past"), INT_MIN);
+}
+
 TEST_F(Data, BestScoreKeepsTheHigher) {
     data->bestScores(30);
     EXPECT_EQ(data->bestScores(), 30);
@@ -247,6 +310,9 @@ TEST(GlobalDataCenterText, DatesReadBackToTheDayAndSecond) {
     EXPECT_EQ(back, t);
     ASSERT_TRUE(GlobalDataCenter::ParseLongDate(GlobalDataCenter::FormatLongDate(t), back));
     EXPECT_EQ(back, LocalTime(2031, 12, 31, 0, 0));
-    for (const char* bad : {"", "31/12/2031", "2031-12-31", "Wednesday, 31 December 2031 extra"})
+    for (const char* bad : {"", "31/12/2031", "2031-12-31", "Wednesday, 31 December 2031 extra",
+                            "Friday, 31 December 9999", "Monday, 01 January 1001"})
         EXPECT_FALSE(GlobalDataCenter::ParseLongDate(bad, back)) << bad;
+    for (const char* bad : {"9999-12-31 23:59:59", "1500-01-01 00:00:00"})
+        EXPECT_FALSE(GlobalDataCenter::ParseDateTime(bad, back)) << bad;
 }

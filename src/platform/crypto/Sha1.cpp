@@ -15,14 +15,4 @@ Sha1Digest Sha1(const void* data, size_t size) {
     return out;
 }
 
-std::string ToHex(const Sha1Digest& d) {
-    static const char* kDigits = "0123456789abcdef";
-    std::string s(d.size() * 2, '0');
-    for (size_t i = 0; i < d.size(); ++i) {
-        s[2 * i] = kDigits[d[i] >> 4];
-        s[2 * i + 1] = kDigits[d[i] & 15];
-    }
-    return s;
-}
-
 }  // namespace rf::Hash

@@ -429,8 +429,10 @@ struct GlRenderer::Impl {
             glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, sw, sh);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
-            // A multisampled image is resolved at its own size before it is scaled.
-            if (samples > 0 && (sw != w || sh != h)) {
+            // A multisampled image is resolved at its own size before it is scaled; on OpenGL ES
+            // (WebGL2) always, since there the window's framebuffer may differ in format (RGB8
+            // against RGBA8), which a blit from a multisampled image refuses.
+            if (samples > 0 && (sw != w || sh != h || es)) {
                 glGenFramebuffers(1, &resolveFbo);
                 glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
                 glGenRenderbuffers(1, &resolveColor);

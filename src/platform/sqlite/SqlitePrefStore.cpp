@@ -2,10 +2,8 @@
 
 #include <sqlite3.h>
 
-#include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <limits>
 #include <system_error>
 
 #include "platform/Log.h"
@@ -16,37 +14,10 @@ namespace rf {
 
 namespace {
 
-// Waiting for another program's lock at open, milliseconds. A second copy of the game
-// holds the lock only for the length of one commit.
-constexpr int kBusyTimeoutMs = 100;
-
-bool IsBusy(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
-std::string ErrorText(sqlite3* db, int rc) {
-    std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return msg.empty() ? sqlite3_errstr(rc) : msg;
-}
-
-// Runs a statement that returns at most one interesting text value (a pragma) and gives it.
-int QueryText(sqlite3* db, const char* sql, std::string& out) {
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    if (rc != SQLITE_OK) return rc;
-    rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
-        const unsigned char* t = sqlite3_column_text(st, 0);
-        out = t ? reinterpret_cast<const char*>(t) : "";
-        rc = SQLITE_OK;
-    } else if (rc == SQLITE_DONE) {
-        out.clear();
-        rc = SQLITE_OK;
-    }
-    sqlite3_finalize(st);
-    return rc;
-}
+// Waiting for another program's lock when the store opens, milliseconds. A second copy of
+// the game holds the lock only for the length of one commit. Later tries do not wait: they
+// run at a Flush, on the game thread.
+constexpr int kLockWaitMs = 100;
 
 std::string Timestamp() {
     std::time_t now = std::time(nullptr);
@@ -57,13 +28,14 @@ std::string Timestamp() {
     return buf;
 }
 
-// Moves the unusable file (and the journal files that belong to it, which SQLite would
+// Moves the damaged file (and the journal files that belong to it, which SQLite would
 // otherwise replay into the fresh store) to a free ".corrupt-<time>" name.
 bool MoveAside(const std::string& path, std::string& aside, std::string& error) {
     std::string base = path + ".corrupt-" + Timestamp();
     aside = base;
     std::error_code ec;
-    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) aside = base + "-" + std::to_string(n);
+    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n)
+        aside = base + "-" + std::to_string(n);
     fs::rename(path, aside, ec);
     if (ec) {
         error = ec.message();
@@ -71,259 +43,172 @@ bool MoveAside(const std::string& path, std::string& aside, std::string& error) 
     }
     for (const char* suffix : {"-wal", "-shm"}) {
         std::error_code sec;
-        if (fs::exists(fs::symlink_status(path + suffix, sec))) fs::rename(path + suffix, aside + suffix, sec);
+        if (fs::exists(fs::symlink_status(path + suffix, sec)))
+            fs::rename(path + suffix, aside + suffix, sec);
     }
     return true;
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
 }
 
 }  // namespace
 
-SqlitePrefStore::SqlitePrefStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
-
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::string& path, std::string& error,
-                                                       bool& busy) {
-    busy = false;
-    sqlite3* db = nullptr;
-    // One connection, used from the game thread only: no mutexes needed.
-    int rc = sqlite3_open_v2(path.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    auto fail = [&](int code, const std::string& what) {
-        error = what + ": " + ErrorText(db, code);
-        busy = IsBusy(code);
-        sqlite3_close(db);
-        return nullptr;
-    };
-    if (rc != SQLITE_OK) return fail(rc, "open");
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    // Until the file proves sound, closing must not fold a leftover -wal into it or delete
-    // the -wal: both go aside as they are.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-
-    // Look before writing anything, so a file that is not ours is moved aside unchanged.
-    std::string check;
-    if ((rc = QueryText(db, "PRAGMA quick_check", check)) != SQLITE_OK) return fail(rc, "check");
-    if (check != "ok") {
-        error = "integrity check: " + check;
-        sqlite3_close(db);
-        return nullptr;
-    }
-    rc = sqlite3_exec(db,
-                      "CREATE TABLE IF NOT EXISTS prefs ("
-                      " key TEXT PRIMARY KEY NOT NULL,"
-                      " type TEXT NOT NULL CHECK (type IN ('int', 'float', 'string')),"
-                      " value)",
-                      nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, "create table");
-    std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(db, path));
-    if (!store->Prepare(error)) {
-        error = "unexpected layout: " + error;
-        return nullptr;  // the store's destructor closes db
-    }
-
-    // The game flushes after every write, up to twenty times a second while the ball smashes
-    // rings, and it does so on the game thread. With a write-ahead log and synchronous=NORMAL
-    // a commit appends to the -wal file without waiting for the disk (about 30 us here,
-    // against 270 us for synchronous=FULL and about 1 ms with a rollback journal). The file
-    // stays consistent after a crash or a kill; only a power cut can drop the last commits,
-    // which costs at most the last few points of a score.
-    std::string mode;
-    if ((rc = QueryText(db, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) {
-        error = "set up: " + ErrorText(db, rc);
-        busy = IsBusy(rc);
-        return nullptr;
-    }
-    if (mode != "wal")
-        Log::Warning("preferences: " + path + " cannot use a write-ahead log (journal mode " + mode +
-                     "); commits will be slower");
-    if ((rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK) {
-        error = "set up: " + ErrorText(db, rc);
-        return nullptr;
-    }
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    return store;
-}
-
-bool SqlitePrefStore::Prepare(std::string& error) {
-    struct {
-        sqlite3_stmt** stmt;
-        const char* sql;
-    } list[] = {
-        {&select_, "SELECT type, value FROM prefs WHERE key = ?1"},
-        {&upsert_, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)"},
-        {&delete_, "DELETE FROM prefs WHERE key = ?1"},
-    };
-    for (auto& s : list) {
-        int rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr);
-        if (rc != SQLITE_OK) {
-            error = ErrorText(db_, rc);
-            return false;
-        }
-    }
-    return true;
+SqlitePrefStore::SqlitePrefStore(std::string path) : path_(std::move(path)) {
+    Connect();
+    opened_ = true;
 }
 
 SqlitePrefStore::~SqlitePrefStore() {
     Flush();
-    sqlite3_finalize(select_);
-    sqlite3_finalize(upsert_);
-    sqlite3_finalize(delete_);
-    sqlite3_close(db_);
+    if (!unsaved_.empty() && !refused_)
+        Log::Error("preferences: " + std::to_string(unsaved_.size()) +
+                   " change(s) could not be saved to " + path_);
 }
 
-void SqlitePrefStore::Report(const std::string& what) {
-    std::string msg = "preferences: " + what + " failed on " + path_ + ": " + sqlite3_errmsg(db_);
-    if (msg == lastError_) return;
-    lastError_ = msg;
-    Log::Error(msg);
-}
-
-bool SqlitePrefStore::Find(const std::string& key, const char* type) {
-    sqlite3_reset(select_);
-    sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    int rc = sqlite3_step(select_);
-    if (rc == SQLITE_DONE) return false;
-    if (rc != SQLITE_ROW) {
-        Report("reading \"" + key + "\"");
-        return false;
-    }
-    if (!type) return true;
-    const unsigned char* t = sqlite3_column_text(select_, 0);
-    return t && std::string_view(reinterpret_cast<const char*>(t)) == type;
-}
-
-int SqlitePrefStore::GetInt(const std::string& key, int def) {
-    int out = def;
-    if (Find(key, "int")) {
-        sqlite3_int64 v = sqlite3_column_int64(select_, 1);
-        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-            out = static_cast<int>(v);
-    }
-    sqlite3_reset(select_);
-    return out;
-}
-
-float SqlitePrefStore::GetFloat(const std::string& key, float def) {
-    float out = def;
-    if (Find(key, "float")) {
-        // SQLite keeps NaN as NULL.
-        out = sqlite3_column_type(select_, 1) == SQLITE_NULL
-                  ? std::numeric_limits<float>::quiet_NaN()
-                  : static_cast<float>(sqlite3_column_double(select_, 1));
-    }
-    sqlite3_reset(select_);
-    return out;
-}
-
-std::string SqlitePrefStore::GetString(const std::string& key, const std::string& def) {
-    std::string out = def;
-    if (Find(key, "string")) {
-        const void* p = sqlite3_column_blob(select_, 1);  // bytes as stored, NULs included
-        int n = sqlite3_column_bytes(select_, 1);
-        out = p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
-    }
-    sqlite3_reset(select_);
-    return out;
-}
-
-bool SqlitePrefStore::HasKey(const std::string& key) {
-    bool found = Find(key, nullptr);
-    sqlite3_reset(select_);
-    return found;
-}
-
-void SqlitePrefStore::BeginIfNeeded() {
-    if (inTransaction_) return;
-    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
-        inTransaction_ = true;
-    else
-        Report("starting a transaction");  // the write then commits on its own
-}
-
-void SqlitePrefStore::Write(sqlite3_stmt* stmt, const std::string& what) {
-    BeginIfNeeded();
-    int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) Report(what);
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-}
-
-void SqlitePrefStore::SetInt(const std::string& key, int v) {
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(upsert_, 2, "int", -1, SQLITE_STATIC);
-    sqlite3_bind_int64(upsert_, 3, v);
-    Write(upsert_, "writing \"" + key + "\"");
-}
-
-void SqlitePrefStore::SetFloat(const std::string& key, float v) {
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(upsert_, 2, "float", -1, SQLITE_STATIC);
-    sqlite3_bind_double(upsert_, 3, static_cast<double>(v));
-    Write(upsert_, "writing \"" + key + "\"");
-}
-
-void SqlitePrefStore::SetString(const std::string& key, const std::string& v) {
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(upsert_, 2, "string", -1, SQLITE_STATIC);
-    sqlite3_bind_text(upsert_, 3, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-    Write(upsert_, "writing \"" + key + "\"");
+void SqlitePrefStore::Write(const std::string& key, Prefs::Value v) {
+    values_[key] = v;
+    unsaved_[key] = std::move(v);
 }
 
 void SqlitePrefStore::DeleteKey(const std::string& key) {
-    sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    Write(delete_, "deleting \"" + key + "\"");
+    values_.erase(key);
+    unsaved_[key] = std::nullopt;
 }
 
 void SqlitePrefStore::Flush() {
-    if (!inTransaction_) return;
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        lastError_.clear();
-    } else {
-        Report("commit");
+    if (unsaved_.empty() || refused_) return;
+    if (!file_) Connect();
+    if (!file_ || unsaved_.empty()) return;
+    int rc = file_->Commit(unsaved_);
+    if (rc == SQLITE_OK) {
+        unsaved_.clear();
+        if (!reported_.empty()) Log::Info("preferences: saving to " + path_ + " again");
+        reported_.clear();
+        return;
     }
-    // A commit that failed on a lock leaves the transaction open for the next Flush.
-    inTransaction_ = !sqlite3_get_autocommit(db_);
+    Trouble(rc, CannotSave(file_->error()));
+    // A full disk leaves the connection sound; anything else may mean the file changed
+    // under it, so the next try opens the file afresh.
+    if ((rc & 0xff) != SQLITE_FULL) file_.reset();
 }
 
-std::string SqlitePrefStore::journalMode() {
-    std::string mode;
-    QueryText(db_, "PRAGMA journal_mode", mode);
-    return mode;
+void SqlitePrefStore::Connect() {
+    std::error_code ec;
+    fs::path parent = fs::path(path_).parent_path();
+    if (!parent.empty() && !fs::is_directory(parent, ec)) {
+        fs::create_directories(parent, ec);
+        if (ec) {
+            Trouble(SQLITE_CANTOPEN,
+                    "preferences: cannot create the folder " + parent.string() + " (" +
+                        ec.message() +
+                        "); the game goes on with its settings in memory and tries again later");
+            return;
+        }
+    }
+
+    bool existed = Exists(path_);
+    PrefsFile::Outcome outcome;
+    std::unique_ptr<PrefsFile> file;
+    Prefs::Values inFile;
+    std::vector<std::string> problems;
+    for (bool movedAside = false;;) {
+        file = PrefsFile::Open(path_, opened_ ? 0 : kLockWaitMs, outcome);
+        if (file) {
+            int rc = file->ReadAll(inFile, problems);
+            if (rc != SQLITE_OK) {
+                outcome = PrefsFile::Outcome::Failed(rc, "reading: " + file->error());
+                file.reset();
+            }
+        }
+        // Only what SQLite calls not a database, or malformed, goes aside; a file it could
+        // not get at for now stays as it is.
+        if (outcome.kind != PrefsFile::Outcome::Damaged || movedAside || !existed) break;
+        std::string aside, error;
+        if (!MoveAside(path_, aside, error)) {
+            outcome.detail += "; it cannot be moved aside: " + error;
+            break;
+        }
+        Log::Warning("preferences: " + path_ + " cannot be read (" + outcome.detail +
+                     "); moved it to " + aside +
+                     (known_ ? " and started a new file" : " and started with default settings"));
+        movedAside = true;
+        inFile.clear();
+        problems.clear();
+    }
+
+    auto refuse = [&](const std::string& detail) {
+        refused_ = true;
+        Log::Error("preferences: " + path_ + " is not this game's settings file (" + detail +
+                   "); it is left as it is, and the settings are kept for this session only");
+    };
+    if (outcome.kind == PrefsFile::Outcome::NotOurs) return refuse(outcome.detail);
+    if (file) {
+        Adopt(inFile, problems);
+        file_ = std::move(file);
+        return;
+    }
+    bool read = known_;
+    if (!known_ && existed) {
+        PrefsFile::Outcome readOutcome;
+        if (auto reader = PrefsFile::OpenToRead(path_, readOutcome)) {
+            inFile.clear();
+            problems.clear();
+            if (reader->ReadAll(inFile, problems) == SQLITE_OK) {
+                Adopt(inFile, problems);
+                read = true;
+            }
+        } else if (readOutcome.kind == PrefsFile::Outcome::NotOurs) {
+            return refuse(readOutcome.detail);
+        }
+    }
+    if (opened_)
+        Trouble(outcome.rc, CannotSave(outcome.detail));
+    else
+        Trouble(outcome.rc,
+                "preferences: cannot open " + path_ + " for writing (" + outcome.detail + "); " +
+                    (read ? "the game goes on with the settings read from it"
+                          : "the game goes on with default settings") +
+                    ", keeps them in memory, leaves the file as it is and tries it again later");
 }
 
-int SqlitePrefStore::synchronous() {
-    std::string level;
-    QueryText(db_, "PRAGMA synchronous", level);
-    return level.empty() ? -1 : std::stoi(level);
+void SqlitePrefStore::Adopt(const Prefs::Values& inFile, const std::vector<std::string>& problems) {
+    for (const std::string& p : problems)
+        if (badRows_.insert(p).second)
+            Log::Warning("preferences: " + path_ + ": " + p + "; it is not used");
+    if (!known_) {
+        // The session so far ran on defaults: what the file holds is the player's progress.
+        if (opened_ && !inFile.empty())
+            Log::Info("preferences: " + path_ +
+                      " can be read again; the game goes on with its settings");
+        for (const auto& [key, v] : inFile) {
+            values_[key] = v;
+            unsaved_.erase(key);
+        }
+    } else {
+        // A file that lost values (a new one, after the old went aside) gets them again.
+        for (const auto& [key, v] : values_)
+            if (!inFile.count(key) && !unsaved_.count(key)) unsaved_[key] = v;
+        for (const auto& [key, v] : inFile)
+            if (!unsaved_.count(key)) values_[key] = v;
+    }
+    known_ = true;
+}
+
+std::string SqlitePrefStore::CannotSave(const std::string& why) const {
+    return "preferences: cannot save to " + path_ + " (" + why +
+           "); the game goes on with its settings in memory and saves them once the file takes "
+           "writes again";
+}
+
+void SqlitePrefStore::Trouble(int rc, const std::string& msg) {
+    if (reported_.insert(rc & 0xff).second) Log::Error(msg);
 }
 
 std::unique_ptr<PrefStore> Prefs::CreateSqliteStore(const std::string& path) {
-    auto fallback = [&](const std::string& why) {
-        Log::Error("preferences: " + why + "; settings will not be kept after this session");
-        return CreateMemoryStore();
-    };
-    std::error_code ec;
-    fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty() && !fs::is_directory(parent, ec)) {
-        fs::create_directories(parent, ec);
-        if (ec) return fallback("cannot create the folder " + parent.string() + " (" + ec.message() + ")");
-    }
-
-    std::string error;
-    bool busy = false;
-    if (auto store = SqlitePrefStore::Open(path, error, busy)) return store;
-    if (busy) return fallback(path + " is locked by another program (" + error + ")");
-    if (!fs::exists(fs::symlink_status(path, ec)))
-        return fallback("cannot create " + path + " (" + error + ")");
-
-    std::string aside, moveError;
-    if (!MoveAside(path, aside, moveError))
-        return fallback(path + " cannot be read (" + error + ") nor moved aside (" + moveError + ")");
-    Log::Warning("preferences: " + path + " cannot be read (" + error + "); moved it to " + aside +
-                 " and started with default settings");
-    std::string retryError;
-    if (auto store = SqlitePrefStore::Open(path, retryError, busy)) return store;
-    return fallback("cannot create " + path + " (" + retryError + ")");
+    return std::make_unique<SqlitePrefStore>(path);
 }
 
 }  // namespace rf

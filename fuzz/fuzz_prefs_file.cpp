@@ -1,0 +1,50 @@
+// The preference store file: the bytes become prefs.db, which the game then opens, reads,
+// plays on (a won level, points, a counter, a timer) and closes; a second launch reads it
+// back. Any input must give a working store: values in range, never a crash.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Prefs.h"
+#include "platform/sqlite/SqlitePrefStore.h"
+#include "state/GlobalDataCenter.h"
+
+namespace fs = std::filesystem;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const fs::path dir = [] {
+        std::error_code ec;
+        fs::path base =
+            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string tmpl = (base / "ringfall-fuzz-prefs-XXXXXX").string();
+        return fs::path(mkdtemp(tmpl.data()));
+    }();
+    const std::string path = (dir / "prefs.db").string();
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+
+    rf::Prefs::Install(rf::Prefs::CreateSqliteStore(path));
+    rf::GlobalDataCenter* d = rf::GlobalDataCenter::Instance();
+    d->Load();
+    int level = d->level();
+    if (level < 1 || level > 1000000) std::abort();  // the clamp holds whatever the file says
+    d->level(level + 1);
+    d->scores(d->scores() + 2);
+    d->bestScores(d->scores());
+    d->muteSFX(!d->muteSFX());
+    d->ParamIncInt("quality_test", 1);
+    d->GetParamFloat("init_ads_delay", 1);
+    d->GetTimer("bonus");
+    d->DaysFromStart();
+    rf::Prefs::Install(nullptr);  // closes the file
+
+    auto again = rf::Prefs::CreateSqliteStore(path);
+    again->GetInt("curr_level", 1);
+    again->GetString("first_start_day", "");
+    return 0;
+}

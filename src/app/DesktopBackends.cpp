@@ -1,0 +1,22 @@
+#include <filesystem>
+
+#include "app/Backends.h"
+#include "platform/Package.h"
+#include "platform/Resources.h"
+#include "platform/curl/CurlHttpClient.h"
+#include "platform/sqlite/SqlitePrefStore.h"
+#include "platform/zip/ZipPackage.h"
+
+namespace rf::app {
+
+std::string BuiltInContentDir() { return ""; }
+
+void AddPackageOpeners() { Package::AddOpener(&ZipPackage::OpenIfZip); }
+
+std::unique_ptr<PrefStore> OpenPrefStore() {
+    return Prefs::CreateSqliteStore((std::filesystem::path(Resources::DataDir()) / "prefs.db").string());
+}
+
+std::unique_ptr<HttpClient> CreateHttpClient() { return CreateCurlHttpClient(); }
+
+}  // namespace rf::app

@@ -1,0 +1,23 @@
+#include "app/Backends.h"
+#include "platform/web/LocalStorage.h"
+#include "platform/web/PageLoop.h"
+#include "platform/web/WebHttpClient.h"
+
+namespace rf::app {
+
+// The build packs content/ as /content of the virtual file system.
+std::string BuiltInContentDir() { return "/content"; }
+
+// No zip reader in the browser: the game's content is plain files.
+void AddPackageOpeners() {}
+
+// Under node (the headless game) there is no localStorage: the run keeps its preferences in
+// memory, as quietly as the desktop's file store, so its trace matches the desktop's.
+std::unique_ptr<PrefStore> OpenPrefStore() {
+    if (web::InNode()) return Prefs::CreateMemoryStore();
+    return Prefs::CreateBrowserStore();
+}
+
+std::unique_ptr<HttpClient> CreateHttpClient() { return web::CreateFetchHttpClient(); }
+
+}  // namespace rf::app

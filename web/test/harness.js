@@ -1,0 +1,76 @@
+// What the browser tests and the benchmark share: the page served from the built site on a
+// free loopback port, and Debian's chromium (found on PATH) driven by playwright-core, with a
+// phone's viewport and touch. WebGL2 runs on SwiftShader, so no GPU or display is needed.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { chromium } = require('playwright-core');
+const { serve } = require('../serve.js');
+
+const root = path.resolve(__dirname, '..', '..');
+const site = process.env.RINGFALL_WEB_SITE || path.join(root, 'build', 'web');
+
+function findChromium() {
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const p = path.join(dir, name);
+      try {
+        fs.accessSync(p, fs.constants.X_OK);
+        return p;
+      } catch (e) { /* not here */ }
+    }
+  }
+  throw new Error('no chromium on PATH (Debian package chromium)');
+}
+
+async function launch() {
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+    // As on a phone: sound may start only after a tap.
+    '--autoplay-policy=user-gesture-required'];
+  // Chromium's sandbox refuses to start as root; anyone else keeps it.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return chromium.launch({ executablePath: findChromium(), args, headless: true });
+}
+
+// A phone held upright: 360 x 720 CSS pixels at device scale 3 (1080 x 2160 pixels).
+const kPhone = { viewport: { width: 360, height: 720 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+
+// Serves the site (and the test's own routes, see serve.js) and opens a browser; stop() closes
+// both.
+async function start(routes = {}) {
+  if (!fs.existsSync(path.join(site, 'index.html'))) throw new Error(`no built page in ${site}: run ./ringfall.sh web`);
+  const server = await serve(site, 0, routes);
+  const browser = await launch();
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  return {
+    url, browser,
+    async stop() {
+      await browser.close();
+      await new Promise((resolve) => server.close(resolve));
+    },
+  };
+}
+
+// Keeps what the page says: console lines, and as errors the console's errors, uncaught page
+// errors and the browser's WebGL complaints (warnings that name a wrong GL call).
+function record(page) {
+  const log = { lines: [], errors: [] };
+  page.on('console', (m) => {
+    log.lines.push(m.text());
+    if (m.type() === 'error' || /GL_INVALID|WebGL: /.test(m.text())) log.errors.push(m.text());
+  });
+  page.on('pageerror', (e) => log.errors.push(`page error: ${e.message}`));
+  // The first line matching pattern from line number `from` on.
+  log.waitFor = async (pattern, { from = 0, timeoutMs = 30000 } = {}) => {
+    const until = Date.now() + timeoutMs;
+    for (;;) {
+      const hit = log.lines.slice(from).find((l) => pattern.test(l));
+      if (hit) return hit;
+      if (Date.now() > until) throw new Error(`no console line matching ${pattern}; got:\n${log.lines.join('\n')}`);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  };
+  return log;
+}
+
+module.exports = { root, site, start, record, kPhone };
