@@ -4,8 +4,6 @@
 #include <cstring>
 #include <map>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/Content.h"
@@ -129,11 +127,7 @@ std::shared_ptr<AudioClip> ParseWav(const std::string& b, const std::string& lab
 }
 
 std::shared_ptr<AudioClip> LoadWav(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path + ": cannot read the sound file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseWav(ss.str(), path);
+    return ParseWav(Resources::ReadFile(path, kMaxSoundFileBytes), path);
 }
 
 namespace {
