@@ -146,7 +146,7 @@ TEST_F(SceneTest, ComponentsKeepTheirOrderThroughRemovals) {
     }
     std::vector<int> alive(12);
     for (int i = 0; i < 12; ++i) alive[i] = i;
-    for (int gone : {5, 0, 11, 6, 2, 7, 3}) {  // frames with one, then several removals
+    for (int gone : {5, 0, 11, 6, 8, 7, 3}) {  // frames with one removal, and two (6 with 1, 7 with 2)
         scene.Destroy(objects[gone]);
         if (gone == 6 || gone == 7) scene.Destroy(objects[gone - 5]);
         scene.Frame(0.02f, 0.02f);
