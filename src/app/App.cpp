@@ -10,6 +10,7 @@
 #include "app/Backends.h"
 #include "app/Script.h"
 #include "app/TraceWriter.h"
+#include "platform/Asset.h"
 #include "platform/Config.h"
 #include "platform/Content.h"
 #include "platform/Device.h"
@@ -174,6 +175,10 @@ int App::Init(const Options& o) {
     AddPackageOpeners();
     Resources::SetContentDir(contentDir);
     Resources::SetDataDir(dataDir);
+    // A headless run that writes no sound has servers that never read the content's generated
+    // samples and pixels (they keep the clock and hash the draw list): those are made only if
+    // something asks for them. A window run makes them all at load, not at their first use.
+    Assets::SetOnDemand(o.headless && o.audioOut.empty());
 
     if (!o.traceFile.empty()) {
         r.traceFile.open(o.traceFile, std::ios::binary | std::ios::trunc);

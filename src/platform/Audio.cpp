@@ -64,6 +64,11 @@ void AudioSource::Fields(FieldVisitor& v) {
     Field(v, "playOnAwake", playOnAwake);
 }
 
+void AudioClip::MakeSamplesLater(size_t frames, std::function<std::vector<int16_t>()> make) {
+    laterFrames_ = frames;
+    MakeLater([make = std::move(make)](Asset& self) { static_cast<AudioClip&>(self).samples = make(); });
+}
+
 // ---------------------------------------------------------------- WAV files
 
 namespace {

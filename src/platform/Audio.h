@@ -17,8 +17,20 @@ namespace rf {
 class AudioClip : public Asset {
 public:
     int sampleRate = 44100;
+    // Empty while a generated clip's samples are put off: Samples() makes them.
     std::vector<int16_t> samples;
-    float length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0; }
+    const std::vector<int16_t>& Samples() {
+        Realize();
+        return samples;
+    }
+    size_t frames() const { return madeLater() ? laterFrames_ : samples.size(); }
+    float length() const { return sampleRate > 0 ? static_cast<float>(frames()) / sampleRate : 0; }
+
+    // The samples, frames of them, come from make when first asked for.
+    void MakeSamplesLater(size_t frames, std::function<std::vector<int16_t>()> make);
+
+private:
+    size_t laterFrames_ = 0;
 };
 
 // Largest sound file read: about three minutes of 44.1 kHz stereo; the game's are short.

@@ -106,8 +106,8 @@ struct LowPass {
 };
 
 // A plucked, bell-like note: the tone the smash sound is pitched from.
-Buffer Brick() {
-    Buffer b(static_cast<size_t>(Samples(0.16)));
+Buffer Brick(double len) {
+    Buffer b(static_cast<size_t>(Samples(len)));
     Noise noise(11);
     LowPass click(3000);
     Phasor tone = Phasor::Tone(784);
@@ -124,8 +124,8 @@ Buffer Brick() {
 }
 
 // A dull knock with a falling pitch: the ring struck on a dark segment.
-Buffer BallBrick() {
-    Buffer b(static_cast<size_t>(Samples(0.22)));
+Buffer BallBrick(double len) {
+    Buffer b(static_cast<size_t>(Samples(len)));
     Noise noise(23);
     LowPass thud(900);
     Phasor tone;
@@ -142,13 +142,13 @@ Buffer BallBrick() {
 }
 
 // A soft, rounded blip at each landing; quiet, as it plays twice a second.
-Buffer Jump() {
-    Buffer b(static_cast<size_t>(Samples(0.11)));
+Buffer Jump(double len) {
+    Buffer b(static_cast<size_t>(Samples(len)));
     Phasor tone;
     Envelope env(0.004, 0.03);
     for (size_t i = 0; i < b.size(); ++i) {
         double t = static_cast<double>(i) / kRate;
-        double f = 260 + 180 * (t / 0.11);
+        double f = 260 + 180 * (t / len);
         tone.SetStep(kTau * f / kRate);
         tone.Turn();
         b[i] = (tone.s + 0.25 * tone.Sin2()) * env.Next();
@@ -159,8 +159,7 @@ Buffer Jump() {
 }
 
 // A rising whoosh with a bright sweep: fire mode ignites.
-Buffer FireStart() {
-    const double len = 0.7;
+Buffer FireStart(double len) {
     const double perSample = 1 / (kRate * len);  // of the sound's length
     Buffer b(static_cast<size_t>(Samples(len)));
     Noise noise(37);
@@ -197,8 +196,7 @@ Buffer FireStart() {
 // A crackling roar that loops without a seam: every tone and modulation completes a whole
 // number of cycles in the loop, and the filtered noise is run round the loop twice so that
 // the filter's state at the end meets the start.
-Buffer FireLoop() {
-    const double len = 1.0;
+Buffer FireLoop(double len) {
     const size_t n = static_cast<size_t>(Samples(len));
     // One buffer for all: the noise, then the filtered noise (the first round only brings
     // the filter's state round), then the sound.
@@ -256,8 +254,8 @@ void AddNote(Buffer& b, double start, double dur, double f, double gain, double 
 }
 
 // Three falling notes, the last one held: the ball has shattered.
-Buffer GameOver() {
-    Buffer b(static_cast<size_t>(Samples(1.1)));
+Buffer GameOver(double len) {
+    Buffer b(static_cast<size_t>(Samples(len)));
     AddNote(b, 0.00, 0.30, 392.00, 1.0, 0.18);  // G4
     AddNote(b, 0.22, 0.30, 329.63, 1.0, 0.18);  // E4
     AddNote(b, 0.44, 0.66, 261.63, 1.1, 0.30);  // C4
@@ -268,8 +266,8 @@ Buffer GameOver() {
 }
 
 // A rising major arpeggio ending on a chord: the level is won.
-Buffer GameCompl() {
-    Buffer b(static_cast<size_t>(Samples(1.3)));
+Buffer GameCompl(double len) {
+    Buffer b(static_cast<size_t>(Samples(len)));
     const double notes[] = {523.25, 659.25, 783.99, 1046.50};  // C5 E5 G5 C6
     for (int k = 0; k < 4; ++k) AddNote(b, 0.11 * k, 0.45, notes[k], 0.8, 0.15);
     for (double f : notes) AddNote(b, 0.48, 0.82, f, 0.5, 0.35);
@@ -291,20 +289,40 @@ int16_t ToSample(double v) {
 
 struct Recipe {
     const char* name;
-    Buffer (*make)();
+    double seconds;  // the sound's length
+    Buffer (*make)(double seconds);
 };
-const Recipe kRecipes[] = {{"brick", Brick},          {"ball_brick", BallBrick}, {"jump", Jump},
-                           {"fire_start", FireStart}, {"fire_loop", FireLoop},   {"game_over", GameOver},
-                           {"game_compl", GameCompl}};
+const Recipe kRecipes[] = {{"brick", 0.16, Brick},          {"ball_brick", 0.22, BallBrick},
+                           {"jump", 0.11, Jump},            {"fire_start", 0.7, FireStart},
+                           {"fire_loop", 1.0, FireLoop},    {"game_over", 1.1, GameOver},
+                           {"game_compl", 1.3, GameCompl}};
 
+const Recipe* Find(const std::string& name) {
+    for (const Recipe& r : kRecipes)
+        if (name == r.name) return &r;
+    return nullptr;
+}
+
+std::vector<int16_t> Synthesise(const Recipe& r) {
+    Buffer b = r.make(r.seconds);
+    std::vector<int16_t> out(b.size());
+    for (size_t i = 0; i < b.size(); ++i) out[i] = ToSample(b[i]);
+    return out;
+}
+
+// The content's clips are made when their samples are first asked for: a run without a sound
+// device never needs them.
 const Content::Registration kRegister([] {
     AddClipGenerator("sfx", [](const Json& params) -> std::shared_ptr<AudioClip> {
         Content::Params::CheckKeys(params, {"sound"});
         if (!params.contains("sound") || !params["sound"].is_string())
             throw std::invalid_argument("params.sound: expected the name of a sound effect");
         std::string name = params["sound"].get<std::string>();
-        std::shared_ptr<AudioClip> clip = Make(name);
-        if (!clip) throw std::invalid_argument("params.sound: no sound effect named \"" + name + "\"");
+        const Recipe* r = Find(name);
+        if (!r) throw std::invalid_argument("params.sound: no sound effect named \"" + name + "\"");
+        auto clip = std::make_shared<AudioClip>();
+        clip->sampleRate = kRate;
+        clip->MakeSamplesLater(static_cast<size_t>(Samples(r->seconds)), [r] { return Synthesise(*r); });
         return clip;
     });
 });
@@ -321,16 +339,12 @@ const std::vector<std::string>& Names() {
 }
 
 std::shared_ptr<AudioClip> Make(const std::string& name) {
-    for (const Recipe& r : kRecipes) {
-        if (name != r.name) continue;
-        Buffer b = r.make();
-        auto clip = std::make_shared<AudioClip>();
-        clip->sampleRate = kRate;
-        clip->samples.resize(b.size());
-        for (size_t i = 0; i < b.size(); ++i) clip->samples[i] = ToSample(b[i]);
-        return clip;
-    }
-    return nullptr;
+    const Recipe* r = Find(name);
+    if (!r) return nullptr;
+    auto clip = std::make_shared<AudioClip>();
+    clip->sampleRate = kRate;
+    clip->samples = Synthesise(*r);
+    return clip;
 }
 
 }  // namespace rf::SoundSynth
