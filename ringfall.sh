@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up and entry point: installs the missing Debian packages, configures, builds, then
 #   ./ringfall.sh play [ringfall flags]   opens the game in a window
-#   ./ringfall.sh test                    runs every test, optimised and under ASan+UBSan
+#   ./ringfall.sh test                    runs every test, optimised and under ASan+UBSan, then
+#                                         each fuzz target for a few seconds
 #   ./ringfall.sh bench                   runs the benchmarks
 #   ./ringfall.sh web [--port N]          builds the browser version and serves it on 127.0.0.1
 #   ./ringfall.sh web-bench [args]        its size, first frame and frame times in chromium
@@ -85,6 +86,11 @@ case "$cmd" in
         if [[ "${RINGFALL_NO_ASAN:-0}" != 1 ]]; then
             build asan
             ctest --preset asan -j "$jobs"
+        fi
+        # A short run of every libFuzzer target (clang build in build/fuzz, incremental);
+        # the long runs are documented in docs/robustness.md.
+        if [[ "${RINGFALL_NO_FUZZ:-0}" != 1 ]]; then
+            FUZZ_JOBS=$jobs FUZZ_FRESH=1 fuzz/run.sh "${RINGFALL_FUZZ_SECONDS:-6}"
         fi
         ;;
     bench)

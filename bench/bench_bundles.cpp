@@ -1,10 +1,11 @@
 // Asset-bundle costs: reading a 10,000-record dependency file in each form, analysing it,
 // and a batch of 1,000 bundle loads through the manager's 100 request slots (files in
-// memory). Targets: text read <= 10 ms, binary read <= 3 ms, Analyze <= 2 ms, the batch's
-// frame work <= 50 ms.
+// memory), and the inspect command's output for 300,000 records. Targets: text read <= 10 ms,
+// binary read <= 3 ms, Analyze <= 2 ms, the batch's frame work <= 50 ms, inspect <= 2 s.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <sstream>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -15,6 +16,7 @@
 #include "bundles/RunTimeEncrypt.h"
 #include "platform/Application.h"
 #include "platform/BundleFile.h"
+#include "platform/Hash.h"
 #include "platform/MemoryPackage.h"
 #include "platform/Resources.h"
 
@@ -127,6 +129,24 @@ void BM_Analyze10k(benchmark::State& state) {
     }
 }
 
+// What `ringfall-bundle inspect` does with a 300,000-record text file once it is read:
+// the reading and the one line of JSON. Target 2 s (the line used to take a minute: its
+// short names went into an object whose keys are found by search).
+void BM_InspectLine300k(benchmark::State& state) {
+    std::vector<uint8_t> file = AssetBundleDataWriter::WriteText(Records(300000));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        ByteStream s(file);
+        auto reader = AssetBundleManager::CreateReader(s);
+        reader->Read(s);
+        std::ostringstream line;
+        AssetBundleDataWriter::WriteIndexLine(*reader, line);
+        bytes = line.str().size();
+    }
+    state.counters["file_bytes"] = static_cast<double>(file.size());
+    state.counters["line_bytes"] = static_cast<double>(bytes);
+}
+
 // 1,000 bundles of about 300 bytes, one in ten depending on the one before it.
 void BM_LoadBatch1000(benchmark::State& state) {
     const uint8_t key = 0x5a;
@@ -140,10 +160,10 @@ void BM_LoadBatch1000(benchmark::State& state) {
         d.shortName = "bundles/b" + std::to_string(i);
         d.fullName = AssetBundleManager::BundleFileName(d.shortName);
         d.debugName = d.shortName;
-        d.hash = "0";
         if (i % 10 == 9) d.dependencies.emplace_back(records.back().fullName);
         std::vector<uint8_t> file = BundleFile::Write(
             {{BundleAssetKind::Text, "main", std::vector<uint8_t>(256, static_cast<uint8_t>('a' + i % 26))}});
+        d.hash = Hash::ToHex(Hash::Sha1(file.data(), file.size()));  // checked at load
         for (uint8_t& b : file) b ^= key;
         pkg->AddFile("assets/AssetBundles/" + std::string(d.fullName), std::move(file));
         paths.emplace_back(d.shortName);
@@ -185,3 +205,4 @@ BENCHMARK(BM_ReadText10k_FreshMemory)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_ReadBinary10k_FreshMemory)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_Analyze10k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBatch1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InspectLine300k)->Unit(benchmark::kMillisecond);

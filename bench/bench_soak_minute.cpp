@@ -4,10 +4,10 @@
 // (no player: the start menu over a bouncing ball) is the floor. Target: the played minute
 // in at most 100 ms of wall time (600 times real time), 60 ms the aim.
 //
-// Measured (RelWithDebInfo, the 15-core machine loaded 10 to 20 by other builds; medians of
-// 5 repetitions): autoplay 221 ms wall (204 ms CPU), idle 49 ms. Of the played minute's
-// instructions (valgrind), 19 % are the start-up, most of it the sound synthesis of the
-// content load. See docs/robustness.md, "Speed for long runs".
+// Measured (RelWithDebInfo, the 15-core machine at load 3; medians of 7 repetitions):
+// autoplay 71 ms wall (66 ms CPU), idle 20 ms. In this process the shared libraries are loaded
+// once, before the first run; the program pays for loading them at every start (about 40 M of
+// its 450 M instructions). See docs/robustness.md, "Speed for long runs".
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

@@ -1,14 +1,17 @@
 // Content bundle files and the assets in them. The checksum is set right before the bundle
-// is made, so that the inputs reach the entry and asset decoders.
+// is made, so that the inputs reach the entry and asset decoders (under the small content
+// limits of FuzzLimits.h, so that templates and meshes reach theirs).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "FuzzLimits.h"
 #include "platform/ContentBundle.h"
 #include "platform/Hash.h"
 #include "platform/Scene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    rf::fuzz::UseSmallLimits();
     static rf::Scene* scene = [] {
         auto* s = new rf::Scene();
         s->MakeCurrent();

@@ -29,6 +29,44 @@ bool IsDecal(const SceneObject& o) {
 
 bool OnlyStatic(const Appliquel& decal) { return decal.sceneObject() && decal.sceneObject()->isStatic; }
 
+// Whether the world bounds of the renderer on o are certainly apart from box, found without
+// o's own world matrix: a spinning tower makes those of all its segments anew every frame,
+// and a splat looks at a few of them. The bounds lie in a ball around the world place of o's
+// origin, of radius |c| + sqrt(3) |e| (the mesh's local bounds) times the largest stretch of
+// o's world matrix, which is at most the largest of o's local scales times the parent's
+// stretch, itself at most the root of the sum of the squares of the parent matrix's 3x3 part.
+// A thousandth of slack more than covers the rounding of these sums.
+struct FarTest {
+    const Bounds& box;
+    const SceneObject* parent = nullptr;
+    bool known = false;
+    Mat4 parentWorld;
+    float parentStretch = 1;
+
+    bool Apart(const SceneObject& o, const MeshFilter* holder) {
+        if (!holder || !holder->mesh || holder->mesh->vertices.empty()) return false;
+        if (!known || o.parent() != parent) {
+            parent = o.parent();
+            known = true;
+            parentWorld = parent ? parent->localToWorld() : Mat4{};
+            float sum = 0;
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r) sum += parentWorld.m[c][r] * parentWorld.m[c][r];
+            parentStretch = parent ? std::sqrt(sum) : 1;
+        }
+        const Bounds& local = holder->mesh->bounds();
+        Vec3 s = o.localScale();
+        float stretch = parentStretch * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+        float radius = stretch * (Length(local.center) + 1.7320509f * Length(local.extents));
+        if (!std::isfinite(radius)) return false;
+        Vec3 at = parentWorld.MultiplyPoint3x4(o.localPosition());
+        Vec3 lo = box.min(), hi = box.max();
+        Vec3 out = Max(Max(lo - at, at - hi), Vec3{});  // from the box to the point, per axis
+        float reach = radius * 1.001f + 1e-4f;
+        return Dot(out, out) > reach * reach;
+    }
+};
+
 }  // namespace
 
 Bounds AppliquellUtils::GetBounds(const Appliquel& decal) {
@@ -78,6 +116,7 @@ void AppliquellUtils::GetReceivers(const Appliquel& decal, std::vector<MeshFilte
     // in its order, found in one walk. The tests have no side effects, so the cheap ones go
     // first: the object's own flags before its components, the box test before the search
     // for a decal.
+    FarTest far{bounds, nullptr, false, {}, 1};
     ForEachActiveObject(decal.sceneObject() ? decal.sceneObject()->scene() : nullptr, [&](SceneObject& o) {
         if (onlyStatic && !o.isStatic) return;
         if (!HasLayer(decal.LayerMask, o.layer)) return;
@@ -85,9 +124,10 @@ void AppliquellUtils::GetReceivers(const Appliquel& decal, std::vector<MeshFilte
             const Component* c = o.component(i);
             if (c->IsDestroyed()) continue;
             if (IsExactly<MeshRenderer>(*c)) {
+                MeshFilter* holder = o.Get<MeshFilter>();
+                if (far.Apart(o, holder)) continue;
                 if (!Intersects(static_cast<const MeshRenderer*>(c)->bounds(), bounds)) continue;
                 if (IsDecal(o)) continue;  // decals never receive decals, their own included
-                MeshFilter* holder = o.Get<MeshFilter>();
                 if (holder && holder->mesh) meshes.push_back(holder);
             } else if (IsExactly<Terrain>(*c)) {
                 auto* t = const_cast<Terrain*>(static_cast<const Terrain*>(c));

@@ -31,10 +31,8 @@ struct Drop {
     float x, y, r;
 };
 
-}  // namespace
-
-std::shared_ptr<Texture> InkBlotTexture::Make(int size, uint32_t seed) {
-    size = std::clamp(size, kMinSize, kMaxSize);
+// The blot, size x size (already within kMinSize..kMaxSize), into tex.
+void Paint(Texture& tex, int size, uint32_t seed) {
     Hash rng{seed * 2654435761u + 0x9E3779B9u};
     if (rng.state == 0) rng.state = 1;
 
@@ -55,9 +53,8 @@ std::shared_ptr<Texture> InkBlotTexture::Make(int size, uint32_t seed) {
         d = {std::cos(a) * dist, std::sin(a) * dist, 0.04f + 0.05f * rng.Next01()};
     }
 
-    auto tex = std::make_shared<Texture>();
-    tex->width = tex->height = size;
-    tex->pixels.assign(static_cast<size_t>(size) * static_cast<size_t>(size) * 4, 255);
+    tex.width = tex.height = size;
+    tex.pixels.assign(static_cast<size_t>(size) * static_cast<size_t>(size) * 4, 255);
     // Soft rim: about 3 % of the blot's half size, never under 1.5 texels.
     float soft = std::max(3.0f / static_cast<float>(size), 0.03f);
     for (int py = 0; py < size; ++py) {
@@ -74,13 +71,10 @@ std::shared_ptr<Texture> InkBlotTexture::Make(int size, uint32_t seed) {
                 cover = std::max(cover, 1 - SmoothStep(d.r - soft, d.r + soft, dr));
             }
             size_t i = (static_cast<size_t>(py) * static_cast<size_t>(size) + static_cast<size_t>(px)) * 4;
-            tex->pixels[i + 3] = static_cast<uint8_t>(std::lround(std::clamp(cover, 0.0f, 1.0f) * 255));
+            tex.pixels[i + 3] = static_cast<uint8_t>(std::lround(std::clamp(cover, 0.0f, 1.0f) * 255));
         }
     }
-    return tex;
 }
-
-namespace {
 
 const Content::Registration kInkBlot([] {
     Content::AddTextureGenerator("inkBlot", [](const Json& params) -> std::shared_ptr<Texture> {
@@ -103,9 +97,18 @@ const Content::Registration kInkBlot([] {
             if (!params["seed"].is_number_integer()) throw std::runtime_error("inkBlot: seed must be an integer");
             seed = static_cast<uint32_t>(params["seed"].get<int64_t>());
         }
-        return InkBlotTexture::Make(size, seed);
+        auto tex = std::make_shared<Texture>();
+        tex->MakePixelsLater(size, size, [size, seed](Texture& t) { Paint(t, size, seed); });
+        return tex;
     });
 });
 
 }  // namespace
+
+std::shared_ptr<Texture> InkBlotTexture::Make(int size, uint32_t seed) {
+    size = std::clamp(size, kMinSize, kMaxSize);
+    auto tex = std::make_shared<Texture>();
+    Paint(*tex, size, seed);
+    return tex;
+}
 }  // namespace rf

@@ -10,9 +10,11 @@
 #include "app/Backends.h"
 #include "app/Script.h"
 #include "app/TraceWriter.h"
+#include "platform/Asset.h"
 #include "platform/Config.h"
 #include "platform/Content.h"
 #include "platform/Device.h"
+#include "platform/Excerpt.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
@@ -59,7 +61,7 @@ public:
 
     void WarnUndelivered() const {
         if (next_ >= events_.size()) return;
-        Log::Warning("script: " + std::to_string(events_.size() - next_) +
+        Log::Notice("script: " + std::to_string(events_.size() - next_) +
                      " event(s) from line " + std::to_string(events_[next_].line) +
                      " on come after the end of the run and were not delivered");
     }
@@ -122,6 +124,8 @@ struct App::Run {
 
 App::App(std::ostream& err) : err_(err) {}
 
+void App::Say(const std::string& msg) { err_ << "ringfall: " << PrintableLine(msg) << "\n"; }
+
 App::~App() {
     if (run_) Shutdown();
 }
@@ -136,8 +140,9 @@ void App::AddInputSource(std::unique_ptr<InputSource> source) {
 
 int App::Init(const Options& o) {
     options_ = o;
+    // One line each, whatever the message quotes from files or flags.
     auto fail = [&](const std::string& msg, int code) {
-        err_ << "ringfall: " << msg << "\n";
+        Say(msg);
         run_.reset();
         return code;
     };
@@ -170,6 +175,10 @@ int App::Init(const Options& o) {
     AddPackageOpeners();
     Resources::SetContentDir(contentDir);
     Resources::SetDataDir(dataDir);
+    // A headless run that writes no sound has servers that never read the content's generated
+    // samples and pixels (they keep the clock and hash the draw list): those are made only if
+    // something asks for them. A window run makes them all at load, not at their first use.
+    Assets::SetOnDemand(o.headless && o.audioOut.empty());
 
     if (!o.traceFile.empty()) {
         r.traceFile.open(o.traceFile, std::ios::binary | std::ios::trunc);
@@ -178,8 +187,11 @@ int App::Init(const Options& o) {
         r.trace.emplace(r.traceFile);
         r.trace->Install();
     }
-    r.logSub = Log::Subscribe([this](Log::Level level, const std::string& msg) {
-        err_ << "[" << Log::LevelName(level) << "] " << msg << "\n";
+    // The developer warnings ("SN= ", "ADD RAND") come many times a second: the terminal
+    // shows errors and notices, and the rest only when asked; the trace has every line.
+    r.logSub = Log::Subscribe([this, verbose = o.verbose](Log::Level level, const std::string& msg) {
+        if (!verbose && level != Log::Level::Error && level != Log::Level::Notice) return;
+        err_ << "[" << Log::LevelName(level) << "] " << PrintableLine(msg) << "\n";
     });
     if (std::string why; !r.audio.Open(o, !o.headless, &why)) return fail(why, 2);
 
@@ -191,7 +203,7 @@ int App::Init(const Options& o) {
         // with --seed.
         Random::SeedFromClock();
         seed = Random::seed();
-        Log::Info("random seed " + std::to_string(seed));
+        Log::Notice("random seed " + std::to_string(seed));
     }
     Random::SetSeed(seed);
     Trace::Emit("run", {{"seed", seed}, {"fps", o.fps}, {"frames", o.frames ? Json(*o.frames) : Json()}});
@@ -226,14 +238,13 @@ int App::Init(const Options& o) {
     r.script = player.get();
     AddInputSource(std::move(player));
 
+    // A content folder without its scene is a mistake, not an empty game.
     std::string scenePath = (fs::path(Resources::ContentDir()) / "scene.json").string();
-    if (fs::exists(scenePath, ec)) {
-        try {
-            Content::LoadScene(*r.scene, scenePath);
-        } catch (const std::exception& e) {
-            r.CloseScene();
-            return fail(e.what(), 2);
-        }
+    try {
+        Content::LoadScene(*r.scene, scenePath);
+    } catch (const std::exception& e) {
+        r.CloseScene();
+        return fail(e.what(), 2);
     }
     if (autoplay) {
         std::unique_ptr<InputSource> bot = autoplay(*r.scene, o.levels);
@@ -255,7 +266,7 @@ bool App::Tick(float dt, float realDt) {
     } catch (const std::exception& e) {
         std::string msg = "frame " + std::to_string(scene.frameCount()) + ": " + e.what();
         Log::Error(msg);
-        err_ << "ringfall: " << msg << "\n";
+        Say(msg);
         run_->failed = true;
         return false;
     }
@@ -280,12 +291,12 @@ int App::Shutdown() {
         r.trace->Uninstall();
         r.traceFile.close();
         if (!r.traceFile) {
-            err_ << "ringfall: --trace: writing " << options_.traceFile << " failed\n";
+            Say("--trace: writing " + options_.traceFile + " failed");
             code = 1;
         }
     }
     if (std::string why; !r.audio.Finish(&why)) {
-        err_ << "ringfall: " << why << "\n";
+        Say(why);
         code = 1;
     }
     run_.reset();

@@ -46,6 +46,9 @@ public:
 
 private:
     struct Run;
+    // Writes "ringfall: msg" as one short, printable line.
+    void Say(const std::string& msg);
+
     std::ostream& err_;
     Options options_;
     std::unique_ptr<Run> run_;

@@ -94,7 +94,7 @@ private:
             sawFinish_ = true;
             lastProgress_ = now;
             if (++finished_ >= levels_) {
-                Log::Info("autoplay: played " + std::to_string(finished_) + " level(s)");
+                Log::Notice("autoplay: played " + std::to_string(finished_) + " level(s)");
                 StopRun(0);
                 stopped_ = true;
                 return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <set>
 
+#include "platform/Excerpt.h"
 #include "platform/NumberText.h"
 #include "platform/WebAddress.h"
 
@@ -27,7 +28,7 @@ bool ParseWhole(const std::string& text, T& out) {
 
 bool ParseReal(const std::string& text, double& out) { return NumberText::ParseReal(text, out); }
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) { return Excerpt(s, 64, '\''); }
 
 }  // namespace
 
@@ -47,7 +48,7 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
             }
         }
         if (flag == "-h") flag = "--help";
-        auto fail = [&](const std::string& msg) { r.error = flag + ": " + msg; };
+        auto fail = [&](const std::string& msg) { r.error = PrintableLine(flag, 100) + ": " + msg; };
         if (flag.rfind("--", 0) != 0) {
             r.error = "unexpected argument " + Quote(args[i]) + " (flags start with --; see --help)";
             break;
@@ -96,6 +97,8 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
             toggle(o.headless);
         } else if (flag == "--autoplay") {
             toggle(o.autoplay);
+        } else if (flag == "--verbose") {
+            toggle(o.verbose);
         } else if (flag == "--fps") {
             whole(o.fps, 1, 1000);
         } else if (flag == "--frames") {
@@ -247,6 +250,8 @@ Flags (a value goes after a space or '=', as in --fps=30):
                      it on the sound device.
   --autoplay         Let the built-in player play.
   --levels N         Levels the autoplay player plays before the run ends (1).
+  --verbose          Show every log line on the terminal. Without it only errors and
+                     notices are shown; the trace has every line either way.
   -h, --help         Show this text.
 
 Exit status: 0 when the run finished, 1 when it failed, 2 for a bad flag or an unusable file.

@@ -27,6 +27,7 @@ struct Options {
     std::string audioOut;            // WAV file of the run's whole mix; empty: none
     bool autoplay = false;
     int levels = 1;                  // levels the autoplay bot plays
+    bool verbose = false;            // the terminal shows every log line, not only errors and notices
     bool help = false;
     // The screen, pixels: a headless run's (1080 x 1920 by default) or the window's drawing
     // (540 x 960 unless --screen is given).

@@ -3,11 +3,15 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/Excerpt.h"
 #include "platform/NumberText.h"
 #include "platform/Resources.h"
 
 namespace rf::app {
 namespace {
+
+// A word of the line as the message quotes it: a line may be megabytes long.
+std::string Quote(const std::string& word) { return Excerpt(word, 32, '\''); }
 
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> out;
@@ -36,21 +40,21 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
         ev.line = number;
         const std::string& t = w[0];
         if (!NumberText::ParseReal(t, ev.time) || ev.time < 0)
-            fail("expected a time in seconds (0 or more) first, got '" + t + "'");
+            fail("expected a time in seconds (0 or more) first, got " + Quote(t));
         if (!events.empty() && ev.time < events.back().time)
-            fail("time " + t + " is before the previous line's");
+            fail("time " + PrintableLine(t, 32) + " is before the previous line's");
         if (w.size() < 2) fail("expected press, release or click after the time");
 
         const std::string& cmd = w[1];
         if (cmd == "press" || cmd == "release") {
-            if (w.size() != 2) fail(cmd + " takes nothing after it, got '" + w[2] + "'");
+            if (w.size() != 2) fail(cmd + " takes nothing after it, got " + Quote(w[2]));
             ev.kind = cmd == "press" ? ScriptEvent::Press : ScriptEvent::Release;
         } else if (cmd == "click") {
             if (w.size() != 3) fail("click takes one control name");
             ev.kind = ScriptEvent::Click;
             ev.control = w[2];
         } else {
-            fail("unknown event '" + cmd + "' (expected press, release or click)");
+            fail("unknown event " + Quote(cmd) + " (expected press, release or click)");
         }
         events.push_back(std::move(ev));
     }
@@ -58,9 +62,13 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
 }
 
 std::vector<ScriptEvent> LoadScript(const std::string& path) {
-    std::optional<std::string> text = Resources::ReadTextFile(path);
-    if (!text) throw ScriptError(path + ": cannot read the script file");
-    return ParseScript(*text, path);
+    std::string text;
+    try {
+        text = Resources::ReadFile(path);
+    } catch (const Resources::FileError& e) {
+        throw ScriptError(e.what());
+    }
+    return ParseScript(text, PrintableLine(path, 512));
 }
 
 }  // namespace rf::app

@@ -92,9 +92,9 @@ int RunWindow(const Options& o, std::ostream& err) {
     auto input = std::make_unique<DeviceInput>();
     DeviceInput* device = input.get();
     app.AddInputSource(std::move(input));
-    Log::Info("window " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
-              " on " + window->driver() + ", " + gl->contextInfo() + (window->vsync() ? ", vsync" : ", no vsync"));
-    Log::Info("rendering quality " + gl::DescribeQuality(Quality::level()));
+    Log::Notice("window " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
+                " on " + window->driver() + ", " + gl->contextInfo() + (window->vsync() ? ", vsync" : ", no vsync"));
+    Log::Notice("rendering quality " + gl::DescribeQuality(Quality::level()));
 
     // Screenshots fix the game time per frame, so they show the same moments on any machine.
     const bool fixedStep = !o.screenshots.empty();
@@ -140,9 +140,9 @@ int RunWindow(const Options& o, std::ostream& err) {
             std::string whyNot;
             if (gl->ReadPixels(pixels, w, h) && gl::WritePng(s.file, pixels, w, h, &whyNot)) {
                 const gl::FrameStats& st = gl->stats();
-                Log::Info("screenshot " + s.file + " at " + std::to_string(scene.time()) + " s (draw calls: " +
-                          std::to_string(st.sceneCalls) + " 3D, " + std::to_string(st.uiCalls) + " widgets; " +
-                          std::to_string(st.instances) + " meshes)");
+                Log::Notice("screenshot " + s.file + " at " + std::to_string(scene.time()) + " s (draw calls: " +
+                            std::to_string(st.sceneCalls) + " 3D, " + std::to_string(st.uiCalls) + " widgets; " +
+                            std::to_string(st.instances) + " meshes)");
             } else {
                 err << "ringfall: --screenshot: " << (whyNot.empty() ? "cannot read the frame" : whyNot) << "\n";
                 shotFailed = true;

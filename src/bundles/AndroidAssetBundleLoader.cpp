@@ -22,7 +22,7 @@ void AndroidAssetBundleLoader::LoadFromPackage() {
             self->Error();
             return true;
         }
-        self->Complete();
+        if (self->CheckHash()) self->Complete();
         return true;
     });
     if (!started) Inactive();

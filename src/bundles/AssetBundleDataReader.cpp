@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bundles/BundleReadError.h"
+#include "platform/Excerpt.h"
 
 namespace rf {
 
@@ -50,12 +51,9 @@ int32_t ParseInt(std::string_view s, size_t line, const char* what) {
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     int32_t v = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) {
-        std::string shown(s.substr(0, 40));
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
         throw BundleReadError(BundleReadError::Unit::Line, line,
-                              std::string(what) + " \"" + shown + (s.size() > 40 ? "..." : "") +
-                                  "\" is not a 32-bit decimal integer");
-    }
+                              std::string(what) + " " + Excerpt(s, 40) + " is not a 32-bit decimal integer");
     return v;
 }
 
@@ -191,11 +189,5 @@ std::vector<std::shared_ptr<AssetBundleData>> AssetBundleDataReader::Records() c
     return out;
 }
 
-std::vector<std::pair<std::string, std::string>> AssetBundleDataReader::ShortNames() const {
-    std::vector<std::pair<std::string, std::string>> out;
-    out.reserve(shortName2FullName_.size());
-    for (const auto& [shortName, fullName] : shortName2FullName_) out.emplace_back(shortName, *fullName);
-    return out;
-}
 
 }  // namespace rf

@@ -51,8 +51,6 @@ public:
 
     // Records in the order their full names first appeared in the file.
     std::vector<std::shared_ptr<AssetBundleData>> Records() const;
-    // Short names with their full names, in the order the short names first appeared.
-    std::vector<std::pair<std::string, std::string>> ShortNames() const;
 
 protected:
     // Adds a record: the first record of a short name keeps it, a later record of a full

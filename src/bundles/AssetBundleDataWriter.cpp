@@ -4,13 +4,16 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/Excerpt.h"
+#include "platform/Json.h"
+
 namespace rf::AssetBundleDataWriter {
 
 namespace {
 
 void Line(std::vector<uint8_t>& out, std::string_view s, const char* what) {
     if (s.find_first_of("\r\n") != std::string_view::npos)
-        throw std::invalid_argument(std::string(what) + " \"" + std::string(s) + "\" holds a line break");
+        throw std::invalid_argument(std::string(what) + " " + Excerpt(s) + " holds a line break");
     out.insert(out.end(), s.begin(), s.end());
     out.push_back('\r');
     out.push_back('\n');
@@ -75,6 +78,59 @@ std::vector<uint8_t> WriteBinary(const std::vector<AssetBundleData>& records) {
         for (std::string_view d : r.dependencies) Int(out, index.at(std::string(d)));
     }
     return out;
+}
+
+namespace {
+
+// A name from the file as a JSON string: names need not be valid UTF-8, so what is not is
+// replaced rather than failing the whole output.
+void PutString(std::string& out, std::string_view s) {
+    out += Json(std::string(s)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+// Written out as it is walked: a document built first and then dumped costs many times the
+// memory, and an ordered object's keys are found by search.
+void WriteIndexLine(const AssetBundleDataReader& reader, std::ostream& stream) {
+    std::string out = "{\"records\":[";
+    auto field = [&](const char* key, std::string_view value) {
+        out += key;
+        PutString(out, value);
+    };
+    auto flush = [&] {
+        if (out.size() < 64 * 1024) return;
+        stream.write(out.data(), static_cast<std::streamsize>(out.size()));
+        out.clear();
+    };
+    bool first = true;
+    for (const auto& r : reader.Records()) {
+        flush();
+        out += first ? "{" : ",{";
+        first = false;
+        field("\"debugName\":", r->debugName);
+        field(",\"fullName\":", r->fullName);
+        field(",\"shortName\":", r->shortName);
+        field(",\"hash\":", r->hash);
+        out += ",\"compositeType\":" + std::to_string(static_cast<int32_t>(r->compositeType));
+        out += ",\"dependencies\":[";
+        for (size_t i = 0; i < r->dependencies.size(); ++i) {
+            if (i) out += ',';
+            PutString(out, r->dependencies[i]);
+        }
+        out += "]}";
+    }
+    out += "],\"shortNames\":{";
+    first = true;
+    for (const auto& [shortName, fullName] : reader.shortName2FullName()) {
+        flush();
+        if (!first) out += ',';
+        first = false;
+        PutString(out, shortName);
+        field(":", *fullName);
+    }
+    out += "}}";
+    stream.write(out.data(), static_cast<std::streamsize>(out.size()));
 }
 
 }  // namespace rf::AssetBundleDataWriter

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "bundles/AssetBundleData.h"
+#include "bundles/AssetBundleDataReader.h"
 
 namespace rf::AssetBundleDataWriter {
 
@@ -15,5 +18,11 @@ namespace rf::AssetBundleDataWriter {
 std::vector<uint8_t> WriteText(const std::vector<AssetBundleData>& records);
 // "ABDB" form; the name table holds each full name once, in order of first use.
 std::vector<uint8_t> WriteBinary(const std::vector<AssetBundleData>& records);
+
+// The index as one line of JSON, {"records": [{"debugName", "fullName", "shortName", "hash",
+// "compositeType", "dependencies"}, ...], "shortNames": {short: full}}, both in the order of
+// first appearance (what `ringfall-bundle inspect` prints). Bytes that are not UTF-8 become
+// U+FFFD. Written to out as the index is walked, a record at a time.
+void WriteIndexLine(const AssetBundleDataReader& index, std::ostream& out);
 
 }  // namespace rf::AssetBundleDataWriter

@@ -79,10 +79,10 @@ std::string AssetBundleManager::BundleFileName(std::string_view path) {
 
 void AssetBundleManager::Init(std::function<void()> callback) {
     _initCallback = std::move(callback);
-    std::string depFile = pathResolver->BundleCacheDir() + "/" + pathResolver->DependFileName();
+    pathResolver->BundleCacheDir();  // the cache folder is made on first use
     std::string srcURL = pathResolver->GetBundleSourceFile(pathResolver->DependFileName(), true);
     std::shared_ptr<Download> www = Application::StartDownload(srcURL);
-    bool started = StartRoutine([this, www, depFile] {
+    bool started = StartRoutine([this, www, srcURL] {
         if (!www->isDone()) return false;
         if (www->ok()) {
             ByteStream s(www->TakeBytes());
@@ -93,7 +93,8 @@ void AssetBundleManager::Init(std::function<void()> callback) {
             }
         } else {
             _depInfoReader.reset();  // the index is always that of the last Init
-            Log::Error(depFile + " not exist!");
+            // Named by where it was read from: the package, not the cache folder.
+            Log::Error(srcURL + " not exist!");
             Log::Warning(www->error());
         }
         InitComplete();

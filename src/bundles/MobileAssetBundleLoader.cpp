@@ -1,10 +1,13 @@
 #include "bundles/MobileAssetBundleLoader.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "bundles/AssetBundleManager.h"
 #include "bundles/RunTimeEncrypt.h"
 #include "platform/Application.h"
+#include "platform/Excerpt.h"
+#include "platform/Hash.h"
 #include "platform/Log.h"
 
 namespace rf {
@@ -139,7 +142,26 @@ bool MobileAssetBundleLoader::MakeBundle(std::vector<uint8_t> bytes, bool descra
         Error();
         return false;
     }
-    return true;
+    return CheckHash();
+}
+
+bool MobileAssetBundleLoader::CheckHash() {
+    // A whole bundle file can still be another one than was packed (replaced, or an older
+    // build's): the index names the one it describes by its SHA-1.
+    const std::vector<uint8_t>& file = _bundle->fileBytes();
+    std::string actual = Hash::ToHex(Hash::Sha1(file.data(), file.size()));
+    std::string_view recorded = bundleData ? std::string_view(bundleData->hash) : std::string_view();
+    bool same = recorded.size() == actual.size() &&
+                std::equal(actual.begin(), actual.end(), recorded.begin(), [](char a, char r) {
+                    return a == (r >= 'A' && r <= 'F' ? static_cast<char>(r - 'A' + 'a') : r);
+                });
+    if (same) return true;
+    Log::Error("bundle " + bundleName + ": the content hash " + actual + " is not the " + Excerpt(recorded) +
+               " of the dependency index");
+    _bundle->Unload(true);
+    _bundle.reset();
+    Error();
+    return false;
 }
 
 void MobileAssetBundleLoader::Complete() {

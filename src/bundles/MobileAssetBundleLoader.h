@@ -29,8 +29,11 @@ protected:
     void OnBundleUnload(AssetBundleInfo* abi);
     // Reads address and, when done, descrambles and makes the bundle (or fails).
     void Download(const std::string& address, bool descramble);
-    // Makes the bundle from bytes read; false (after Error) when they are not a bundle.
+    // Makes the bundle from bytes read; false (after Error) when they are not a bundle or not
+    // the bundle whose hash the index records.
     bool MakeBundle(std::vector<uint8_t> bytes, bool descramble);
+    // Compares _bundle's file with bundleData's hash; on a mismatch drops it, logs and fails.
+    bool CheckHash();
     // Fails the load when the manager cannot run the routine that would finish it.
     void Inactive();
 

@@ -29,9 +29,9 @@ std::optional<uint8_t> RunTimeEncrypt::KeyFromConfig(const std::string& json, st
     };
     Json j;
     try {
-        j = Json::parse(json);
-    } catch (const nlohmann::json::parse_error& e) {
-        return fail(std::string("malformed JSON: ") + e.what());
+        j = ParseJson(json);
+    } catch (const JsonError& e) {
+        return fail(e.what());
     }
     if (!j.is_object() || !j.contains("bunldekey")) return fail("no \"bunldekey\" setting");
     const Json& k = j["bunldekey"];

@@ -4,29 +4,44 @@
 
 #include "platform/Services.h"
 
-namespace rf::Assets {
+namespace rf {
+
+void Asset::Realize() {
+    if (!make_) return;
+    auto make = std::move(make_);
+    make_ = nullptr;
+    make(*this);
+}
+
+namespace Assets {
 namespace {
 // The current services' asset library.
 struct Library {
     std::map<std::string, std::shared_ptr<Asset>> byName;
+    bool onDemand = false;
 };
-std::map<std::string, std::shared_ptr<Asset>>& Lib() { return Services::Current().Get<Library>().byName; }
+Library& Lib() { return Services::Current().Get<Library>(); }
 }  // namespace
 
 void Add(std::shared_ptr<Asset> a) {
+    Library& lib = Lib();
+    if (!lib.onDemand) a->Realize();
     std::string key = a->name;
-    Lib()[key] = std::move(a);
+    lib.byName[key] = std::move(a);
 }
 std::shared_ptr<Asset> FindAny(const std::string& name) {
-    auto it = Lib().find(name);
-    return it == Lib().end() ? nullptr : it->second;
+    auto& byName = Lib().byName;
+    auto it = byName.find(name);
+    return it == byName.end() ? nullptr : it->second;
 }
-void Remove(const std::string& name) { Lib().erase(name); }
-void Clear() { Lib().clear(); }
+void Remove(const std::string& name) { Lib().byName.erase(name); }
+void Clear() { Lib().byName.clear(); }
 std::vector<std::string> Names() {
     std::vector<std::string> out;
-    for (auto& [k, v] : Lib()) out.push_back(k);
+    for (auto& [k, v] : Lib().byName) out.push_back(k);
     return out;
 }
+void SetOnDemand(bool on) { Lib().onDemand = on; }
 
-}  // namespace rf::Assets
+}  // namespace Assets
+}  // namespace rf

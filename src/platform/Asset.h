@@ -2,6 +2,7 @@
 // that content files fill and components look up by name.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,11 +14,24 @@ namespace rf {
 class Asset : public Object {
 public:
     std::string name;
+
+    // Makes the data of an asset whose generator was put off (MakeLater); nothing otherwise.
+    void Realize();
+    bool madeLater() const { return static_cast<bool>(make_); }
+
+protected:
+    // The data (sound samples, texture pixels) is made by make on the first Realize; what the
+    // game reads of the asset without its data (a clip's length, a texture's size) is set now.
+    void MakeLater(std::function<void(Asset&)> make) { make_ = std::move(make); }
+
+private:
+    std::function<void(Asset&)> make_;
 };
 
 namespace Assets {
 
-void Add(std::shared_ptr<Asset> a);  // replaces an asset of the same name
+// Adds a, replacing an asset of the same name; its data is made now unless OnDemand is on.
+void Add(std::shared_ptr<Asset> a);
 std::shared_ptr<Asset> FindAny(const std::string& name);
 template <class T>
 std::shared_ptr<T> Find(const std::string& name) {
@@ -26,6 +40,9 @@ std::shared_ptr<T> Find(const std::string& name) {
 void Remove(const std::string& name);
 void Clear();
 std::vector<std::string> Names();
+// On: generated data stays unmade until asked for. For runs whose backends never read samples
+// or pixels (the headless ones); off (the default), nothing is made during play.
+void SetOnDemand(bool on);
 
 }  // namespace Assets
 }  // namespace rf

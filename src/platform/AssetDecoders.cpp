@@ -5,7 +5,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/Content.h"
+#include "platform/Excerpt.h"
 #include "platform/Json.h"
+#include "platform/Resources.h"
 
 namespace rf::AssetDecoders {
 
@@ -16,8 +19,10 @@ namespace {
 }
 
 float Number(const Json& j, const char* what) {
+    float v = 0;
     if (!j.is_number()) throw std::runtime_error(std::string(what) + ": expected numbers");
-    return j.get<float>();
+    if (!JsonFloat(j, v)) throw std::runtime_error(std::string(what) + ": " + j.dump() + " is outside the range of a float");
+    return v;
 }
 
 template <class V, size_t N>
@@ -78,16 +83,13 @@ uint32_t U32(const uint8_t* p) {
 }  // namespace
 
 std::shared_ptr<Mesh> DecodeMesh(std::span<const uint8_t> bytes) {
-    Json doc;
-    try {
-        doc = Json::parse(bytes.begin(), bytes.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw std::runtime_error(std::string("malformed JSON: ") + e.what());
-    }
+    size_t limit = Content::CurrentLimits().fileBytes;
+    if (bytes.size() > limit) throw std::runtime_error("larger than the limit of " + Resources::SizeText(limit));
+    Json doc = ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!doc.is_object()) throw std::runtime_error("expected a JSON object");
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "vertices" && it.key() != "triangles" && it.key() != "normals" && it.key() != "uv")
-            throw std::runtime_error("unknown key \"" + it.key() + "\"");
+            throw std::runtime_error("unknown key " + Excerpt(it.key()));
     auto mesh = std::make_shared<Mesh>();
     mesh->SetVertices(Vectors<Vec3, 3>(doc, "vertices"));
     size_t n = mesh->vertices.size();
@@ -136,7 +138,7 @@ std::shared_ptr<Texture> DecodeTexture(std::span<const uint8_t> bytes) {
                 type = c.Token();
                 continue;
             }
-            if (slot < 0) Fail(at, "unknown header line \"" + key + "\"");
+            if (slot < 0) Fail(at, "unknown header line " + Excerpt(key));
             seen[slot] = true;
             if (slot == 0) w = c.Int("width", 1, kMaxTextureSide);
             if (slot == 1) h = c.Int("height", 1, kMaxTextureSide);
@@ -145,7 +147,7 @@ std::shared_ptr<Texture> DecodeTexture(std::span<const uint8_t> bytes) {
         }
         if (!seen[0] || !seen[1] || !seen[2] || !seen[3]) Fail(c.pos, "the header needs WIDTH, HEIGHT, DEPTH and MAXVAL");
         if (!type.empty() && type != (depth == 4 ? "RGB_ALPHA" : "RGB"))
-            Fail(c.pos, "tuple type " + type + " does not match depth " + std::to_string(depth));
+            Fail(c.pos, "tuple type " + Excerpt(type) + " does not match depth " + std::to_string(depth));
         if (c.pos >= bytes.size() || bytes[c.pos] != '\n') Fail(c.pos, "expected a line end after ENDHDR");
         ++c.pos;
     } else {
@@ -186,7 +188,7 @@ std::shared_ptr<AudioClip> DecodeSound(std::span<const uint8_t> b) {
         size_t at = pos;
         pos += 8;
         if (len > b.size() - pos)
-            Fail(at + 4, "chunk \"" + id + "\" length " + std::to_string(len) + " is larger than the " +
+            Fail(at + 4, "chunk " + Excerpt(id) + " length " + std::to_string(len) + " is larger than the " +
                              std::to_string(b.size() - pos) + " bytes left");
         const uint8_t* d = b.data() + pos;
         if (id == "fmt ") {

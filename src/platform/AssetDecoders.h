@@ -12,7 +12,8 @@
 namespace rf::AssetDecoders {
 
 // {"vertices": [[x, y, z], ...], "triangles": [i, ...], "normals": [[x, y, z], ...],
-//  "uv": [[u, v], ...]}; normals are computed when absent.
+//  "uv": [[u, v], ...]}; normals are computed when absent. A mesh is held whole in memory
+// about twenty times over while it is read: it has the size limit of a content file.
 std::shared_ptr<Mesh> DecodeMesh(std::span<const uint8_t> bytes);
 // Rows are flipped so that row 0 is the bottom; RGB gets alpha 255. Sides up to 8192.
 std::shared_ptr<Texture> DecodeTexture(std::span<const uint8_t> bytes);

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <map>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/Content.h"
@@ -64,6 +62,11 @@ void AudioSource::Fields(FieldVisitor& v) {
     Field(v, "loop", loop);
     Field(v, "mute", mute);
     Field(v, "playOnAwake", playOnAwake);
+}
+
+void AudioClip::MakeSamplesLater(size_t frames, std::function<std::vector<int16_t>()> make) {
+    laterFrames_ = frames;
+    MakeLater([make = std::move(make)](Asset& self) { static_cast<AudioClip&>(self).samples = make(); });
 }
 
 // ---------------------------------------------------------------- WAV files
@@ -129,11 +132,7 @@ std::shared_ptr<AudioClip> ParseWav(const std::string& b, const std::string& lab
 }
 
 std::shared_ptr<AudioClip> LoadWav(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path + ": cannot read the sound file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseWav(ss.str(), path);
+    return ParseWav(Resources::ReadFile(path, kMaxSoundFileBytes), path);
 }
 
 namespace {

@@ -17,12 +17,26 @@ namespace rf {
 class AudioClip : public Asset {
 public:
     int sampleRate = 44100;
+    // Empty while a generated clip's samples are put off: Samples() makes them.
     std::vector<int16_t> samples;
-    float length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0; }
+    const std::vector<int16_t>& Samples() {
+        Realize();
+        return samples;
+    }
+    size_t frames() const { return madeLater() ? laterFrames_ : samples.size(); }
+    float length() const { return sampleRate > 0 ? static_cast<float>(frames()) / sampleRate : 0; }
+
+    // The samples, frames of them, come from make when first asked for.
+    void MakeSamplesLater(size_t frames, std::function<std::vector<int16_t>()> make);
+
+private:
+    size_t laterFrames_ = 0;
 };
 
-// Reads a 16-bit PCM mono WAV file. Throws std::runtime_error naming the file and what is
-// wrong with it.
+// Largest sound file read: about three minutes of 44.1 kHz stereo; the game's are short.
+inline constexpr size_t kMaxSoundFileBytes = size_t{32} << 20;
+// Reads a 16-bit PCM mono WAV file (a regular file of at most kMaxSoundFileBytes). Throws
+// std::runtime_error naming the file and what is wrong with it.
 std::shared_ptr<AudioClip> LoadWav(const std::string& path);
 // Reads a WAV image already in memory; label names it in errors.
 std::shared_ptr<AudioClip> ParseWav(const std::string& bytes, const std::string& label);

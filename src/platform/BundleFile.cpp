@@ -4,6 +4,7 @@
 #include <set>
 #include <string_view>
 
+#include "platform/Excerpt.h"
 #include "platform/Hash.h"
 
 namespace rf {
@@ -21,22 +22,6 @@ uint64_t U64(const uint8_t* p) { return static_cast<uint64_t>(U32(p)) | (static_
 
 void Put(std::vector<uint8_t>& out, uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// Length of the UTF-8 sequence starting at s[i], or 0 when it is not valid UTF-8.
-size_t Utf8Length(std::string_view s, size_t i) {
-    auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    if (c < 0x80) return 1;
-    size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-    if (n == 0 || c > 0xF4 || i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k)
-        if ((b(i + k) & 0xC0) != 0x80) return 0;
-    if (c == 0xE0 && b(i + 1) < 0xA0) return 0;                 // overlong
-    if (c == 0xED && b(i + 1) >= 0xA0) return 0;                // surrogates
-    if (c == 0xF0 && b(i + 1) < 0x90) return 0;                 // overlong
-    if (c == 0xF4 && b(i + 1) >= 0x90) return 0;                // above U+10FFFF
-    return n;
 }
 
 std::string Offset(size_t o) { return "byte " + std::to_string(o) + ": "; }
@@ -71,7 +56,7 @@ std::string CheckName(const std::string& name) {
     for (size_t i = 0; i < name.size();) {
         unsigned char c = static_cast<unsigned char>(name[i]);
         if (c < 0x20 || c == 0x7f) return "the entry name holds a control character";
-        size_t n = Utf8Length(name, i);
+        size_t n = Utf8SequenceLength(name, i);
         if (n == 0) return "the entry name is not valid UTF-8";
         i += n;
     }

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/Content.h"
+#include "platform/Excerpt.h"
 #include "platform/Json.h"
 #include "platform/Resources.h"
 #include "platform/Services.h"
@@ -29,9 +30,9 @@ void Load(const std::string& path) {
     auto fail = [&](const std::string& what) { throw Content::Error(path + ": " + what); };
     Json j;
     try {
-        j = Json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
-        fail(std::string("malformed JSON: ") + e.what());
+        j = ParseJson(*text);
+    } catch (const JsonError& e) {
+        fail(e.what());
     }
     if (!j.is_object()) fail("expected a JSON object of settings");
     std::map<std::string, std::string> read;
@@ -39,7 +40,7 @@ void Load(const std::string& path) {
         const std::string& key = it.key();
         bool known = false;
         for (const char* k : kKeys) known = known || key == k;
-        if (!known) fail("unknown setting \"" + key + "\"");
+        if (!known) fail("unknown setting " + Excerpt(key));
         if (!it->is_string()) fail(key + ": expected a text value");
         std::string value = it->get<std::string>();
         if (!value.empty())

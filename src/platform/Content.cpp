@@ -1,14 +1,17 @@
 #include "platform/Content.h"
 
+#include <algorithm>
+#include <cctype>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "platform/Excerpt.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
+#include "platform/Resources.h"
 
 namespace rf::Content {
 namespace {
@@ -26,15 +29,37 @@ std::map<std::string, TextureGenerator>& TextureGenerators() {
     return m;
 }
 
-[[noreturn]] void Fail(const std::string& where, const std::string& rule) {
-    throw Error(where + ": " + rule);
+Limits& LimitsSlot() {
+    static Limits limits;
+    return limits;
 }
 
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+// Messages quote what the file says; a rule that quotes more (a component's Validate) is cut.
+[[noreturn]] void Fail(const std::string& where, const std::string& rule) {
+    throw Error(PrintableLine(where + ": " + rule, 1000));
+}
+
+std::string Quote(const std::string& s) { return Excerpt(s); }
+
+// A key as the file spells it when it is a plain name, else quoted.
+std::string Key(const std::string& k) {
+    bool plain = !k.empty() && k.size() <= 64;
+    for (char c : k) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.');
+    return plain ? k : Excerpt(k);
+}
 
 float Num(const Json& j, const std::string& where) {
+    float v = 0;
     if (!j.is_number()) Fail(where, "expected a number");
-    return j.get<float>();
+    if (!JsonFloat(j, v)) Fail(where, j.dump() + " is outside the range of a float");
+    return v;
+}
+
+int Whole(const Json& j, const std::string& where) {
+    int v = 0;
+    if (!j.is_number_integer()) Fail(where, "expected a whole number");
+    if (!JsonInt(j, v)) Fail(where, j.dump() + " is outside the range of an int");
+    return v;
 }
 
 Vec3 ReadVec3(const Json& j, const std::string& where) {
@@ -90,9 +115,14 @@ SceneObject* WalkPath(SceneObject* start, const std::string& path) {
 const std::type_info& PrototypeType(const std::string& typeName, bool& found) {
     static std::map<std::string, std::unique_ptr<Component>> protos;
     auto it = protos.find(typeName);
-    if (it == protos.end()) it = protos.emplace(typeName, Registry::Create(typeName)).first;
-    found = it->second != nullptr;
-    return found ? typeid(*it->second) : typeid(void);
+    if (it == protos.end()) {
+        std::unique_ptr<Component> c = Registry::Create(typeName);
+        found = c != nullptr;
+        if (!found) return typeid(void);  // not kept: a file may name any number of types
+        it = protos.emplace(typeName, std::move(c)).first;
+    }
+    found = true;
+    return typeid(*it->second);
 }
 
 // Walks a component's fields and sets them from a JSON object.
@@ -112,10 +142,7 @@ public:
         }
     }
     void Value(const char* n, int& v) override {
-        if (const Json* j = Lookup(n)) {
-            if (!j->is_number_integer()) Fail(Where(n), "expected a whole number");
-            v = j->get<int>();
-        }
+        if (const Json* j = Lookup(n)) v = Whole(*j, Where(n));
     }
     void Value(const char* n, float& v) override {
         if (const Json* j = Lookup(n)) v = Num(*j, Where(n));
@@ -174,6 +201,9 @@ public:
         const Json* j = Lookup(n);
         if (!j) return false;
         if (!j->is_array()) Fail(Where(n), "expected a list");
+        if (j->size() > LimitsSlot().listEntries)
+            Fail(Where(n), "a list of " + std::to_string(j->size()) + " entries (at most " +
+                               std::to_string(LimitsSlot().listEntries) + ")");
         count = j->size();
         frames_.push_back({j, 0, {}, Where(n)});
         return true;
@@ -226,7 +256,7 @@ private:
         for (auto it = f.json->begin(); it != f.json->end(); ++it) {
             if (it.key() == "type" && frames_.size() == 1) continue;
             if (!f.used.count(it.key()))
-                Fail((f.where.empty() ? where_ : f.where) + " > " + it.key(), "unknown field");
+                Fail((f.where.empty() ? where_ : f.where) + " > " + Key(it.key()), "unknown field");
         }
     }
 
@@ -268,7 +298,7 @@ private:
                         Fail(w, Quote(text) + " is not of the field's type");
                     return obj->component(i);
                 }
-            Fail(w, "no " + type + " on " + Quote(path));
+            Fail(w, "no " + Key(type) + " on " + Quote(path));
         }
         if (slot.accepts(obj)) return obj;
         for (size_t i = 0; i < obj->componentCount(); ++i)
@@ -290,7 +320,7 @@ std::shared_ptr<Asset> LoadMaterial(const Json& e) {
         if (k == "type" || k == "name") continue;
         if (k == "colors") {
             if (!it->is_object()) Fail("colors", "expected an object of colours");
-            for (auto c = it->begin(); c != it->end(); ++c) m->SetColor(c.key(), ReadColor(*c, "colors." + c.key()));
+            for (auto c = it->begin(); c != it->end(); ++c) m->SetColor(c.key(), ReadColor(*c, "colors." + Key(c.key())));
         } else if (k == "texture") {
             if (!it->is_string()) Fail(k, "expected a texture name");
             m->mainTexture = Assets::Find<Texture>(it->get<std::string>());
@@ -299,7 +329,7 @@ std::shared_ptr<Asset> LoadMaterial(const Json& e) {
             if (!it->is_string()) Fail(k, "expected a shader name");
             m->shader = it->get<std::string>();
         } else {
-            Fail(k, "unknown key");
+            Fail(Key(k), "unknown key");
         }
     }
     return m;
@@ -391,23 +421,31 @@ private:
     };
 
     void AddFile(const std::string& path) {
-        std::string canon = std::filesystem::weakly_canonical(path).string();
-        if (visiting_.count(canon)) Fail(path, "includes itself");
-        std::ifstream in(path, std::ios::binary);
-        if (!in) Fail(path, "cannot read the file");
-        std::stringstream ss;
-        ss << in.rdbuf();
+        std::string label = PrintableLine(path, 512);
+        std::error_code ec;
+        std::string canon = std::filesystem::weakly_canonical(path, ec).string();
+        if (visiting_.count(canon)) Fail(label, "includes itself");
+        std::string text;
+        try {
+            text = Resources::ReadFile(path, LimitsSlot().fileBytes);
+        } catch (const Resources::FileError& e) {
+            throw Error(e.what());
+        }
         visiting_.insert(canon);
-        AddDocument(ss.str(), path, std::filesystem::path(path).parent_path().string());
+        AddDocument(text, label, std::filesystem::path(path).parent_path().string());
         visiting_.erase(canon);
     }
 
     void AddDocument(const std::string& text, const std::string& label, const std::string& dir) {
+        if (++files_ > LimitsSlot().files)
+            Fail(label, "more than " + std::to_string(LimitsSlot().files) + " files in one load");
+        if (text.size() > LimitsSlot().fileBytes)
+            Fail(label, "larger than the limit of " + Resources::SizeText(LimitsSlot().fileBytes));
         Json j;
         try {
-            j = Json::parse(text);
-        } catch (const nlohmann::json::parse_error& e) {
-            Fail(label, std::string("malformed JSON: ") + e.what());
+            j = ParseJson(text);
+        } catch (const JsonError& e) {
+            Fail(label, e.what());
         }
         if (!j.is_object()) Fail(label, "expected a JSON object at the top");
         for (auto it = j.begin(); it != j.end(); ++it)
@@ -482,9 +520,11 @@ private:
     SceneObject* BuildObject(const Json& e, SceneObject* parent, bool asTemplate, const std::string& where) {
         if (!e.is_object()) Fail(where, "expected an object");
         for (auto it = e.begin(); it != e.end(); ++it)
-            if (!kObjectKeys.count(it.key())) Fail(where + " > " + it.key(), "unknown key");
+            if (!kObjectKeys.count(it.key())) Fail(where + " > " + Key(it.key()), "unknown key");
         if (!e.contains("name") || !e["name"].is_string()) Fail(where, "an object needs a \"name\"");
         std::string name = e["name"].get<std::string>();
+        const Limits& limits = LimitsSlot();
+        int depth = parent ? Depth(parent) + 1 : 1;
 
         SceneObject* o;
         std::vector<Component*> unmatched;
@@ -493,20 +533,29 @@ private:
             SceneObject* t = scene_.FindTemplate(e["template"].get<std::string>());
             if (!t) Fail(where + " > template", "no template named " + Quote(e["template"].get<std::string>()));
             if (parent && parent->IsDescendantOf(t)) Fail(where, "a template cannot contain a copy of itself");
+            // Copies multiply: checked before the copy is made.
+            TreeSize tree = SizeOf(t);
+            if (depth - 1 + tree.height > limits.objectDepth)
+                Fail(where, "objects nested deeper than " + std::to_string(limits.objectDepth) + " (a copy of " +
+                                Quote(t->name) + ", " + std::to_string(tree.height) + " deep, at depth " +
+                                std::to_string(depth) + ")");
+            Count(tree.objects, where);
             o = scene_.CopyTree(t, parent, asTemplate);
             o->name = name;
             InheritPending(t, o);
             for (size_t i = 0; i < o->componentCount(); ++i) unmatched.push_back(o->component(i));
-        } else if (asTemplate && !parent) {
-            o = scene_.CreateTemplate(name);
         } else {
-            o = scene_.CreateObject(name, parent);
+            if (depth > limits.objectDepth)
+                Fail(where, "objects nested deeper than " + std::to_string(limits.objectDepth));
+            Count(1, where);
+            o = asTemplate && !parent ? scene_.CreateTemplate(name) : scene_.CreateObject(name, parent);
         }
         if (!parent) (asTemplate ? templates_ : roots_).push_back(o);  // so a failure can remove it
         if (e.contains("layer")) {
-            if (!e["layer"].is_number_integer() || e["layer"].get<int>() < 0 || e["layer"].get<int>() > 31)
+            int layer = -1;
+            if (!JsonInt(e["layer"], layer) || layer < 0 || layer > 31)
                 Fail(where + " > layer", "expected a layer number 0..31");
-            o->layer = e["layer"].get<int>();
+            o->layer = layer;
         }
         if (e.contains("static")) {
             if (!e["static"].is_boolean()) Fail(where + " > static", "expected true or false");
@@ -525,7 +574,7 @@ private:
                 if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
                     Fail(cw, "a component needs a \"type\"");
                 std::string type = c["type"].get<std::string>();
-                cw += " " + type;
+                cw += " " + Key(type);
                 bool found = false;
                 const std::type_info& ti = PrototypeType(type, found);
                 if (!found) Fail(cw, "unknown component type " + Quote(type));
@@ -546,7 +595,7 @@ private:
             for (size_t i = 0; i < kids.size(); ++i) {
                 const Json& k = kids[i];
                 std::string kn = k.is_object() && k.contains("name") && k["name"].is_string()
-                                     ? k["name"].get<std::string>()
+                                     ? Key(k["name"].get<std::string>())
                                      : "[" + std::to_string(i) + "]";
                 BuildObject(k, o, asTemplate, where + " / " + kn);
             }
@@ -576,6 +625,33 @@ private:
             InheritPending(src->child(i), dst->child(i));
     }
 
+    struct TreeSize {
+        size_t objects = 0;
+        int height = 0;  // levels, the root being 1
+    };
+    static TreeSize SizeOf(const SceneObject* root) {
+        TreeSize size;
+        std::vector<std::pair<const SceneObject*, int>> stack{{root, 1}};
+        while (!stack.empty()) {
+            auto [o, level] = stack.back();
+            stack.pop_back();
+            ++size.objects;
+            size.height = std::max(size.height, level);
+            for (size_t i = 0; i < o->childCount(); ++i) stack.push_back({o->child(i), level + 1});
+        }
+        return size;
+    }
+    static int Depth(const SceneObject* o) {
+        int d = 0;
+        for (; o; o = o->parent()) ++d;
+        return d;
+    }
+    void Count(size_t made, const std::string& where) {
+        objects_ += made;
+        if (objects_ > LimitsSlot().objects)
+            Fail(where, "more than " + std::to_string(LimitsSlot().objects) + " scene objects in one load");
+    }
+
     void Undo() {
         if (deferred_) scene_.EndDeferredWake();
         for (SceneObject* r : roots_) scene_.DestroyImmediate(r);
@@ -592,6 +668,8 @@ private:
     std::set<std::string> added_;
     std::map<std::string, std::shared_ptr<Asset>> replaced_;
     bool deferred_ = false;
+    size_t files_ = 0;
+    size_t objects_ = 0;
 };
 
 }  // namespace
@@ -610,16 +688,22 @@ void CheckKeys(const Json& params, std::initializer_list<const char*> keys) {
 float Number(const Json& params, const char* key, float def) {
     if (!params.contains(key)) return def;
     const Json& v = params[key];
+    float out = 0;
     if (!v.is_number()) throw std::invalid_argument(std::string("params.") + key + ": expected a number");
-    return v.get<float>();
+    if (!JsonFloat(v, out))
+        throw std::invalid_argument(std::string("params.") + key + ": " + v.dump() + " is outside the range of a float");
+    return out;
 }
 
 int Whole(const Json& params, const char* key, int def) {
     if (!params.contains(key)) return def;
     const Json& v = params[key];
+    int out = 0;
     if (!v.is_number_integer())
         throw std::invalid_argument(std::string("params.") + key + ": expected a whole number");
-    return v.get<int>();
+    if (!JsonInt(v, out))
+        throw std::invalid_argument(std::string("params.") + key + ": " + v.dump() + " is outside the range of an int");
+    return out;
 }
 
 bool Flag(const Json& params, const char* key, bool def) {
@@ -630,6 +714,14 @@ bool Flag(const Json& params, const char* key, bool def) {
 }
 
 }  // namespace Params
+
+const Limits& CurrentLimits() { return LimitsSlot(); }
+
+Limits SetLimits(const Limits& limits) {
+    Limits old = LimitsSlot();
+    LimitsSlot() = limits;
+    return old;
+}
 
 void AddAssetLoader(const std::string& type, AssetLoader loader) { AssetLoaders()[type] = std::move(loader); }
 void AddMeshGenerator(const std::string& name, MeshGenerator g) { MeshGenerators()[name] = std::move(g); }

@@ -10,6 +10,7 @@
 
 #include "platform/Asset.h"
 #include "platform/Json.h"
+#include "platform/Resources.h"
 #include "platform/Scene.h"
 
 namespace rf {
@@ -45,6 +46,20 @@ float Number(const Json& params, const char* key, float def);
 int Whole(const Json& params, const char* key, int def);
 bool Flag(const Json& params, const char* key, bool def);
 }  // namespace Params
+
+// Upper bounds on what one load reads and makes. The game's content stays far below them
+// (files of 20 KB, objects 4 deep, lists of tens); a load that goes over one fails with an
+// Error naming the rule. JSON nesting is bounded by kMaxJsonDepth (platform/Json.h).
+struct Limits {
+    size_t fileBytes = Resources::kMaxTextFileBytes;  // each file, and text given to LoadSceneText
+    size_t files = 64;                   // files of one load, the first included
+    size_t objects = 10000;              // scene objects one load makes, template copies included
+    int objectDepth = 64;                // a scene object's depth in its tree, the root being 1
+    size_t listEntries = 10000;          // entries of one list field
+};
+const Limits& CurrentLimits();
+// Replaces the limits (tests and fuzzing use smaller ones); returns the previous ones.
+Limits SetLimits(const Limits& limits);
 
 // Registers a generator or loader from a .cpp file at start-up.
 struct Registration {

@@ -6,6 +6,8 @@
 #include "platform/Application.h"
 #include "platform/AssetDecoders.h"
 #include "platform/Content.h"
+#include "platform/Excerpt.h"
+#include "platform/Resources.h"
 #include "platform/SceneTemplate.h"
 #include "platform/TextAsset.h"
 
@@ -26,7 +28,7 @@ void Forget(const ContentBundle* b) {
     });
 }
 
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+std::string Quote(const std::string& s) { return Excerpt(s); }
 
 }  // namespace
 
@@ -99,16 +101,11 @@ std::shared_ptr<Asset> ContentBundle::Decode(const BundleEntry& e, Scene* scene)
     return a;
 }
 
-std::shared_ptr<Asset> ContentBundle::LoadTemplate(const BundleEntry& e, Scene* scene) {
-    if (!scene) scene = Scene::Current();
-    if (!scene) throw std::runtime_error("no scene to load the template into");
-    std::span<const uint8_t> data = std::span<const uint8_t>(bytes_).subspan(e.offset, e.size);
-    Json doc;
-    try {
-        doc = Json::parse(data.begin(), data.end());
-    } catch (const nlohmann::json::parse_error& err) {
-        throw std::runtime_error(std::string("malformed JSON: ") + err.what());
-    }
+Json ContentBundle::ParseTemplate(std::span<const uint8_t> data) {
+    const Content::Limits& limits = Content::CurrentLimits();
+    if (data.size() > limits.fileBytes)
+        throw std::runtime_error("larger than the limit of " + Resources::SizeText(limits.fileBytes));
+    Json doc = ParseJson(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     // A bundle's template is one template and the assets it defines. "include" would read
     // files named by the bundle and "objects" would add live objects: both are refused.
     if (!doc.is_object()) throw std::runtime_error("expected a JSON object at the top");
@@ -119,6 +116,13 @@ std::shared_ptr<Asset> ContentBundle::LoadTemplate(const BundleEntry& e, Scene* 
         !doc["templates"][0].is_object() || !doc["templates"][0].contains("name") ||
         !doc["templates"][0]["name"].is_string())
         throw std::runtime_error("expected \"templates\" to hold exactly one named template");
+    return doc;
+}
+
+std::shared_ptr<Asset> ContentBundle::LoadTemplate(const BundleEntry& e, Scene* scene) {
+    if (!scene) scene = Scene::Current();
+    if (!scene) throw std::runtime_error("no scene to load the template into");
+    Json doc = ParseTemplate(std::span<const uint8_t>(bytes_).subspan(e.offset, e.size));
     std::vector<std::string> own;  // names of the assets the document defines
     if (doc.contains("assets") && doc["assets"].is_array())
         for (const Json& a : doc["assets"])

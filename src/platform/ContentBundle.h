@@ -28,6 +28,11 @@ public:
         using std::runtime_error::runtime_error;
     };
 
+    // A template entry's document, checked as a load would check it: within the size and
+    // nesting limits of content files, only "assets" and "templates", exactly one named
+    // template. Throws std::runtime_error naming the rule.
+    static Json ParseTemplate(std::span<const uint8_t> data);
+
     // Checks the bundle file; throws BundleFormatError. label names the bundle in messages.
     static std::shared_ptr<ContentBundle> FromMemory(std::vector<uint8_t> bytes, std::string label);
     // Reads path (a package address "{0}!assets/..." or "jar:file://{0}!/assets/...") on the

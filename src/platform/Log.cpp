@@ -19,6 +19,7 @@ int g_nextId = 1;
 const char* LevelName(Level l) {
     switch (l) {
         case Level::Info: return "info";
+        case Level::Notice: return "notice";
         case Level::Warning: return "warning";
         case Level::Error: return "error";
     }

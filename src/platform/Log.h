@@ -6,8 +6,10 @@
 
 namespace rf::Log {
 
-enum class Level { Info, Warning, Error };
-const char* LevelName(Level l);  // "info", "warning", "error"
+// Notices are for the person running the game (the random seed, input the game could not
+// use); warnings are for its developers and may come many times a second.
+enum class Level { Info, Notice, Warning, Error };
+const char* LevelName(Level l);  // "info", "notice", "warning", "error"
 
 using Listener = std::function<void(Level, const std::string&)>;
 // Returns an id for Unsubscribe. Listeners run on the calling (game) thread.
@@ -16,6 +18,7 @@ void Unsubscribe(int id);
 
 void Write(Level l, const std::string& msg);
 inline void Info(const std::string& m) { Write(Level::Info, m); }
+inline void Notice(const std::string& m) { Write(Level::Notice, m); }
 inline void Warning(const std::string& m) { Write(Level::Warning, m); }
 inline void Error(const std::string& m) { Write(Level::Error, m); }
 

@@ -29,12 +29,6 @@ Vec3 operator*(Quat q, Vec3 v) {
 
 Quat Conjugate(Quat q) { return {-q.x, -q.y, -q.z, q.w}; }
 
-Quat NormalizeQ(Quat q) {
-    float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (len < 1e-12f) return Quat::identity();
-    return {q.x / len, q.y / len, q.z / len, q.w / len};
-}
-
 Quat AngleAxis(float radians, Vec3 axis) {
     Vec3 n = Normalize(axis);
     if (n == Vec3{}) return Quat::identity();

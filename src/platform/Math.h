@@ -94,7 +94,13 @@ struct Quat {
 Quat operator*(Quat a, Quat b);  // a after b
 Vec3 operator*(Quat q, Vec3 v);
 Quat Conjugate(Quat q);
-Quat NormalizeQ(Quat q);
+// Inline: every placement change of a scene object normalises its rotation.
+inline Quat NormalizeQ(Quat q) {
+    float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (len == 1.0f) return q;  // the usual case, and dividing by 1 changes nothing
+    if (len < 1e-12f) return Quat::identity();
+    return {q.x / len, q.y / len, q.z / len, q.w / len};
+}
 Quat AngleAxis(float radians, Vec3 axis);
 // Qy(y) * Qx(x) * Qz(z): applied about z first, then x, then y. Radians.
 Quat FromEuler(Vec3 radians);

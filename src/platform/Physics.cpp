@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ComponentCast.h"
 #include "platform/Registry.h"
+#include "platform/Scene.h"
 
 namespace rf {
 

@@ -130,8 +130,14 @@ void LoadCache(const Setup& setup) {
     auto ignore = [&](const std::string& why) {
         Log::Warning("remote settings: ignoring the cache " + setup.cacheFile + ": " + why);
     };
-    Json j = Json::parse(*text, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("url") || !j["url"].is_string() || !j.contains("values"))
+    // Read within the nesting limit: the values are written out again below, which recurses.
+    Json j;
+    try {
+        j = ParseJson(*text);
+    } catch (const JsonError& e) {
+        return ignore(e.what());
+    }
+    if (!j.is_object() || !j.contains("url") || !j["url"].is_string() || !j.contains("values"))
         return ignore("not a cache file");
     if (j["url"].get<std::string>() != setup.url) return;  // another server's answer
     Values cached;

@@ -21,6 +21,12 @@ uint64_t AssetId::Next() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+void Texture::MakePixelsLater(int w, int h, std::function<void(Texture&)> paint) {
+    width = w;
+    height = h;
+    MakeLater([paint = std::move(paint)](Asset& self) { paint(static_cast<Texture&>(self)); });
+}
+
 void Mesh::Clear() {
     vertices.clear();
     normals.clear();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +58,15 @@ private:
 class Texture : public Asset {
 public:
     int width = 0, height = 0;
+    // Empty while a generated texture's pixels are put off: Pixels() makes them.
     std::vector<uint8_t> pixels;
+    const std::vector<uint8_t>& Pixels() {
+        Realize();
+        return pixels;
+    }
+    // A w x h texture whose pixels paint fills when they are first asked for (its revision
+    // stays as it is).
+    void MakePixelsLater(int w, int h, std::function<void(Texture&)> paint);
 
     uint64_t id() const { return id_.value(); }
     uint32_t revision() const { return revision_; }

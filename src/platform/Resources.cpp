@@ -3,13 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "platform/Excerpt.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 
@@ -51,6 +53,10 @@ Folders& F() { return Services::Current().Get<Folders>(); }
 std::string& ContentDirSlot() { return F().content; }
 std::optional<std::string>& DataDirSlot() { return F().data; }
 
+[[noreturn]] void Refuse(const std::string& path, const std::string& why) {
+    throw FileError(PrintableLine(path, 512) + ": " + why);
+}
+
 bool WriteAll(int fd, const std::string& text) {
     const char* p = text.data();
     size_t left = text.size();
@@ -75,7 +81,14 @@ std::optional<std::string> LoadText(const std::string& name) {
     if (name.empty()) return std::nullopt;
     for (const char* ext : {".json", ".txt"}) {
         fs::path p = fs::path(ContentDir()) / (name + ext);
-        if (auto text = ReadTextFile(p.string())) return text;
+        std::error_code ec;
+        if (!fs::exists(p, ec)) continue;
+        try {
+            return ReadFile(p.string());
+        } catch (const FileError& e) {
+            Log::Error(std::string("resource \"") + name + "\": " + e.what());
+            return std::nullopt;
+        }
     }
     return std::nullopt;
 }
@@ -116,14 +129,47 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
 }
 
 std::optional<std::string> ReadTextFile(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(out).str();
+    try {
+        return ReadFile(path);
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+}
+
+std::string SizeText(size_t bytes) {
+    if (bytes >= (size_t{1} << 20) && bytes % (size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+std::string ReadFile(const std::string& path, size_t maxBytes) {
+    // Opened without blocking and checked on the open file: a pipe put where the file was
+    // must neither stall the open nor be read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) Refuse(path, errno == ENOENT ? "no such file" : std::string("cannot open: ") + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) Refuse(path, std::string("cannot read: ") + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) Refuse(path, "not a regular file");
+    if (static_cast<uintmax_t>(st.st_size) > maxBytes) Refuse(path, "larger than the limit of " + SizeText(maxBytes));
+    // The size is only a hint (the file may grow while it is read): never read past the limit.
+    std::string out;
+    out.reserve(static_cast<size_t>(st.st_size));
+    char chunk[64 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Refuse(path, std::string("cannot read: ") + std::strerror(errno));
+        }
+        if (n == 0) break;
+        if (out.size() + static_cast<size_t>(n) > maxBytes) Refuse(path, "larger than the limit of " + SizeText(maxBytes));
+        out.append(chunk, static_cast<size_t>(n));
+    }
+    return out;
 }
 
 }  // namespace rf::Resources

@@ -2,16 +2,35 @@
 // per-user data directory, and plain file writes.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace rf::Resources {
+
+// A file that cannot be read whole; what() is "<path>: <reason>".
+struct FileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Largest text file read whole: content files, text resources, input scripts. The game's own
+// are a few kilobytes; a JSON document takes about twenty times its size in memory.
+inline constexpr size_t kMaxTextFileBytes = size_t{4} << 20;
+
+// The bytes of the file at path. Only a regular file is read (not a device, pipe or folder),
+// and only when it holds at most maxBytes; otherwise FileError.
+std::string ReadFile(const std::string& path, size_t maxBytes = kMaxTextFileBytes);
+// "4 MiB", "512 KiB", "100 bytes": a size limit for messages.
+std::string SizeText(size_t bytes);
 
 // Folder of the game's content: content/ next to the program, else
 // ../share/ringfall/content from it (an install), else ./content, unless changed.
 const std::string& ContentDir();
 void SetContentDir(const std::string& dir);
 // Text of the resource name (content/<name>.json or content/<name>.txt); nullopt if missing.
+// A resource that cannot be read (not a regular file, over kMaxTextFileBytes) is logged as an
+// error and gives nullopt too.
 std::optional<std::string> LoadText(const std::string& name);
 
 // Per-user data directory: --data-dir, else $XDG_DATA_HOME/ringfall, else ~/.local/share/ringfall.
@@ -21,7 +40,8 @@ void SetDataDir(const std::string& dir);  // "" goes back to the default
 // Replaces the file at path with text (creating folders); false on failure. The old file
 // stays whole until the new one is complete.
 bool WriteTextFile(const std::string& path, const std::string& text);
-// The bytes of the file; nullopt when it is missing, not a regular file or unreadable.
+// The bytes of the file; nullopt when ReadFile fails (missing, not a regular file, too large
+// or unreadable).
 std::optional<std::string> ReadTextFile(const std::string& path);
 
 }  // namespace rf::Resources

@@ -95,6 +95,13 @@ void SceneObject::SetLocalRotation(Quat r) {
     MarkWorldDirty();
 }
 
+void SceneObject::SetLocalPlacement(Vec3 p, Quat r) {
+    localPos_ = p;
+    localRot_ = NormalizeQ(r);
+    ++localRevision_;
+    MarkWorldDirty();
+}
+
 void SceneObject::SetLocalScale(Vec3 s) {
     localScale_ = s;
     ++localRevision_;
@@ -338,11 +345,15 @@ void Scene::Register(Component* c) {
 
 void Scene::Unregister(Component* c) {
     for (int list = 0; list < kListCount; ++list)
-        if (c->slot_[list] >= 0) {
-            lists_[list][c->slot_[list]] = nullptr;
-            c->slot_[list] = -1;
-            listHoles_ = true;
-        }
+        if (c->slot_[list] >= 0) MakeHole(list, c);
+}
+
+void Scene::MakeHole(int list, Component* c) {
+    size_t slot = static_cast<size_t>(c->slot_[list]);
+    lists_[list][slot] = nullptr;
+    c->slot_[list] = -1;
+    firstHole_[list] = std::min(firstHole_[list], slot);
+    ++holes_[list];
 }
 
 void Scene::WakeComponent(Component* c) {
@@ -528,12 +539,12 @@ void Scene::DestroyTree(SceneObject* obj) {
 
 void Scene::DestroyImmediate(Object* o) {
     if (!o || o->IsDestroyed()) return;
-    if (auto* c = dynamic_cast<Component*>(o)) {
+    if (auto* c = ComponentCast<Component>(o)) {
         DestroyComponent(c);
         return;
     }
-    auto* obj = dynamic_cast<SceneObject*>(o);
-    if (!obj) return;
+    if (&typeid(*o) != &typeid(SceneObject)) return;  // only the Scene makes them: no derived types
+    auto* obj = static_cast<SceneObject*>(o);
     DestroyTree(obj);
     graveyard_.push_back(Detach(obj));
     DropInactiveWaits();
@@ -541,7 +552,8 @@ void Scene::DestroyImmediate(Object* o) {
 
 void Scene::Destroy(Object* o, float delay) {
     if (!o || o->IsDestroyed()) return;
-    destroys_.push_back({o, o->LifeToken(), time_ + std::max(0.0f, delay)});
+    destroys_.push_back({o, o->LifeToken(), time_ + std::max(0.0f, delay), destroysMade_++});
+    std::push_heap(destroys_.begin(), destroys_.end(), TimedDestroy::DueLater);
 }
 
 void Scene::Invoke(Component* owner, std::function<void()> fn, float delay) {
@@ -602,22 +614,28 @@ void Scene::RunScheduled() {
 }
 
 void Scene::FlushDestroys() {
-    std::vector<Object*> now;
-    std::erase_if(destroys_, [&](const TimedDestroy& d) {
-        if (!*d.life) return true;
-        if (d.due > time_) return false;
-        now.push_back(d.obj);
-        return true;
-    });
-    for (Object* o : now) DestroyImmediate(o);
+    // Those due are destroyed in the order of the calls. Destroys of objects already gone are
+    // dropped when their time comes.
+    std::vector<TimedDestroy>& due = dueDestroys_;
+    due.clear();
+    while (!destroys_.empty() && destroys_.front().due <= time_) {
+        std::pop_heap(destroys_.begin(), destroys_.end(), TimedDestroy::DueLater);
+        if (*destroys_.back().life) due.push_back(std::move(destroys_.back()));
+        destroys_.pop_back();
+    }
+    std::sort(due.begin(), due.end(), [](const TimedDestroy& a, const TimedDestroy& b) { return a.order < b.order; });
+    for (const TimedDestroy& d : due) DestroyImmediate(d.obj);
+    due.clear();
     graveyard_.clear();
     componentGraveyard_.clear();
-    if (listHoles_) {
-        for (int list = 0; list < kListCount; ++list) {
-            std::erase(lists_[list], nullptr);
-            for (size_t i = 0; i < lists_[list].size(); ++i) lists_[list][i]->slot_[list] = static_cast<int>(i);
-        }
-        listHoles_ = false;
+    for (int list = 0; list < kListCount; ++list) {
+        std::vector<Component*>& l = lists_[list];
+        if (holes_[list] == 0 || holes_[list] * 4 < l.size()) continue;
+        size_t from = firstHole_[list];
+        l.erase(std::remove(l.begin() + static_cast<std::ptrdiff_t>(from), l.end(), nullptr), l.end());
+        for (size_t i = from; i < l.size(); ++i) l[i]->slot_[list] = static_cast<int>(i);
+        firstHole_[list] = SIZE_MAX;
+        holes_[list] = 0;
     }
 }
 
@@ -627,9 +645,7 @@ void Scene::StartPending() {
         Component* c = starting[i];
         if (c && !c->started_ && c->isActiveAndEnabled()) {
             c->started_ = true;
-            starting[i] = nullptr;
-            c->slot_[kStarting] = -1;
-            listHoles_ = true;
+            MakeHole(kStarting, c);
             c->Start();
         }
     }

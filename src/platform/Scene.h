@@ -2,6 +2,7 @@
 // Instantiate, destruction, and the Scene that owns them and runs the frame loop.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -107,6 +108,30 @@ bool IsExactly(const Component& c) {
     return &typeid(c) == &typeid(T);
 }
 
+// c as a T (T itself or a type derived from it), or null; T is const when c is. The same
+// answer as dynamic_cast, which compares type names character by character (the type records
+// are not merged in this build) and cost long runs a tenth of their time: here the answer
+// for each dynamic type is worked out once per thread. c must not be null.
+template <class T, class C>
+T* ComponentCast(C* c) {
+    static_assert(std::is_base_of_v<Object, std::remove_const_t<C>>);
+    static_assert(std::is_base_of_v<Component, std::remove_const_t<T>>);
+    // Answers by dynamic type, in slots chosen by the type record's address; a slot that
+    // holds another type asks dynamic_cast again.
+    struct Slot {
+        const std::type_info* type = nullptr;
+        bool is = false;
+    };
+    thread_local Slot slots[64];
+    const std::type_info* type = &typeid(*c);
+    Slot& s = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
+    if (s.type != type) {
+        s.type = type;
+        s.is = dynamic_cast<T*>(c) != nullptr;
+    }
+    return s.is ? static_cast<T*>(c) : nullptr;
+}
+
 // A node of the scene graph. Owned by its parent (or the Scene when it is a root).
 class SceneObject : public Object {
 public:
@@ -131,6 +156,8 @@ public:
     Vec3 localScale() const { return localScale_; }
     void SetLocalPosition(Vec3 p);
     void SetLocalRotation(Quat r);
+    // Both at once: one placement change.
+    void SetLocalPlacement(Vec3 p, Quat r);
     void SetLocalScale(Vec3 s);
     Vec3 localEulerAngles() const { return ToEulerDeg(localRot_); }  // degrees
     void SetLocalEulerAngles(Vec3 deg) { SetLocalRotation(FromEulerDeg(deg)); }
@@ -322,7 +349,7 @@ public:
     void AddInputSource(InputSource* source);
     void RemoveInputSource(InputSource* source);
 
-    // Every live component, in creation order; null slots are compacted at frame end.
+    // Every live component in creation order, with null slots where components were removed.
     const std::vector<Component*>& liveComponents() const { return lists_[kAll]; }
 
 private:
@@ -333,6 +360,7 @@ private:
     std::unique_ptr<SceneObject> Detach(SceneObject* obj);
     void Register(Component* c);
     void Unregister(Component* c);
+    void MakeHole(int list, Component* c);  // nulls c's slot in the list
     void WakeComponent(Component* c);
     void DestroyTree(SceneObject* obj);
     void DestroyComponent(Component* c);
@@ -360,20 +388,34 @@ private:
         Object* obj;
         std::shared_ptr<bool> life;
         double due;
+        uint64_t order;  // of the Destroy calls
+
+        // The heap's order: the top is the one due first, the earlier call among those due together.
+        static bool DueLater(const TimedDestroy& a, const TimedDestroy& b) {
+            return a.due != b.due ? a.due > b.due : a.order > b.order;
+        }
     };
 
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<std::unique_ptr<SceneObject>> templates_;
     // Component lists: every live one, those waiting for Start, and those with an Update or
-    // FixedUpdate, each in creation order. Removal leaves a null slot until the frame ends.
+    // FixedUpdate, each in creation order. Removal leaves a null slot; a list is compacted at
+    // the end of a frame once a quarter of its slots are null, so that a run destroying a few
+    // objects every frame does not shift thousands of slots each time.
     enum { kAll, kStarting, kUpdating, kFixed, kListCount };
     std::vector<Component*> lists_[kListCount];
-    bool listHoles_ = false;
+    // Per list, the first null slot (SIZE_MAX when there is none) and the number of them.
+    size_t firstHole_[kListCount] = {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX};
+    size_t holes_[kListCount] = {};
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::vector<Call> calls_;
     std::vector<WaitStep> waits_;
+    // A heap (TimedDestroy::DueLater): a long run has hundreds of delayed destroys waiting, and
+    // the frame looks only at those due.
     std::vector<TimedDestroy> destroys_;
+    uint64_t destroysMade_ = 0;
+    std::vector<TimedDestroy> dueDestroys_;  // scratch of FlushDestroys
     int deferWake_ = 0;
 
     float time_ = 0;
@@ -420,7 +462,7 @@ T* Component::GetComponent() const {
 template <class T>
 T* SceneObject::Get() const {
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+        if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) return t;
     return nullptr;
 }
 
@@ -444,7 +486,7 @@ template <class T>
 void SceneObject::GetAllInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+        if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
     for (auto& ch : children_) ch->GetAllInChildren<T>(out, includeInactive);
 }
 

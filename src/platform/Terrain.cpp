@@ -63,9 +63,9 @@ const Content::Registration kRegister([] {
         auto data = std::make_shared<TerrainData>();
         if (e.contains("size")) {
             const Json& s = e["size"];
-            if (!s.is_array() || s.size() != 3 || !s[0].is_number() || !s[1].is_number() || !s[2].is_number())
+            if (!s.is_array() || s.size() != 3 || !JsonFloat(s[0], data->size.x) || !JsonFloat(s[1], data->size.y) ||
+                !JsonFloat(s[2], data->size.z))
                 throw Content::Error("size: expected [x, y, z] in world units");
-            data->size = {s[0].get<float>(), s[1].get<float>(), s[2].get<float>()};
         }
         const Json* n = e.contains("samples") ? &e["samples"] : nullptr;
         if (!n || !n->is_array() || n->size() != 2 || !(*n)[0].is_number_integer() || !(*n)[1].is_number_integer() ||

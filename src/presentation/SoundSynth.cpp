@@ -28,11 +28,58 @@ struct Noise {
 
 int Samples(double seconds) { return static_cast<int>(seconds * kRate + 0.5); }
 
-// Attack-then-exponential-decay envelope; t and attack in seconds, decay is the time to fall to 1/e.
-double Env(double t, double attack, double decay) {
-    if (t < attack) return t / attack;
-    return std::exp(-(t - attack) / decay);
-}
+// Sines by recurrence: a unit phasor (cos, sin of the phase) turned by the step angle each
+// sample, instead of a libm sine per sample and partial (which made the sounds most of the
+// content load's time). It drifts from the exact sine by about 1e-16 a sample, far below the
+// step of the 16-bit output (3e-5).
+struct Phasor {
+    double c = 1, s = 0;    // cos and sin of the phase, which starts at 0
+    double dc = 1, ds = 0;  // of the step
+
+    // A steady tone of f Hz: s is sin(2 pi f t) at t = i / kRate after i turns.
+    static Phasor Tone(double f) {
+        Phasor p;
+        p.dc = std::cos(kTau * f / kRate);
+        p.ds = std::sin(kTau * f / kRate);
+        return p;
+    }
+    // A step of a gliding tone, radians; below 0.2 (1400 Hz) its sine and cosine come from
+    // their series to the tenth power, which is exact in double precision.
+    void SetStep(double a) {
+        double a2 = a * a;
+        ds = a * (1 - a2 / 6 * (1 - a2 / 20 * (1 - a2 / 42 * (1 - a2 / 72 * (1 - a2 / 110)))));
+        dc = 1 - a2 / 2 * (1 - a2 / 12 * (1 - a2 / 30 * (1 - a2 / 56 * (1 - a2 / 90))));
+    }
+    void Turn() {
+        double nc = c * dc - s * ds;
+        s = s * dc + c * ds;
+        c = nc;
+    }
+    double Sin2() const { return 2 * s * c; }          // sin of twice the phase
+    double Sin3() const { return s * (4 * c * c - 1); }  // sin of three times the phase
+};
+
+// Attack-then-exponential-decay envelope, one sample after another from t = 0: linear up to
+// 1 over the attack (seconds), then falling by 1/e every decay seconds, by a constant factor
+// per sample.
+struct Envelope {
+    double attack, decay, fall;
+    double level = -1;  // below 0 until the attack is over
+    int i = 0;          // samples of the attack so far
+
+    Envelope(double attackSeconds, double decaySeconds)
+        : attack(attackSeconds), decay(decaySeconds), fall(std::exp(-1.0 / (decaySeconds * kRate))) {}
+    double Next() {
+        if (level >= 0) {
+            level *= fall;
+            return level;
+        }
+        double t = static_cast<double>(i++) / kRate;
+        if (t < attack) return t / attack;
+        level = std::exp(-(t - attack) / decay);
+        return level;
+    }
+};
 
 // A short fade at both ends so that no sound starts or stops with a click.
 void FadeEdges(Buffer& b, double seconds) {
@@ -59,15 +106,17 @@ struct LowPass {
 };
 
 // A plucked, bell-like note: the tone the smash sound is pitched from.
-Buffer Brick() {
-    Buffer b(static_cast<size_t>(Samples(0.16)));
+Buffer Brick(double len) {
+    Buffer b(static_cast<size_t>(Samples(len)));
     Noise noise(11);
     LowPass click(3000);
-    for (size_t i = 0; i < b.size(); ++i) {
-        double t = static_cast<double>(i) / kRate;
-        double tone = std::sin(kTau * 784 * t) + 0.45 * std::sin(kTau * 1568 * t) + 0.2 * std::sin(kTau * 2352 * t);
-        double crack = click(noise()) * Env(t, 0.0005, 0.008);
-        b[i] = tone * Env(t, 0.002, 0.045) + 1.6 * crack;
+    Phasor tone = Phasor::Tone(784);
+    Envelope toneEnv(0.002, 0.045), crackEnv(0.0005, 0.008);
+    for (double& v : b) {
+        double partials = tone.s + 0.45 * tone.Sin2() + 0.2 * tone.Sin3();
+        double crack = click(noise()) * crackEnv.Next();
+        v = partials * toneEnv.Next() + 1.6 * crack;
+        tone.Turn();
     }
     FadeEdges(b, 0.002);
     Normalize(b, 0.8);
@@ -75,16 +124,17 @@ Buffer Brick() {
 }
 
 // A dull knock with a falling pitch: the ring struck on a dark segment.
-Buffer BallBrick() {
-    Buffer b(static_cast<size_t>(Samples(0.22)));
+Buffer BallBrick(double len) {
+    Buffer b(static_cast<size_t>(Samples(len)));
     Noise noise(23);
     LowPass thud(900);
-    double phase = 0;
-    for (size_t i = 0; i < b.size(); ++i) {
-        double t = static_cast<double>(i) / kRate;
-        double f = 110 + 140 * std::exp(-t / 0.03);
-        phase += kTau * f / kRate;
-        b[i] = std::sin(phase) * Env(t, 0.002, 0.06) + 0.8 * thud(noise()) * Env(t, 0.001, 0.02);
+    Phasor tone;
+    Envelope glide(0, 0.03), toneEnv(0.002, 0.06), thudEnv(0.001, 0.02);
+    for (double& v : b) {
+        double f = 110 + 140 * glide.Next();
+        tone.SetStep(kTau * f / kRate);
+        tone.Turn();
+        v = tone.s * toneEnv.Next() + 0.8 * thud(noise()) * thudEnv.Next();
     }
     FadeEdges(b, 0.002);
     Normalize(b, 0.85);
@@ -92,14 +142,16 @@ Buffer BallBrick() {
 }
 
 // A soft, rounded blip at each landing; quiet, as it plays twice a second.
-Buffer Jump() {
-    Buffer b(static_cast<size_t>(Samples(0.11)));
-    double phase = 0;
+Buffer Jump(double len) {
+    Buffer b(static_cast<size_t>(Samples(len)));
+    Phasor tone;
+    Envelope env(0.004, 0.03);
     for (size_t i = 0; i < b.size(); ++i) {
         double t = static_cast<double>(i) / kRate;
-        double f = 260 + 180 * (t / 0.11);
-        phase += kTau * f / kRate;
-        b[i] = (std::sin(phase) + 0.25 * std::sin(2 * phase)) * Env(t, 0.004, 0.03);
+        double f = 260 + 180 * (t / len);
+        tone.SetStep(kTau * f / kRate);
+        tone.Turn();
+        b[i] = (tone.s + 0.25 * tone.Sin2()) * env.Next();
     }
     FadeEdges(b, 0.003);
     Normalize(b, 0.5);
@@ -107,20 +159,34 @@ Buffer Jump() {
 }
 
 // A rising whoosh with a bright sweep: fire mode ignites.
-Buffer FireStart() {
-    const double len = 0.7;
+Buffer FireStart(double len) {
+    const double perSample = 1 / (kRate * len);  // of the sound's length
     Buffer b(static_cast<size_t>(Samples(len)));
     Noise noise(37);
     LowPass lp(400);
-    double phase = 0;
+    // The filter's cutoff rises from 400 Hz by 5000 Hz over the sound: its factor
+    // exp(-2 pi cutoff / kRate) is multiplied by the same amount each sample.
+    double keep = std::exp(-kTau * 400 / kRate);
+    const double keepStep = std::exp(-kTau * 5000 * perSample / kRate);
+    // The swell is the first half of a sine up to 1 / 1.6 of the sound, then stays at its end.
+    Phasor swellArc;
+    swellArc.dc = std::cos(3.14159265 * 1.6 * perSample);
+    swellArc.ds = std::sin(3.14159265 * 1.6 * perSample);
+    const double swellEnd = std::sin(3.14159265);
+    // The pitch rises two octaves from 220 Hz, by the same ratio each sample.
+    double f = 220;
+    const double rise = std::pow(4.0, perSample);
+    Phasor tone;
     for (size_t i = 0; i < b.size(); ++i) {
-        double t = static_cast<double>(i) / kRate;
-        double u = t / len;
-        lp.a = 1 - std::exp(-kTau * (400 + 5000 * u) / kRate);
-        double swell = std::sin(3.14159265 * std::min(1.0, u * 1.6)) * (1 - u * 0.6);
-        double f = 220 * std::pow(4.0, u);
-        phase += kTau * f / kRate;
-        b[i] = lp(noise()) * swell + 0.35 * std::sin(phase) * swell;
+        double u = static_cast<double>(i) * perSample;
+        lp.a = 1 - keep;
+        keep *= keepStep;
+        double swell = (u * 1.6 < 1 ? swellArc.s : swellEnd) * (1 - u * 0.6);
+        swellArc.Turn();
+        tone.SetStep(kTau * f / kRate);
+        tone.Turn();
+        f *= rise;
+        b[i] = lp(noise()) * swell + 0.35 * tone.s * swell;
     }
     FadeEdges(b, 0.01);
     Normalize(b, 0.75);
@@ -130,31 +196,37 @@ Buffer FireStart() {
 // A crackling roar that loops without a seam: every tone and modulation completes a whole
 // number of cycles in the loop, and the filtered noise is run round the loop twice so that
 // the filter's state at the end meets the start.
-Buffer FireLoop() {
-    const double len = 1.0;
+Buffer FireLoop(double len) {
     const size_t n = static_cast<size_t>(Samples(len));
-    Buffer raw(n);
-    Noise noise(41);
-    for (double& v : raw) v = noise();
-    Buffer roar(n);
-    LowPass lp(700);
-    for (int pass = 0; pass < 2; ++pass)
-        for (size_t i = 0; i < n; ++i) roar[i] = lp(raw[i]);
-    Noise pops(53);
+    // One buffer for all: the noise, then the filtered noise (the first round only brings
+    // the filter's state round), then the sound.
     Buffer b(n);
+    Noise noise(41);
+    for (double& v : b) v = noise();
+    LowPass lp(700);
+    for (double v : b) lp(v);
+    for (double& v : b) v = lp(v);
+    Noise pops(53);
+    Phasor slow = Phasor::Tone(7 / len), slower = Phasor::Tone(3 / len);
+    Phasor low = Phasor::Tone(55), lower = Phasor::Tone(83);
     for (size_t i = 0; i < n; ++i) {
-        double t = static_cast<double>(i) / kRate;
-        double flutter = 0.75 + 0.25 * std::sin(kTau * 7 * t / len) * std::sin(kTau * 3 * t / len);
-        double rumble = 0.3 * std::sin(kTau * 55 * t) + 0.15 * std::sin(kTau * 83 * t);
-        b[i] = roar[i] * flutter * 2.2 + rumble;
+        double flutter = 0.75 + 0.25 * slow.s * slower.s;
+        double rumble = 0.3 * low.s + 0.15 * lower.s;
+        b[i] = b[i] * flutter * 2.2 + rumble;
+        slow.Turn();
+        slower.Turn();
+        low.Turn();
+        lower.Turn();
     }
     // Crackles: short decaying clicks at fixed places, each wholly inside the loop.
+    const double fall = std::exp(-1 / (0.004 * kRate));
     for (int k = 0; k < 18; ++k) {
         size_t at = static_cast<size_t>((pops() * 0.5 + 0.5) * static_cast<double>(n - 2000));
         double amp = 0.4 + 0.3 * pops();
+        double level = 1;
         for (size_t j = 0; j < 1500 && at + j < n; ++j) {
-            double t = static_cast<double>(j) / kRate;
-            b[at + j] += amp * pops() * std::exp(-t / 0.004);
+            b[at + j] += amp * pops() * level;
+            level *= fall;
         }
     }
     Normalize(b, 0.6);
@@ -163,19 +235,27 @@ Buffer FireLoop() {
 
 // A note with a few harmonics and a soft decay; f in Hz.
 void AddNote(Buffer& b, double start, double dur, double f, double gain, double decay) {
-    size_t s0 = static_cast<size_t>(Samples(start));
-    size_t len = static_cast<size_t>(Samples(dur));
-    for (size_t i = 0; i < len && s0 + i < b.size(); ++i) {
-        double t = static_cast<double>(i) / kRate;
-        double tone = std::sin(kTau * f * t) + 0.3 * std::sin(kTau * 2 * f * t) + 0.1 * std::sin(kTau * 3 * f * t);
-        double release = std::min(1.0, (dur - t) / 0.03);  // no click at the note's end
-        b[s0 + i] += gain * tone * Env(t, 0.006, decay) * std::max(0.0, release);
+    size_t s0 = std::min(static_cast<size_t>(Samples(start)), b.size());
+    size_t len = std::min(static_cast<size_t>(Samples(dur)), b.size() - s0);
+    // The release fades the last 30 ms so that the note does not end in a click; before it
+    // the factor is 1.
+    auto release = [dur](size_t i) { return std::max(0.0, std::min(1.0, (dur - static_cast<double>(i) / kRate) / 0.03)); };
+    size_t fadeFrom = len;
+    while (fadeFrom > 0 && release(fadeFrom - 1) < 1) --fadeFrom;
+    Phasor tone = Phasor::Tone(f);
+    Envelope env(0.006, decay);
+    double* out = b.data() + s0;
+    for (size_t i = 0; i < len; ++i) {
+        double partials = tone.s + 0.3 * tone.Sin2() + 0.1 * tone.Sin3();
+        double v = gain * partials * env.Next();
+        out[i] += i < fadeFrom ? v : v * release(i);
+        tone.Turn();
     }
 }
 
 // Three falling notes, the last one held: the ball has shattered.
-Buffer GameOver() {
-    Buffer b(static_cast<size_t>(Samples(1.1)));
+Buffer GameOver(double len) {
+    Buffer b(static_cast<size_t>(Samples(len)));
     AddNote(b, 0.00, 0.30, 392.00, 1.0, 0.18);  // G4
     AddNote(b, 0.22, 0.30, 329.63, 1.0, 0.18);  // E4
     AddNote(b, 0.44, 0.66, 261.63, 1.1, 0.30);  // C4
@@ -186,8 +266,8 @@ Buffer GameOver() {
 }
 
 // A rising major arpeggio ending on a chord: the level is won.
-Buffer GameCompl() {
-    Buffer b(static_cast<size_t>(Samples(1.3)));
+Buffer GameCompl(double len) {
+    Buffer b(static_cast<size_t>(Samples(len)));
     const double notes[] = {523.25, 659.25, 783.99, 1046.50};  // C5 E5 G5 C6
     for (int k = 0; k < 4; ++k) AddNote(b, 0.11 * k, 0.45, notes[k], 0.8, 0.15);
     for (double f : notes) AddNote(b, 0.48, 0.82, f, 0.5, 0.35);
@@ -196,22 +276,53 @@ Buffer GameCompl() {
     return b;
 }
 
+// v in [-1, 1] as a 16-bit sample, rounded half away from zero as std::lround does (which
+// costs twice as much).
+int16_t ToSample(double v) {
+    double x = std::clamp(v, -1.0, 1.0) * 32767.0;
+    int r = static_cast<int>(x);  // towards zero; x - r is exact
+    double frac = x - r;
+    if (frac >= 0.5) ++r;
+    else if (frac <= -0.5) --r;
+    return static_cast<int16_t>(r);
+}
+
 struct Recipe {
     const char* name;
-    Buffer (*make)();
+    double seconds;  // the sound's length
+    Buffer (*make)(double seconds);
 };
-const Recipe kRecipes[] = {{"brick", Brick},          {"ball_brick", BallBrick}, {"jump", Jump},
-                           {"fire_start", FireStart}, {"fire_loop", FireLoop},   {"game_over", GameOver},
-                           {"game_compl", GameCompl}};
+const Recipe kRecipes[] = {{"brick", 0.16, Brick},          {"ball_brick", 0.22, BallBrick},
+                           {"jump", 0.11, Jump},            {"fire_start", 0.7, FireStart},
+                           {"fire_loop", 1.0, FireLoop},    {"game_over", 1.1, GameOver},
+                           {"game_compl", 1.3, GameCompl}};
 
+const Recipe* Find(const std::string& name) {
+    for (const Recipe& r : kRecipes)
+        if (name == r.name) return &r;
+    return nullptr;
+}
+
+std::vector<int16_t> Synthesise(const Recipe& r) {
+    Buffer b = r.make(r.seconds);
+    std::vector<int16_t> out(b.size());
+    for (size_t i = 0; i < b.size(); ++i) out[i] = ToSample(b[i]);
+    return out;
+}
+
+// The content's clips are made when their samples are first asked for: a run without a sound
+// device never needs them.
 const Content::Registration kRegister([] {
     AddClipGenerator("sfx", [](const Json& params) -> std::shared_ptr<AudioClip> {
         Content::Params::CheckKeys(params, {"sound"});
         if (!params.contains("sound") || !params["sound"].is_string())
             throw std::invalid_argument("params.sound: expected the name of a sound effect");
         std::string name = params["sound"].get<std::string>();
-        std::shared_ptr<AudioClip> clip = Make(name);
-        if (!clip) throw std::invalid_argument("params.sound: no sound effect named \"" + name + "\"");
+        const Recipe* r = Find(name);
+        if (!r) throw std::invalid_argument("params.sound: no sound effect named \"" + name + "\"");
+        auto clip = std::make_shared<AudioClip>();
+        clip->sampleRate = kRate;
+        clip->MakeSamplesLater(static_cast<size_t>(Samples(r->seconds)), [r] { return Synthesise(*r); });
         return clip;
     });
 });
@@ -228,16 +339,12 @@ const std::vector<std::string>& Names() {
 }
 
 std::shared_ptr<AudioClip> Make(const std::string& name) {
-    for (const Recipe& r : kRecipes) {
-        if (name != r.name) continue;
-        Buffer b = r.make();
-        auto clip = std::make_shared<AudioClip>();
-        clip->sampleRate = kRate;
-        clip->samples.reserve(b.size());
-        for (double v : b) clip->samples.push_back(static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0)));
-        return clip;
-    }
-    return nullptr;
+    const Recipe* r = Find(name);
+    if (!r) return nullptr;
+    auto clip = std::make_shared<AudioClip>();
+    clip->sampleRate = kRate;
+    clip->samples = Synthesise(*r);
+    return clip;
 }
 
 }  // namespace rf::SoundSynth

@@ -1,7 +1,8 @@
-// The game's sound effects, synthesised when the content loads: the AudioClip generator
-// "sfx" with params {"sound": NAME} makes one of "brick", "ball_brick", "jump", "fire_start",
-// "fire_loop", "game_over", "game_compl". The same samples come out on every run (fixed
-// noise seeds, no clock), so nothing needs shipping but the recipe.
+// The game's sound effects, synthesised from a recipe: the AudioClip generator "sfx" with
+// params {"sound": NAME} makes one of "brick", "ball_brick", "jump", "fire_start",
+// "fire_loop", "game_over", "game_compl" (its samples when first asked for). The same samples
+// come out on every run (fixed noise seeds, no clock), so nothing needs shipping but the
+// recipe.
 #pragma once
 
 #include <memory>

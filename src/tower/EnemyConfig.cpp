@@ -16,6 +16,8 @@ std::string EnemyConfig::Validate() const {
     // The colour ramp divides by length - 1; every stretch pass must advance; the top
     // sector must fit in the tower so that exactly length rings are built.
     if (length < 2) return "length must be at least 2 (got " + std::to_string(length) + ")";
+    if (length > kMaxLength)
+        return "length must be at most " + std::to_string(kMaxLength) + " (got " + std::to_string(length) + ")";
     if (startEmpty < 0) return "startEmpty must not be negative";
     if (startEmpty > length)
         return "startEmpty (" + std::to_string(startEmpty) + ") must not exceed length (" +

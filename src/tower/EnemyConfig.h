@@ -8,6 +8,10 @@
 namespace rf {
 
 struct EnemyConfig {
+    // Longest tower a record may ask for: five times the longest loop level's. Every ring is
+    // a dozen scene objects with colliders, all made when the level starts.
+    static constexpr int kMaxLength = 1000;
+
     int length = 40;          // rings in the tower, top sector included (loop levels overwrite it)
     int startEmpty = 5;       // rings at the top without dark segments
     int fillMain = 10;        // percent chance of a wall per segment in a main stretch

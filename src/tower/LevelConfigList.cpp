@@ -15,15 +15,13 @@ namespace {
 void ReadInt(const Json& o, const char* key, int& out, const std::string& where) {
     if (!o.contains(key)) return;  // an absent key keeps the record's default
     const Json& v = o[key];
-    if (!v.is_number_integer()) Bad(where + " > " + key, "expected an integer");
-    out = v.get<int>();
+    if (!JsonInt(v, out)) Bad(where + " > " + key, "expected an integer that fits 32 bits");
 }
 
 void ReadFloat(const Json& o, const char* key, float& out, const std::string& where) {
     if (!o.contains(key)) return;
     const Json& v = o[key];
-    if (!v.is_number()) Bad(where + " > " + key, "expected a number");
-    out = v.get<float>();
+    if (!JsonFloat(v, out)) Bad(where + " > " + key, "expected a number in the range of a float");
 }
 
 void ReadInts(const Json& o, const char* key, std::vector<int>& out, const std::string& where) {
@@ -32,9 +30,10 @@ void ReadInts(const Json& o, const char* key, std::vector<int>& out, const std::
     if (!v.is_array()) Bad(where + " > " + key, "expected a list of integers");
     out.clear();
     for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number_integer())
-            Bad(where + " > " + key + "[" + std::to_string(i) + "]", "expected an integer");
-        out.push_back(v[i].get<int>());
+        int n = 0;
+        if (!JsonInt(v[i], n))
+            Bad(where + " > " + key + "[" + std::to_string(i) + "]", "expected an integer that fits 32 bits");
+        out.push_back(n);
     }
 }
 
@@ -43,9 +42,9 @@ void ReadInts(const Json& o, const char* key, std::vector<int>& out, const std::
 LevelConfigList LevelConfigList::FromJson(const std::string& text) {
     Json j;
     try {
-        j = Json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        Bad("levels", std::string("malformed JSON: ") + e.what());
+        j = ParseJson(text);
+    } catch (const JsonError& e) {
+        Bad("levels", e.what());
     }
     if (!j.is_object() || !j.contains("levels")) Bad("levels", "expected an object with the key \"levels\"");
     const Json& arr = j["levels"];

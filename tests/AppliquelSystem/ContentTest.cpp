@@ -8,6 +8,7 @@
 #include "DecalFixture.h"
 #include "platform/Content.h"
 #include "platform/Random.h"
+#include "platform/Services.h"
 
 using namespace rf;
 using namespace rf::test;
@@ -54,6 +55,22 @@ TEST(InkBlot, SameSeedSamePixelsWithoutTouchingTheGameRandom) {
     EXPECT_NE(InkBlotTexture::Make(32, 6)->pixels, a->pixels);
     EXPECT_EQ(InkBlotTexture::Make(1, 5)->width, InkBlotTexture::kMinSize);
     EXPECT_EQ(InkBlotTexture::Make(1 << 20, 5)->width, InkBlotTexture::kMaxSize);
+}
+
+TEST(InkBlot, OnDemandTheContentsBlotIsSizedAtOnceAndPaintedAsMakeDoesWhenAsked) {
+    Services run;
+    run.MakeCurrent();
+    Assets::SetOnDemand(true);
+    Scene scene;
+    Content::LoadSceneText(scene,
+                           R"({"assets": [{"type": "Texture", "name": "T", "generator": "inkBlot", "params": {"size": 48, "seed": 5}}]})",
+                           "blot.json");
+    auto t = Assets::Find<Texture>("T");
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->pixels.empty());
+    EXPECT_EQ(t->width, 48);
+    EXPECT_EQ(t->height, 48);
+    EXPECT_EQ(t->Pixels(), InkBlotTexture::Make(48, 5)->pixels);
 }
 
 TEST_F(SplatContent, ShippedSplatTemplateInksAPlatform) {

@@ -78,6 +78,17 @@ struct RunnerProbe : ComponentOf<RunnerProbe> {
 };
 RF_COMPONENT(RunnerProbe);
 
+// Writes one line of each kind to the log every frame, as the game's developer warnings do.
+struct RunnerChatter : ComponentOf<RunnerChatter> {
+    void Update() override {
+        Log::Warning("SN= " + std::to_string(sceneObject()->scene()->frameCount()));
+        Log::Warning("ADD RAND");
+        Log::Info("chatter: an info line");
+        Log::Error("chatter: an error line");
+    }
+};
+RF_COMPONENT(RunnerChatter);
+
 uint64_t Fnv1a(const std::string& bytes) {
     uint64_t h = 1469598103934665603ull;
     for (unsigned char c : bytes) {
@@ -193,6 +204,7 @@ TEST(FlagsTest, GoodCommandLines) {
              EXPECT_EQ(o.screenshots[1].file, "b.png");
              EXPECT_EQ(o.screenshots[2].file, "c:d.png") << "the file after the first colon";
          }},
+        {{"--verbose"}, [](const Options& o) { EXPECT_TRUE(o.verbose); }},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -247,6 +259,10 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
         {{"--fullscreen=1"}, "--fullscreen: takes no value"},
         {{"--headless", "--frames", "9", "--screenshot", "1:a.png"},
          "--headless: screenshots and the window's flags need the window"},
+        {{"--fps", "\x1b[2J"}, "--fps: expected a whole number from 1 to 1000, got '\\x1b[2J'"},
+        {{"--\x1b]0;x\x07"}, "unknown flag '--\\x1b]0;x\\x07' (see --help)"},
+        {{"--frames", std::string(1 << 20, '7')}, "--frames: expected a whole number from 1 to 1000000000, got '7777"},
+        {{"--\x1b[2J", "--\x1b[2J"}, "unknown flag '--\\x1b[2J'"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -255,6 +271,8 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
         std::string error = ParseFlags(c.args).error;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
+        EXPECT_LT(error.size(), 200u);
+        EXPECT_EQ(error.find('\x1b'), std::string::npos);
     }
 }
 
@@ -262,7 +280,7 @@ TEST(FlagsTest, HelpNamesEveryFlag) {
     std::string help = HelpText();
     for (const char* flag : {"--headless", "--fps", "--frames", "--seconds", "--seed", "--data-dir", "--content",
                              "--trace", "--script", "--audio-out", "--autoplay", "--levels", "--help", "--screen",
-                             "--remote-settings", "--fullscreen", "--screenshot", "--quality"})
+                             "--remote-settings", "--fullscreen", "--screenshot", "--quality", "--verbose"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
@@ -297,6 +315,9 @@ TEST(ScriptTest, BadLinesNameFileAndLine) {
         {"1 click\n", "demo.txt:1: click takes one control name"},
         {"1 click a b\n", "demo.txt:1: click takes one control name"},
         {"1 press # comment\n", "demo.txt:1: press takes nothing after it"},
+        {std::string(1 << 20, '9') + "x press\n", "demo.txt:1: expected a time in seconds (0 or more) first, got '9999"},
+        {"1 \x1b]0;owned\x07\n", "demo.txt:1: unknown event '\\x1b]0;owned\\x07'"},
+        {"1 press " + std::string(1 << 20, 'p') + "\n", "demo.txt:1: press takes nothing after it, got 'ppp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -304,10 +325,35 @@ TEST(ScriptTest, BadLinesNameFileAndLine) {
             ParseScript(c.text, "demo.txt");
             ADD_FAILURE() << "no error";
         } catch (const ScriptError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << std::string(e.what()).substr(0, 200);
+            EXPECT_LT(std::string(e.what()).size(), 200u);
         }
     }
-    EXPECT_THROW(LoadScript("/nonexistent/script.txt"), ScriptError);
+}
+
+TEST(ScriptTest, OnlyARegularFileUnderTheLimitIsRead) {
+    fs::path big = fs::temp_directory_path() / "ringfall-big.script";
+    {
+        std::ofstream out(big, std::ios::binary);
+        for (int i = 0; i < 400000; ++i) out << "1.00 press\n1.01 release\n";  // 8.8 MB
+    }
+    struct Case {
+        std::string path, error;
+    } cases[] = {
+        {"/nonexistent/script.txt", "/nonexistent/script.txt: no such file"},
+        {"/dev/zero", "/dev/zero: not a regular file"},
+        {fs::temp_directory_path().string(), fs::temp_directory_path().string() + ": not a regular file"},
+        {big.string(), big.string() + ": larger than the limit of 4 MiB"},
+    };
+    for (const Case& c : cases) {
+        try {
+            LoadScript(c.path);
+            ADD_FAILURE() << c.path;
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+    }
+    fs::remove(big);
 }
 
 // ---- trace format
@@ -383,7 +429,35 @@ TEST_F(RunnerTest, ScriptEventsArriveInTheFrameThatReachesTheirTime) {
                         "120 script: 1 event(s) from line 8 on come after the end of the run and were not delivered",
                     }));
     EXPECT_EQ(Lines(TraceOf(o)).front().dump(), R"({"frame":0,"t":0.0,"ev":"run","seed":7,"fps":60,"frames":120})");
-    EXPECT_NE(err.str().find("[warning] script: 1 event(s)"), std::string::npos) << "log lines also go to stderr";
+    EXPECT_NE(err.str().find("[notice] script: 1 event(s)"), std::string::npos) << "notices also go to stderr";
+}
+
+TEST_F(RunnerTest, TheTerminalShowsErrorsAndNoticesTheTraceEverything) {
+    Options o = Probe("chatty", 3);
+    o.contentDir = kData + "/chatty";
+    o.seed.reset();  // the seed taken from the clock is a notice
+    ASSERT_EQ(app::Run(o, err), 0) << err.str();
+    std::string terminal = err.str();
+    EXPECT_EQ(terminal.find("SN= "), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("ADD RAND"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("an info line"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("[error] chatter: an error line"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("random seed "), std::string::npos) << terminal;
+    std::map<std::string, int> traced;
+    for (const Json& j : Lines(TraceOf(o)))
+        if (j["ev"] == "log") ++traced[j["level"].get<std::string>() + " " + j["msg"].get<std::string>().substr(0, 4)];
+    EXPECT_EQ(traced["warning SN= "], 3);
+    EXPECT_EQ(traced["warning ADD "], 3);
+    EXPECT_EQ(traced["info chat"], 3);
+    EXPECT_EQ(traced["error chat"], 3);
+    EXPECT_EQ(traced["notice rand"], 1);
+
+    std::ostringstream verbose;
+    o.verbose = true;
+    ASSERT_EQ(app::Run(o, verbose), 0) << verbose.str();
+    for (const char* line : {"[warning] SN= 1\n", "[warning] ADD RAND\n", "[info] chatter: an info line\n",
+                             "[error] chatter: an error line\n", "[notice] random seed "})
+        EXPECT_NE(verbose.str().find(line), std::string::npos) << line;
 }
 
 TEST_F(RunnerTest, SameArgumentsGiveTheSameTraceByteForByte) {
@@ -398,7 +472,7 @@ TEST_F(RunnerTest, SameArgumentsGiveTheSameTraceByteForByte) {
     EXPECT_NE(Fnv1a(ta), Fnv1a(TraceOf(other))) << "the seed reaches the random stream";
     // Pinned: a change here means the frame loop, scheduling, the random stream, input
     // delivery or the trace format changed behaviour. Check the trace diff before updating.
-    EXPECT_EQ(Fnv1a(ta), 1848855620458750461ull) << "trace:\n" << ta;
+    EXPECT_EQ(Fnv1a(ta), 5595138631126932851ull) << "trace:\n" << ta;
 }
 
 TEST_F(RunnerTest, PreferencesGoToTheDataFolderAndRunsLeaveNoGlobalsBehind) {
@@ -434,7 +508,7 @@ TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
          },
          "ringfall: no display to open a window on"},
         {"missing script", [](Options& o) { o.scriptFile = "/nonexistent/x.script"; },
-         "ringfall: /nonexistent/x.script: cannot read the script file"},
+         "ringfall: /nonexistent/x.script: no such file"},
         {"bad script line", [&](Options& o) { o.scriptFile = badScript; },
          "ringfall: " + badScript + ":2: unknown event 'hop'"},
         {"trace folder missing", [](Options& o) { o.traceFile = "/nonexistent/dir/t.jsonl"; },
@@ -444,6 +518,13 @@ TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
         {"content folder missing", [](Options& o) { o.contentDir = "/nonexistent/content"; },
          "ringfall: --content: no folder /nonexistent/content"},
         {"bad content", [](Options& o) { o.contentDir = kData + "/broken"; }, "ringfall: " + kData + "/broken/scene.json"},
+        {"no scene in the content folder", [&](Options& o) { o.contentDir = dir.string(); },
+         "ringfall: " + (dir / "scene.json").string() + ": no such file"},
+        {"a scene that is a folder", [&](Options& o) {
+             fs::create_directories(dir / "odd" / "scene.json");
+             o.contentDir = (dir / "odd").string();
+         },
+         "ringfall: " + (dir / "odd" / "scene.json").string() + ": not a regular file"},
         {"bad settings file", [&](Options& o) { o.contentDir = badConfig.string(); },
          "ringfall: " + (badConfig / "config.json").string() + ": store_page: not a web address"},
         {"autoplay not built", [](Options& o) {

@@ -14,6 +14,7 @@
 #include "bundles/RunTimeEncrypt.h"
 #include "platform/Application.h"
 #include "platform/BundleFile.h"
+#include "platform/Hash.h"
 #include "platform/Log.h"
 #include "platform/MemoryPackage.h"
 #include "platform/Resources.h"
@@ -32,6 +33,11 @@ inline std::vector<std::string> Names(const std::pmr::vector<std::pmr::string>& 
 // A bundle file with one text entry.
 inline std::vector<uint8_t> TextBundle(const std::string& text = "hello", const std::string& name = "main") {
     return BundleFile::Write({{BundleAssetKind::Text, name, Bytes(text)}});
+}
+
+// The hash the dependency index records for a bundle file (before scrambling).
+inline std::string HashOf(const std::vector<uint8_t>& file) {
+    return Hash::ToHex(Hash::Sha1(file.data(), file.size()));
 }
 
 inline AssetBundleData Record(const std::string& shortName, const std::vector<std::string>& depShortNames = {},
@@ -84,10 +90,11 @@ struct BundleWorld : ::testing::Test {
 
     static std::string Stored(std::string_view fullName) { return "assets/AssetBundles/" + std::string(fullName); }
 
-    // Stores a scrambled bundle for shortName and adds its record.
+    // Stores a scrambled bundle for shortName and adds its record, with the file's hash.
     void AddBundle(const std::string& shortName, const std::vector<std::string>& deps = {},
                    std::vector<uint8_t> file = TextBundle()) {
         records.push_back(Record(shortName, deps));
+        records.back().hash = HashOf(file);
         for (uint8_t& b : file) b ^= kKey;
         pkg->AddFile(Stored(records.back().fullName), std::move(file));
     }

@@ -4,9 +4,11 @@
 
 #include "BundleWorld.h"
 #include "platform/AssetDecoders.h"
+#include "platform/Content.h"
 #include "platform/ContentBundle.h"
 #include "platform/Hash.h"
 #include "platform/Render.h"
+#include "platform/Resources.h"
 #include "platform/SceneTemplate.h"
 #include "platform/TextAsset.h"
 
@@ -251,6 +253,59 @@ TEST_F(TemplateWorld, TemplatesMayNotReachOutsideTheBundle) {
     }
     EXPECT_EQ(scene.Find("Live"), nullptr);
     Assets::Remove("taken");
+}
+
+// Bundles with valid checksums, but more than any content needs.
+TEST_F(TemplateWorld, TemplatesAndMeshesStayWithinTheLimits) {
+    std::string deepArray = R"({"templates": [{"name": "T", "position": )" + std::string(200000, '[') +
+                            std::string(200000, ']') + "}]}";
+    std::string open, close;
+    for (int i = 0; i < 100000; ++i) open += R"({"name": "o", "children": [)", close += "]}";
+    std::string deepKids = R"({"templates": [)" + open + close + "]}";
+    // Scene templates of 13, 157 and 1885 objects; the bundle's template holds 12 copies of the last.
+    std::string pyramid = R"({"templates": [{"name": "P0", "children": [)";
+    for (int c = 0; c < 12; ++c) pyramid += std::string(c ? ", " : "") + R"({"name": "c"})";
+    for (int t = 1; t < 3; ++t) {
+        pyramid += "]}, {\"name\": \"P" + std::to_string(t) + "\", \"children\": [";
+        for (int c = 0; c < 12; ++c)
+            pyramid += std::string(c ? ", " : "") + "{\"name\": \"c\", \"template\": \"P" + std::to_string(t - 1) + "\"}";
+    }
+    pyramid += "]}]}";
+    Content::LoadSceneText(scene, pyramid, "pyramid.json");
+    std::string copies = R"({"templates": [{"name": "Many", "children": [)";
+    for (int c = 0; c < 12; ++c) copies += std::string(c ? ", " : "") + R"({"name": "c", "template": "P2"})";
+    copies += "]}]}";
+    std::string bigMesh = R"({"vertices": [[0,0,0],[1,0,0],[0,0,1]], "triangles": [0,2,1])" +
+                          std::string(Resources::kMaxTextFileBytes, ' ') + "}";
+    struct Case {
+        const char* label;
+        BundleAssetKind kind;
+        std::string data;
+        std::string what;
+    } cases[] = {
+        {"arrays 200,000 deep", BundleAssetKind::Template, deepArray, "nested deeper than 128 levels"},
+        {"children 100,000 deep", BundleAssetKind::Template, deepKids, "line 1, column 1717: arrays and objects nested"},
+        {"copies beyond the object limit", BundleAssetKind::Template, copies, "more than 10000 scene objects in one load"},
+        {"a template over 4 MiB", BundleAssetKind::Template, R"({"templates": [{"name": "T"}]})" + bigMesh.substr(60),
+         "larger than the limit of 4 MiB"},
+        {"a mesh over 4 MiB", BundleAssetKind::Mesh, bigMesh, "larger than the limit of 4 MiB"},
+        {"a vertex beyond float", BundleAssetKind::Mesh, R"({"vertices": [[0, 1e308, 0]]})",
+         "vertices: 1e+308 is outside the range of a float"},
+        {"a mesh nested too deep", BundleAssetKind::Mesh, "{\"uv\": " + std::string(200, '[') + std::string(200, ']') + "}",
+         "nested deeper than 128"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto b = ContentBundle::FromMemory(BundleFile::Write({{c.kind, "big", Bytes(c.data)}}), "limits");
+        try {
+            b->LoadAsset("big");
+            ADD_FAILURE() << "no error";
+        } catch (const ContentBundle::Error& e) {
+            std::string msg = e.what();
+            EXPECT_NE(msg.find(c.what), std::string::npos) << msg.substr(0, 300);
+            EXPECT_LT(msg.size(), 1000u);
+        }
+    }
 }
 
 TEST_F(TemplateWorld, LoadsFromAPackageFileInTheBackground) {

@@ -87,6 +87,8 @@ TEST_F(Manager, ShortNameAndFullNameReachTheSameLoader) {
     dep.fullName = "dep.bundle";
     top.fullName = "top.bundle";
     top.dependencies = {"dep.bundle"};
+    dep.hash = bt::HashOf(bt::TextBundle("d"));
+    top.hash = bt::HashOf(bt::TextBundle("t"));
     records = {dep, top};
     pkg->AddFile(Stored("dep.bundle"), [] { auto b = bt::TextBundle("d"); for (auto& x : b) x ^= bt::kKey; return b; }());
     pkg->AddFile(Stored("top.bundle"), [] { auto b = bt::TextBundle("t"); for (auto& x : b) x ^= bt::kKey; return b; }());
@@ -292,6 +294,37 @@ TEST_F(Manager, RemoveAllAbandonsLoadsAndFreesEverySlot) {
     EXPECT_NE(r.info, nullptr);
 }
 
+TEST_F(Manager, ABundleThatIsNotTheOneTheIndexHashedFails) {
+    AddBundle("same");
+    AddBundle("upper case");
+    for (char& c : records.back().hash) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // A whole, well-formed bundle (its own checksum holds), but not the one that was packed.
+    AddBundle("replaced", {}, bt::TextBundle("packed"));
+    std::vector<uint8_t> other = bt::TextBundle("swapped in");
+    for (uint8_t& b : other) b ^= bt::kKey;
+    pkg->AddFile(Stored(records.back().fullName), other);
+    AddBundle("no hash");
+    records.back().hash = "\x1b[31m";
+    InitIndex();
+    Result same, upper, replaced, none;
+    mgr->Load("same", same.handler());
+    mgr->Load("upper case", upper.handler());
+    mgr->Load("replaced", replaced.handler());
+    mgr->Load("no hash", none.handler());
+    ASSERT_TRUE(RunBatch());
+    ASSERT_NE(same.info, nullptr);
+    ASSERT_NE(upper.info, nullptr);
+    EXPECT_EQ(replaced.calls, 1);
+    EXPECT_EQ(replaced.info, nullptr);
+    EXPECT_EQ(none.info, nullptr);
+    std::string full = std::string(records[2].fullName);
+    EXPECT_TRUE(Logged("bundle " + full + ": the content hash " + bt::HashOf(bt::TextBundle("swapped in")) +
+                       " is not the \"" + std::string(records[2].hash) + "\" of the dependency index"));
+    EXPECT_TRUE(Logged("is not the \"\\x1b[31m\" of the dependency index"));
+    EXPECT_EQ(mgr->loadedBundles().count(full), 0u);
+    EXPECT_EQ(mgr->requestRemain(), AssetBundleManager::MAX_REQUEST);
+}
+
 TEST_F(Manager, InitReadsTheDependencyFileFromThePackage) {
     AddBundle("a");
     struct Case {
@@ -302,7 +335,8 @@ TEST_F(Manager, InitReadsTheDependencyFileFromThePackage) {
     } cases[] = {
         {"text", [&] { pkg->AddFile(Stored("dep.all"), AssetBundleDataWriter::WriteText(records)); }, true, ""},
         {"binary", [&] { pkg->AddFile(Stored("dep.all"), AssetBundleDataWriter::WriteBinary(records)); }, true, ""},
-        {"missing", [&] { pkg->RemoveFile(Stored("dep.all")); }, false, "AssetBundles/dep.all not exist!"},
+        {"missing", [&] { pkg->RemoveFile(Stored("dep.all")); }, false,
+         "jar:file://mem!/assets/AssetBundles/dep.all not exist!"},
         {"malformed", [&] { pkg->AddFile(Stored("dep.all"), Bytes("ABDT\r\nd\nf\ns\nh\nnope\n")); }, false,
          "dep.all: line 6: compositeType \"nope\""},
     };
@@ -318,6 +352,7 @@ TEST_F(Manager, InitReadsTheDependencyFileFromThePackage) {
         if (*c.logged) {
             EXPECT_TRUE(Logged(c.logged));
         }
+        EXPECT_FALSE(Logged(dataDir)) << "the file was read from the package, not the cache folder";
     }
     // Without an index every request fails cleanly.
     Result r;
@@ -388,6 +423,7 @@ using IOSLoaders = PlatformLoaders<IOSAssetBundleLoader>;
 TEST_F(AndroidLoaders, ReadBundlesAsStoredWithoutDescrambling) {
     AddBundle("scrambled");
     records.push_back(bt::Record("plain"));
+    records.back().hash = bt::HashOf(bt::TextBundle("plain text"));
     pkg->AddFile(Stored(records.back().fullName), bt::TextBundle("plain text"));
     InitIndex();
     Result scrambled, plain;

@@ -1,5 +1,6 @@
 // Runs the ringfall-bundle program as a user would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <sys/wait.h>
 
@@ -12,6 +13,7 @@
 
 #include "BundleWorld.h"
 #include "bundles/AssetBundleManager.h"
+#include "platform/BundleFile.h"
 #include "platform/Hash.h"
 #include "platform/Json.h"
 #include "platform/Package.h"
@@ -215,6 +217,9 @@ TEST_F(Tool, InspectNamesWhereAFileIsMalformed) {
         {"too short", "ABDT", "byte 4: the file is 4 bytes, too short"},
         {"no tag", "hello world", "byte 0: no \"ABD\" tag"},
         {"unknown form", "ABDX\r\n\r\n", "byte 3: unknown form \"X\""},
+        {"unknown form that is a control byte", "ABD\x1b[2J\r\n", "byte 3: unknown form \"\\x1b\""},
+        {"a number with escapes", "ABDT\r\nd\r\nf\r\ns\r\nh\r\n\x1b]0;x\x07\r\n0\r\n-\r\n",
+         "line 6: compositeType \"\\x1b]0;x\\x07\" is not a 32-bit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -225,6 +230,13 @@ TEST_F(Tool, InspectNamesWhereAFileIsMalformed) {
         EXPECT_EQ(r.err.rfind(p.string() + ": ", 0), 0u) << r.err;  // names the file
         EXPECT_NE(r.err.find(c.what), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    }
+    // Only regular files are read: a device or a folder is refused, not read without end.
+    for (std::string path : {std::string("/dev/zero"), dir.string()}) {
+        Outcome r = Exec("inspect " + path);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, path + ": not a regular file\n");
     }
 }
 
@@ -244,17 +256,127 @@ TEST_F(Tool, PackRefusesBrokenSources) {
          {{"a/bundle.json", R"({"shortName": "x"})"}, {"a/t.txt", "t"}, {"b/bundle.json", R"({"shortName": "X"})"},
           {"b/t.txt", "t"}},
          "a second bundle with the short name \"x\""},
+        {"template nested too deep",
+         {{"a/bundle.json", R"({"shortName": "a"})"},
+          {"a/t.template.json", R"({"templates": [{"name": "T", "position": )" + std::string(200000, '[') +
+                                    std::string(200000, ']') + "}]}"}},
+         "t.template.json: line 1, column 167: arrays and objects nested deeper than 128 levels"},
+        {"two templates in one file",
+         {{"a/bundle.json", R"({"shortName": "a"})"},
+          {"a/t.template.json", R"({"templates": [{"name": "T"}, {"name": "U"}]})"}},
+         "t.template.json: expected \"templates\" to hold exactly one named template"},
+        {"a template that includes files",
+         {{"a/bundle.json", R"({"shortName": "a"})"},
+          {"a/t.template.json", R"({"include": ["/etc/passwd"], "templates": [{"name": "T"}]})"}},
+         "t.template.json: key \"include\" is not allowed in a bundle template"},
+        {"a vertex beyond float",
+         {{"a/bundle.json", R"({"shortName": "a"})"}, {"a/m.mesh.json", R"({"vertices": [[1e39, 0, 0]]})"}},
+         "m.mesh.json: vertices: 1e+39 is outside the range of a float"},
+        {"a manifest that is a pipe", {{"a/t.txt", "t"}}, "bundle.json: not a regular file"},
     };
+    // What an earlier pack wrote to the same place stays whole.
+    ASSERT_EQ(Exec("pack " + kSample.string() + " " + (dir / "out").string() + " --key 1").code, 0);
+    const fs::path depAll = dir / "out" / "assets" / "AssetBundles" / "dep.all";
+    const std::string earlier = ReadText(depAll);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         fs::remove_all(dir / "src");
         for (auto& [name, text] : c.files) Write("src/" + name, text);
+        if (!fs::exists(dir / "src" / "a" / "bundle.json")) {
+            ASSERT_EQ(::mkfifo((dir / "src/a/bundle.json").c_str(), 0600), 0);
+        }
         Outcome r = Exec("pack " + (dir / "src").string() + " " + (dir / "out").string() + " --key 1");
         EXPECT_EQ(r.code, 1);
         EXPECT_NE(r.err.find(c.what), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        EXPECT_FALSE(fs::exists(dir / "out" / "assets" / "AssetBundles" / "dep.all"));
+        EXPECT_EQ(ReadText(depAll), earlier);
     }
     for (const char* args : {"", "pack onlyone", "pack a b --key 256", "pack a b --form xml", "frobnicate"})
         EXPECT_EQ(Exec(args).code, 2) << args;
+}
+
+// Packages that the game cannot use: each failed path is reported, with the reason on
+// stderr, and the command exits 1.
+TEST_F(Tool, LoadNamesWhatFailed) {
+    const std::string store = "assets/AssetBundles/";
+    const std::string ring = AssetBundleManager::BundleFileName("bundles/ring");
+    const std::string shared = AssetBundleManager::BundleFileName("bundles/shared");
+    auto scrambled = [](std::vector<uint8_t> b, uint8_t key) {
+        for (uint8_t& x : b) x ^= key;
+        return b;
+    };
+    // A bundle whose own checksum holds, with a template far deeper than content may be.
+    std::string deep = R"({"templates": [{"name": "T", "position": )" + std::string(100000, '[') +
+                       std::string(100000, ']') + "}]}";
+    std::vector<uint8_t> deepBundle = BundleFile::Write({{BundleAssetKind::Template, "deep", Bytes(deep)}});
+    struct Case {
+        const char* label;
+        std::function<void(const fs::path& pkg)> spoil;
+        std::string paths;
+        std::string stderrPart;
+    } cases[] = {
+        {"no dependency file", [&](const fs::path& p) { fs::remove(p / store / "dep.all"); }, "bundles/ring",
+         "jar:file://" + (dir / "pkg").string() + "!/assets/AssetBundles/dep.all not exist!"},
+        {"a malformed dependency file", [&](const fs::path&) { Write("pkg/" + store + "dep.all", "ABDT\r\nd\r\n"); },
+         "bundles/ring", "dep.all: line 3: the file ends inside the record of line 2: no fullName"},
+        {"a dependency file that is a folder",
+         [&](const fs::path& p) {
+             fs::remove(p / store / "dep.all");
+             fs::create_directory(p / store / "dep.all");
+         },
+         "bundles/ring", "no file \"assets/AssetBundles/dep.all\""},
+        {"an unknown path", [](const fs::path&) {}, "bundles/none", "no bundle for \"bundles/none\" in the dependency index"},
+        {"a missing bundle file", [&](const fs::path& p) { fs::remove(p / store / ring); }, "bundles/ring",
+         "_loadAssetBundleWww error:jar:file://" + (dir / "pkg").string() + "!/assets/AssetBundles/" + ring},
+        {"a bundle stored with another key",
+         [&](const fs::path& p) {
+             std::vector<uint8_t> b = scrambled(Bytes(ReadText(p / store / ring)), 167 ^ 3);
+             Write("pkg/" + store + ring, std::string(b.begin(), b.end()));
+         },
+         "bundles/ring", "not a bundle file (no \"RFBN\" tag; stored with another key?)"},
+        {"a damaged bundle",
+         [&](const fs::path& p) {
+             std::string b = ReadText(p / store / ring);
+             b[b.size() - 3] ^= 0x40;
+             Write("pkg/" + store + ring, b);
+         },
+         "bundles/ring", "checksum mismatch: the bundle is damaged"},
+        {"another bundle than was packed",
+         [&](const fs::path&) {
+             std::vector<uint8_t> other = scrambled(bt::TextBundle("swapped"), 167);
+             Write("pkg/" + store + shared, std::string(other.begin(), other.end()));
+         },
+         "bundles/shared", "bundle " + shared + ": the content hash " + bt::HashOf(bt::TextBundle("swapped")) + " is not the"},
+        {"a template whose assets did not load", [&](const fs::path& p) { fs::remove(p / store / shared); },
+         "bundles/ring", "> assets \"sample_ring_material\": texture: no texture named \"ink\""},
+        {"a template nested too deep",
+         [&](const fs::path& p) {
+             std::vector<uint8_t> b = scrambled(deepBundle, 167);
+             Write("pkg/" + store + ring, std::string(b.begin(), b.end()));
+             // The index says this is the bundle: the failure is the template's own.
+             std::string dep = ReadText(p / store / "dep.all");
+             std::string packed = bt::HashOf(scrambled(Bytes(ReadText(dir / "good" / store / ring)), 167));
+             dep.replace(dep.find(packed), packed.size(), bt::HashOf(deepBundle));
+             Write("pkg/" + store + "dep.all", dep);
+         },
+         "bundles/ring", "line 1, column 167: arrays and objects nested deeper than 128 levels"},
+    };
+    ASSERT_EQ(Exec("pack " + kSample.string() + " " + (dir / "good").string()).code, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(dir / "pkg");
+        fs::copy(dir / "good", dir / "pkg", fs::copy_options::recursive);
+        c.spoil(dir / "pkg");
+        Outcome r = Exec("load " + (dir / "pkg").string() + " " + c.paths);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.stderrPart), std::string::npos) << r.err;
+        // Once the index is read, the requester hears of the failure: no bundle, or no asset.
+        if (r.out.empty()) continue;
+        std::vector<Json> handled;
+        for (const Json& j : r.Lines())
+            if (j["event"] == "handler") handled.push_back(j);
+        ASSERT_EQ(handled.size(), 1u) << r.out;
+        EXPECT_EQ(handled[0]["path"], c.paths);
+        EXPECT_TRUE(handled[0]["loaded"] == false || handled[0]["mainObject"].is_null()) << handled[0].dump();
+    }
 }

@@ -147,6 +147,7 @@ TEST(AutoplayTest, StartsOnlyOnASceneThatCanBePlayed) {
     fs::path dir = fs::temp_directory_path() / ("ringfall_autoplay_empty_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "content");
+    std::ofstream(dir / "content" / "scene.json") << R"({"objects": [{"name": "Nothing"}]})";  // a scene, not the game
     app::Options o;
     o.headless = true;
     o.autoplay = true;

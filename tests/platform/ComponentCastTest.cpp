@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/ComponentCast.h"
+#include "platform/Scene.h"
 #include "platform/Physics.h"
 
 using namespace rf;

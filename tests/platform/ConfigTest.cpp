@@ -48,6 +48,8 @@ TEST_F(ConfigTest, ABadFileIsAnErrorNamingTheKeyAndKeepsNothing) {
         {R"({"store_page": 5})", "store_page: expected a text value"},
         {R"J({"social_page": "javascript:alert(1)"})J", "social_page: not a web address"},
         {R"({"store_page": "https://a.io/", "remote_settings_url": "ftp://a.io/s.json"})", "remote_settings_url: not a web address"},
+        {R"({"store_page": 1e3080})", "malformed JSON: number overflow parsing \"1e3080\""},
+        {R"({"\u001b[2J": ""})", "unknown setting \"\\x1b[2J\""},
     };
     for (const auto& c : cases) {
         Config::Set(Config::kStorePage, "https://before.io/");
@@ -61,5 +63,14 @@ TEST_F(ConfigTest, ABadFileIsAnErrorNamingTheKeyAndKeepsNothing) {
             EXPECT_NE(msg.find(c.error), std::string::npos) << msg;
         }
         EXPECT_EQ(Config::Get(Config::kStorePage), "") << "nothing kept from " << c.text;
+    }
+    Write("{\"store_page\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
+    try {
+        Config::Load(file.string());
+        ADD_FAILURE() << "no error for a deep file";
+    } catch (const Content::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("line 1, column 143: arrays and objects nested deeper than 128"),
+                  std::string::npos)
+            << e.what();
     }
 }

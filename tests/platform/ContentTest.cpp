@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "platform/Content.h"
 #include "platform/Registry.h"
@@ -136,5 +140,195 @@ TEST_F(ContentTest, ErrorsNameTheFileTheEntryAndTheRuleAndLeaveNothing) {
         EXPECT_TRUE(scene.roots().empty() || scene.roots().back()->IsDestroyed());
         EXPECT_FALSE(Assets::FindAny("m"));
         (void)ok;
+    }
+}
+
+namespace {
+
+// Text nesting "children" n objects deep under key ("objects" or "templates").
+std::string NestedChildren(const char* key, int n) {
+    std::string s = std::string("{\"") + key + "\": [";
+    for (int i = 0; i < n; ++i) s += "{\"name\": \"o\", \"children\": [";
+    s += "{\"name\": \"leaf\"}";
+    for (int i = 0; i < n; ++i) s += "]}";
+    return s + "]}";
+}
+
+// A live object whose Widget field takes value (JSON text).
+std::string WidgetWith(const std::string& field, const std::string& value) {
+    return R"({"objects": [{"name": "A", "components": [{"type": "Widget", ")" + field + "\": " + value + "}]}]}";
+}
+
+// Templates T0..T(levels-1): T0 has `width` plain children, each later one `width` copies of
+// the one before; an object copies the last.
+std::string CopyPyramid(int levels, int width) {
+    std::string s = R"({"templates": [)";
+    for (int t = 0; t < levels; ++t) {
+        s += std::string(t ? ", " : "") + "{\"name\": \"T" + std::to_string(t) + "\", \"children\": [";
+        for (int c = 0; c < width; ++c) {
+            s += c ? ", " : "";
+            s += t ? "{\"name\": \"c\", \"template\": \"T" + std::to_string(t - 1) + "\"}" : "{\"name\": \"c\"}";
+        }
+        s += "]}";
+    }
+    return s + R"(], "objects": [{"name": "X", "template": "T)" + std::to_string(levels - 1) + "\"}]}";
+}
+
+struct ContentFiles : ContentTest {
+    std::filesystem::path dir;
+    void SetUp() override {
+        ContentTest::SetUp();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "ringfall-content-XXXXXX").string();
+        dir = mkdtemp(tmpl.data());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        ContentTest::TearDown();
+    }
+    std::string Put(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return (dir / name).string();
+    }
+    // The message of the load of path, or "" when it loads.
+    std::string LoadError(const std::string& path) {
+        try {
+            Content::LoadScene(scene, path);
+        } catch (const Content::Error& e) {
+            return e.what();
+        }
+        return "";
+    }
+};
+
+std::string TextError(Scene& scene, const std::string& text) {
+    try {
+        Content::LoadSceneText(scene, text, "limits.json");
+    } catch (const Content::Error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+// Each of these made the loader overflow its stack or build far more than any content needs.
+TEST_F(ContentTest, NestingBeyondTheLimitsIsAnErrorNotAStackOverflow) {
+    std::string deepArray(300000, '[');
+    deepArray += std::string(300000, ']');
+    std::string chain = R"({"templates": [{"name": "T0"})";
+    for (int i = 1; i < 70; ++i)
+        chain += ", {\"name\": \"T" + std::to_string(i) + "\", \"children\": [{\"name\": \"c\", \"template\": \"T" +
+                 std::to_string(i - 1) + "\"}]}";
+    chain += "]}";
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"live objects 100,000 deep", NestedChildren("objects", 100000),
+         "limits.json: line 1, column 1715: arrays and objects nested deeper than 128 levels"},
+        {"templates 100,000 deep", NestedChildren("templates", 100000), "arrays and objects nested deeper than 128"},
+        {"a field 300,000 arrays deep", WidgetWith("offset", deepArray), "nested deeper than 128 levels"},
+        {"template copies 70 objects deep", chain, "limits.json > templates \"T64\" / c: objects nested deeper than 64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string msg = TextError(scene, c.text);
+        EXPECT_NE(msg.find(c.message), std::string::npos) << msg.substr(0, 300);
+        EXPECT_LT(msg.size(), 1000u);
+        EXPECT_EQ(scene.FindTemplate("T0"), nullptr) << "nothing stays loaded";
+    }
+}
+
+TEST_F(ContentFiles, CountsAndSizesHaveUpperBounds) {
+    std::string records = "[";
+    for (int i = 0; i <= 10000; ++i) records += i ? ", {}" : "{}";
+    records += "]";
+    std::string padded = std::string(R"({"objects": [{"name": "big"}]})") + std::string(5 << 20, ' ');
+    std::string many = Put("inc0.json", "{}");
+    for (int i = 1; i <= 70; ++i)
+        many = Put("inc" + std::to_string(i) + ".json", "{\"include\": [\"inc" + std::to_string(i - 1) + ".json\"]}");
+    std::filesystem::create_directory(dir / "folder.json");
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    struct Case {
+        const char* label;
+        std::function<std::string()> load;
+        std::string message;
+    } cases[] = {
+        {"a list field of 10,001 entries", [&] { return TextError(scene, WidgetWith("records", records)); },
+         "components[0] Widget > records: a list of 10001 entries (at most 10000)"},
+        {"template copies making 20,000 objects", [&] { return TextError(scene, CopyPyramid(4, 12)); },
+         "more than 10000 scene objects"},
+        {"a file over 4 MiB", [&] { return LoadError(Put("big.json", padded)); }, "big.json: larger than the limit of 4 MiB"},
+        {"text over 4 MiB", [&] { return TextError(scene, padded); }, "limits.json: larger than the limit of 4 MiB"},
+        {"an include that is a device",
+         [&] { return LoadError(Put("dev.json", R"({"include": ["/dev/zero"]})")); }, "/dev/zero: not a regular file"},
+        {"an include that is a pipe", [&] { return LoadError(Put("fifo.json", R"({"include": ["pipe.json"]})")); },
+         "pipe.json: not a regular file"},
+        {"an include that is a folder", [&] { return LoadError(Put("dir.json", R"({"include": ["folder.json"]})")); },
+         "folder.json: not a regular file"},
+        {"71 files in one load", [&] { return LoadError(many); }, "more than 64 files in one load"},
+        {"a sound file that is a device",
+         [&] { return LoadError(Put("snd.json", R"({"assets": [{"type": "AudioClip", "name": "s", "file": "/dev/zero"}]})")); },
+         "snd.json > assets \"s\": /dev/zero: not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string msg = c.load();
+        EXPECT_NE(msg.find(c.message), std::string::npos) << msg.substr(0, 300);
+        EXPECT_TRUE(scene.roots().empty() || scene.roots().back()->IsDestroyed());
+    }
+}
+
+TEST_F(ContentTest, NumbersOutsideTheirTypeAreErrors) {
+    struct Case {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {WidgetWith("speed", "1e308"), "Widget > speed: 1e+308 is outside the range of a float"},
+        {WidgetWith("speed", "-1e39"), "Widget > speed: -1e+39 is outside the range of a float"},
+        {WidgetWith("offset", "[0, 1e300, 0]"), "Widget > offset: 1e+300 is outside the range of a float"},
+        {WidgetWith("records", R"([{"count": 10000000000}])"),
+         "records[0].count: 10000000000 is outside the range of an int"},
+        {WidgetWith("records", R"([{"count": -2147483649}])"), "records[0].count: -2147483649 is outside"},
+        {R"({"objects": [{"name": "A", "layer": 4294967296}]})", "objects \"A\" > layer: expected a layer number 0..31"},
+        {R"({"objects": [{"name": "A", "position": [0, -1e200, 0]}]})", "position: -1e+200 is outside"},
+        {WidgetWith("speed", "NaN"), "limits.json: malformed JSON: line 1, column 71: syntax error while parsing value - invalid literal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string msg = TextError(scene, c.text);
+        EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
+    }
+    EXPECT_EQ(TextError(scene, WidgetWith("speed", "3.4e38")), "") << "the largest floats still load";
+}
+
+TEST_F(ContentTest, MessagesQuoteShortEscapedExcerpts) {
+    std::string longName(1 << 20, 'n');
+    std::string escape = "\x1b[2J\x1b]0;owned\x07";
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"a 1 MB name", R"({"objects": [{"name": ")" + longName + R"(", "layer": -1}]})",
+         "objects \"nnnnnnnn"},
+        {"a 1 MB string left open", R"({"objects": [{"name": ")" + longName,
+         "malformed JSON: line 1, column 1048600: syntax error while parsing value - invalid string: missing closing "
+         "quote; last read: \"\\\"nnnn"},
+        {"escapes in a key", R"({"objects": [{"name": "A", ")" + std::string("\\u001b[31mred") + R"(": 1}]})",
+         "objects \"A\" > \"\\x1b[31mred\": unknown key"},
+        {"escapes in a name", R"({"objects": [{"name": "A\u001b]0;t\u0007", "template": "none"}]})",
+         "objects \"A\\x1b]0;t\\x07\" > template: no template named \"none\""},
+        {"escapes in raw text", "{\"objects\": [" + escape + "]}", "malformed JSON: line 1, column 14"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string msg = TextError(scene, c.text);
+        EXPECT_NE(msg.find(c.message), std::string::npos) << msg.substr(0, 400);
+        EXPECT_LT(msg.size(), 400u) << msg.substr(0, 400);
+        EXPECT_EQ(std::find_if(msg.begin(), msg.end(), [](unsigned char ch) { return ch < 0x20 || ch == 0x7f; }),
+                  msg.end());
     }
 }

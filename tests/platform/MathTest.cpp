@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "platform/Math.h"
 
 using namespace rf;
@@ -147,6 +150,28 @@ TEST(MathTest, NormalizeTurnsVectorsShorterThanTheThresholdToZero) {
         SCOPED_TRACE(::testing::Message() << "input " << c.in.x << " " << c.in.y << " " << c.in.z);
         ExpectNear(Normalize(c.in), c.out, 1e-6f);
     }
+}
+
+// A quaternion comes out of NormalizeQ as each component divided by its length, bit for bit
+// (a unit one unchanged); one of no length is the identity.
+TEST(MathTest, NormalizeQDividesByTheLength) {
+    const Quat cases[] = {
+        {0, 0, 0, 1},
+        NormalizeQ({0.1f, 0.2f, 0.3f, 0.9f}),
+        {0.5f, 0.5f, 0.5f, 0.5f},
+        {0.1f, 0.2f, 0.3f, 0.9f},
+        {0, 0, 3, 4},
+        {-0.0f, 1e-3f, 0, -2},
+        {0, 0, 0.6f, 0.8001f},  // nearly a unit one
+    };
+    for (const Quat& q : cases) {
+        float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        Quat want{q.x / len, q.y / len, q.z / len, q.w / len};
+        Quat got = NormalizeQ(q);
+        SCOPED_TRACE(::testing::Message() << "input " << q.x << " " << q.y << " " << q.z << " " << q.w);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << got.x << " " << got.y << " " << got.z << " " << got.w;
+    }
+    EXPECT_EQ(NormalizeQ({0, 0, 0, 0}), Quat::identity());
 }
 
 TEST(MathTest, ColourLerpClampsItsFactor) {

@@ -1,5 +1,5 @@
 // Hull shapes of removed colliders are made use of again only for colliders with the very
-// same points at the same scale.
+// same points, at the scale of the new collider.
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
@@ -8,7 +8,18 @@
 
 using namespace rf;
 
-TEST(PhysicsHullPool, KeptShapesGoToCollidersWithTheSamePointsAndScale) {
+namespace {
+
+// The shape's bounds at the origin.
+std::pair<btVector3, btVector3> ShapeBounds(const btCollisionShape& s) {
+    btVector3 lo, hi;
+    s.getAabb(btTransform::getIdentity(), lo, hi);
+    return {lo, hi};
+}
+
+}  // namespace
+
+TEST(PhysicsHullPool, KeptShapesGoToCollidersWithTheSamePointsAtTheirScale) {
     ConvexCollider original;
     original.points = physics_test::BoxPoints({1, 2, 3});
     ConvexCollider copy = original;  // shares the points, as template copies do
@@ -20,19 +31,25 @@ TEST(PhysicsHullPool, KeptShapesGoToCollidersWithTheSamePointsAndScale) {
     ColliderShape made = MakeColliderShape(original, scale);
     ASSERT_TRUE(made.shape);
     const btCollisionShape* shape = made.shape.get();
-    pool.Give(std::move(made), scale);
+    pool.Give(std::move(made));
     EXPECT_EQ(pool.size(), 1u);
 
     EXPECT_FALSE(pool.Take(lookalike, scale).shape) << "other points";
-    EXPECT_FALSE(pool.Take(copy, {2, 1, 1}).shape) << "another scale";
     SphereCollider sphere;
     EXPECT_FALSE(pool.Take(sphere, scale).shape) << "not a hull";
-    ColliderShape again = pool.Take(copy, {-1, 1, 1});  // a mirrored object has the same size
-    EXPECT_EQ(again.shape.get(), shape);
+    // Resized to the new scale (a mirrored object has the size of its absolute scale): the
+    // shape a new collider would get, to the bit.
+    const Vec3 other{-2, 0.5f, 1.25f};
+    ColliderShape again = pool.Take(copy, other);
+    ASSERT_EQ(again.shape.get(), shape);
     EXPECT_EQ(pool.size(), 0u);
+    ColliderShape fresh = MakeColliderShape(copy, other);
+    EXPECT_EQ(ShapeBounds(*again.shape), ShapeBounds(*fresh.shape));
+    EXPECT_EQ(again.shape->getLocalScaling(), fresh.shape->getLocalScaling());
+    EXPECT_FLOAT_EQ(ColliderVolume(copy, again, other), ColliderVolume(copy, fresh, other));
     EXPECT_FALSE(pool.Take(copy, scale).shape) << "each kept shape is handed out once";
 
-    pool.Give(MakeColliderShape(sphere, scale), scale);
+    pool.Give(MakeColliderShape(sphere, scale));
     EXPECT_EQ(pool.size(), 0u) << "only hulls are kept";
 }
 
@@ -40,25 +57,28 @@ namespace {
 using PhysicsHullPoolScene = physics_test::PhysicsFixture;
 }  // namespace
 
-// A collider that moves to another body and scale gives up the shape it had; that shape goes
-// only to a collider at the scale it was made for.
-TEST_F(PhysicsHullPoolScene, AShapeGivenUpKeepsTheScaleItWasMadeFor) {
+// A collider that moves to another body and scale gives up the shape it had and takes one at
+// its new size; a collider of yet another scale that takes a given-up shape has its own size.
+TEST_F(PhysicsHullPoolScene, AShapeGivenUpTakesTheScaleOfItsNewCollider) {
     SceneObject* a = Block("a", {0, 0, 0}, {1, 1, 1}, false, Shape::Hull);
+    SceneObject* b = Block("b", {0, 0, 30}, {1, 1, 1}, false, Shape::Hull);
+    b->Get<ConvexCollider>()->points = a->Get<ConvexCollider>()->points;
     Step();
     SceneObject* big = scene.CreateObject("big");
     big->SetPosition({10, 0, 0});
     big->SetLocalScale({2, 2, 2});
     big->Add<RigidBody>()->isKinematic = true;
     a->SetParent(big, false);  // twice the size now, carried by big's body
+    scene.DestroyImmediate(b);  // its shape, made at scale 1, is kept
     Step();
     SceneObject* twin = scene.CreateObject("twin");
     twin->SetPosition({20, 0, 0});
-    twin->SetLocalScale({2, 2, 2});
+    twin->SetLocalScale({3, 3, 3});
     twin->Add<ConvexCollider>()->points = a->Get<ConvexCollider>()->points;
     Step();
-    for (float x : {10.0f, 20.0f}) {
+    for (auto [x, top] : {std::pair(10.0f, 1.0f), std::pair(20.0f, 1.5f)}) {
         RaycastHit hit;
         ASSERT_TRUE(physics()->Raycast({x, 5, 0}, {0, -1, 0}, 10, hit)) << x;
-        EXPECT_NEAR(hit.distance, 4, 1e-3f) << "the top of a unit hull at scale 2, x = " << x;
+        EXPECT_NEAR(hit.distance, 5 - top, 1e-3f) << "the top of a unit hull, x = " << x;
     }
 }

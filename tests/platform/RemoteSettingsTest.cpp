@@ -191,6 +191,19 @@ TEST_F(RemoteSettingsTest, FailedAnswersLeaveTheValuesInForce) {
     EXPECT_EQ(RS::GetString("url_instargam", ""), "https://b.io/");
 }
 
+TEST_F(RemoteSettingsTest, ACacheNestedBeyondTheLimitIsIgnoredNotWrittenOutAgain) {
+    std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    ASSERT_TRUE(Resources::WriteTextFile(cache, R"({"url": ")" + url + R"(", "values": )" + deep + "}"));
+    std::vector<std::string> warnings;
+    int sub = Log::Subscribe([&](Log::Level, const std::string& m) { warnings.push_back(m); });
+    Start(url);
+    Log::Unsubscribe(sub);
+    EXPECT_EQ(RS::GetInt("ad_banner_show_level", 10), 10);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("ignoring the cache " + cache + ": line 1, column"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("nested deeper than 128 levels"), std::string::npos) << warnings[0];
+}
+
 TEST_F(RemoteSettingsTest, NoAddressNoFetchAndAnotherServersCacheIsNotUsed) {
     Start(url);
     Answer(200, R"({"ad_banner_show_level": 5})");

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/Log.h"
 #include "platform/Resources.h"
 
 using namespace rf;
@@ -85,4 +87,54 @@ TEST_F(ResourcesTest, WriteTextFileCreatesFoldersAndReplacesWhole) {
     EXPECT_EQ(Resources::ReadTextFile((dir / "plain").string()), "x");
     EXPECT_EQ(Resources::ReadTextFile((dir / "nothing").string()), std::nullopt);
     EXPECT_EQ(Resources::ReadTextFile(dir.string()), std::nullopt);
+}
+
+TEST_F(ResourcesTest, ReadFileTakesRegularFilesUnderTheLimitOnly) {
+    Put("small", "12345");
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(Resources::ReadFile((dir / "small").string(), 5), "12345");
+    struct Case {
+        std::string path;
+        size_t limit;
+        std::string message;
+    } cases[] = {
+        {(dir / "small").string(), 4, "small: larger than the limit of 4 bytes"},
+        {(dir / "missing").string(), 100, "missing: no such file"},
+        {(dir / "folder").string(), 100, "folder: not a regular file"},
+        {(dir / "pipe").string(), 100, "pipe: not a regular file"},  // and the open does not wait
+        {"/dev/zero", 100, "/dev/zero: not a regular file"},
+        {(dir / "bad\x1b[2Jname").string(), 100, "bad\\x1b[2Jname: no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            Resources::ReadFile(c.path, c.limit);
+            ADD_FAILURE() << "read";
+        } catch (const Resources::FileError& e) {
+            std::string msg = e.what();
+            EXPECT_EQ(msg.size() - msg.rfind(c.message), c.message.size()) << msg;
+        }
+    }
+    EXPECT_EQ(Resources::ReadTextFile((dir / "pipe").string()), std::nullopt);
+    EXPECT_EQ(Resources::SizeText(size_t{4} << 20), "4 MiB");
+    EXPECT_EQ(Resources::SizeText(1536), "1536 bytes");
+}
+
+TEST_F(ResourcesTest, AResourceThatCannotBeReadIsLoggedNotRead) {
+    Resources::SetContentDir(dir.string());
+    std::vector<std::string> errors;
+    int sub = Log::Subscribe([&](Log::Level l, const std::string& m) {
+        if (l == Log::Level::Error) errors.push_back(m);
+    });
+    Put("big.json", std::string(Resources::kMaxTextFileBytes + 1, ' '));
+    Put("big.txt", "not read in place of the json file");
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    EXPECT_EQ(Resources::LoadText("big"), std::nullopt);
+    EXPECT_EQ(Resources::LoadText("pipe"), std::nullopt);
+    Log::Unsubscribe(sub);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("resource \"big\": "), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("big.json: larger than the limit of 4 MiB"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("pipe.json: not a regular file"), std::string::npos) << errors[1];
 }

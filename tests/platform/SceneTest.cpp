@@ -97,6 +97,77 @@ TEST_F(SceneTest, ReferencesReadNullAfterDestroy) {
     EXPECT_FALSE(r);
 }
 
+// Destroys come due by their delay, and those due in the same frame go in the order of the
+// calls; one whose object is already gone is dropped.
+TEST_F(SceneTest, DelayedDestroysDueTogetherGoInTheOrderOfTheCalls) {
+    auto make = [&](const char* tag) {
+        SceneObject* o = scene.CreateObject(tag);
+        o->Add<Probe>()->tag = tag;
+        return o;
+    };
+    SceneObject* late = make("late");
+    SceneObject* soon = make("soon");
+    SceneObject* gone = make("gone");
+    SceneObject* now = make("now");
+    SceneObject* last = make("last");
+    scene.Destroy(late, 0.3f);
+    scene.Destroy(soon, 0.1f);
+    scene.Destroy(gone, 0.1f);
+    scene.Destroy(now);
+    scene.Destroy(last, 1.0f);
+    scene.DestroyImmediate(gone);
+    scene.Destroy(soon, 0.2f);  // a second call for an object already waiting changes nothing
+    auto destroyed = [&] {
+        std::vector<std::string> out;
+        for (const std::string& e : events)
+            if (e.ends_with(":destroy")) out.push_back(e.substr(0, e.find(':')));
+        events.clear();
+        return out;
+    };
+    EXPECT_EQ(destroyed(), (std::vector<std::string>{"gone"}));
+    scene.Frame(0.05f, 0.05f);
+    EXPECT_EQ(destroyed(), (std::vector<std::string>{"now"}));
+    scene.Frame(0.5f, 0.5f);  // late and soon come due together: late was asked for first
+    EXPECT_EQ(destroyed(), (std::vector<std::string>{"late", "soon"}));
+    scene.Frame(0.4f, 0.4f);
+    EXPECT_EQ(destroyed(), (std::vector<std::string>{}));
+    scene.Frame(0.1f, 0.1f);
+    EXPECT_EQ(destroyed(), (std::vector<std::string>{"last"}));
+}
+
+// Removed components leave holes in the frame's lists, filled up now and then: whatever the
+// order of removals, every remaining component keeps running in creation order.
+TEST_F(SceneTest, ComponentsKeepTheirOrderThroughRemovals) {
+    std::vector<SceneObject*> objects;
+    for (int i = 0; i < 12; ++i) {
+        SceneObject* o = scene.CreateObject("o" + std::to_string(i));
+        o->Add<Probe>()->tag = std::to_string(i);
+        objects.push_back(o);
+    }
+    std::vector<int> alive(12);
+    for (int i = 0; i < 12; ++i) alive[i] = i;
+    for (int gone : {5, 0, 11, 6, 8, 7, 3}) {  // frames with one removal, and two (6 with 1, 7 with 2)
+        scene.Destroy(objects[gone]);
+        if (gone == 6 || gone == 7) scene.Destroy(objects[gone - 5]);
+        scene.Frame(0.02f, 0.02f);
+        std::erase(alive, gone);
+        if (gone == 6 || gone == 7) std::erase(alive, gone - 5);
+        events.clear();
+        scene.Frame(0.02f, 0.02f);
+        std::vector<std::string> want;
+        for (int i : alive) want.push_back(std::to_string(i) + ":fixed");
+        for (int i : alive) want.push_back(std::to_string(i) + ":update");
+        EXPECT_EQ(events, want) << "after removing " << gone;
+    }
+    SceneObject* added = scene.CreateObject("added");
+    added->Add<Probe>()->tag = "added";
+    scene.Frame(0.02f, 0.02f);
+    events.clear();
+    scene.Frame(0.02f, 0.02f);
+    EXPECT_EQ(events.back(), "added:update");
+    EXPECT_EQ(events.size(), 2 * (alive.size() + 1));
+}
+
 TEST_F(SceneTest, ReparentKeepsWorldPlacement) {
     SceneObject* a = scene.CreateObject("a");
     a->SetLocalPosition({1, 2, 3});

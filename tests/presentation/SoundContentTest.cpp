@@ -8,6 +8,8 @@
 
 #include "platform/Audio.h"
 #include "platform/Content.h"
+#include "platform/Services.h"
+#include "presentation/SoundSynth.h"
 #include "presentation/AudioController.h"
 #include "platform/headless/HeadlessAudio.h"
 
@@ -126,6 +128,26 @@ TEST(SoundContent, SevenSynthesisedSoundsLoadIntoTheBank) {
     std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() / 2), steps.end());
     int median = steps[steps.size() / 2];
     EXPECT_LE(std::abs(loop.front() - loop.back()), 4 * median);
+}
+
+TEST(SoundContent, OnDemandTheBanksLengthsAreKnownAndItsSamplesComeAsSynthesisedWhenAsked) {
+    Services run;
+    run.MakeCurrent();
+    Assets::SetOnDemand(true);
+    Scene scene;
+    scene.SetAudio(CreateHeadlessAudio());
+    Content::LoadScene(scene, std::string(RINGFALL_CONTENT_DIR) + "/sound.json");
+    scene.Frame(0.02f, 0.02f);
+    for (const std::string& name : SoundSynth::Names()) {
+        AudioSource* s = AudioController::Find(name);
+        ASSERT_NE(s, nullptr) << name;
+        ASSERT_NE(s->clip, nullptr) << name;
+        std::shared_ptr<AudioClip> made = SoundSynth::Make(name);
+        EXPECT_TRUE(s->clip->madeLater()) << name;
+        EXPECT_EQ(s->clip->length(), made->length()) << name;
+        EXPECT_EQ(s->clip->Samples(), made->samples) << name;
+        EXPECT_EQ(s->clip->length(), made->length()) << name;
+    }
 }
 
 TEST(SoundContent, AMissingFileStopsTheLoadNamingIt) {

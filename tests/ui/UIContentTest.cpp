@@ -8,12 +8,15 @@
 #include "flow/GameController.h"
 #include "platform/Content.h"
 #include "platform/Layout.h"
+#include "platform/Render.h"
+#include "platform/Services.h"
 #include "ui/UIController.h"
 #include "ui/UIFixture.h"
 #include "ui/UIGameFailView.h"
 #include "ui/UIGameWinView.h"
 #include "ui/UIMaskView.h"
 #include "ui/UISettingView.h"
+#include "ui/UISprites.h"
 #include "ui/UIStartMenuView.h"
 
 using namespace rf;
@@ -145,5 +148,28 @@ TEST(UIContentErrors, BadWidgetValuesNameTheObjectAndTheRule) {
             EXPECT_NE(msg.find("Bar"), std::string::npos) << msg;
             EXPECT_NE(msg.find(c.error), std::string::npos) << msg;
         }
+    }
+}
+
+TEST(UIContentTextures, OnDemandTheirSizeIsKnownAndTheirPixelsComeAsPaintedWhenAsked) {
+    Services run;
+    run.MakeCurrent();
+    Assets::SetOnDemand(true);
+    Scene scene;
+    Content::LoadSceneText(scene, R"({"assets": [
+        {"type": "Texture", "name": "Ring", "generator": "uiRing", "params": {"size": 32, "thickness": 0.4}},
+        {"type": "Texture", "name": "Star", "generator": "uiStar", "params": {"size": 24, "r": 1, "g": 0.5, "b": 0}}]})",
+                           "textures.json");
+    const std::pair<const char*, std::shared_ptr<Texture>> cases[] = {
+        {"Ring", MakeRingTexture(32, 0.4f)},
+        {"Star", MakeStarTexture(24, {1, 0.5f, 0, 1})},
+    };
+    for (const auto& [name, painted] : cases) {
+        auto t = Assets::Find<Texture>(name);
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_TRUE(t->pixels.empty()) << name;
+        EXPECT_EQ(t->width, painted->width) << name;
+        EXPECT_EQ(t->height, painted->height) << name;
+        EXPECT_EQ(t->Pixels(), painted->pixels) << name;
     }
 }

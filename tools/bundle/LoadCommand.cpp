@@ -108,9 +108,11 @@ int Load(const std::string& pkgPath, const std::vector<std::string>& paths) {
             if (!info) ++failed;
             Json j = {{"event", "handler"}, {"frame", scene.frameCount()}, {"path", p}, {"loaded", info != nullptr}};
             // Decodes the main asset, as a caller would (a template also pulls in what it uses).
+            // A bundle always has one; none means it could not be decoded (the log says why).
             if (info) {
                 std::shared_ptr<Asset> main = info->mainObject();
-                j["mainObject"] = main ? main->name : nullptr;
+                j["mainObject"] = main ? Json(main->name) : Json(nullptr);
+                if (!main) ++failed;
                 if (auto* t = dynamic_cast<SceneTemplate*>(main.get()); t && t->root())
                     j["template"] = t->objectName;
             }

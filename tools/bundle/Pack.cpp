@@ -15,9 +15,12 @@
 #include "bundles/RunTimeEncrypt.h"
 #include "platform/AssetDecoders.h"
 #include "platform/BundleFile.h"
+#include "platform/ContentBundle.h"
+#include "platform/Excerpt.h"
 #include "platform/Hash.h"
 #include "platform/Json.h"
 #include "platform/Package.h"
+#include "platform/Resources.h"
 #include "platform/zip/ZipPackage.h"
 
 namespace rf::tool {
@@ -29,10 +32,14 @@ namespace {
 constexpr const char* kManifest = "bundle.json";
 constexpr const char* kStoreDir = "assets/AssetBundles/";
 
-std::vector<uint8_t> ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw Failure(p.string() + ": cannot read the file");
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// A regular file of at most limit bytes (a bundle must fit one package read).
+std::vector<uint8_t> ReadAll(const fs::path& p, size_t limit = Package::kMaxFileSize) {
+    try {
+        std::string bytes = Resources::ReadFile(p.string(), limit);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    } catch (const Resources::FileError& e) {
+        throw Failure(e.what());
+    }
 }
 
 void WriteAll(const fs::path& p, const std::vector<uint8_t>& bytes) {
@@ -72,11 +79,7 @@ void CheckAsset(const fs::path& file, BundleAssetKind kind, const std::vector<ui
             case BundleAssetKind::Mesh: AssetDecoders::DecodeMesh(data); break;
             case BundleAssetKind::Texture: AssetDecoders::DecodeTexture(data); break;
             case BundleAssetKind::Sound: AssetDecoders::DecodeSound(data); break;
-            case BundleAssetKind::Template: {
-                Json j = Json::parse(data.begin(), data.end());
-                if (!j.is_object() || !j.contains("templates")) throw std::runtime_error("expected {\"templates\": [...]}");
-                break;
-            }
+            case BundleAssetKind::Template: ContentBundle::ParseTemplate(data); break;
             case BundleAssetKind::Text: break;
         }
     } catch (const std::exception& e) {
@@ -95,19 +98,19 @@ Folder ReadFolder(const fs::path& dir) {
     Folder f;
     f.dir = dir;
     fs::path manifestPath = dir / kManifest;
-    std::vector<uint8_t> text = ReadAll(manifestPath);
+    std::vector<uint8_t> text = ReadAll(manifestPath, Resources::kMaxTextFileBytes);
     Json m;
     try {
-        m = Json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw Failure(manifestPath.string() + ": malformed JSON: " + e.what());
+        m = ParseJson(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    } catch (const JsonError& e) {
+        throw Failure(manifestPath.string() + ": " + e.what());
     }
     auto fail = [&](const std::string& what) { throw Failure(manifestPath.string() + ": " + what); };
     if (!m.is_object()) fail("expected a JSON object");
     for (auto it = m.begin(); it != m.end(); ++it)
         if (it.key() != "shortName" && it.key() != "kind" && it.key() != "dependencies" && it.key() != "debugName" &&
             it.key() != "main")
-            fail("unknown key \"" + it.key() + "\"");
+            fail("unknown key " + Excerpt(it.key()));
     if (!m.contains("shortName") || !m["shortName"].is_string() || m["shortName"].get<std::string>().empty())
         fail("\"shortName\" must name the bundle");
     f.record.shortName = Lower(m["shortName"].get<std::string>());
@@ -124,7 +127,7 @@ Folder ReadFolder(const fs::path& dir) {
     bool known = false;
     for (auto& [n, t] : kinds)
         if (kind == n) f.record.compositeType = t, known = true;
-    if (!known) fail("\"kind\" must be Asset, Root, RootAsset or Standalone, not \"" + kind + "\"");
+    if (!known) fail("\"kind\" must be Asset, Root, RootAsset or Standalone, not " + Excerpt(kind));
     if (m.contains("dependencies")) {
         if (!m["dependencies"].is_array()) fail("\"dependencies\" must be a list of short names");
         for (const Json& d : m["dependencies"]) {
@@ -162,7 +165,7 @@ Folder ReadFolder(const fs::path& dir) {
         BundleFile::Source s{ks->kind, name.substr(0, name.size() - std::strlen(ks->suffix)), ReadAll(p)};
         CheckAsset(p, s.kind, s.data);
         for (const auto& other : sources)
-            if (other.name == s.name) throw Failure(p.string() + ": a second asset named \"" + s.name + "\"");
+            if (other.name == s.name) throw Failure(p.string() + ": a second asset named " + Excerpt(s.name));
         sources.push_back(std::move(s));
     }
     if (sources.empty()) throw Failure(dir.string() + ": the asset folder is empty");
@@ -171,6 +174,9 @@ Folder ReadFolder(const fs::path& dir) {
     } catch (const std::invalid_argument& e) {
         throw Failure(dir.string() + ": " + e.what());
     }
+    if (f.bundle.size() > Package::kMaxFileSize)
+        throw Failure(dir.string() + ": the bundle would be " + std::to_string(f.bundle.size()) +
+                      " bytes; the game reads files of at most " + Resources::SizeText(Package::kMaxFileSize));
     f.record.hash = Hash::ToHex(Hash::Sha1(f.bundle.data(), f.bundle.size()));
     return f;
 }
@@ -197,7 +203,7 @@ int Pack(const std::string& src, const std::string& out, bool binary, std::optio
         folders.push_back(ReadFolder(d));
         const AssetBundleData& r = folders.back().record;
         if (!fullByShort.emplace(r.shortName, r.fullName).second)
-            throw Failure(d.string() + ": a second bundle with the short name \"" + std::string(r.shortName) + "\"");
+            throw Failure(d.string() + ": a second bundle with the short name " + Excerpt(r.shortName));
     }
     std::map<std::string, std::vector<uint8_t>> files;
     std::vector<AssetBundleData> records;
@@ -205,7 +211,7 @@ int Pack(const std::string& src, const std::string& out, bool binary, std::optio
         for (const std::string& d : f.depShortNames) {
             auto it = fullByShort.find(d);
             if (it == fullByShort.end())
-                throw Failure((f.dir / kManifest).string() + ": dependency \"" + d + "\" is no bundle of " + src);
+                throw Failure((f.dir / kManifest).string() + ": dependency " + Excerpt(d) + " is no bundle of " + src);
             f.record.dependencies.emplace_back(it->second);
         }
         records.push_back(f.record);

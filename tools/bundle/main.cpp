@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "platform/Excerpt.h"
 #include "platform/Package.h"
 #include "platform/zip/ZipPackage.h"
 
@@ -41,20 +42,21 @@ int main(int argc, char** argv) {
                 if (args[i] == "--form" && i + 1 < args.size()) {
                     const std::string& f = args[++i];
                     if (f != "text" && f != "binary") {
-                        std::fprintf(stderr, "ringfall-bundle: --form must be text or binary, not \"%s\"\n", f.c_str());
+                        std::fprintf(stderr, "ringfall-bundle: --form must be text or binary, not %s\n",
+                                     rf::Excerpt(f).c_str());
                         return 2;
                     }
                     binary = f == "binary";
                 } else if (args[i] == "--key" && i + 1 < args.size()) {
                     int k = 0;
                     if (!ParseKey(args[++i], k)) {
-                        std::fprintf(stderr, "ringfall-bundle: --key must be a whole number 0..255, not \"%s\"\n",
-                                     args[i].c_str());
+                        std::fprintf(stderr, "ringfall-bundle: --key must be a whole number 0..255, not %s\n",
+                                     rf::Excerpt(args[i]).c_str());
                         return 2;
                     }
                     key = k;
                 } else if (args[i].rfind("--", 0) == 0) {
-                    std::fprintf(stderr, "ringfall-bundle: unknown option \"%s\"\n", args[i].c_str());
+                    std::fprintf(stderr, "ringfall-bundle: unknown option %s\n", rf::Excerpt(args[i]).c_str());
                     return 2;
                 } else {
                     pos.push_back(args[i]);
@@ -73,10 +75,10 @@ int main(int argc, char** argv) {
         }
         return Usage();
     } catch (const rf::tool::Failure& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        std::fprintf(stderr, "%s\n", rf::PrintableLine(e.what()).c_str());
         return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "ringfall-bundle: %s\n", e.what());
+        std::fprintf(stderr, "ringfall-bundle: %s\n", rf::PrintableLine(e.what()).c_str());
         return 1;
     }
 }

@@ -57,7 +57,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/ComponentCast.h"
+#include "platform/Scene.h"
 #include "platform/Log.h"
 #include "platform/bullet/ColliderShape.h"
 #include "platform/bullet/Convert.h"
@@ -209,7 +209,13 @@ btTransform BulletPhysics::Carrier::Transform() const {
 // ---------------------------------------------------------------- set-up
 
 BulletPhysics::BulletPhysics() {
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools hold 4096 contact manifolds and 4096 pair algorithms by default, about 4 MB
+    // written at start; the game meets a few solids at once. Past its pool Bullet allocates
+    // from the heap, so this is no limit.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -299,7 +305,7 @@ void BulletPhysics::RemoveCollider(Collider* c) {
     if (!r) return;
     if (r->carrier) RemoveMember(*r);
     if (r->dirty) std::erase(dirtyColliders_, r);
-    hullShapes_.Give(std::move(r->built), r->scale);
+    hullShapes_.Give(std::move(r->built));
     contacts_.Forget(c);
     c->handle.p = nullptr;
     size_t i = r->index;
@@ -490,7 +496,7 @@ void BulletPhysics::ResolveCollider(ColliderRec& c) {
     bool trigger = c.collider->isTrigger;
     if (c.carrier && (c.carrier != k || c.trigger != trigger || c.shapeDirty)) RemoveMember(c);
     c.trigger = trigger;
-    if (c.shapeDirty) hullShapes_.Give(std::exchange(c.built, {}), c.scale);
+    if (c.shapeDirty) hullShapes_.Give(std::exchange(c.built, {}));
     c.shapeDirty = false;
     if (!c.carrier) c.carrier = k;  // PlaceMember adds it
     PlaceMember(c);
@@ -573,12 +579,11 @@ void BulletPhysics::PlaceMember(ColliderRec& c) {
     bool member = c.child >= 0;
     if (!c.built.shape || Differs(scale, c.scale)) {
         bool resized = member && RescaleColliderShape(*c.collider, c.built, scale);
-        Vec3 madeFor = c.scale;
         c.scale = scale;
         if (!resized) {
             if (member) RemoveMember(c);
             c.carrier = &k;
-            hullShapes_.Give(std::exchange(c.built, {}), madeFor);
+            hullShapes_.Give(std::exchange(c.built, {}));
             c.built = hullShapes_.Take(*c.collider, scale);
             if (!c.built.shape) c.built = MakeColliderShape(*c.collider, scale);
             if (!c.built.shape)
@@ -860,14 +865,15 @@ struct BulletPhysics::FreeFlight {
 
 void BulletPhysics::FinishStep(float dt) {
     // Results are written in the parent's frame. The debris of a ring shares one parent, whose
-    // frame is worked out once (parents are written before their children); often it is the
-    // world's own.
+    // frame is worked out once (parents are written before their children, so a frame read
+    // here is final); often it is the world's own. Debris shares its drags too.
     const SceneObject* lastParent = nullptr;
     bool parentIsWorld = true;
     Mat4 parentInverse;
     Quat parentTurn;
     const FreeFlight flight(dt);
     const float capSquared = kMaxAngularVelocity * kMaxAngularVelocity;
+    float lastDrag = -1, keptSpeed = 1;
     float lastAngularDrag = -1, keptSpin = 1;
     for (Carrier* k : dynamics_) {
         btRigidBody* rb = k->rigid.get();
@@ -884,10 +890,16 @@ void BulletPhysics::FinishStep(float dt) {
             rb->setGravity(b->useGravity ? ToBt(gravity_) : btVector3(0, 0, 0));
             k->moving = k->userMove = k->clamped = false;
         }
-        if (b->drag > 0) rb->setLinearVelocity(rb->getLinearVelocity() / (1 + b->drag * dt));
+        if (b->drag > 0) {
+            if (b->drag != lastDrag) {
+                lastDrag = b->drag;
+                keptSpeed = 1 / (1 + lastDrag * dt);  // as Bullet divides a vector: by its inverse
+            }
+            rb->setLinearVelocity(rb->getLinearVelocity() * keptSpeed);
+        }
         btVector3 w = rb->getAngularVelocity();
         if (b->angularDrag > 0) {
-            if (b->angularDrag != lastAngularDrag) {  // the same for a whole ring's debris
+            if (b->angularDrag != lastAngularDrag) {
                 lastAngularDrag = b->angularDrag;
                 keptSpin = 1 / (1 + lastAngularDrag * dt);
             }
@@ -919,12 +931,15 @@ void BulletPhysics::FinishStep(float dt) {
         }
         Vec3 local = parentIsWorld ? p : parentInverse.MultiplyPoint3x4(p);
         Quat turn = parentIsWorld ? q : NormalizeQ(parentTurn * q);
-        if ((b->constraints & kFreezeRotation) != kFreezeRotation && !(turn == o->localRotation()))
-            o->SetLocalRotation(turn);
-        if (!(local == o->localPosition())) o->SetLocalPosition(local);
+        bool turned = (b->constraints & kFreezeRotation) != kFreezeRotation && !(turn == o->localRotation());
+        bool moved = !(local == o->localPosition());
+        if (turned && moved) o->SetLocalPlacement(local, turn);
+        else if (turned) o->SetLocalRotation(turn);
+        else if (moved) o->SetLocalPosition(local);
         if (!k->free) PlaceParts(*k);
+        // Its ancestors, if they move, are dynamic bodies written before it.
+        k->frameRev = ChainRevision(o, nullptr);
     }
-    for (Carrier* k : dynamics_) k->frameRev = ChainRevision(k->frame(), nullptr);
 }
 
 // ---------------------------------------------------------------- stepping

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/ComponentCast.h"
+#include "platform/Scene.h"
 #include "platform/bullet/Convert.h"
 
 namespace rf {

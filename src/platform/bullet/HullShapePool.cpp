@@ -1,20 +1,12 @@
 #include "platform/bullet/HullShapePool.h"
 
-#include <cmath>
-
-#include "platform/ComponentCast.h"
+#include "platform/Scene.h"
 
 namespace rf {
 
-namespace {
-Vec3 Abs(Vec3 v) {
-    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
-}
-}  // namespace
-
-HullShapePool::Bucket* HullShapePool::Find(const HullPoints& points, Vec3 scale) {
+HullShapePool::Bucket* HullShapePool::Find(const HullPoints& points) {
     for (Bucket& b : buckets_)
-        if (&b.points.get() == &points.get() && b.scale == scale) return &b;
+        if (&b.points.get() == &points.get()) return &b;
     return nullptr;
 }
 
@@ -22,21 +14,21 @@ ColliderShape HullShapePool::Take(const Collider& c, Vec3 scale) {
     ColliderShape out;
     auto* hull = ComponentCast<const ConvexCollider>(&c);
     if (!hull || hull->points.empty()) return out;
-    Bucket* b = Find(hull->points, Abs(scale));
+    Bucket* b = Find(hull->points);
     if (!b || b->shapes.empty()) return out;
     out.shape = std::move(b->shapes.back());
     b->shapes.pop_back();
     --size_;
     out.points = hull->points;
+    if (!RescaleColliderShape(c, out, scale)) out = {};  // a scale no shape can have
     return out;
 }
 
-void HullShapePool::Give(ColliderShape shape, Vec3 scale) {
+void HullShapePool::Give(ColliderShape shape) {
     if (!shape.shape || shape.points.empty() || size_ >= kMaxShapes) return;
     shape.shape->setUserPointer(nullptr);
-    Vec3 s = Abs(scale);
-    Bucket* b = Find(shape.points, s);
-    if (!b) b = &buckets_.emplace_back(Bucket{shape.points, s, {}});
+    Bucket* b = Find(shape.points);
+    if (!b) b = &buckets_.emplace_back(Bucket{shape.points, {}});
     b->shapes.push_back(std::move(shape.shape));
     ++size_;
 }

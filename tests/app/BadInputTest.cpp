@@ -1,0 +1,321 @@
+// The bad input table: the game's own content with one fault each, bad command lines and bad
+// input scripts, each run through the real program or runner. Every case must end with exit
+// status 2 and one line naming the file, the entry and the rule, and must leave the saved
+// progress as it was.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/Flags.h"
+#include "app/Runner.h"
+#include "platform/Json.h"
+#include "platform/Prefs.h"
+#include "platform/sqlite/SqlitePrefStore.h"
+
+using namespace rf;
+using namespace rf::app;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kContent = RINGFALL_CONTENT_DIR;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// Children nested n deep, as one object's tree.
+std::string DeepObjects(int n) {
+    std::string open, close;
+    for (int i = 0; i < n; ++i) open += R"({"name": "o", "children": [)", close += "]}";
+    return R"({"objects": [)" + open + close + "]}";
+}
+
+struct BadInput : ::testing::Test {
+    fs::path dir, content, data;
+
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "ringfall-badinput-XXXXXX").string();
+        dir = mkdtemp(tmpl.data());
+        content = dir / "content";
+        data = dir / "data";
+        FreshContent();
+        // Saved progress from an earlier session.
+        auto store = Prefs::CreateSqliteStore((data / "prefs.db").string());
+        store->SetInt("curr_level", 7);
+        store->SetInt("best_score", 1234);
+        store->SetString("note", "kept");
+        store->Flush();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // content/ holds a copy of the game's own content files.
+    void FreshContent() {
+        fs::remove_all(content);
+        fs::create_directories(content);
+        for (const auto& e : fs::directory_iterator(kContent))
+            if (e.is_regular_file()) fs::copy_file(e.path(), content / e.path().filename());
+    }
+
+    // What was saved is still there, whole.
+    void ExpectProgressKept() {
+        auto store = Prefs::CreateSqliteStore((data / "prefs.db").string());
+        EXPECT_EQ(store->GetInt("curr_level"), 7);
+        EXPECT_EQ(store->GetInt("best_score"), 1234);
+        EXPECT_EQ(store->GetString("note"), "kept");
+    }
+
+    // A JSON file of the copied content, changed by edit and written back.
+    void EditJson(const std::string& file, const std::function<void(Json&)>& edit) {
+        Json j = Json::parse(ReadAll(content / file));
+        edit(j);
+        WriteAll(content / file, j.dump(2));
+    }
+    // The first component of type on the live object named object in file.
+    static Json& ComponentOf(Json& doc, const std::string& object, const std::string& type) {
+        for (Json& o : doc["objects"])
+            if (o["name"] == object)
+                for (Json& c : o["components"])
+                    if (c["type"] == type) return c;
+        throw std::runtime_error("no " + type + " on " + object);
+    }
+
+    Options Run() const {
+        Options o;
+        o.headless = true;
+        o.frames = 5;
+        o.seed = 1;
+        o.contentDir = content.string();
+        o.dataDir = data.string();
+        return o;
+    }
+};
+
+// Runs the ringfall program with args (no shell between); its exit status and stderr.
+std::pair<int, std::string> Program(const std::vector<std::string>& args, const fs::path& errFile) {
+    std::string binary = std::string(RINGFALL_BIN_DIR) + "/ringfall";
+    std::vector<char*> argv{binary.data()};
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = ::open("/dev/null", O_WRONLY);
+        ::dup2(err, 2);
+        ::dup2(out, 1);
+        ::execv(binary.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(errFile)};
+}
+
+// Words of text split at spaces.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+// err is one short, printable line that starts with start.
+void ExpectOneLine(const std::string& err, const std::string& start) {
+    EXPECT_EQ(err.rfind(start, 0), 0u) << err.substr(0, 500);
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err.substr(0, 500);
+    EXPECT_LT(err.size(), 1200u);
+    EXPECT_EQ(err.find('\x1b'), std::string::npos);
+}
+
+}  // namespace
+
+TEST_F(BadInput, Content) {
+    const std::string c = content.string() + "/";
+    auto tower = [&](const std::function<void(Json&)>& f) {
+        EditJson("tower.json", [&](Json& j) { f(ComponentOf(j, "Tower", "LevelController")); });
+    };
+    const std::string levelController = "tower.json > objects \"Tower\" > components[0] LevelController";
+    struct Case {
+        const char* label;
+        std::function<void()> spoil;
+        std::string message;  // after "ringfall: "
+    } cases[] = {
+        {"no scene", [&] { fs::remove(content / "scene.json"); }, c + "scene.json: no such file"},
+        {"the scene is a folder",
+         [&] {
+             fs::remove(content / "scene.json");
+             fs::create_directory(content / "scene.json");
+         },
+         c + "scene.json: not a regular file"},
+        {"malformed JSON", [&] { WriteAll(content / "splat.json", "{\"assets\": [}"); },
+         c + "splat.json: malformed JSON: line 1, column 13: syntax error while parsing value"},
+        {"NaN for a number",
+         [&] {
+             std::string t = ReadAll(content / "tower.json");
+             t.replace(t.find("\"m_offset\": 0.28"), 16, "\"m_offset\": NaN");
+             WriteAll(content / "tower.json", t);
+         },
+         c + "tower.json: malformed JSON: line "},
+        {"absurd nesting", [&] { WriteAll(content / "ball.json", DeepObjects(100000)); },
+         c + "ball.json: line 1, column 1715: arrays and objects nested deeper than 128 levels"},
+        {"a file over the size limit",
+         [&] { WriteAll(content / "sound.json", ReadAll(content / "sound.json") + std::string(5 << 20, ' ')); },
+         c + "sound.json: larger than the limit of 4 MiB"},
+        {"an include that is a device",
+         [&] { EditJson("scene.json", [](Json& j) { j["include"].push_back("/dev/zero"); }); },
+         "/dev/zero: not a regular file"},
+        {"a missing include", [&] { EditJson("scene.json", [](Json& j) { j["include"].push_back("extra.json"); }); },
+         c + "extra.json: no such file"},
+        {"an include of itself", [&] { EditJson("ball.json", [](Json& j) { j["include"] = {"scene.json"}; }); },
+         c + "scene.json: includes itself"},
+        {"a tower a million rings long", [&] { tower([](Json& lc) { lc["m_settings"][0]["length"] = 1000000; }); },
+         c + levelController + ": m_settings[0]: length must be at most 1000 (got 1000000)"},
+        {"a negative count", [&] { tower([](Json& lc) { lc["m_settings"][2]["length"] = -5; }); },
+         c + levelController + ": m_settings[2]: length must be at least 2 (got -5)"},
+        {"a negative start", [&] { tower([](Json& lc) { lc["m_settings"][1]["startEmpty"] = -1; }); },
+         c + levelController + ": m_settings[1]: startEmpty must not be negative"},
+        {"1e308 for a float", [&] { tower([](Json& lc) { lc["m_offset"] = 1e308; }); },
+         c + levelController + " > m_offset: 1e+308 is outside the range of a float"},
+        {"an int beyond 32 bits", [&] { tower([](Json& lc) { lc["m_selectLevel"] = 10000000000LL; }); },
+         c + levelController + " > m_selectLevel: 10000000000 is outside the range of an int"},
+        {"a text for a number", [&] { tower([](Json& lc) { lc["m_rotateStep"] = "two"; }); },
+         c + levelController + " > m_rotateStep: expected a number"},
+        {"an empty settings list", [&] { tower([](Json& lc) { lc["m_settings"] = Json::array(); }); },
+         c + levelController + ": m_settings: at least one settings record is needed"},
+        {"a settings list of 10,001 records",
+         [&] { tower([](Json& lc) { lc["m_settings"] = Json(std::vector<Json>(10001, Json::object())); }); },
+         c + levelController + " > m_settings: a list of 10001 entries (at most 10000)"},
+        {"an empty palette list",
+         [&] { EditJson("tower.json", [](Json& j) { ComponentOf(j, "Catalogue", "EnemySkinController")["m_list"] = Json::array(); }); },
+         c + "tower.json > objects \"Catalogue\" > components[1] EnemySkinController: m_list: at least one palette is needed"},
+        {"an empty shape list",
+         [&] { EditJson("tower.json", [](Json& j) { ComponentOf(j, "Catalogue", "EnemyModleController")["m_list"] = Json::array(); }); },
+         c + "tower.json > objects \"Catalogue\" > components[0] EnemyModleController: m_list: at least one ring shape is needed"},
+        {"a colour channel above 1",
+         [&] { EditJson("tower.json", [](Json& j) { ComponentOf(j, "Catalogue", "EnemySkinController")["m_list"][0]["colBall"] = {0, 2, 0}; }); },
+         c + "tower.json > objects \"Catalogue\" > components[1] EnemySkinController > m_list[0].colBall: colour channels must lie in 0..1"},
+        {"an unknown component type",
+         [&] { EditJson("tower.json", [](Json& j) { ComponentOf(j, "Tower", "LevelController")["type"] = "LevelBuilder"; }); },
+         c + "tower.json > objects \"Tower\" > components[0] LevelBuilder: unknown component type \"LevelBuilder\""},
+        {"an unknown field", [&] { tower([](Json& lc) { lc["m_lenght"] = 3; }); }, c + levelController + " > m_lenght: unknown field"},
+        {"a reference to nothing", [&] { tower([](Json& lc) { lc["m_objCore"] = "@Kernel"; }); },
+         c + levelController + " > m_objCore: no object at \"@Kernel\""},
+        {"a layer out of range", [&] { EditJson("tower.json", [](Json& j) { j["objects"][0]["layer"] = 99; }); },
+         c + "tower.json > objects \"Tower\" > layer: expected a layer number 0..31"},
+        {"a missing sound file",
+         [&] { EditJson("sound.json", [](Json& j) { j["assets"][0] = {{"type", "AudioClip"}, {"name", "sfx_brick"}, {"file", "sounds/none.wav"}}; }); },
+         c + "sound.json > assets \"sfx_brick\": file: no sound file sounds/none.wav in " + content.string()},
+        {"a sound file that is a device",
+         [&] { EditJson("sound.json", [](Json& j) { j["assets"][0] = {{"type", "AudioClip"}, {"name", "sfx_brick"}, {"file", "/dev/zero"}}; }); },
+         c + "sound.json > assets \"sfx_brick\": /dev/zero: not a regular file"},
+        {"terminal escapes in a name",
+         [&] { EditJson("splat.json", [](Json& j) { j["templates"][0]["name"] = "Ink\x1b[2J\x1b]0;x\x07"; j["templates"][0]["layer"] = 40; }); },
+         c + "splat.json > templates \"Ink\\x1b[2J\\x1b]0;x\\x07\" > layer: expected a layer number 0..31"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        FreshContent();
+        k.spoil();
+        std::ostringstream err;
+        EXPECT_EQ(app::Run(Run(), err), 2);
+        ExpectOneLine(err.str(), "ringfall: " + k.message);
+        ExpectProgressKept();
+    }
+}
+
+
+// Flags with absurd values are refused before anything is opened.
+TEST_F(BadInput, CommandLine) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;  // after "ringfall: "
+    } cases[] = {
+        {Words("--fps 0 --frames 5"), "--fps: expected a whole number from 1 to 1000, got '0'"},
+        {Words("--fps 1000000000 --frames 5"), "--fps: expected a whole number from 1 to 1000, got '1000000000'"},
+        {Words("--fps -60 --frames 5"), "--fps: expected a whole number from 1 to 1000, got '-60'"},
+        {Words("--fps 1e9 --frames 5"), "--fps: expected a whole number from 1 to 1000, got '1e9'"},
+        {Words("--frames 0"), "--frames: expected a whole number from 1 to 1000000000, got '0'"},
+        {Words("--frames -5"), "--frames: expected a whole number from 1 to 1000000000, got '-5'"},
+        {Words("--frames 99999999999999999999"), "--frames: expected a whole number from 1 to 1000000000"},
+        {Words("--seconds -1"), "--seconds: expected a number of seconds above 0, got '-1'"},
+        {Words("--seconds 1e300"), "--seconds: expected a number of seconds above 0, got '1e300'"},
+        {Words("--seconds 1e400"), "--seconds: expected a number of seconds above 0, got '1e400'"},
+        {Words("--seconds nan"), "--seconds: expected a number of seconds above 0, got 'nan'"},
+        {Words("--seconds inf"), "--seconds: expected a number of seconds above 0, got 'inf'"},
+        {Words("--seconds 0.001"), "--seconds: 0.001000 s is shorter than one frame at 60 fps"},
+        {Words("--seed 4294967296 --frames 5"), "--seed: expected a whole number from -2147483648 to 4294967295"},
+        {Words("--autoplay --levels 0"), "--levels: expected a whole number from 1 to 100000, got '0'"},
+        {Words("--autoplay --levels 1e6"), "--levels: expected a whole number from 1 to 100000, got '1e6'"},
+        {Words("--frames"), "--frames: needs a value"},
+        {Words("--frames 5 --frames 6"), "--frames: given more than once"},
+        {Words("--frames 5 --seconds 1"), "--frames and --seconds: give one of them, not both"},
+        {Words("--frames 5 --fps=60x"), "--fps: expected a whole number from 1 to 1000, got '60x'"},
+        {Words("--frames 5 --colour"), "unknown flag '--colour' (see --help)"},
+        {{"--frames", "5", "--\x1b[2J"}, "unknown flag '--\\x1b[2J' (see --help)"},
+        {{"--frames", "5", std::string(100000, 'x')}, "unexpected argument 'xxxxxxxx"},
+        {Words("--frames 5 --content /nonexistent/content"), "--content: no folder /nonexistent/content"},
+        {Words("--frames 5 --trace /nonexistent/dir/t.jsonl"), "--trace: cannot write /nonexistent/dir/t.jsonl"},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.args) joined += a.substr(0, 40) + " ";
+        SCOPED_TRACE(joined);
+        std::vector<std::string> args{"--headless", "--data-dir", data.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto [code, err] = Program(args, dir / "stderr.txt");
+        EXPECT_EQ(code, 2);
+        ExpectOneLine(err, "ringfall: " + c.message);
+    }
+    ExpectProgressKept();
+}
+
+// Input scripts that cannot be used stop the run before it starts.
+TEST_F(BadInput, Script) {
+    fs::path s = dir / "input.script";
+    const std::string at = s.string() + ":";
+    struct Case {
+        const char* label;
+        std::string text;     // written to the script file, unless path is set
+        std::string path;     // a script that is not a plain file
+        std::string message;  // after "ringfall: "
+    } cases[] = {
+        {"a word for the time", "0.5 press\nsoon release\n", "",
+         at + "2: expected a time in seconds (0 or more) first, got 'soon'"},
+        {"a negative time", "-1 press\n", "", at + "1: expected a time in seconds (0 or more) first, got '-1'"},
+        {"an absurd time", "1e999 press\n", "", at + "1: expected a time in seconds (0 or more) first, got '1e999'"},
+        {"time running back", "2 press\n1 release\n", "", at + "2: time 1 is before the previous line's"},
+        {"no event", "1\n", "", at + "1: expected press, release or click after the time"},
+        {"an unknown event", "1 hop\n", "", at + "1: unknown event 'hop' (expected press, release or click)"},
+        {"a word too many", "1 release now\n", "", at + "1: release takes nothing after it, got 'now'"},
+        {"a click without a control", "1 click\n", "", at + "1: click takes one control name"},
+        {"terminal escapes", "1 \x1b[2J\x1b]0;x\x07\n", "", at + "1: unknown event '\\x1b[2J\\x1b]0;x\\x07'"},
+        {"a line of 3 MB", "1 press " + std::string(3 << 20, 'p') + "\n", "", at + "1: press takes nothing after it, got 'ppp"},
+        {"a file over the limit", std::string(5 << 20, '#'), "", s.string() + ": larger than the limit of 4 MiB"},
+        {"a device", "", "/dev/zero", "/dev/zero: not a regular file"},
+        {"a folder", "", dir.string(), dir.string() + ": not a regular file"},
+        {"no file", "", (dir / "none.script").string(), (dir / "none.script").string() + ": no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteAll(s, c.text);
+        Options o = Run();
+        o.scriptFile = c.path.empty() ? s.string() : c.path;
+        std::ostringstream err;
+        EXPECT_EQ(app::Run(o, err), 2);
+        ExpectOneLine(err.str(), "ringfall: " + c.message);
+    }
+    ExpectProgressKept();
+}
