@@ -376,6 +376,17 @@ std::shared_ptr<Mesh> Box(bool inward) {
     return m;
 }
 
+// One opaque copy of mesh.
+DrawMesh Instance(const Mesh& mesh, const Mat4& world, ColorRGBA color) {
+    DrawMesh m;
+    m.mesh = &mesh;
+    m.meshId = mesh.id();
+    m.meshRevision = mesh.revision();
+    m.world = world;
+    m.color = color;
+    return m;
+}
+
 // Closed meshes lose their insides, never their outsides: a grey box, wound either way and
 // mirrored or not, hides a green quad inside it (seen through the box's culled front, the quad
 // would show in front of the far walls).
@@ -389,19 +400,9 @@ TEST_F(GlRendererTest, ClosedMeshesShowOnlyTheirOutsideHoweverTheyWindOrAreMirro
         std::shared_ptr<Mesh> box = Box(c.inward);
         DrawList l = scene.List(kW, kH, 0);
         l.clearColor = kBg;
-        DrawMesh outside;
-        outside.mesh = box.get();
-        outside.meshId = box->id();
-        outside.meshRevision = box->revision();
-        outside.world = Mat4::TRS({0, 0, 0}, FromEulerDeg({0, 30, 0}), {c.mirrored ? -3.0f : 3.0f, 3, 3});
-        outside.color = {0.5f, 0.5f, 0.5f, 1};
-        DrawMesh inside;
-        inside.mesh = scene.a.get();
-        inside.meshId = scene.a->id();
-        inside.meshRevision = scene.a->revision();
-        inside.world = Mat4::TRS({0, 0, 0}, Quat{}, {2, 1, 2});
-        inside.color = {0, 1, 0, 1};
-        l.meshes = {outside, inside};
+        l.meshes = {Instance(*box, Mat4::TRS({0, 0, 0}, FromEulerDeg({0, 30, 0}), {c.mirrored ? -3.0f : 3.0f, 3, 3}),
+                             {0.5f, 0.5f, 0.5f, 1}),
+                    Instance(*scene.a, Mat4::TRS({0, 0, 0}, Quat{}, {2, 1, 2}), {0, 1, 0, 1})};
         Draw(l);
         int grey = 0, green = 0;
         for (int y = 0; y < kH; ++y)
@@ -417,13 +418,7 @@ TEST_F(GlRendererTest, ClosedMeshesShowOnlyTheirOutsideHoweverTheyWindOrAreMirro
     for (float flip : {1.0f, -1.0f}) {
         DrawList l = scene.List(kW, kH, 0);
         l.clearColor = kBg;
-        DrawMesh quad;
-        quad.mesh = scene.a.get();
-        quad.meshId = scene.a->id();
-        quad.meshRevision = scene.a->revision();
-        quad.world = Mat4::TRS({0, 0, 0}, Quat{}, {2, flip, 2});
-        quad.color = {0, 1, 0, 1};
-        l.meshes = {quad};
+        l.meshes = {Instance(*scene.a, Mat4::TRS({0, 0, 0}, Quat{}, {2, flip, 2}), {0, 1, 0, 1})};
         Draw(l);
         int green = 0;
         for (int y = 0; y < kH; ++y)
@@ -449,12 +444,7 @@ TEST_F(GlRendererTest, MeshesOutsideTheViewAreLeftOutAndOnlyThose) {
     for (Vec3 at : places) {
         DrawList l = scene.List(kW, kH, 0);
         l.clearColor = kBg;
-        DrawMesh m;
-        m.mesh = box.get();
-        m.meshId = box->id();
-        m.meshRevision = box->revision();
-        m.world = Mat4::TRS(at, FromEulerDeg({20, 35, 0}), {1.5f, 1.5f, 1.5f});
-        m.color = {1, 1, 1, 1};
+        DrawMesh m = Instance(*box, Mat4::TRS(at, FromEulerDeg({20, 35, 0}), {1.5f, 1.5f, 1.5f}), {1, 1, 1, 1});
         m.shading = Shading::Transparent;
         l.meshes = {m};
         Draw(l);

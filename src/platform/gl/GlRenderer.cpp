@@ -369,8 +369,8 @@ struct GlRenderer::Impl {
     std::string Init(const std::vector<std::string>& fonts) {
         std::string err;
         if (!(meshProgram = Link(kMeshVertex, kMeshFragment, es, err))) return err;
-        if (!(gradientProgram = Link(kGradientVertex, kGradientFragment, es, err))) return err;
-        if (!(copyProgram = Link(kCopyVertex, kCopyFragment, es, err))) return err;
+        if (!(gradientProgram = Link(kFullScreenVertex, kGradientFragment, es, err))) return err;
+        if (!(copyProgram = Link(kFullScreenVertex, kCopyFragment, es, err))) return err;
         if (!(effectProgram = Link(kEffectVertex, kEffectFragment, es, err))) return err;
         if (!(uiProgram = Link(kUiVertex, kUiFragment, es, err))) return err;
         if (!atlas.Load(fonts, &err)) return err;

@@ -74,33 +74,24 @@ void main() {
 }
 )";
 
-const char* const kGradientVertex = R"(
-out float vHeight;
+const char* const kFullScreenVertex = R"(
+out vec2 vUv;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vHeight = p.y;  // 0 at the bottom edge, 1 at the top (the triangle overshoots to 2)
-    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+    vUv = p;  // 0 to 1 across the window, bottom to top (the triangle overshoots to 2)
+    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);  // at the far plane
 }
 )";
 
 const char* const kGradientFragment = R"(
-in float vHeight;
+in vec2 vUv;
 uniform vec3 uBottom;
 uniform vec3 uTop;
 out vec4 fragColor;
 void main() {
-    float t = clamp(vHeight, 0.0, 1.0);
+    float t = clamp(vUv.y, 0.0, 1.0);
     t = t * t * (3.0 - 2.0 * t);
     fragColor = vec4(mix(uBottom, uTop, t), 1.0);
-}
-)";
-
-const char* const kCopyVertex = R"(
-out vec2 vUv;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vUv = p;  // 0 to 1 across the window (the triangle overshoots to 2)
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
