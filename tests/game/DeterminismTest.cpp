@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "ball/PlayerMover.h"
 #include "flow/GameController.h"
 #include "platform/Scene.h"
+#include "state/GlobalDataCenter.h"
 #include "tower/LevelController.h"
 
 using namespace rf;
@@ -66,6 +68,14 @@ TEST(DeterminismTest, ABotMinuteOfTheRealGameIsTheSameToTheByte) {
     o.frames = kFrames;
     o.dataDir = (dir / "data").string();
     o.traceFile = (dir / "trace.jsonl").string();
+
+    // The trace holds the day of the first launch ("first_start_day"): the run is played on
+    // one fixed day, noon UTC, the same date in every time zone within eleven hours of it.
+    using namespace std::chrono;
+    GlobalDataCenter::SetClock([] { return sys_days{year{2026} / December / 24} + hours{12}; });
+    struct ClockBack {
+        ~ClockBack() { GlobalDataCenter::SetClock(nullptr); }
+    } clockBack;
 
     std::ostringstream err;
     app::App app(err);
