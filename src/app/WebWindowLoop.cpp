@@ -101,9 +101,9 @@ int RunWindow(const Options& o, std::ostream& err) {
     scene.SetRender(std::move(renderer));
     scene.SetViewport(page.width(), page.height());
     run->app.AddInputSource(std::make_unique<CanvasInput>(page));
-    Log::Info("canvas " + std::to_string(page.width()) + "x" + std::to_string(page.height()) + ", " +
-              page.contextInfo());
-    Log::Info("rendering quality " + gl::DescribeQuality(Quality::level(), page.pixelRatio()));
+    Log::Notice("canvas " + std::to_string(page.width()) + "x" + std::to_string(page.height()) + ", " +
+                page.contextInfo());
+    Log::Notice("rendering quality " + gl::DescribeQuality(Quality::level(), page.pixelRatio()));
 
     PageRun* r = run.release();
     web::RunPageLoop(
