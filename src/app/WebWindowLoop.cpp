@@ -56,6 +56,7 @@ struct PageRun {
     std::unique_ptr<web::TextStorage> storage = web::CreateLocalStorage();
     web::DataFiles files{*storage, Resources::DataDir()};
     App app;
+    gl::GlRenderer* renderer = nullptr;  // the scene's
     long frames = 0;
     explicit PageRun(std::ostream& err) : app(err) {}
 };
@@ -94,12 +95,15 @@ int RunWindow(const Options& o, std::ostream& err) {
     Device::Install(web::CreateWebDevice());
     Haptics::Install(&web::Vibrate);
     if (o.quality) Quality::SetLevel(*o.quality);  // for this run; the stored level stays
+    run->renderer = renderer.get();
+    run->renderer->SetPixelRatio(page.pixelRatio());
+    run->renderer->SetWindowHasDepth(web::WebCanvas::kDepth);
     scene.SetRender(std::move(renderer));
     scene.SetViewport(page.width(), page.height());
     run->app.AddInputSource(std::make_unique<CanvasInput>(page));
-    Log::Info("canvas " + std::to_string(page.width()) + "x" + std::to_string(page.height()) + ", " +
-              page.contextInfo());
-    Log::Info("rendering quality " + gl::DescribeQuality(Quality::level()));
+    Log::Notice("canvas " + std::to_string(page.width()) + "x" + std::to_string(page.height()) + ", " +
+                page.contextInfo());
+    Log::Notice("rendering quality " + gl::DescribeQuality(Quality::level(), page.pixelRatio()));
 
     PageRun* r = run.release();
     web::RunPageLoop(
@@ -108,6 +112,7 @@ int RunWindow(const Options& o, std::ostream& err) {
             // follow the canvas.
             r->canvas->FitToPage();
             r->app.scene()->SetViewport(r->canvas->width(), r->canvas->height());
+            r->renderer->SetPixelRatio(r->canvas->pixelRatio());
             Device::SetScreenSize(r->canvas->width(), r->canvas->height());
             bool more = r->app.Tick(dt, dt);
             if (++r->frames % 60 == 0) r->files.Save();  // about once a second

@@ -294,7 +294,8 @@ TEST_F(GlRendererTest, SixtyRingsAndAHudStayWithinTheDrawCallBudget) {
     AddText(l, {0, 40, kW, 40}, 30, TextAlign::Center, {{"123", {1, 1, 1, 1}}});
     Draw(l);
     const gl::FrameStats& st = renderer_->stats();
-    EXPECT_EQ(st.instances, 600);
+    EXPECT_EQ(st.instances + st.culled, 600) << "every mesh drawn or, wholly outside the view, left out";
+    EXPECT_GT(st.instances, 200);
     EXPECT_LE(st.sceneCalls, 20);
     EXPECT_EQ(st.sceneCalls, 4) << "gradient, one call per mesh, one effects batch";
     EXPECT_LE(st.uiCalls, 10);
@@ -353,6 +354,169 @@ TEST_F(GlRendererTest, QualityLevelsAllDrawTheSameScene) {
     Quality::SetLevel(saved);
     for (int n : inked) EXPECT_NEAR(n, inked.back(), inked.back() / 10 + 20);
     EXPECT_GT(inked.back(), 500);
+}
+
+// A unit box, six faces of their own four corners (so the faces meet at copies of the corners),
+// wound counter-clockwise seen from outside, or from inside when inward.
+std::shared_ptr<Mesh> Box(bool inward) {
+    auto m = std::make_shared<Mesh>();
+    std::vector<Vec3> v;
+    const Vec3 faces[6][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                              {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                              {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+    for (const auto& [n, u, w] : faces) {  // u x w = n
+        int base = static_cast<int>(v.size());
+        Vec3 c = n * 0.5f, hu = u * 0.5f, hw = w * 0.5f;
+        v.insert(v.end(), {c - hu - hw, c + hu - hw, c + hu + hw, c - hu + hw});
+        if (inward) m->triangles.insert(m->triangles.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+        else m->triangles.insert(m->triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    m->SetVertices(v);
+    m->RecalculateNormals();
+    return m;
+}
+
+// One opaque copy of mesh.
+DrawMesh Instance(const Mesh& mesh, const Mat4& world, ColorRGBA color) {
+    DrawMesh m;
+    m.mesh = &mesh;
+    m.meshId = mesh.id();
+    m.meshRevision = mesh.revision();
+    m.world = world;
+    m.color = color;
+    return m;
+}
+
+// Closed meshes lose their insides, never their outsides: a grey box, wound either way and
+// mirrored or not, hides a green quad inside it (seen through the box's culled front, the quad
+// would show in front of the far walls).
+TEST_F(GlRendererTest, ClosedMeshesShowOnlyTheirOutsideHoweverTheyWindOrAreMirrored) {
+    RingScene scene;
+    struct Case {
+        bool inward, mirrored;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.inward ? "wound inward" : "wound outward") + (c.mirrored ? ", mirrored" : ""));
+        std::shared_ptr<Mesh> box = Box(c.inward);
+        DrawList l = scene.List(kW, kH, 0);
+        l.clearColor = kBg;
+        l.meshes = {Instance(*box, Mat4::TRS({0, 0, 0}, FromEulerDeg({0, 30, 0}), {c.mirrored ? -3.0f : 3.0f, 3, 3}),
+                             {0.5f, 0.5f, 0.5f, 1}),
+                    Instance(*scene.a, Mat4::TRS({0, 0, 0}, Quat{}, {2, 1, 2}), {0, 1, 0, 1})};
+        Draw(l);
+        int grey = 0, green = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                Pixel p = At(x, y);
+                if (p.g > p.r + 60 && p.g > p.b + 60) ++green;
+                else if (!Near(p, kBg, 24)) ++grey;
+            }
+        EXPECT_GT(grey, 1000) << "the box";
+        EXPECT_EQ(green, 0) << "the quad inside";
+    }
+    // Without the box the quad shows, from above and from below.
+    for (float flip : {1.0f, -1.0f}) {
+        DrawList l = scene.List(kW, kH, 0);
+        l.clearColor = kBg;
+        l.meshes = {Instance(*scene.a, Mat4::TRS({0, 0, 0}, Quat{}, {2, flip, 2}), {0, 1, 0, 1})};
+        Draw(l);
+        int green = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                Pixel p = At(x, y);
+                if (p.g > p.r + 60 && p.g > p.b + 60) ++green;
+            }
+        EXPECT_GT(green, 500) << (flip > 0 ? "from above" : "from below");
+    }
+}
+
+// Meshes wholly outside the view are left out, and only those: a box moved in small steps
+// across the screen's edges (left and right, top and bottom) and past the camera is left out
+// only where, drawn as a decal (which is never left out), it leaves no ink.
+TEST_F(GlRendererTest, MeshesOutsideTheViewAreLeftOutAndOnlyThose) {
+    RingScene scene;
+    std::shared_ptr<Mesh> box = Box(false);
+    std::vector<Vec3> places;
+    for (float x = 3; x <= 9; x += 0.15f) places.insert(places.end(), {{x, 0, 0}, {-x, 0, 0}});
+    for (float z = 4; z <= 14; z += 0.2f) places.insert(places.end(), {{0, 0, z}, {0, 0, -z}});
+    for (float y = -4; y <= 14; y += 2) places.push_back({0, y, -14});  // towards and past the camera
+    int culled = 0, drawn = 0;
+    for (Vec3 at : places) {
+        DrawList l = scene.List(kW, kH, 0);
+        l.clearColor = kBg;
+        DrawMesh m = Instance(*box, Mat4::TRS(at, FromEulerDeg({20, 35, 0}), {1.5f, 1.5f, 1.5f}), {1, 1, 1, 1});
+        m.shading = Shading::Transparent;
+        l.meshes = {m};
+        Draw(l);
+        int ink = CountNot(kBg, 0, 0, kW, kH, 8);
+        l.meshes[0].shading = Shading::Lit;
+        Draw(l);
+        if (renderer_->stats().culled == 1) {
+            ++culled;
+            EXPECT_EQ(ink, 0) << "left out at " << at.x << ", " << at.y << ", " << at.z;
+        } else {
+            ++drawn;
+        }
+    }
+    EXPECT_GT(culled, 40);
+    EXPECT_GT(drawn, 40);
+}
+
+// Pixels per layout pixel: above two (a phone's screen) the 3D part renders at two per layout
+// pixel, without multisampling, times the level's share; at two and below the level alone counts.
+TEST(GlQualityTest, DenseScreensRenderTheSceneAtTwoPixelsPerLayoutPixel) {
+    struct Case {
+        int level;
+        float ratio;
+        float scale;
+        int samples;
+    } cases[] = {
+        {2, 1, 1.0f, 4},        {1, 1, 0.85f, 2},         {0, 1, 0.7f, 0},
+        {2, 2, 1.0f, 4},        {1, 2, 0.85f, 2},         {2, 2.5f, 0.8f, 0},
+        {2, 3, 2.0f / 3, 0},    {1, 3, 0.85f * 2 / 3, 0}, {0, 3, 0.7f * 2 / 3, 0},
+        {2, 4, 0.5f, 0},        {2, 0, 1.0f, 4},  // an unknown ratio counts as the desktop's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", ratio " + std::to_string(c.ratio));
+        gl::QualitySettings q = gl::QualityFor(c.level, c.ratio);
+        EXPECT_NEAR(q.resolutionScale, c.scale, 1e-5);
+        EXPECT_EQ(q.samples, c.samples);
+        EXPECT_EQ(q.particleShare, gl::QualityFor(c.level).particleShare) << "particles follow the level only";
+    }
+    EXPECT_EQ(gl::DescribeQuality(2, 3), "level 2 (3D at 67 % resolution, no multisampling, 100 % of the particles)");
+}
+
+// On a phone's screen the scene renders smaller and is scaled up: the same picture but for the
+// edges, while the widgets keep every pixel.
+TEST_F(GlRendererTest, AtThreePixelsPerLayoutPixelTheSceneIsScaledUpAndWidgetsStaySharp) {
+    RingScene scene;
+    auto list = [&] {
+        DrawList l = scene.List(kW, kH, 3);
+        DrawMesh bg;
+        bg.shading = Shading::Gradient;
+        bg.color0 = {0.3f, 0.1f, 0.1f, 1};
+        bg.color1 = {0.1f, 0.1f, 0.3f, 1};
+        l.meshes.push_back(bg);
+        l.widgets.push_back(Image({41, 61, 120, 80}, {0, 1, 0, 1}));
+        return l;
+    };
+    Draw(list());
+    const std::vector<uint8_t> dense = pixels_;
+    renderer_->SetPixelRatio(3);
+    Draw(list());
+    renderer_->SetPixelRatio(1);
+    int differ = 0;
+    for (size_t i = 0; i < dense.size(); i += 4) {
+        int d = 0;
+        for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(dense[i + k]) - int(pixels_[i + k])));
+        if (d > 48) ++differ;
+    }
+    EXPECT_LT(differ, kW * kH / 50) << "only edges may move";
+    EXPECT_GT(CountNot({0.3f, 0.1f, 0.1f, 1}, 0, 0, kW, kH, 60), kW * kH / 20) << "the scene is there";
+    EXPECT_TRUE(Near(At(41, 100), {0, 1, 0, 1})) << "the widget's first column";
+    EXPECT_FALSE(Near(At(40, 100), {0, 1, 0, 1}, 100)) << "and nothing left of it";
+    EXPECT_TRUE(Near(At(100, 61), {0, 1, 0, 1}));
+    EXPECT_FALSE(Near(At(100, 60), {0, 1, 0, 1}, 100));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The browser build in Debian's chromium with a phone's viewport: the page loads the game,
-// progress survives a reload, and a browser that refuses storage costs nothing but a log line.
+// progress survives a reload, a browser that refuses storage costs nothing but a log line, and
+// the WebGL context and the 3D part's resolution suit the screen's density.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -88,3 +89,30 @@ test('the loading indicator goes at the first frame and the game clock stops whi
   assert.deepStrictEqual(log.errors, []);
   await context.close();
 });
+
+// The canvas's WebGL context leaves multisampling and the depth buffer to the renderer, which
+// draws the 3D part into its own target: on a dense phone screen at two pixels per CSS pixel
+// and without multisampling, at device scale 2 and below at every pixel with 4x.
+for (const [scale, quality] of [
+  [3, '3D at 67 % resolution, no multisampling'],
+  [2, '3D at 100 % resolution, 4x multisampling'],
+  [1, '3D at 100 % resolution, 4x multisampling'],
+]) {
+  test(`at device scale ${scale}: ${quality}`, async () => {
+    const context = await env.browser.newContext({ ...kPhone, deviceScaleFactor: scale });
+    const page = await context.newPage();
+    const log = record(page);
+    await page.goto(`${env.url}?quality=2&seed=1`);
+    await page.waitForFunction(() => window.rfFirstFrameAt !== undefined, null, { timeout: 30000 });
+    const line = await log.waitFor(/rendering quality/);
+    assert.match(line, new RegExp(`level 2 \\(${quality},`));
+    const attributes = await page.evaluate(() => {
+      const a = document.getElementById('canvas').getContext('webgl2').getContextAttributes();
+      return { antialias: a.antialias, depth: a.depth, alpha: a.alpha };
+    });
+    assert.deepStrictEqual(attributes, { antialias: false, depth: false, alpha: false });
+    await page.waitForTimeout(500);  // a few frames drawn through the renderer's own target
+    assert.deepStrictEqual(log.errors, []);
+    await context.close();
+  });
+}

@@ -1,6 +1,7 @@
 #include "platform/gl/GlRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -12,16 +13,22 @@
 
 namespace rf::gl {
 
-QualitySettings QualityFor(int level) {
+QualitySettings QualityFor(int level, float pixelRatio) {
+    QualitySettings q;
     switch (std::clamp(level, 0, 2)) {
-        case 0: return {0.7f, 0, Quality::ParticleShare(0)};
-        case 1: return {0.85f, 2, Quality::ParticleShare(1)};
-        default: return {1.0f, 4, Quality::ParticleShare(2)};
+        case 0: q = {0.7f, 0, Quality::ParticleShare(0)}; break;
+        case 1: q = {0.85f, 2, Quality::ParticleShare(1)}; break;
+        default: q = {1.0f, 4, Quality::ParticleShare(2)}; break;
     }
+    if (pixelRatio > kSceneDensity) {
+        q.resolutionScale *= kSceneDensity / pixelRatio;
+        q.samples = 0;
+    }
+    return q;
 }
 
-std::string DescribeQuality(int level) {
-    QualitySettings q = QualityFor(level);
+std::string DescribeQuality(int level, float pixelRatio) {
+    QualitySettings q = QualityFor(level, pixelRatio);
     auto pct = [](float f) { return std::to_string(static_cast<int>(std::lround(f * 100))) + " %"; };
     return "level " + std::to_string(std::clamp(level, 0, 2)) + " (3D at " + pct(q.resolutionScale) +
            " resolution, " + (q.samples ? std::to_string(q.samples) + "x multisampling" : "no multisampling") +
@@ -159,14 +166,112 @@ uint32_t NextCodepoint(const std::string& s, size_t& i, size_t end) {
     return cp;
 }
 
+// Which way a mesh's outside winds, so that its inside can be culled: +1 when it is closed
+// (every edge joins two triangles that run along it in opposite directions, vertices at the
+// same place counting as one) and its triangles wind counter-clockwise seen from outside, -1
+// when closed and wound the other way, 0 when open (both sides may show).
+int ClosedWinding(const std::vector<MeshVertex>& verts, const std::vector<GLuint>& idx) {
+    // Places on a grid a hundred-thousandth of the mesh's size: the seam of a swept shape
+    // meets its start at sin and cos of angles a turn apart, which differ in the last bits.
+    float size = 0;
+    for (const MeshVertex& v : verts)
+        for (float c : v.pos) size = std::max(size, std::abs(c));
+    if (!(size > 0) || !std::isfinite(size)) return 0;
+    const float cell = size * 1e-5f;
+    struct Key {
+        int32_t x, y, z;
+        bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return (static_cast<size_t>(k.x) * 73856093u) ^ (static_cast<size_t>(k.y) * 19349663u) ^
+                   (static_cast<size_t>(k.z) * 83492791u);
+        }
+    };
+    auto grid = [&](float c) { return static_cast<int32_t>(std::lround(c / cell)); };
+    std::unordered_map<Key, uint32_t, KeyHash> places;
+    std::vector<uint32_t> place(verts.size());
+    for (size_t i = 0; i < verts.size(); ++i) {
+        Key k{grid(verts[i].pos[0]), grid(verts[i].pos[1]), grid(verts[i].pos[2])};
+        place[i] = places.emplace(k, static_cast<uint32_t>(places.size())).first->second;
+    }
+    std::unordered_map<uint64_t, int> edges;  // directed, from place to place
+    double volume = 0, scale = 0;
+    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+        uint32_t a = place[idx[t]], b = place[idx[t + 1]], c = place[idx[t + 2]];
+        if (a == b || b == c || c == a) continue;  // no area, nothing drawn
+        for (auto [from, to] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}})
+            if (++edges[(uint64_t{from} << 32) | to] > 1) return 0;
+        const float* p0 = verts[idx[t]].pos;
+        const float* p1 = verts[idx[t + 1]].pos;
+        const float* p2 = verts[idx[t + 2]].pos;
+        Vec3 v0{p0[0], p0[1], p0[2]}, v1{p1[0], p1[1], p1[2]}, v2{p2[0], p2[1], p2[2]};
+        volume += Dot(v0, Cross(v1, v2));
+        scale += Length(v0) * Length(Cross(v1 - v0, v2 - v0));
+    }
+    if (edges.empty()) return 0;
+    for (const auto& [e, n] : edges)
+        if (!edges.count((e << 32) | (e >> 32))) return 0;
+    if (std::abs(volume) <= 1e-6 * scale) return 0;  // flat: both sides face somewhere
+    return volume > 0 ? 1 : -1;
+}
+
+// The sign of the determinant of the whole matrix (of its upper 3 x 3 when affine): negative
+// when it mirrors.
+float Det3(const Mat4& m) {
+    return m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[2][1] * m.m[1][2]) -
+           m.m[1][0] * (m.m[0][1] * m.m[2][2] - m.m[2][1] * m.m[0][2]) +
+           m.m[2][0] * (m.m[0][1] * m.m[1][2] - m.m[1][1] * m.m[0][2]);
+}
+float Det4(const Mat4& m) {
+    float d = 0;
+    for (int c = 0; c < 4; ++c) {
+        Mat4 minor;  // the 3 x 3 left without column c and row 3, in the top left
+        for (int cc = 0, k = 0; cc < 4; ++cc) {
+            if (cc == c) continue;
+            for (int r = 0; r < 3; ++r) minor.m[k][r] = m.m[cc][r];
+            ++k;
+        }
+        float sign = ((c + 3) % 2 == 0) ? 1.0f : -1.0f;
+        d += sign * m.m[c][3] * Det3(minor);
+    }
+    return d;
+}
+
+// The view's six planes from the view-projection matrix (a point p is inside a plane when
+// Dot(normal, p) + d >= 0), normals of unit length.
+struct Frustum {
+    Vec3 normal[6];
+    float d[6];
+    explicit Frustum(const Mat4& vp) {
+        auto row = [&](int r) { return std::array<float, 4>{vp.m[0][r], vp.m[1][r], vp.m[2][r], vp.m[3][r]}; };
+        std::array<float, 4> w = row(3);
+        for (int i = 0; i < 6; ++i) {
+            std::array<float, 4> a = row(i / 2);
+            float s = (i % 2 == 0) ? 1.0f : -1.0f;
+            Vec3 n{w[0] + s * a[0], w[1] + s * a[1], w[2] + s * a[2]};
+            float len = Length(n);
+            float k = len > 0 ? 1 / len : 0;
+            normal[i] = n * k;
+            d[i] = (w[3] + s * a[3]) * k;
+        }
+    }
+    // False only when the sphere lies wholly outside one of the planes.
+    bool MayShow(Vec3 center, float radius) const {
+        for (int i = 0; i < 6; ++i)
+            if (Dot(normal[i], center) + d[i] < -radius) return false;
+        return true;
+    }
+};
+
 }  // namespace
 
 struct GlRenderer::Impl {
     bool es = false;
-    GLuint meshProgram = 0, gradientProgram = 0, effectProgram = 0, uiProgram = 0;
+    GLuint meshProgram = 0, gradientProgram = 0, copyProgram = 0, effectProgram = 0, uiProgram = 0;
     GLint uMeshViewProj = -1, uCamera = -1, uKeyDir = -1, uSky = -1, uGround = -1, uFog = -1, uFogBottom = -1,
           uFogTop = -1, uViewportHeight = -1, uGlossy = -1;
-    GLint uGradBottom = -1, uGradTop = -1;
+    GLint uGradBottom = -1, uGradTop = -1, uCopyImage = -1;
     GLint uEffectViewProj = -1, uEffectTexture = -1;
     GLint uUiScreen = -1, uUiFont = -1, uUiSprite = -1;
     GLuint emptyVao = 0;
@@ -180,6 +285,7 @@ struct GlRenderer::Impl {
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei indexCount = 0;
+        int winding = 0;  // ClosedWinding: 0 open
         uint32_t revision = 0;
         long lastUsed = 0;
     };
@@ -192,18 +298,27 @@ struct GlRenderer::Impl {
     std::unordered_map<uint64_t, GpuTexture> textures;
     long frame = 0;
 
-    // The 3D part's framebuffers (when it renders below full size or multisampled).
+    // The 3D part's framebuffers, when it renders below full size or multisampled: it draws
+    // into sceneFbo; a multisampled image is resolved into resolveFbo; image, the colour of
+    // the one that is not multisampled, is drawn over the window (none when a multisampled
+    // image of the window's size is resolved straight into it).
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
-    GLuint resolveFbo = 0, resolveColor = 0;
+    GLuint resolveFbo = 0, image = 0;
     int fboW = 0, fboH = 0, fboSamples = -1;
+    int maxSamples = 0;  // the context's
 
     // Scratch lists kept between frames.
     struct Group {
         uint64_t meshId;
         Shading shading;
+        bool mirrored;  // the world matrices turn the mesh inside out
         size_t first, count;
     };
     std::vector<const DrawMesh*> opaque;
+    // By index in the draw list: squared distance to the camera, and whether the world matrix
+    // mirrors.
+    std::vector<float> depths;
+    std::vector<char> mirrors;
     std::vector<Instance> instances;
     std::vector<Group> groups;
     std::vector<EffectVertex> effectVerts;
@@ -223,7 +338,7 @@ struct GlRenderer::Impl {
         for (auto& [id, m] : meshes) FreeMesh(m);
         for (auto& [id, t] : textures) glDeleteTextures(1, &t.tex);
         FreeTargets();
-        GLuint progs[] = {meshProgram, gradientProgram, effectProgram, uiProgram};
+        GLuint progs[] = {meshProgram, gradientProgram, copyProgram, effectProgram, uiProgram};
         for (GLuint p : progs)
             if (p) glDeleteProgram(p);
         GLuint vaos[] = {emptyVao, effects.vao, ui.vao};
@@ -243,9 +358,10 @@ struct GlRenderer::Impl {
     void FreeTargets() {
         GLuint fbos[] = {sceneFbo, resolveFbo};
         glDeleteFramebuffers(2, fbos);
-        GLuint rbs[] = {sceneColor, sceneDepth, resolveColor};
-        glDeleteRenderbuffers(3, rbs);
-        sceneFbo = resolveFbo = sceneColor = sceneDepth = resolveColor = 0;
+        GLuint rbs[] = {sceneColor, sceneDepth};
+        glDeleteRenderbuffers(2, rbs);
+        glDeleteTextures(1, &image);
+        sceneFbo = resolveFbo = sceneColor = sceneDepth = image = 0;
         fboW = fboH = 0;
         fboSamples = -1;
     }
@@ -253,7 +369,8 @@ struct GlRenderer::Impl {
     std::string Init(const std::vector<std::string>& fonts) {
         std::string err;
         if (!(meshProgram = Link(kMeshVertex, kMeshFragment, es, err))) return err;
-        if (!(gradientProgram = Link(kGradientVertex, kGradientFragment, es, err))) return err;
+        if (!(gradientProgram = Link(kFullScreenVertex, kGradientFragment, es, err))) return err;
+        if (!(copyProgram = Link(kFullScreenVertex, kCopyFragment, es, err))) return err;
         if (!(effectProgram = Link(kEffectVertex, kEffectFragment, es, err))) return err;
         if (!(uiProgram = Link(kUiVertex, kUiFragment, es, err))) return err;
         if (!atlas.Load(fonts, &err)) return err;
@@ -270,6 +387,7 @@ struct GlRenderer::Impl {
         uGlossy = glGetUniformLocation(meshProgram, "uGlossy");
         uGradBottom = glGetUniformLocation(gradientProgram, "uBottom");
         uGradTop = glGetUniformLocation(gradientProgram, "uTop");
+        uCopyImage = glGetUniformLocation(copyProgram, "uImage");
         uEffectViewProj = glGetUniformLocation(effectProgram, "uViewProj");
         uEffectTexture = glGetUniformLocation(effectProgram, "uTexture");
         uUiScreen = glGetUniformLocation(uiProgram, "uScreen");
@@ -278,6 +396,7 @@ struct GlRenderer::Impl {
 
         glGenVertexArrays(1, &emptyVao);
         glGenBuffers(1, &instanceVbo);
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
 
         effects.Create();
         Attrib(0, 3, sizeof(EffectVertex), offsetof(EffectVertex, pos));
@@ -349,6 +468,7 @@ struct GlRenderer::Impl {
                      GL_STATIC_DRAW);
         glBindVertexArray(0);
         g.indexCount = static_cast<GLsizei>(idx.size());
+        g.winding = ClosedWinding(verts, idx);
         g.revision = dm.meshRevision;
         ++st.uploads;
         return g;
@@ -398,17 +518,13 @@ struct GlRenderer::Impl {
 
     // ---- Render targets of the 3D part.
 
-    // Binds the framebuffer the 3D part draws into; 0 is the window's.
-    void BindSceneTarget(int w, int h, const QualitySettings& q) {
+    // Binds the framebuffer the 3D part draws into; 0 is the window's, when it has a depth
+    // buffer and nothing is scaled or multisampled.
+    void BindSceneTarget(int w, int h, const QualitySettings& q, bool windowDepth) {
         int sw = std::max(1, static_cast<int>(std::lround(w * q.resolutionScale)));
         int sh = std::max(1, static_cast<int>(std::lround(h * q.resolutionScale)));
-        int samples = q.samples;
-        if (samples > 0) {
-            GLint maxSamples = 0;
-            glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-            samples = std::min(samples, static_cast<int>(maxSamples));
-        }
-        if (sw == w && sh == h && samples == 0) {
+        int samples = std::min(q.samples, maxSamples);
+        if (sw == w && sh == h && samples == 0 && windowDepth) {
             if (sceneFbo) FreeTargets();
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, w, h);
@@ -421,10 +537,14 @@ struct GlRenderer::Impl {
             fboSamples = samples;
             glGenFramebuffers(1, &sceneFbo);
             glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-            glGenRenderbuffers(1, &sceneColor);
-            glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sw, sh);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+            if (samples == 0) {
+                AttachImage(sw, sh);
+            } else {
+                glGenRenderbuffers(1, &sceneColor);
+                glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+                glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sw, sh);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+            }
             glGenRenderbuffers(1, &sceneDepth);
             glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, sw, sh);
@@ -435,31 +555,50 @@ struct GlRenderer::Impl {
             if (samples > 0 && (sw != w || sh != h || es)) {
                 glGenFramebuffers(1, &resolveFbo);
                 glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-                glGenRenderbuffers(1, &resolveColor);
-                glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
-                glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sw, sh);
-                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+                AttachImage(sw, sh);
             }
         }
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glViewport(0, 0, sw, sh);
     }
 
-    // Copies the 3D part to the window's framebuffer, scaling it up when it is smaller.
+    // The colour texture of the bound framebuffer, filtered when it is drawn scaled up.
+    void AttachImage(int w, int h) {
+        glGenTextures(1, &image);
+        glBindTexture(GL_TEXTURE_2D, image);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        SetSampling(GL_LINEAR, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, image, 0);
+    }
+
+    // Puts the 3D part on the window's framebuffer, scaled up when it is smaller. The scaling
+    // is a filtered draw rather than a blit, which the browser's software rasteriser (no GPU)
+    // ran slower.
     void FinishSceneTarget(int w, int h) {
         if (!sceneFbo) return;
-        GLuint src = sceneFbo;
         if (resolveFbo) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
             glBlitFramebuffer(0, 0, fboW, fboH, 0, 0, fboW, fboH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            src = resolveFbo;
         }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        bool same = fboW == w && fboH == h;
-        glBlitFramebuffer(0, 0, fboW, fboH, 0, 0, w, h, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+        if (!image) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, fboW, fboH, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return;
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, w, h);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glUseProgram(copyProgram);
+        glUniform1i(uCopyImage, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, image);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
     }
 
     // ---- The 3D part.
@@ -484,33 +623,58 @@ struct GlRenderer::Impl {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        DrawOpaque(l, vp, bottom, top, st);
         if (gradient) {
-            glDisable(GL_DEPTH_TEST);
+            // Behind everything (at the far plane, which the depth clear leaves), so only the
+            // pixels no mesh covered are shaded.
             glDepthMask(GL_FALSE);
             glUseProgram(gradientProgram);
             glUniform3f(uGradBottom, bottom.r, bottom.g, bottom.b);
             glUniform3f(uGradTop, top.r, top.g, top.b);
             glBindVertexArray(emptyVao);
             glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindVertexArray(0);
+            glDepthMask(GL_TRUE);
             ++st.sceneCalls;
         }
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_TRUE);
-        DrawOpaque(l, vp, bottom, top, st);
         DrawEffects(l, vp, st);
     }
 
     void DrawOpaque(const DrawList& l, const Mat4& vp, ColorRGBA bottom, ColorRGBA top, FrameStats& st) {
         opaque.clear();
-        for (const DrawMesh& m : l.meshes)
-            if (m.mesh && (m.shading == Shading::Lit || m.shading == Shading::Glossy || m.shading == Shading::Unlit))
-                opaque.push_back(&m);
+        // Meshes wholly outside the view are left out: the tower's storeys below the screen
+        // and the segments that flew off would cost their vertices for nothing.
+        const Frustum view(vp);
+        for (const DrawMesh& m : l.meshes) {
+            if (!m.mesh || !(m.shading == Shading::Lit || m.shading == Shading::Glossy || m.shading == Shading::Unlit))
+                continue;
+            const Bounds& b = m.mesh->bounds();
+            float scale = std::max({Length(m.world.GetColumn3(0)), Length(m.world.GetColumn3(1)),
+                                    Length(m.world.GetColumn3(2))});
+            if (view.MayShow(m.world.MultiplyPoint3x4(b.center), Length(b.extents) * scale)) opaque.push_back(&m);
+            else ++st.culled;
+        }
         if (opaque.empty()) return;
-        // Instances of one mesh and shading next to each other, in the order first met.
-        std::stable_sort(opaque.begin(), opaque.end(), [](const DrawMesh* a, const DrawMesh* b) {
+        // Instances of one mesh and shading next to each other, nearest to the camera first, so
+        // the depth test skips the hidden pixels of the ones behind before they are shaded.
+        Vec3 eye = l.camera.position;
+        depths.resize(l.meshes.size());
+        mirrors.resize(l.meshes.size());
+        for (const DrawMesh* m : opaque) {
+            auto i = static_cast<size_t>(m - l.meshes.data());
+            Vec3 d = m->world.MultiplyPoint3x4(m->mesh->bounds().center) - eye;
+            depths[i] = Dot(d, d);
+            mirrors[i] = Det3(m->world) < 0;
+        }
+        auto at = [&](const DrawMesh* m) { return static_cast<size_t>(m - l.meshes.data()); };
+        std::stable_sort(opaque.begin(), opaque.end(), [&](const DrawMesh* a, const DrawMesh* b) {
             if (a->shading != b->shading) return a->shading < b->shading;
-            return a->meshId < b->meshId;
+            if (a->meshId != b->meshId) return a->meshId < b->meshId;
+            if (mirrors[at(a)] != mirrors[at(b)]) return mirrors[at(a)] < mirrors[at(b)];
+            return depths[at(a)] < depths[at(b)];
         });
         instances.resize(opaque.size());
         groups.clear();
@@ -518,8 +682,10 @@ struct GlRenderer::Impl {
             const DrawMesh& m = *opaque[i];
             std::memcpy(instances[i].world, m.world.m, sizeof instances[i].world);
             Put(instances[i].color, m.color);
-            if (groups.empty() || groups.back().meshId != m.meshId || groups.back().shading != m.shading)
-                groups.push_back({m.meshId, m.shading, i, 0});
+            bool mirrored = mirrors[at(&m)];
+            if (groups.empty() || groups.back().meshId != m.meshId || groups.back().shading != m.shading ||
+                groups.back().mirrored != mirrored)
+                groups.push_back({m.meshId, m.shading, mirrored, i, 0});
             ++groups.back().count;
         }
         st.instances += static_cast<int>(opaque.size());
@@ -548,10 +714,22 @@ struct GlRenderer::Impl {
         glGetIntegerv(GL_VIEWPORT, vpSize);
         glUniform1f(uViewportHeight, static_cast<float>(std::max(1, vpSize[3])));
 
+        // A closed mesh shows only its outside. Seen through the camera's projection, which
+        // may mirror, its outside winds the way it does in the mesh, or the other way when the
+        // mesh's winding, the projection and the world matrices together mirror.
+        bool projectionMirrors = Det4(vp) > 0;  // OpenGL's own projection mirrors (its determinant is negative)
         for (const Group& g : groups) {
             const DrawMesh& first = *opaque[g.first];
             GpuMesh& gm = MeshFor(first, st);
             if (gm.indexCount == 0) continue;
+            if (gm.winding) {
+                bool outsideCcw = ((gm.winding > 0) != projectionMirrors) != g.mirrored;
+                glEnable(GL_CULL_FACE);
+                glCullFace(GL_BACK);
+                glFrontFace(outsideCcw ? GL_CCW : GL_CW);
+            } else {
+                glDisable(GL_CULL_FACE);
+            }
             glUniform1f(uGlossy, g.shading == Shading::Glossy ? 1.0f : 0.0f);
             glBindVertexArray(gm.vao);
             glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -563,6 +741,8 @@ struct GlRenderer::Impl {
                                     static_cast<GLsizei>(g.count));
             ++st.sceneCalls;
         }
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
         glBindVertexArray(0);
     }
 
@@ -870,8 +1050,8 @@ void GlRenderer::Draw(const DrawList& l) {
     ++im.frame;
     width_ = l.width;
     height_ = l.height;
-    QualitySettings q = QualityFor(Quality::level());
-    im.BindSceneTarget(l.width, l.height, q);
+    QualitySettings q = QualityFor(Quality::level(), pixelRatio_);
+    im.BindSceneTarget(l.width, l.height, q, windowDepth_);
     im.DrawScene(l, stats_);
     im.FinishSceneTarget(l.width, l.height);
     im.DrawWidgets(l, l.width, l.height, stats_);

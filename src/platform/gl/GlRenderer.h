@@ -2,10 +2,11 @@
 // browser) and owns every GPU object. It draws into the context that is current when it is
 // made and when Draw runs; the window backend makes that context. No window code here.
 //
-// Per frame: the background gradient, the opaque meshes instanced by mesh (one call per
-// mesh, whatever the number of copies), decals and effects in one batch, then the widgets in
-// one batch per sprite texture. The 3D part renders at the quality level's resolution share
-// and multisampling and is scaled up; widgets always render at full resolution.
+// Per frame: the opaque meshes instanced by mesh (one call per mesh, whatever the number of
+// copies, nearest first within a call), the background gradient behind them, decals and
+// effects in one batch, then the widgets in one batch per sprite texture. The 3D part renders
+// at the quality level's resolution share and multisampling and is scaled up; widgets always
+// render at full resolution.
 #pragma once
 
 #include <cstdint>
@@ -23,14 +24,21 @@ struct QualitySettings {
     int samples = 0;            // multisampling of the 3D part (0: none)
     float particleShare = 1;    // share of particles emitted (applied by the draw list builder)
 };
-QualitySettings QualityFor(int level);
-// "level 2 (full resolution, 4x multisampling, all particles)", for --help and the log.
-std::string DescribeQuality(int level);
+// pixelRatio: window pixels per layout pixel (a phone's device pixel ratio, 1 on the desktop).
+// Above kSceneDensity the 3D part renders at that many pixels per layout pixel, without
+// multisampling, and is scaled up: pixels that small hide the steps and the scene costs less
+// than half. Widgets keep every pixel.
+QualitySettings QualityFor(int level, float pixelRatio = 1);
+constexpr float kSceneDensity = 2;
+// "level 2 (3D at 100 % resolution, 4x multisampling, 100 % of the particles)", for --help and
+// the log.
+std::string DescribeQuality(int level, float pixelRatio = 1);
 
 struct FrameStats {
     int sceneCalls = 0;  // draw calls of the 3D part
     int uiCalls = 0;     // draw calls of the widgets
     int instances = 0;   // meshes drawn
+    int culled = 0;      // meshes left out, wholly outside the view
     int uploads = 0;     // meshes and textures sent to the GPU this frame
 };
 
@@ -47,6 +55,14 @@ public:
     const std::string& error() const { return error_; }
 
     void Draw(const DrawList& list) override;
+
+    // Window pixels per layout pixel (see QualityFor); the window backend sets it when the
+    // screen's density is known or changes.
+    void SetPixelRatio(float ratio) { pixelRatio_ = ratio > 0 ? ratio : 1; }
+    float pixelRatio() const { return pixelRatio_; }
+    // The window's framebuffer has no depth buffer (a WebGL context made without one, which
+    // spares the browser clearing and keeping it): the 3D part always renders into its own.
+    void SetWindowHasDepth(bool has) { windowDepth_ = has; }
 
     // The frame just drawn, read back from the default framebuffer (call before the swap):
     // width x height RGBA pixels, top row first.
@@ -65,6 +81,8 @@ private:
     std::string error_;
     FrameStats stats_;
     int width_ = 0, height_ = 0;
+    float pixelRatio_ = 1;
+    bool windowDepth_ = true;
 };
 
 }  // namespace rf::gl

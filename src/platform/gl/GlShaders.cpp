@@ -16,15 +16,27 @@ layout(location = 4) in vec4 aWorld2;
 layout(location = 5) in vec4 aWorld3;
 layout(location = 6) in vec4 aColor;
 uniform mat4 uViewProj;
+uniform vec3 uCamera;
+uniform vec3 uKeyDir;      // towards the key light
+uniform vec3 uSky;         // ambient from above
+uniform vec3 uGround;      // ambient from below
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
+out vec3 vDiffuse;         // the colour under the ambient and the key light
 void main() {
     mat4 world = mat4(aWorld0, aWorld1, aWorld2, aWorld3);
     vec4 p = world * vec4(aPos, 1.0);
     vWorld = p.xyz;
     vNormal = mat3(world) * aNormal;
     vColor = aColor;
+    // Ambient and key light change little across a face (the meshes' faces are flat or gently
+    // curved), so they are lit here; the view-dependent rim and highlight stay per pixel.
+    vec3 n = normalize(vNormal);
+    if (dot(n, uCamera - p.xyz) < 0.0) n = -n;
+    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    float key = max(dot(n, uKeyDir), 0.0);
+    vDiffuse = aColor.rgb * (ambient * 0.62 + key * 0.55);
     gl_Position = uViewProj * p;
 }
 )";
@@ -33,10 +45,9 @@ const char* const kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
+in vec3 vDiffuse;
 uniform vec3 uCamera;
 uniform vec3 uKeyDir;      // towards the key light
-uniform vec3 uSky;         // ambient from above
-uniform vec3 uGround;      // ambient from below
 uniform vec2 uFog;         // start and end, view distance
 uniform vec3 uFogBottom;   // the background behind, at the bottom and top of the screen
 uniform vec3 uFogTop;
@@ -45,43 +56,51 @@ uniform float uGlossy;     // 0 plastic, 1 glossy
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
-    vec3 v = normalize(uCamera - vWorld);
+    vec3 toEye = uCamera - vWorld;
+    float d = length(toEye);
+    vec3 v = toEye / d;
     if (dot(n, v) < 0.0) n = -n;
     vec3 base = vColor.rgb;
-    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-    float key = max(dot(n, uKeyDir), 0.0);
-    float facing = max(dot(n, v), 0.0);
-    float rim = pow(1.0 - facing, 3.0);
+    float edge = 1.0 - max(dot(n, v), 0.0);
+    float rim = edge * edge * edge;
     vec3 h = normalize(uKeyDir + v);
     float shininess = mix(28.0, 90.0, uGlossy);
     float specular = pow(max(dot(n, h), 0.0), shininess) * mix(0.22, 0.9, uGlossy);
-    vec3 c = base * (ambient * 0.62 + key * 0.55) + rim * mix(0.16, 0.35, uGlossy) * (base * 0.4 + 0.6);
+    vec3 c = vDiffuse + rim * mix(0.16, 0.35, uGlossy) * (base * 0.4 + 0.6);
     c += vec3(specular);
-    float d = length(uCamera - vWorld);
     float fog = smoothstep(uFog.x, uFog.y, d);
     vec3 behind = mix(uFogBottom, uFogTop, clamp(gl_FragCoord.y / uViewportHeight, 0.0, 1.0));
     fragColor = vec4(mix(c, behind, fog), 1.0);
 }
 )";
 
-const char* const kGradientVertex = R"(
-out float vHeight;
+const char* const kFullScreenVertex = R"(
+out vec2 vUv;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vHeight = p.y;  // 0 at the bottom edge, 1 at the top (the triangle overshoots to 2)
-    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+    vUv = p;  // 0 to 1 across the window, bottom to top (the triangle overshoots to 2)
+    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);  // at the far plane
 }
 )";
 
 const char* const kGradientFragment = R"(
-in float vHeight;
+in vec2 vUv;
 uniform vec3 uBottom;
 uniform vec3 uTop;
 out vec4 fragColor;
 void main() {
-    float t = clamp(vHeight, 0.0, 1.0);
+    float t = clamp(vUv.y, 0.0, 1.0);
     t = t * t * (3.0 - 2.0 * t);
     fragColor = vec4(mix(uBottom, uTop, t), 1.0);
+}
+)";
+
+const char* const kCopyFragment = R"(
+in vec2 vUv;
+uniform sampler2D uImage;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(texture(uImage, vUv).rgb, 1.0);
 }
 )";
 

@@ -14,9 +14,13 @@ std::string WithHeader(const char* body, bool es);
 // One instance per drawn mesh: world matrix and colour come per instance.
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
+// One triangle over the whole window, at the far plane, with 0 to 1 coordinates across it.
+extern const char* const kFullScreenVertex;
 // The full-screen two-colour gradient: "_Color0" at the bottom, "_Color1" at the top.
-extern const char* const kGradientVertex;
 extern const char* const kGradientFragment;
+// The 3D part's image drawn over the whole window, filtered (scaled up when it rendered
+// smaller).
+extern const char* const kCopyFragment;
 // World-space quads in one batch: soft discs (puffs, fire), trail ribbons, chips, shadow
 // discs and textured decals (ink splats). Premultiplied alpha: an alpha of 0 adds light.
 extern const char* const kEffectVertex;

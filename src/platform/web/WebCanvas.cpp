@@ -51,7 +51,7 @@ std::unique_ptr<WebCanvas> WebCanvas::Open(const std::string& selector, std::str
     attrs.majorVersion = 2;
     attrs.minorVersion = 0;
     attrs.alpha = EM_FALSE;
-    attrs.depth = EM_TRUE;
+    attrs.depth = kDepth ? EM_TRUE : EM_FALSE;
     attrs.stencil = EM_FALSE;
     attrs.antialias = EM_FALSE;  // the renderer multisamples its own target
     attrs.premultipliedAlpha = EM_FALSE;

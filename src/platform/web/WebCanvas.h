@@ -26,6 +26,12 @@ public:
     void FitToPage();
     int width() const { return width_; }
     int height() const { return height_; }
+    // Drawing-buffer pixels per CSS pixel: the device pixel ratio (3 on many phones).
+    float pixelRatio() const { return Scale(); }
+    // The drawing buffer has no depth buffer: the renderer draws the 3D part into its own
+    // target (scaled or multisampled, it would anyway), so the browser need not keep and clear
+    // one of the canvas's whole size every frame.
+    static constexpr bool kDepth = false;
 
     // Moves the presses since the last call into out.
     void TakePresses(std::vector<Press>& out);
