@@ -147,7 +147,8 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     double sum = 0;
     int n = 0;
     for (auto _ : state) {
-        std::string cmd = bin + " --data-dir " + dir + " --seed 1 --frames 1 2>&1";
+        // --verbose: the first-frame line is an info line, which the terminal shows only then.
+        std::string cmd = bin + " --verbose --data-dir " + dir + " --seed 1 --frames 1 2>&1";
         FILE* p = popen(cmd.c_str(), "r");
         std::string out;
         char buf[512];
