@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -69,10 +69,16 @@ TEST(DeterminismTest, ABotMinuteOfTheRealGameIsTheSameToTheByte) {
     o.dataDir = (dir / "data").string();
     o.traceFile = (dir / "trace.jsonl").string();
 
-    // The trace holds the day of the first launch ("first_start_day"): the run is played on
-    // one fixed day, noon UTC, the same date in every time zone within eleven hours of it.
-    using namespace std::chrono;
-    GlobalDataCenter::SetClock([] { return sys_days{year{2026} / December / 24} + hours{12}; });
+    // The trace holds the day of the first launch ("first_start_day", in local time): the run
+    // is played at noon of one fixed day in the machine's own time zone.
+    std::tm noon{};
+    noon.tm_year = 2026 - 1900;
+    noon.tm_mon = 11;
+    noon.tm_mday = 24;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    const auto fixedDay = GlobalDataCenter::Clock::from_time_t(std::mktime(&noon));
+    GlobalDataCenter::SetClock([fixedDay] { return fixedDay; });
     struct ClockBack {
         ~ClockBack() { GlobalDataCenter::SetClock(nullptr); }
     } clockBack;
