@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/AudioSetup.h"
+#include "app/TraceFile.h"
 #include "app/Flags.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
@@ -161,9 +162,7 @@ TEST(AudioOut, ARunOfSmashesRisesInPitchInTheRenderedMix) {
     WavPcm wav = ParseWavPcm(a.wav, "a.wav");
     ASSERT_EQ(wav.sampleRate, 44100);
     ASSERT_EQ(wav.channels, 2);
-    std::vector<Json> events;
-    std::istringstream lines(a.trace);
-    for (std::string line; std::getline(lines, line);) events.push_back(Json::parse(line));
+    std::vector<Json> events = test::ParseTrace(a.trace);
     long frames = events.back().at("frames");
     EXPECT_EQ(wav.frames(), static_cast<size_t>(frames) * 735) << "every frame's 1/60 s, exactly";
 

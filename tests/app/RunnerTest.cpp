@@ -12,6 +12,7 @@
 #include "app/Flags.h"
 #include "app/Runner.h"
 #include "app/Script.h"
+#include "app/TraceFile.h"
 #include "app/TraceWriter.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -101,13 +102,6 @@ uint64_t Fnv1a(const std::string& bytes) {
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<Json> Lines(const std::string& text) {
-    std::vector<Json> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
-    return out;
 }
 
 struct RunnerTest : ::testing::Test {
@@ -415,7 +409,7 @@ TEST_F(RunnerTest, ScriptEventsArriveInTheFrameThatReachesTheirTime) {
     ASSERT_EQ(app::Run(o, err), 0) << err.str();
 
     std::vector<std::string> seen;
-    for (const Json& j : Lines(TraceOf(o))) {
+    for (const Json& j : test::ParseTrace(TraceOf(o))) {
         std::string ev = j["ev"];
         if (ev == "touch") seen.push_back(std::to_string(j["frame"].get<long>()) + (j["pressed"] ? " down" : " up"));
         if (ev == "click" || ev == "click_ignored")
@@ -428,7 +422,7 @@ TEST_F(RunnerTest, ScriptEventsArriveInTheFrameThatReachesTheirTime) {
                         "102 click_ignored nothing_here",
                         "120 script: 1 event(s) from line 8 on come after the end of the run and were not delivered",
                     }));
-    EXPECT_EQ(Lines(TraceOf(o)).front().dump(), R"({"frame":0,"t":0.0,"ev":"run","seed":7,"fps":60,"frames":120})");
+    EXPECT_EQ(test::ParseTrace(TraceOf(o)).front().dump(), R"({"frame":0,"t":0.0,"ev":"run","seed":7,"fps":60,"frames":120})");
     EXPECT_NE(err.str().find("[notice] script: 1 event(s)"), std::string::npos) << "notices also go to stderr";
 }
 
@@ -444,7 +438,7 @@ TEST_F(RunnerTest, TheTerminalShowsErrorsAndNoticesTheTraceEverything) {
     EXPECT_NE(terminal.find("[error] chatter: an error line"), std::string::npos) << terminal;
     EXPECT_NE(terminal.find("random seed "), std::string::npos) << terminal;
     std::map<std::string, int> traced;
-    for (const Json& j : Lines(TraceOf(o)))
+    for (const Json& j : test::ParseTrace(TraceOf(o)))
         if (j["ev"] == "log") ++traced[j["level"].get<std::string>() + " " + j["msg"].get<std::string>().substr(0, 4)];
     EXPECT_EQ(traced["warning SN= "], 3);
     EXPECT_EQ(traced["warning ADD "], 3);
@@ -467,7 +461,7 @@ TEST_F(RunnerTest, SameArgumentsGiveTheSameTraceByteForByte) {
     ASSERT_EQ(app::Run(b, err), 0) << err.str();
     ASSERT_EQ(app::Run(other, err), 0) << err.str();
     std::string ta = TraceOf(a);
-    EXPECT_GT(Lines(ta).size(), 20u);
+    EXPECT_GT(test::ParseTrace(ta).size(), 20u);
     EXPECT_TRUE(ta == TraceOf(b));
     EXPECT_NE(Fnv1a(ta), Fnv1a(TraceOf(other))) << "the seed reaches the random stream";
     // Pinned: a change here means the frame loop, scheduling, the random stream, input
@@ -479,7 +473,7 @@ TEST_F(RunnerTest, PreferencesGoToTheDataFolderAndRunsLeaveNoGlobalsBehind) {
     Options o = Probe("prefs");
     ASSERT_EQ(app::Run(o, err), 0) << err.str();
     long ticks = 0;
-    for (const Json& j : Lines(TraceOf(o)))
+    for (const Json& j : test::ParseTrace(TraceOf(o)))
         if (j["ev"] == "tick") ++ticks;
     EXPECT_GE(ticks, 6) << "one every 0.25 s";
     auto store = Prefs::CreateSqliteStore(o.dataDir + "/prefs.db");
@@ -581,7 +575,7 @@ TEST_F(RunnerTest, AutoplayStartsThroughTheHookAndCanEndTheRun) {
     g_startOk = true;
     EXPECT_EQ(app::Run(o, err), 0) << err.str();
     EXPECT_EQ(g_levels, 3);
-    std::vector<Json> lines = Lines(TraceOf(o));
+    std::vector<Json> lines = test::ParseTrace(TraceOf(o));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().dump(), R"({"frame":30,"t":0.5,"ev":"end","frames":30,"exit":0})")
         << "stopped after the frame that reached 0.5 s";

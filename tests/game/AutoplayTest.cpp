@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/Flags.h"
+#include "app/TraceFile.h"
 #include "app/Runner.h"
 #include "platform/Json.h"
 
@@ -21,12 +22,7 @@ struct Played {
     std::string err;
     std::vector<Json> events;
 
-    std::vector<Json> Of(const std::string& ev) const {
-        std::vector<Json> out;
-        for (const Json& e : events)
-            if (e.at("ev") == ev) out.push_back(e);
-        return out;
-    }
+    std::vector<Json> Of(const std::string& ev) const { return test::EventsNamed(events, ev); }
 };
 
 // Plays levels levels from a fresh data folder with the given seed.
@@ -46,9 +42,7 @@ Played Play(int seed, int levels, double seconds = 300) {
     std::ostringstream err;
     r.exit = app::Run(o, err);
     r.err = err.str();
-    std::ifstream in(o.traceFile);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) r.events.push_back(Json::parse(line));
+    r.events = test::ReadTrace(o.traceFile);
     fs::remove_all(dir);
     return r;
 }

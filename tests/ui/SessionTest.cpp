@@ -16,6 +16,7 @@
 
 #include "app/Flags.h"
 #include "app/Runner.h"
+#include "app/TraceFile.h"
 #include "platform/Json.h"
 #include "platform/LocalHttpServer.h"
 
@@ -32,12 +33,7 @@ struct Session {
     std::string err;
     std::vector<Json> events;
 
-    std::vector<Json> Of(const std::string& ev) const {
-        std::vector<Json> out;
-        for (const Json& e : events)
-            if (e.at("ev") == ev) out.push_back(e);
-        return out;
-    }
+    std::vector<Json> Of(const std::string& ev) const { return test::EventsNamed(events, ev); }
     std::vector<std::string> Lines() const {
         std::vector<std::string> out;
         for (const Json& e : Of("console")) out.push_back(e.at("line"));
@@ -115,9 +111,7 @@ struct SessionTest : ::testing::Test {
         std::ostringstream err;
         r.exit = app::Run(o, err);
         r.err = err.str();
-        std::ifstream in(o.traceFile);
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty()) r.events.push_back(Json::parse(line));
+        r.events = test::ReadTrace(o.traceFile);
         return r;
     }
 };
