@@ -16,7 +16,7 @@
 #include "bundles/RunTimeEncrypt.h"
 #include "platform/Application.h"
 #include "platform/BundleFile.h"
-#include "platform/Hash.h"
+#include "core/Hash.h"
 #include "platform/MemoryPackage.h"
 #include "platform/Resources.h"
 

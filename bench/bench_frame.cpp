@@ -11,14 +11,14 @@
 #include "platform/Content.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
-#include "platform/Random.h"
+#include "core/Random.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "state/GlobalDataCenter.h"
 #include "tower/Enemy.h"
 #include "tower/LevelController.h"
-#include "platform/bullet/Bullet.h"
-#include "platform/headless/HeadlessAudio.h"
+#include "drivers/bullet/Bullet.h"
+#include "drivers/headless/HeadlessAudio.h"
 
 namespace {
 

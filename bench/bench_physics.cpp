@@ -17,7 +17,7 @@
 
 #include "platform/Physics.h"
 #include "platform/Scene.h"
-#include "platform/bullet/Bullet.h"
+#include "drivers/bullet/Bullet.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 
 #include "app/Flags.h"
 #include "app/Runner.h"
+#include "bot/Autoplay.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void BM_SoakMinute(benchmark::State& state) {
         fs::create_directories(o.dataDir);
         std::ostringstream log;
         state.ResumeTiming();
-        int code = rf::app::Run(o, log);
+        int code = rf::app::Run(o, log, &rf::bot::StartAutoplay);
         state.PauseTiming();
         fs::remove_all(o.dataDir);
         if (code != 0) state.SkipWithError(("the run failed: " + log.str()).c_str());

@@ -8,8 +8,8 @@
 #include "tower/Enemy.h"
 #include "tower/EnemySkinController.h"
 #include "tower/LevelController.h"
-#include "platform/bullet/Bullet.h"
-#include "platform/headless/HeadlessAudio.h"
+#include "drivers/bullet/Bullet.h"
+#include "drivers/headless/HeadlessAudio.h"
 
 using namespace rf;
 

@@ -18,7 +18,7 @@ set_target_properties(rf_web_bullet PROPERTIES
 
 # stb's font rasteriser and PNG writer (Debian's libstb-dev headers, copied by web-deps.sh),
 # compiled for the browser; on the desktop Debian's libstb.so holds them.
-add_library(rf_web_stb STATIC ${CMAKE_SOURCE_DIR}/src/platform/web/StbImplementations.cpp)
+add_library(rf_web_stb STATIC ${CMAKE_SOURCE_DIR}/src/drivers/web/StbImplementations.cpp)
 target_include_directories(rf_web_stb PUBLIC "${RINGFALL_WEB_DEPS}/include/stb")
 
 # Exceptions as WebAssembly exceptions (the game catches content and run errors), on every

@@ -7,7 +7,7 @@
 
 #include "FuzzLimits.h"
 #include "platform/ContentBundle.h"
-#include "platform/Hash.h"
+#include "core/Hash.h"
 #include "platform/Scene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "platform/Prefs.h"
-#include "platform/sqlite/SqlitePrefStore.h"
+#include "drivers/sqlite/SqlitePrefStore.h"
 #include "state/GlobalDataCenter.h"
 
 namespace fs = std::filesystem;

@@ -1,10 +1,10 @@
 #include "AppliquelSystem/AppliqueInqDot.h"
 
 #include "AppliquelSystem/Appliquel.h"
-#include "platform/Random.h"
+#include "core/Random.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
-#include "platform/Trace.h"
+#include "core/Trace.h"
 
 namespace rf {
 

@@ -4,7 +4,7 @@
 
 #include "AppliquelSystem/AppliquelBuilder.h"
 #include "AppliquelSystem/AppliquellUtils.h"
-#include "platform/Log.h"
+#include "core/Log.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
 

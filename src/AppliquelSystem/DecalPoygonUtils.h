@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/Math.h"
+#include "core/Math.h"
 
 namespace rf {
 

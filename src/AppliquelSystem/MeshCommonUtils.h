@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "AppliquelSystem/TriangleVector3.h"
-#include "platform/Math.h"
+#include "core/Math.h"
 
 namespace rf {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AppliquelSystem/WeldGrid.h"
-#include "platform/Math.h"
+#include "core/Math.h"
 
 namespace rf {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AppliquelSystem/TriangleVector3.h"
-#include "platform/Math.h"
+#include "core/Math.h"
 
 namespace rf {
 

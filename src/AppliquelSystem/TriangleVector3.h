@@ -1,7 +1,7 @@
 // One triangle as three corners; the corner order is its winding.
 #pragma once
 
-#include "platform/Math.h"
+#include "core/Math.h"
 
 namespace rf {
 

@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "app/AudioSetup.h"
-#include "app/Autoplay.h"
 #include "app/Backends.h"
 #include "app/Script.h"
 #include "app/TraceWriter.h"
@@ -14,27 +13,25 @@
 #include "platform/Config.h"
 #include "platform/Content.h"
 #include "platform/Device.h"
-#include "platform/Excerpt.h"
+#include "core/Excerpt.h"
 #include "platform/Input.h"
-#include "platform/Log.h"
+#include "core/Log.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
-#include "platform/Random.h"
+#include "core/Random.h"
 #include "platform/RemoteSettings.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
-#include "platform/Trace.h"
-#include "platform/bullet/Bullet.h"
-#include "platform/headless/HeadlessDevice.h"
+#include "core/Trace.h"
+#include "drivers/bullet/Bullet.h"
+#include "drivers/headless/HeadlessDevice.h"
 
 namespace fs = std::filesystem;
 
 namespace rf::app {
 
 namespace {
-
-std::optional<int> g_stopCode;
 
 // Hands script events to the game when the frame's game time reaches them.
 class ScriptPlayer : public InputSource {
@@ -80,15 +77,6 @@ public:
 
 }  // namespace
 
-AutoplayStart& AutoplayHook() {
-    static AutoplayStart hook = nullptr;
-    return hook;
-}
-
-void StopRun(int exitCode) {
-    if (!g_stopCode) g_stopCode = exitCode;
-}
-
 // What a run holds between Init and Shutdown, in the order it is set up; torn down in reverse.
 struct App::Run {
     // The run's own services (preferences, folders, input handlers, assets); the ones current
@@ -103,13 +91,13 @@ struct App::Run {
     std::vector<std::unique_ptr<InputSource>> inputs;
     ScriptPlayer* script = nullptr;
     bool failed = false;
+    std::optional<int> stopCode;  // asked for by the bot: the run ends after the frame
 
     ~Run() {
         CloseScene();
         Prefs::Install(nullptr);  // commits while the log still listens
         if (trace) trace->Uninstall();
         if (logSub) Log::Unsubscribe(logSub);
-        g_stopCode.reset();
     }
 
     // Tears the scene down before the services go; what its objects trace on the way out
@@ -122,7 +110,7 @@ struct App::Run {
     }
 };
 
-App::App(std::ostream& err) : err_(err) {}
+App::App(std::ostream& err, BotFactory bot) : err_(err), bot_(bot) {}
 
 void App::Say(const std::string& msg) { err_ << "ringfall: " << PrintableLine(msg) << "\n"; }
 
@@ -146,9 +134,7 @@ int App::Init(const Options& o) {
         run_.reset();
         return code;
     };
-    AutoplayStart autoplay = nullptr;
-    if (o.autoplay && !(autoplay = AutoplayHook()))
-        return fail("--autoplay: autoplay not available in this build", 2);
+    if (o.autoplay && !bot_) return fail("--autoplay: autoplay not available in this build", 2);
 
     std::vector<ScriptEvent> script;
     if (!o.scriptFile.empty()) {
@@ -171,7 +157,6 @@ int App::Init(const Options& o) {
     run_ = std::make_unique<Run>();
     Run& r = *run_;
     r.services.MakeCurrent();
-    g_stopCode.reset();
     AddPackageOpeners();
     Resources::SetContentDir(contentDir);
     Resources::SetDataDir(dataDir);
@@ -246,8 +231,11 @@ int App::Init(const Options& o) {
         r.CloseScene();
         return fail(e.what(), 2);
     }
-    if (autoplay) {
-        std::unique_ptr<InputSource> bot = autoplay(*r.scene, o.levels);
+    if (o.autoplay) {
+        auto stop = [&r](int code) {
+            if (!r.stopCode) r.stopCode = code;
+        };
+        std::unique_ptr<InputSource> bot = bot_(*r.scene, o.levels, stop);
         if (!bot) {
             r.CloseScene();
             return fail("autoplay could not start (see the log above)", 1);
@@ -258,7 +246,7 @@ int App::Init(const Options& o) {
 }
 
 bool App::Tick(float dt, float realDt) {
-    if (!run_ || run_->failed || g_stopCode) return false;
+    if (!run_ || run_->failed || run_->stopCode) return false;
     Scene& scene = *run_->scene;
     if (options_.frames && scene.frameCount() >= *options_.frames) return false;
     try {
@@ -270,7 +258,7 @@ bool App::Tick(float dt, float realDt) {
         run_->failed = true;
         return false;
     }
-    return !g_stopCode && !(options_.frames && scene.frameCount() >= *options_.frames);
+    return !run_->stopCode && !(options_.frames && scene.frameCount() >= *options_.frames);
 }
 
 int App::Shutdown() {
@@ -282,7 +270,7 @@ int App::Shutdown() {
         return 1;
     }
     if (r.script) r.script->WarnUndelivered();
-    int code = g_stopCode.value_or(0);
+    int code = r.stopCode.value_or(0);
     long frames = r.scene->frameCount();
     r.CloseScene();
     Prefs::Install(nullptr);  // commits the last writes while the trace and log still listen

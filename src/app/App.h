@@ -4,6 +4,7 @@
 // callback all drive the same Tick.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -18,10 +19,16 @@ class Scene;
 
 namespace rf::app {
 
+// Ends the run after the current frame with an exit status.
+using StopRequest = std::function<void(int exitCode)>;
+// Makes the autoplay player (--autoplay) for the loaded scene: an input source polled every
+// frame, or nullptr (after logging why) when it cannot play. The program hands the bot's.
+using BotFactory = std::unique_ptr<InputSource> (*)(Scene& scene, int levels, StopRequest stop);
+
 class App {
 public:
-    // Messages for the user go to err, one line each.
-    explicit App(std::ostream& err);
+    // Messages for the user go to err, one line each. Without a bot, --autoplay is refused.
+    explicit App(std::ostream& err, BotFactory bot = nullptr);
     ~App();  // shuts down when Shutdown was not called
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -50,6 +57,7 @@ private:
     void Say(const std::string& msg);
 
     std::ostream& err_;
+    BotFactory bot_;
     Options options_;
     std::unique_ptr<Run> run_;
     std::optional<int> exit_;

@@ -1,8 +1,8 @@
 #include "app/AudioSetup.h"
 
-#include "platform/Log.h"
-#include "platform/headless/HeadlessAudio.h"
-#include "platform/openal/OpenAlAudio.h"
+#include "core/Log.h"
+#include "drivers/headless/HeadlessAudio.h"
+#include "drivers/openal/OpenAlAudio.h"
 
 namespace rf::app {
 

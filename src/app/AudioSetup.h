@@ -8,7 +8,7 @@
 
 #include "app/Flags.h"
 #include "platform/Audio.h"
-#include "platform/WavWriter.h"
+#include "core/WavWriter.h"
 
 namespace rf::app {
 

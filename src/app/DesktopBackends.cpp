@@ -3,9 +3,9 @@
 #include "app/Backends.h"
 #include "platform/Package.h"
 #include "platform/Resources.h"
-#include "platform/curl/CurlHttpClient.h"
-#include "platform/sqlite/SqlitePrefStore.h"
-#include "platform/zip/ZipPackage.h"
+#include "drivers/curl/CurlHttpClient.h"
+#include "drivers/sqlite/SqlitePrefStore.h"
+#include "drivers/zip/ZipPackage.h"
 
 namespace rf::app {
 

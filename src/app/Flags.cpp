@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <set>
 
-#include "platform/Excerpt.h"
-#include "platform/NumberText.h"
-#include "platform/WebAddress.h"
+#include "core/Excerpt.h"
+#include "core/NumberText.h"
+#include "core/WebAddress.h"
 
 namespace rf::app {
 namespace {

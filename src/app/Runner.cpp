@@ -5,9 +5,9 @@
 
 namespace rf::app {
 
-int Run(const Options& options, std::ostream& err) {
-    if (!options.headless) return RunWindow(options, err);
-    App app(err);
+int Run(const Options& options, std::ostream& err, BotFactory bot) {
+    if (!options.headless) return RunWindow(options, err, bot);
+    App app(err, bot);
     if (int code = app.Init(options)) return code;
     const float dt = static_cast<float>(1.0 / options.fps);
     while (app.Tick(dt, dt)) {

@@ -4,14 +4,15 @@
 
 #include <ostream>
 
+#include "app/App.h"
 #include "app/Flags.h"
 
 namespace rf::app {
 
 // Runs the game as the options say and returns the exit status (0 done, 1 failed, 2 bad
 // setup such as an unreadable file). Messages for the user go to err, one line each.
-// Process-wide services (trace sink, log listeners, preference store, input handlers, data
+// bot plays --autoplay runs (none: --autoplay is refused). Process-wide services (trace sink, log listeners, preference store, input handlers, data
 // and content folders) are as before when it returns.
-int Run(const Options& options, std::ostream& err);
+int Run(const Options& options, std::ostream& err, BotFactory bot = nullptr);
 
 }  // namespace rf::app

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/Excerpt.h"
-#include "platform/NumberText.h"
+#include "core/Excerpt.h"
+#include "core/NumberText.h"
 #include "platform/Resources.h"
 
 namespace rf::app {

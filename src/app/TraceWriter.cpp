@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/Log.h"
-#include "platform/NumberText.h"
+#include "core/Log.h"
+#include "core/NumberText.h"
 #include "platform/Scene.h"
-#include "platform/Trace.h"
+#include "core/Trace.h"
 
 namespace rf::app {
 namespace {

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/Json.h"
+#include "core/Json.h"
 
 namespace rf {
 class Scene;

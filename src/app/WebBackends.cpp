@@ -1,7 +1,7 @@
 #include "app/Backends.h"
-#include "platform/web/LocalStorage.h"
-#include "platform/web/PageLoop.h"
-#include "platform/web/WebHttpClient.h"
+#include "drivers/web/LocalStorage.h"
+#include "drivers/web/PageLoop.h"
+#include "drivers/web/WebHttpClient.h"
 
 namespace rf::app {
 

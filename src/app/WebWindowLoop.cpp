@@ -10,17 +10,17 @@
 #include "platform/Device.h"
 #include "platform/Haptics.h"
 #include "platform/Input.h"
-#include "platform/Log.h"
+#include "core/Log.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
-#include "platform/gl/GlRenderer.h"
-#include "platform/web/DataFiles.h"
-#include "platform/web/LocalStorage.h"
-#include "platform/web/PageLoop.h"
-#include "platform/web/Vibration.h"
-#include "platform/web/WebCanvas.h"
-#include "platform/web/WebDevice.h"
+#include "drivers/gl/GlRenderer.h"
+#include "drivers/web/DataFiles.h"
+#include "drivers/web/LocalStorage.h"
+#include "drivers/web/PageLoop.h"
+#include "drivers/web/Vibration.h"
+#include "drivers/web/WebCanvas.h"
+#include "drivers/web/WebDevice.h"
 
 namespace rf::app {
 
@@ -58,12 +58,12 @@ struct PageRun {
     App app;
     gl::GlRenderer* renderer = nullptr;  // the scene's
     long frames = 0;
-    explicit PageRun(std::ostream& err) : app(err) {}
+    PageRun(std::ostream& err, BotFactory bot) : app(err, bot) {}
 };
 
 }  // namespace
 
-int RunWindow(const Options& o, std::ostream& err) {
+int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
     if (web::InNode()) {
         err << "ringfall: node has no page to draw in; run with --headless (see --help)\n";
         return 2;
@@ -79,7 +79,7 @@ int RunWindow(const Options& o, std::ostream& err) {
         err << "ringfall: the renderer cannot start: " << renderer->error() << "\n";
         return 1;
     }
-    auto run = std::make_unique<PageRun>(err);
+    auto run = std::make_unique<PageRun>(err, bot);
     run->canvas = std::move(canvas);
     web::WebCanvas& page = *run->canvas;
     // The data folder's files from the last visit, before the run reads them (the quality

@@ -7,13 +7,13 @@
 #include "app/App.h"
 #include "platform/Device.h"
 #include "platform/Input.h"
-#include "platform/Log.h"
+#include "core/Log.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
-#include "platform/desktop/DesktopDevice.h"
-#include "platform/gl/GlRenderer.h"
-#include "platform/gl/Png.h"
-#include "platform/sdl/SdlWindow.h"
+#include "drivers/desktop/DesktopDevice.h"
+#include "drivers/gl/GlRenderer.h"
+#include "drivers/gl/Png.h"
+#include "drivers/sdl/SdlWindow.h"
 
 namespace rf::app {
 
@@ -52,7 +52,7 @@ private:
 
 }  // namespace
 
-int RunWindow(const Options& o, std::ostream& err) {
+int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
     Clock::time_point started = Clock::now();
     WindowOptions wo;
     wo.width = o.screenGiven ? o.screenWidth : kWindowWidth;
@@ -76,7 +76,7 @@ int RunWindow(const Options& o, std::ostream& err) {
     Options sized = o;
     sized.screenWidth = window->drawableWidth();
     sized.screenHeight = window->drawableHeight();
-    App app(err);
+    App app(err, bot);
     if (int code = app.Init(sized)) return code;
     Scene& scene = *app.scene();
     // A desktop's services: web addresses open in the user's browser.

@@ -5,7 +5,7 @@
 #include "ball/PlayerController.h"
 #include "ball/PlayerMover.h"
 #include "platform/Physics.h"
-#include "platform/Random.h"
+#include "core/Random.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
 #include "tower/Enemy.h"

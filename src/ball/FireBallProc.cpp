@@ -2,7 +2,7 @@
 
 #include "platform/Registry.h"
 #include "platform/Time.h"
-#include "platform/Trace.h"
+#include "core/Trace.h"
 
 namespace rf {
 

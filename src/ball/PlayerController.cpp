@@ -1,10 +1,10 @@
 #include "ball/PlayerController.h"
 
 #include "platform/Physics.h"
-#include "platform/Random.h"
+#include "core/Random.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
-#include "platform/Trace.h"
+#include "core/Trace.h"
 #include "presentation/AudioController.h"
 
 namespace rf {

@@ -9,7 +9,7 @@
 #include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
-#include "platform/Trace.h"
+#include "core/Trace.h"
 #include "presentation/AudioController.h"
 
 namespace rf {

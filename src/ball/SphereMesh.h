@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/Json.h"
+#include "core/Json.h"
 
 namespace rf {
 

@@ -1,7 +1,7 @@
 #include "bundles/AndroidAssetBundleLoader.h"
 
 #include "bundles/AssetBundleManager.h"
-#include "platform/Log.h"
+#include "core/Log.h"
 
 namespace rf {
 

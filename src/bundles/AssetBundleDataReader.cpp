@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "bundles/BundleReadError.h"
-#include "platform/Excerpt.h"
+#include "core/Excerpt.h"
 
 namespace rf {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/Excerpt.h"
-#include "platform/Json.h"
+#include "core/Excerpt.h"
+#include "core/Json.h"
 
 namespace rf::AssetBundleDataWriter {
 

@@ -5,7 +5,7 @@
 
 #include "bundles/AssetBundleManager.h"
 #include "bundles/ContainerPool.h"
-#include "platform/Log.h"
+#include "core/Log.h"
 #include "platform/Scene.h"
 #include "platform/SceneTemplate.h"
 #include "platform/Time.h"

@@ -10,8 +10,8 @@
 
 #include "bundles/AssetBundleData.h"
 #include "platform/ContentBundle.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "core/Math.h"
+#include "core/Object.h"
 
 namespace rf {
 

@@ -12,7 +12,7 @@
 #include "bundles/AssetBundleData.h"
 #include "bundles/AssetBundleInfo.h"
 #include "bundles/LoadState.h"
-#include "platform/Object.h"
+#include "core/Object.h"
 
 namespace rf {
 

@@ -7,8 +7,8 @@
 #include "bundles/MissAssetBundleLoader.h"
 #include "bundles/MobileAssetBundleLoader.h"
 #include "platform/Application.h"
-#include "platform/Hash.h"
-#include "platform/Log.h"
+#include "core/Hash.h"
+#include "core/Log.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
 

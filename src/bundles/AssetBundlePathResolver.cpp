@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/Application.h"
-#include "platform/Log.h"
+#include "core/Log.h"
 
 namespace rf {
 

@@ -2,7 +2,7 @@
 
 #include "bundles/AssetBundleManager.h"
 #include "platform/Application.h"
-#include "platform/Log.h"
+#include "core/Log.h"
 
 namespace rf {
 

@@ -1,6 +1,6 @@
 #include "bundles/MissAssetBundleLoader.h"
 
-#include "platform/Log.h"
+#include "core/Log.h"
 
 namespace rf {
 

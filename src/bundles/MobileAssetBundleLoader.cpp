@@ -6,9 +6,9 @@
 #include "bundles/AssetBundleManager.h"
 #include "bundles/RunTimeEncrypt.h"
 #include "platform/Application.h"
-#include "platform/Excerpt.h"
-#include "platform/Hash.h"
-#include "platform/Log.h"
+#include "core/Excerpt.h"
+#include "core/Hash.h"
+#include "core/Log.h"
 
 namespace rf {
 

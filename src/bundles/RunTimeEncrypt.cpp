@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "platform/Json.h"
-#include "platform/Log.h"
+#include "core/Json.h"
+#include "core/Log.h"
 #include "platform/Resources.h"
 
 namespace rf {

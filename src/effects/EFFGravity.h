@@ -3,7 +3,7 @@
 #pragma once
 
 #include "effects/Effect.h"
-#include "platform/Math.h"
+#include "core/Math.h"
 
 namespace rf {
 

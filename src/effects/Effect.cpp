@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/Math.h"
+#include "core/Math.h"
 #include "platform/Time.h"
 
 namespace rf {

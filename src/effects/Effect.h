@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Object.h"
+#include "core/Object.h"
 #include "platform/Scene.h"
 
 namespace rf {

@@ -8,7 +8,7 @@
 #include "platform/Input.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
-#include "platform/Trace.h"
+#include "core/Trace.h"
 #include "presentation/AudioController.h"
 #include "presentation/BGColorController.h"
 #include "state/GlobalDataCenter.h"

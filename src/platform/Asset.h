@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Object.h"
+#include "core/Object.h"
 
 namespace rf {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/Content.h"
-#include "platform/Excerpt.h"
-#include "platform/Json.h"
+#include "core/Excerpt.h"
+#include "core/Json.h"
 #include "platform/Resources.h"
 
 namespace rf::AssetDecoders {

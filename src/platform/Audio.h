@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/Asset.h"
-#include "platform/Json.h"
+#include "core/Json.h"
 #include "platform/Scene.h"
 
 namespace rf {

@@ -4,8 +4,8 @@
 #include <set>
 #include <string_view>
 
-#include "platform/Excerpt.h"
-#include "platform/Hash.h"
+#include "core/Excerpt.h"
+#include "core/Hash.h"
 
 namespace rf {
 

@@ -3,11 +3,11 @@
 #include <map>
 
 #include "platform/Content.h"
-#include "platform/Excerpt.h"
-#include "platform/Json.h"
+#include "core/Excerpt.h"
+#include "core/Json.h"
 #include "platform/Resources.h"
 #include "platform/Services.h"
-#include "platform/WebAddress.h"
+#include "core/WebAddress.h"
 
 namespace rf::Config {
 

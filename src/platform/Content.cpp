@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/Excerpt.h"
+#include "core/Excerpt.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"

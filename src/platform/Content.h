@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/Asset.h"
-#include "platform/Json.h"
+#include "core/Json.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 

@@ -6,7 +6,7 @@
 #include "platform/Application.h"
 #include "platform/AssetDecoders.h"
 #include "platform/Content.h"
-#include "platform/Excerpt.h"
+#include "core/Excerpt.h"
 #include "platform/Resources.h"
 #include "platform/SceneTemplate.h"
 #include "platform/TextAsset.h"

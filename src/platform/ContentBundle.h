@@ -14,7 +14,7 @@
 #include "platform/Asset.h"
 #include "platform/BundleFile.h"
 #include "platform/Download.h"
-#include "platform/Json.h"
+#include "core/Json.h"
 
 namespace rf {
 

@@ -2,12 +2,12 @@
 
 #include <charconv>
 
-#include "platform/Log.h"
+#include "core/Log.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "platform/Services.h"
-#include "platform/Trace.h"
-#include "platform/WebAddress.h"
+#include "core/Trace.h"
+#include "core/WebAddress.h"
 
 namespace rf::Device {
 

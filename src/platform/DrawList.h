@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Math.h"
+#include "core/Math.h"
 
 namespace rf {
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Math.h"
+#include "core/Math.h"
 #include "platform/Render.h"
 
 namespace rf {

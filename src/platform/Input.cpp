@@ -1,7 +1,7 @@
 #include "platform/Input.h"
 
 #include "platform/Services.h"
-#include "platform/Trace.h"
+#include "core/Trace.h"
 
 namespace rf::Input {
 namespace {

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "platform/Services.h"
-#include "platform/Trace.h"
+#include "core/Trace.h"
 
 namespace rf::Prefs {
 namespace {

@@ -4,13 +4,13 @@
 #include <limits>
 #include <optional>
 
-#include "platform/Json.h"
-#include "platform/Log.h"
+#include "core/Json.h"
+#include "core/Log.h"
 #include "platform/Resources.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
-#include "platform/Trace.h"
-#include "platform/WebAddress.h"
+#include "core/Trace.h"
+#include "core/WebAddress.h"
 
 namespace rf::RemoteSettings {
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/Excerpt.h"
-#include "platform/Log.h"
+#include "core/Excerpt.h"
+#include "core/Log.h"
 #include "platform/Services.h"
 
 namespace fs = std::filesystem;

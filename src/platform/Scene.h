@@ -11,10 +11,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/Fields.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
-#include "platform/Random.h"
+#include "core/Fields.h"
+#include "core/Math.h"
+#include "core/Object.h"
+#include "core/Random.h"
 
 namespace rf {
 

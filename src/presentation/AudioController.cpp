@@ -2,7 +2,7 @@
 
 #include "platform/Audio.h"
 #include "platform/Registry.h"
-#include "platform/Trace.h"
+#include "core/Trace.h"
 
 namespace rf {
 

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "platform/Log.h"
-#include "platform/Random.h"
+#include "core/Log.h"
+#include "core/Random.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
 #include "platform/Time.h"

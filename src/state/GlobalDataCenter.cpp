@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/Log.h"
+#include "core/Log.h"
 #include "platform/Prefs.h"
 #include "platform/RemoteSettings.h"
 #include "ui/UIController.h"

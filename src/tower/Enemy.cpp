@@ -7,7 +7,7 @@
 #include "effects/ParticleController.h"
 #include "flow/GameController.h"
 #include "platform/Physics.h"
-#include "platform/Random.h"
+#include "core/Random.h"
 #include "platform/Registry.h"
 #include "presentation/AudioController.h"
 #include "tower/LevelController.h"

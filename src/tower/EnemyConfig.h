@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Fields.h"
+#include "core/Fields.h"
 
 namespace rf {
 

@@ -1,7 +1,7 @@
 // The colour palette of a level: background pair, dark walls, ball and the ring ramp.
 #pragma once
 
-#include "platform/Fields.h"
+#include "core/Fields.h"
 
 namespace rf {
 

@@ -7,7 +7,7 @@
 #include "effects/EFFScale.h"
 #include "effects/ParticleController.h"
 #include "flow/GameController.h"
-#include "platform/Log.h"
+#include "core/Log.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Fields.h"
+#include "core/Fields.h"
 
 namespace rf {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Json.h"
+#include "core/Json.h"
 #include "tower/LevelConfig.h"
 
 namespace rf {

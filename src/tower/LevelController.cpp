@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Log.h"
-#include "platform/Random.h"
+#include "core/Log.h"
+#include "core/Random.h"
 #include "platform/Registry.h"
-#include "platform/Trace.h"
+#include "core/Trace.h"
 #include "tower/Enemy.h"
 #include "tower/FinishPark.h"
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/Log.h"
+#include "core/Log.h"
 #include "platform/Registry.h"
 #include "platform/Resources.h"
 #include "tower/LevelConfigList.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/Json.h"
+#include "core/Json.h"
 
 namespace rf {
 

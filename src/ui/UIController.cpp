@@ -8,7 +8,7 @@
 #include "platform/Input.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
-#include "platform/Trace.h"
+#include "core/Trace.h"
 #include "platform/Widgets.h"
 #include "state/GlobalDataCenter.h"
 #include "ui/UIGameFailView.h"

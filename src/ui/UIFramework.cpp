@@ -1,6 +1,6 @@
 #include "ui/UIFramework.h"
 
-#include "platform/Trace.h"
+#include "core/Trace.h"
 
 namespace rf {
 

@@ -1,7 +1,7 @@
 #include "ui/UISettingView.h"
 
 #include "platform/Registry.h"
-#include "platform/Trace.h"
+#include "core/Trace.h"
 #include "platform/Widgets.h"
 #include "state/GlobalDataCenter.h"
 

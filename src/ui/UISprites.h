@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/Math.h"
+#include "core/Math.h"
 
 namespace rf {
 

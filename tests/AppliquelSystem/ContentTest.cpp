@@ -7,7 +7,7 @@
 #include "AppliquelSystem/InkBlotTexture.h"
 #include "DecalFixture.h"
 #include "platform/Content.h"
-#include "platform/Random.h"
+#include "core/Random.h"
 #include "platform/Services.h"
 
 using namespace rf;

@@ -9,7 +9,7 @@
 #include "AppliquelSystem/AppliquelReference.h"
 #include "AppliquelSystem/AppliquellUtils.h"
 #include "DecalFixture.h"
-#include "platform/Log.h"
+#include "core/Log.h"
 
 using namespace rf;
 using namespace rf::test;

@@ -3,8 +3,8 @@
 #include "AppliquelSystem/AppliqueInq.h"
 #include "AppliquelSystem/AppliqueInqDot.h"
 #include "DecalFixture.h"
-#include "platform/Random.h"
-#include "platform/Trace.h"
+#include "core/Random.h"
+#include "core/Trace.h"
 
 using namespace rf;
 using namespace rf::test;

@@ -11,11 +11,11 @@
 #include <sstream>
 
 #include "app/AudioSetup.h"
-#include "app/TraceFile.h"
+#include "fixtures/TraceFile.h"
 #include "app/Flags.h"
-#include "platform/Json.h"
-#include "platform/Log.h"
-#include "platform/openal/OpenAlAudio.h"
+#include "core/Json.h"
+#include "core/Log.h"
+#include "drivers/openal/OpenAlAudio.h"
 
 using namespace rf;
 using namespace rf::app;

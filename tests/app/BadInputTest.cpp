@@ -14,9 +14,9 @@
 
 #include "app/Flags.h"
 #include "app/Runner.h"
-#include "platform/Json.h"
+#include "core/Json.h"
 #include "platform/Prefs.h"
-#include "platform/sqlite/SqlitePrefStore.h"
+#include "drivers/sqlite/SqlitePrefStore.h"
 
 using namespace rf;
 using namespace rf::app;

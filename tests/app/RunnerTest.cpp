@@ -8,21 +8,20 @@
 #include <limits>
 #include <sstream>
 
-#include "app/Autoplay.h"
 #include "app/Flags.h"
 #include "app/Runner.h"
 #include "app/Script.h"
-#include "app/TraceFile.h"
+#include "fixtures/TraceFile.h"
 #include "app/TraceWriter.h"
 #include "platform/Input.h"
-#include "platform/Log.h"
+#include "core/Log.h"
 #include "platform/Prefs.h"
-#include "platform/Random.h"
+#include "core/Random.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
-#include "platform/Trace.h"
-#include "platform/sqlite/SqlitePrefStore.h"
+#include "core/Trace.h"
+#include "drivers/sqlite/SqlitePrefStore.h"
 
 using namespace rf;
 using namespace rf::app;
@@ -107,7 +106,6 @@ std::string ReadAll(const fs::path& p) {
 struct RunnerTest : ::testing::Test {
     fs::path dir;
     std::ostringstream err;
-    AutoplayStart builtIn = AutoplayHook();  // the game's player, when linked in
 
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "ringfall-runner-XXXXXX").string();
@@ -116,7 +114,6 @@ struct RunnerTest : ::testing::Test {
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir, ec);
-        AutoplayHook() = builtIn;
     }
     // Options for a headless run of the probe scene with its own data folder.
     Options Probe(const std::string& name, long frames = 120, int seed = 7) {
@@ -521,10 +518,7 @@ TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
          "ringfall: " + (dir / "odd" / "scene.json").string() + ": not a regular file"},
         {"bad settings file", [&](Options& o) { o.contentDir = badConfig.string(); },
          "ringfall: " + (badConfig / "config.json").string() + ": store_page: not a web address"},
-        {"autoplay not built", [](Options& o) {
-             o.autoplay = true;
-             AutoplayHook() = nullptr;
-         },
+        {"autoplay without a bot", [](Options& o) { o.autoplay = true; },
          "ringfall: --autoplay: autoplay not available in this build"},
     };
     const char* driver = getenv("SDL_VIDEODRIVER");
@@ -549,8 +543,9 @@ int g_levels = 0;
 bool g_startOk = true;
 
 struct Stopper : ComponentOf<Stopper> {
+    app::StopRequest stop;
     void Update() override {
-        if (Time::time() >= 0.49f) StopRun(0);  // frame 30 at 60 fps
+        if (Time::time() >= 0.49f) stop(0);  // frame 30 at 60 fps
     }
 };
 
@@ -559,21 +554,20 @@ struct IdleBot : InputSource {
     void Poll(Scene&) override {}
 };
 
-std::unique_ptr<InputSource> TestAutoplay(Scene& scene, int levels) {
+std::unique_ptr<InputSource> TestAutoplay(Scene& scene, int levels, app::StopRequest stop) {
     g_levels = levels;
     if (!g_startOk) return nullptr;
-    scene.CreateObject("Bot")->Add<Stopper>();
+    scene.CreateObject("Bot")->Add<Stopper>()->stop = std::move(stop);
     return std::make_unique<IdleBot>();
 }
 }  // namespace
 
-TEST_F(RunnerTest, AutoplayStartsThroughTheHookAndCanEndTheRun) {
-    AutoplayHook() = &TestAutoplay;
+TEST_F(RunnerTest, TheBotFactoryStartsThePlayerWhichCanEndTheRun) {
     Options o = Probe("auto", 600);
     o.autoplay = true;
     o.levels = 3;
     g_startOk = true;
-    EXPECT_EQ(app::Run(o, err), 0) << err.str();
+    EXPECT_EQ(app::Run(o, err, &TestAutoplay), 0) << err.str();
     EXPECT_EQ(g_levels, 3);
     std::vector<Json> lines = test::ParseTrace(TraceOf(o));
     ASSERT_FALSE(lines.empty());
@@ -582,7 +576,7 @@ TEST_F(RunnerTest, AutoplayStartsThroughTheHookAndCanEndTheRun) {
 
     g_startOk = false;
     std::ostringstream e;
-    EXPECT_EQ(app::Run(o, e), 1);
+    EXPECT_EQ(app::Run(o, e, &TestAutoplay), 1);
     EXPECT_NE(e.str().find("ringfall: autoplay could not start"), std::string::npos) << e.str();
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "AppliquelSystem/AppliqueInq.h"
-#include "game/GameFixture.h"
-#include "game/TraceCapture.h"
+#include "fixtures/GameFixture.h"
+#include "fixtures/TraceCapture.h"
 #include "platform/Render.h"
 
 using namespace rf;

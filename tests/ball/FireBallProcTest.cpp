@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ball/FireBallProc.h"
-#include "game/TraceCapture.h"
+#include "fixtures/TraceCapture.h"
 #include "platform/Scene.h"
 
 using namespace rf;

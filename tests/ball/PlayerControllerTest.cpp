@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/GameFixture.h"
-#include "game/TraceCapture.h"
+#include "fixtures/GameFixture.h"
+#include "fixtures/TraceCapture.h"
 #include "platform/Render.h"
 
 using namespace rf;

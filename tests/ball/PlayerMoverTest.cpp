@@ -4,8 +4,8 @@
 
 #include "effects/EFFMoveRigidTo.h"
 #include "effects/ParticleController.h"
-#include "game/GameFixture.h"
-#include "game/TraceCapture.h"
+#include "fixtures/GameFixture.h"
+#include "fixtures/TraceCapture.h"
 
 using namespace rf;
 using rf::test::GameScene;

@@ -14,8 +14,8 @@
 #include "bundles/RunTimeEncrypt.h"
 #include "platform/Application.h"
 #include "platform/BundleFile.h"
-#include "platform/Hash.h"
-#include "platform/Log.h"
+#include "core/Hash.h"
+#include "core/Log.h"
 #include "platform/MemoryPackage.h"
 #include "platform/Resources.h"
 

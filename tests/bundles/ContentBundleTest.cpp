@@ -6,7 +6,7 @@
 #include "platform/AssetDecoders.h"
 #include "platform/Content.h"
 #include "platform/ContentBundle.h"
-#include "platform/Hash.h"
+#include "core/Hash.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "platform/SceneTemplate.h"

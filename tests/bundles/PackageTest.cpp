@@ -9,7 +9,7 @@
 #include "BundleWorld.h"
 #include "platform/Application.h"
 #include "platform/Package.h"
-#include "platform/zip/ZipPackage.h"
+#include "drivers/zip/ZipPackage.h"
 
 using namespace rf;
 using bt::Bytes;

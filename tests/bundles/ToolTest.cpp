@@ -14,8 +14,8 @@
 #include "BundleWorld.h"
 #include "bundles/AssetBundleManager.h"
 #include "platform/BundleFile.h"
-#include "platform/Hash.h"
-#include "platform/Json.h"
+#include "core/Hash.h"
+#include "core/Json.h"
 #include "platform/Package.h"
 
 using namespace rf;

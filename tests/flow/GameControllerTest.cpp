@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "game/GameFixture.h"
-#include "game/TraceCapture.h"
+#include "fixtures/GameFixture.h"
+#include "fixtures/TraceCapture.h"
 #include "platform/Haptics.h"
 #include "platform/Input.h"
-#include "platform/ScriptedPhysics.h"
+#include "fixtures/ScriptedPhysics.h"
 
 using namespace rf;
 using rf::test::GameScene;

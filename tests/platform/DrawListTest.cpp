@@ -7,11 +7,11 @@
 
 #include "platform/DrawList.h"
 #include "platform/Physics.h"
-#include "platform/Random.h"
+#include "core/Random.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
-#include "platform/bullet/Bullet.h"
-#include "platform/headless/HeadlessRender.h"
+#include "drivers/bullet/Bullet.h"
+#include "drivers/headless/HeadlessRender.h"
 
 using namespace rf;
 

@@ -1,7 +1,7 @@
 // How the scene hands a physics step's contact events to components, whatever the backend:
 // the events come from a scripted server, so only the delivery policy is under test.
-#include "PhysicsFixture.h"
-#include "ScriptedPhysics.h"
+#include "fixtures/PhysicsFixture.h"
+#include "fixtures/ScriptedPhysics.h"
 
 using namespace physics_test;
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/Random.h"
+#include "core/Random.h"
 #include "platform/Scene.h"
 
 using namespace rf;

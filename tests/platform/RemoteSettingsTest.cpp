@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "game/TraceCapture.h"
-#include "platform/Log.h"
+#include "fixtures/TraceCapture.h"
+#include "core/Log.h"
 #include "platform/RemoteSettings.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"

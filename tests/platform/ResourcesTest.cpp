@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Log.h"
+#include "core/Log.h"
 #include "platform/Resources.h"
 
 using namespace rf;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ScriptedPhysics.h"
+#include "fixtures/ScriptedPhysics.h"
 #include "platform/Audio.h"
 #include "platform/DrawList.h"
 #include "platform/Input.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/Audio.h"
-#include "platform/Trace.h"
+#include "core/Trace.h"
 #include "presentation/AudioController.h"
-#include "platform/headless/HeadlessAudio.h"
-#include "platform/openal/OpenAlAudio.h"
+#include "drivers/headless/HeadlessAudio.h"
+#include "drivers/openal/OpenAlAudio.h"
 
 using namespace rf;
 

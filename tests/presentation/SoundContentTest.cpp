@@ -11,7 +11,7 @@
 #include "platform/Services.h"
 #include "presentation/SoundSynth.h"
 #include "presentation/AudioController.h"
-#include "platform/headless/HeadlessAudio.h"
+#include "drivers/headless/HeadlessAudio.h"
 
 using namespace rf;
 

@@ -5,7 +5,7 @@
 #include <typeinfo>
 #include <variant>
 
-#include "platform/Log.h"
+#include "core/Log.h"
 #include "platform/Prefs.h"
 #include "state/GlobalDataCenter.h"
 

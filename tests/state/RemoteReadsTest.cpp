@@ -2,7 +2,7 @@
 // and the console lines and flag of a completed fetch.
 #include <gtest/gtest.h>
 
-#include "game/TraceCapture.h"
+#include "fixtures/TraceCapture.h"
 #include "platform/Prefs.h"
 #include "platform/RemoteSettings.h"
 #include "platform/Scene.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "platform/Log.h"
+#include "core/Log.h"
 #include "platform/Resources.h"
 #include "tower/EnemyModleController.h"
 #include "tower/EnemySkinController.h"

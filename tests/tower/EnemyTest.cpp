@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "platform/Audio.h"
-#include "platform/Trace.h"
+#include "core/Trace.h"
 #include "presentation/AudioController.h"
 #include "tower/TowerFixture.h"
-#include "platform/headless/HeadlessAudio.h"
+#include "drivers/headless/HeadlessAudio.h"
 
 using namespace rf;
 using namespace rf::test;

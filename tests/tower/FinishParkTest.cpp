@@ -8,10 +8,10 @@
 #include "effects/EFFScale.h"
 #include "flow/GameController.h"
 #include "platform/Audio.h"
-#include "platform/Trace.h"
+#include "core/Trace.h"
 #include "presentation/AudioController.h"
 #include "tower/TowerFixture.h"
-#include "platform/headless/HeadlessAudio.h"
+#include "drivers/headless/HeadlessAudio.h"
 
 using namespace rf;
 using namespace rf::test;

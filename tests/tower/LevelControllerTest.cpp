@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Random.h"
-#include "platform/Trace.h"
+#include "core/Random.h"
+#include "core/Trace.h"
 #include "tower/TowerFixture.h"
 
 using namespace rf;

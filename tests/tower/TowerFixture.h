@@ -7,7 +7,7 @@
 
 #include "ball/EnemyCollision.h"
 #include "effects/ParticleController.h"
-#include "platform/Log.h"
+#include "core/Log.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"

@@ -16,9 +16,9 @@
 
 #include "app/Flags.h"
 #include "app/Runner.h"
-#include "app/TraceFile.h"
-#include "platform/Json.h"
-#include "platform/LocalHttpServer.h"
+#include "fixtures/TraceFile.h"
+#include "core/Json.h"
+#include "fixtures/LocalHttpServer.h"
 
 using namespace rf;
 namespace fs = std::filesystem;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "game/TraceCapture.h"
+#include "fixtures/TraceCapture.h"
 #include "platform/Config.h"
 #include "platform/Device.h"
 #include "platform/Prefs.h"
-#include "platform/RecordingBrowser.h"
+#include "fixtures/RecordingBrowser.h"
 #include "platform/RemoteSettings.h"
 #include "platform/Scene.h"
 #include "platform/Widgets.h"

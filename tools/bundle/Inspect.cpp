@@ -6,7 +6,7 @@
 #include "bundles/AssetBundleDataWriter.h"
 #include "bundles/AssetBundleManager.h"
 #include "bundles/BundleReadError.h"
-#include "platform/Excerpt.h"
+#include "core/Excerpt.h"
 #include "platform/Package.h"
 #include "platform/Resources.h"
 

@@ -9,9 +9,9 @@
 #include "bundles/AssetBundleManager.h"
 #include "bundles/MobileAssetBundleLoader.h"
 #include "platform/Application.h"
-#include "platform/Hash.h"
-#include "platform/Json.h"
-#include "platform/Log.h"
+#include "core/Hash.h"
+#include "core/Json.h"
+#include "core/Log.h"
 #include "platform/Package.h"
 #include "platform/SceneTemplate.h"
 

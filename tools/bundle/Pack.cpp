@@ -16,12 +16,12 @@
 #include "platform/AssetDecoders.h"
 #include "platform/BundleFile.h"
 #include "platform/ContentBundle.h"
-#include "platform/Excerpt.h"
-#include "platform/Hash.h"
-#include "platform/Json.h"
+#include "core/Excerpt.h"
+#include "core/Hash.h"
+#include "core/Json.h"
 #include "platform/Package.h"
 #include "platform/Resources.h"
-#include "platform/zip/ZipPackage.h"
+#include "drivers/zip/ZipPackage.h"
 
 namespace rf::tool {
 

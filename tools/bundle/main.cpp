@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Commands.h"
-#include "platform/Excerpt.h"
+#include "core/Excerpt.h"
 #include "platform/Package.h"
-#include "platform/zip/ZipPackage.h"
+#include "drivers/zip/ZipPackage.h"
 
 namespace {
 

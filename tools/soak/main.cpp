@@ -19,7 +19,8 @@
 
 #include "app/App.h"
 #include "app/Flags.h"
-#include "app/SoakMonitor.h"
+#include "bot/Autoplay.h"
+#include "soak/SoakMonitor.h"
 #include "platform/Input.h"
 #include "platform/Scene.h"
 
@@ -31,11 +32,11 @@ namespace {
 // Polled after the player, so each frame's look follows the frame's decision.
 class Watch : public InputSource {
 public:
-    explicit Watch(app::SoakMonitor& m) : monitor_(m) {}
+    explicit Watch(soak::SoakMonitor& m) : monitor_(m) {}
     void Poll(Scene&) override { monitor_.Frame(); }
 
 private:
-    app::SoakMonitor& monitor_;
+    soak::SoakMonitor& monitor_;
 };
 
 int Usage(const std::string& why) {
@@ -93,14 +94,14 @@ int main(int argc, char** argv) {
     o.dataDir = data.string();
     o.contentDir = contentDir;
 
-    app::SoakMonitor monitor(o.levels, &std::cerr, levels >= 1000 ? 100 : 10);
+    soak::SoakMonitor monitor(o.levels, &std::cerr, levels >= 1000 ? 100 : 10);
     std::ofstream log;
     if (!logFile.empty()) log.open(logFile, std::ios::trunc);
     std::ofstream discard;  // unopened: takes the log lines and writes nothing
     auto began = std::chrono::steady_clock::now();
     int code = 0;
     {
-        app::App game(logFile.empty() ? static_cast<std::ostream&>(discard) : log);
+        app::App game(logFile.empty() ? static_cast<std::ostream&>(discard) : log, &bot::StartAutoplay);
         code = game.Init(o);
         if (code == 0) {
             monitor.Attach(*game.scene());

@@ -1,0 +1,4 @@
+// The program names drivers and libraries.
+#include <SDL.h>
+
+#include "drivers/sdl/SdlWindow.h"

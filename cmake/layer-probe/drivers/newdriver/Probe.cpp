@@ -1,0 +1,6 @@
+// A new driver reaching into another driver; its own library is fine.
+#include <zlib.h>
+
+#include "drivers/bullet/BulletPhysics.h"
+#include "drivers/newdriver/Probe.h"
+#include "platform/Physics.h"

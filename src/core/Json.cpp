@@ -1,0 +1,99 @@
+#include "core/Json.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "core/Excerpt.h"
+
+namespace rf {
+
+namespace {
+
+// "line L, column C: " of byte pos (0-based) of text; both count from 1, columns in bytes.
+std::string Position(std::string_view text, size_t pos) {
+    if (pos > text.size()) pos = text.size();
+    size_t line = 1, lineStart = 0;
+    for (size_t i = 0; i < pos; ++i)
+        if (text[i] == '\n') ++line, lineStart = i + 1;
+    return "line " + std::to_string(line) + ", column " + std::to_string(pos - lineStart + 1) + ": ";
+}
+
+// The library's reason without its own tag and position, and with its quotation of the
+// input ("last read: '...'", "parsing '...'", which can be a whole megabyte string) cut to
+// an excerpt.
+std::string Reason(const std::string& what) {
+    std::string r = what;
+    if (r.rfind("[json.exception.", 0) == 0 && r.find("] ") != std::string::npos) r = r.substr(r.find("] ") + 2);
+    if (r.rfind("parse error", 0) == 0) {
+        size_t colon = r.find(": ");
+        if (colon != std::string::npos) r = r.substr(colon + 2);
+    }
+    for (const std::string quoted : {"last read: '", "parsing '"}) {
+        size_t q = r.find(quoted);
+        if (q == std::string::npos) continue;
+        std::string token = r.substr(q + quoted.size());
+        if (!token.empty() && token.back() == '\'') token.pop_back();
+        r = r.substr(0, q + quoted.size() - 1) + Excerpt(token, 40);
+        break;
+    }
+    return PrintableLine(r, 300);
+}
+
+}  // namespace
+
+Json ParseJson(std::string_view text) {
+    // Depth first, on the bare text: the library's own parser does not recurse, but what is
+    // done with a deep document afterwards would.
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                throw JsonError(Position(text, i) + "arrays and objects nested deeper than " +
+                                std::to_string(kMaxJsonDepth) + " levels");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error& e) {
+        throw JsonError("malformed JSON: " + Position(text, e.byte > 0 ? e.byte - 1 : 0) + Reason(e.what()));
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double ("1e400" reads as infinity, "1e3080" overflows).
+        throw JsonError("malformed JSON: " + Reason(e.what()));
+    }
+}
+
+bool JsonFloat(const Json& j, float& out) {
+    if (!j.is_number()) return false;
+    double d = j.get<double>();
+    if (!(std::fabs(d) <= static_cast<double>(FLT_MAX))) return false;  // also NaN
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool JsonInt(const Json& j, int& out) {
+    if (j.is_number_unsigned()) {
+        uint64_t u = j.get<uint64_t>();
+        if (u > static_cast<uint64_t>(INT_MAX)) return false;
+        out = static_cast<int>(u);
+        return true;
+    }
+    if (!j.is_number_integer()) return false;
+    int64_t v = j.get<int64_t>();
+    if (v < INT_MIN || v > INT_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace rf

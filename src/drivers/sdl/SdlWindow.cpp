@@ -1,0 +1,195 @@
+#include "drivers/sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace rf {
+
+namespace {
+SDL_Window* Win(void* p) { return static_cast<SDL_Window*>(p); }
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& o, std::string* why) {
+    auto fail = [&](std::string msg) {
+        if (why) *why = std::move(msg);
+        return nullptr;
+    };
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // No X display, no Wayland socket to find and no driver named: nothing to try (and the
+    // libraries would only print their own complaints).
+    auto unset = [](const char* name) {
+        const char* v = SDL_getenv(name);
+        return !v || !*v;
+    };
+    if (unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("XDG_RUNTIME_DIR"))
+        return fail("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return fail(std::string("no display to open a window on (") + SDL_GetError() + ")");
+    // Without a display SDL falls back to drawing off screen, where no one would see the game:
+    // that driver only when it is asked for by name (tests and screenshots use it).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return fail("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)");
+    }
+
+    std::unique_ptr<SdlWindow> w(new SdlWindow);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // OpenGL 3.3 core first; OpenGL ES 3.0 where the driver offers only that.
+    struct Want {
+        int profile, major, minor;
+        bool es;
+    } wants[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}};
+    std::string lastError;
+    for (const Want& want : wants) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, want.profile);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, want.major);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, want.minor);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_Window* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                           o.height, flags);
+        if (!win) {
+            lastError = SDL_GetError();
+            continue;
+        }
+        SDL_GLContext ctx = SDL_GL_CreateContext(win);
+        if (!ctx) {
+            lastError = SDL_GetError();
+            SDL_DestroyWindow(win);
+            continue;
+        }
+        w->window_ = win;
+        w->context_ = ctx;
+        w->es_ = want.es;
+        break;
+    }
+    if (!w->window_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return fail("cannot open an OpenGL 3.3 or OpenGL ES 3.0 window (" + lastError + ")");
+    }
+    SDL_GL_MakeCurrent(Win(w->window_), w->context_);
+    // Adaptive vsync where the driver has it, else plain vsync.
+    w->vsync_ = o.vsync && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
+    if (!o.vsync) SDL_GL_SetSwapInterval(0);
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(Win(window_));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+int SdlWindow::drawableWidth() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(Win(window_), &w, &h);
+    return w;
+}
+
+int SdlWindow::drawableHeight() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(Win(window_), &w, &h);
+    return h;
+}
+
+std::string SdlWindow::driver() const {
+    const char* d = SDL_GetCurrentVideoDriver();
+    return d ? d : "";
+}
+
+int SdlWindow::refreshRate() const {
+    SDL_DisplayMode m;
+    int i = SDL_GetWindowDisplayIndex(Win(window_));
+    if (i < 0 || SDL_GetCurrentDisplayMode(i, &m) != 0) return 0;
+    return m.refresh_rate;
+}
+
+void SdlWindow::Swap() { SDL_GL_SwapWindow(Win(window_)); }
+
+void SdlWindow::Wait(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
+
+// A press begins when the first of finger, button and key goes down and ends when the last
+// comes up; between, more of them change nothing.
+void SdlWindow::Hold(bool down, float x, float y, std::vector<WindowEvent>& out) {
+    if (down) {
+        if (holds_++ == 0) out.push_back({WindowEvent::Press, x, y});
+    } else if (holds_ > 0 && --holds_ == 0) {
+        out.push_back({WindowEvent::Release, x, y});
+    }
+}
+
+void SdlWindow::Poll(std::vector<WindowEvent>& out) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(Win(window_), &ww, &wh);
+    float sx = ww > 0 ? static_cast<float>(drawableWidth()) / ww : 1;
+    float sy = wh > 0 ? static_cast<float>(drawableHeight()) / wh : 1;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: out.push_back({WindowEvent::Quit}); break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_ESCAPE) out.push_back({WindowEvent::Quit});
+                else if (e.key.keysym.sym == SDLK_SPACE && !e.key.repeat && !spaceHeld_) {
+                    spaceHeld_ = true;
+                    // The space bar has no position: it presses where no control is.
+                    Hold(true, -1, -1, out);
+                }
+                break;
+            case SDL_KEYUP:
+                if (e.key.keysym.sym == SDLK_SPACE && spaceHeld_) {
+                    spaceHeld_ = false;
+                    Hold(false, -1, -1, out);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                if (down == mouseHeld_) break;
+                mouseHeld_ = down;
+                lastX_ = static_cast<float>(e.button.x) * sx;
+                lastY_ = static_cast<float>(e.button.y) * sy;
+                Hold(down, lastX_, lastY_, out);
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP: {
+                bool down = e.type == SDL_FINGERDOWN;
+                if (!down && fingers_ == 0) break;
+                fingers_ += down ? 1 : -1;
+                lastX_ = e.tfinger.x * static_cast<float>(drawableWidth());
+                lastY_ = e.tfinger.y * static_cast<float>(drawableHeight());
+                Hold(down, lastX_, lastY_, out);
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    out.push_back({WindowEvent::FocusLost});
+                    // Whatever was held is let go: the release may never come to this window.
+                    if (holds_ > 0) {
+                        holds_ = 1;
+                        Hold(false, lastX_, lastY_, out);
+                    }
+                    mouseHeld_ = spaceHeld_ = false;
+                    fingers_ = 0;
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    out.push_back({WindowEvent::FocusGained});
+                }
+                break;
+            default: break;
+        }
+    }
+}
+
+}  // namespace rf

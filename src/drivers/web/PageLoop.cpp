@@ -1,0 +1,70 @@
+#include "drivers/web/PageLoop.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <memory>
+
+#include "platform/Scene.h"
+#include "drivers/web/FrameClock.h"
+
+namespace rf::web {
+
+namespace {
+
+struct Loop {
+    std::function<bool(float)> frame;
+    std::function<void()> done;
+    FrameClock clock;
+    bool first = true;
+};
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* arg) {
+    static_cast<Loop*>(arg)->clock.SetHidden(e->hidden);
+    return EM_FALSE;
+}
+
+void OnAnimationFrame(void* arg) {
+    Loop* loop = static_cast<Loop*>(arg);
+    if (loop->clock.hidden()) return;
+    float dt = loop->clock.Tick(emscripten_get_now() / 1000.0);
+    bool more = loop->frame(dt);
+    if (loop->first) {
+        loop->first = false;
+        EM_ASM({ if (Module['rfFirstFrame']) Module['rfFirstFrame'](); });
+    }
+    if (more) return;
+    emscripten_cancel_main_loop();
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+    std::unique_ptr<Loop> owned(loop);
+    owned->done();
+}
+
+}  // namespace
+
+void RunPageLoop(std::function<bool(float dt)> frame, std::function<void()> done) {
+    Loop* loop = new Loop{std::move(frame), std::move(done), {}, true};  // freed when the loop ends
+    EmscriptenVisibilityChangeEvent state{};
+    if (emscripten_get_visibility_status(&state) == EMSCRIPTEN_RESULT_SUCCESS)
+        loop->clock.SetHidden(state.hidden);
+    emscripten_set_visibilitychange_callback(loop, EM_FALSE, &OnVisibility);
+    // 0 frames a second: the browser's animation frames. No simulated infinite loop: main
+    // returns and the page keeps the runtime alive for the loop.
+    emscripten_set_main_loop_arg(&OnAnimationFrame, loop, 0, EM_FALSE);
+}
+
+bool InNode() { return EM_ASM_INT({ return ENVIRONMENT_IS_NODE ? 1 : 0; }) != 0; }
+
+}  // namespace rf::web
+
+// For the page's tests and benchmark (Module._rf_game_time(), Module._rf_frame_count()): the
+// current scene's clock, or -1 when there is none.
+extern "C" EMSCRIPTEN_KEEPALIVE double rf_game_time() {
+    rf::Scene* scene = rf::Scene::Current();
+    return scene ? scene->time() : -1;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE double rf_frame_count() {
+    rf::Scene* scene = rf::Scene::Current();
+    return scene ? static_cast<double>(scene->frameCount()) : -1;
+}

@@ -1,0 +1,146 @@
+#include "drivers/web/WebPrefStore.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/Json.h"
+#include "core/Log.h"
+
+namespace rf::web {
+
+namespace {
+
+// The kind of a failure: the browser's error name before the first ':' ("QuotaExceededError"),
+// so a message that differs only in its detail is not logged again.
+std::string Kind(const std::string& error) { return error.substr(0, error.find(':')); }
+
+}  // namespace
+
+WebPrefStore::WebPrefStore(std::unique_ptr<TextStorage> storage, std::string key)
+    : storage_(std::move(storage)), key_(std::move(key)) {
+    Load();
+}
+
+WebPrefStore::~WebPrefStore() { Flush(); }
+
+bool WebPrefStore::Load() {
+    std::string error;
+    std::optional<std::string> text = storage_->Read(key_, error);
+    if (!error.empty()) {
+        Fail("read", error);
+        return false;
+    }
+    loaded_ = true;
+    if (!text) return true;
+    Json doc = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    if (!doc.is_object()) {
+        Log::Error("preferences: \"" + key_ + "\" does not hold a JSON object; kept aside as \"" +
+                   key_ + ".corrupt\", starting from defaults");
+        std::string ignored;
+        storage_->Write(key_ + ".corrupt", *text, ignored);
+        return true;
+    }
+    int dropped = 0;
+    std::string firstDropped;
+    for (auto& [k, v] : doc.items()) {
+        // What this session wrote before the stored set could be read wins over it.
+        if (values_.count(k)) continue;
+        if (v.is_number_integer()) {
+            // Unsigned is how the parser gives non-negative integers; both kinds must fit an int.
+            bool fits = v.is_number_unsigned()
+                            ? v.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max())
+                            : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                                  v.get<int64_t>() <= std::numeric_limits<int>::max();
+            if (fits) {
+                values_[k] = static_cast<int>(v.get<int64_t>());
+                continue;
+            }
+        } else if (v.is_number_float()) {
+            double d = v.get<double>();
+            if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max()) {
+                values_[k] = static_cast<float>(d);
+                continue;
+            }
+        } else if (v.is_string()) {
+            values_[k] = v.get<std::string>();
+            continue;
+        }
+        if (dropped++ == 0) firstDropped = k;
+    }
+    if (dropped)
+        Log::Warning("preferences: dropped " + std::to_string(dropped) +
+                     " stored value(s) that are not an int, a float or a string (first: \"" +
+                     firstDropped + "\")");
+    return true;
+}
+
+template <class T>
+T WebPrefStore::Read(const std::string& key, const T& def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const T* v = std::get_if<T>(&it->second);
+    return v ? *v : def;
+}
+
+int WebPrefStore::GetInt(const std::string& key, int def) { return Read<int>(key, def); }
+float WebPrefStore::GetFloat(const std::string& key, float def) { return Read<float>(key, def); }
+std::string WebPrefStore::GetString(const std::string& key, const std::string& def) {
+    return Read<std::string>(key, def);
+}
+
+void WebPrefStore::Set(const std::string& key, Value v) {
+    values_[key] = std::move(v);
+    dirty_ = true;
+}
+
+void WebPrefStore::SetInt(const std::string& key, int v) { Set(key, v); }
+void WebPrefStore::SetFloat(const std::string& key, float v) { Set(key, v); }
+void WebPrefStore::SetString(const std::string& key, const std::string& v) { Set(key, v); }
+bool WebPrefStore::HasKey(const std::string& key) { return values_.count(key) != 0; }
+
+void WebPrefStore::DeleteKey(const std::string& key) {
+    if (values_.erase(key)) dirty_ = true;
+}
+
+std::string WebPrefStore::Serialize() const {
+    Json doc = Json::object();
+    for (auto& [k, v] : values_) {
+        if (const int* i = std::get_if<int>(&v)) {
+            doc[k] = *i;
+        } else if (const float* f = std::get_if<float>(&v)) {
+            if (!std::isfinite(*f)) continue;
+            // A float with an integral value still needs its fraction to read back as a float.
+            double d = *f;
+            doc[k] = d;
+        } else {
+            doc[k] = std::get<std::string>(v);
+        }
+    }
+    return doc.dump();
+}
+
+void WebPrefStore::Flush() {
+    if (!dirty_) return;
+    // Never write over a stored set that could not be read: read it first, keeping this
+    // session's values over the stored ones.
+    if (!loaded_ && !Load()) return;
+    std::string error;
+    if (!storage_->Write(key_, Serialize(), error)) {
+        Fail("write", error.empty() ? "unknown error" : error);
+        return;
+    }
+    dirty_ = false;
+    if (!failure_.empty()) {
+        Log::Info("preferences: saved again");
+        failure_.clear();
+    }
+}
+
+void WebPrefStore::Fail(const std::string& what, const std::string& error) {
+    if (Kind(error) == Kind(failure_)) return;
+    failure_ = error;
+    Log::Error("preferences: could not " + what + " the stored set (" + error +
+               "); the game goes on with its values in memory");
+}
+
+}  // namespace rf::web

@@ -1,0 +1,122 @@
+// The determinism pin: the real content played by the bot for a fixed number of frames at a
+// fixed seed gives one trace and one final placement of the ball and the rings, down to the
+// byte. Any change to what the game does shows here, also one that no other test looks at.
+//
+// When this test fails after a change, do not just copy the new numbers in: make the trace of
+// the same run with the program before and after the change
+//   ringfall --headless --autoplay --levels 50 --frames 3600 --seed 7 --trace before.jsonl
+// and read the difference. Update the pins only when every difference is one the change meant.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <ctime>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/App.h"
+#include "ball/PlayerMover.h"
+#include "bot/Autoplay.h"
+#include "flow/GameController.h"
+#include "platform/Scene.h"
+#include "state/GlobalDataCenter.h"
+#include "tower/LevelController.h"
+
+using namespace rf;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long kFrames = 3600;  // one minute at 60 frames per second
+constexpr int kSeed = 7;
+constexpr uint64_t kTraceHash = 0x40b5674d613ad48eull;
+constexpr uint64_t kPlacementHash = 0xd9c856eb5a105db8ull;
+
+struct Fnv {
+    uint64_t h = 1469598103934665603ull;
+    void Add(const void* data, size_t n) {
+        auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    }
+    // Placements in tenths of a millimetre, so the pin holds in optimised and debug builds alike.
+    void Add(Vec3 v) {
+        for (float c : {v.x, v.y, v.z}) {
+            long long q = std::llround(static_cast<double>(c) * 10000.0);
+            Add(&q, sizeof q);
+        }
+    }
+};
+
+std::string Hex(uint64_t v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%016llxull", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+}  // namespace
+
+TEST(DeterminismTest, ABotMinuteOfTheRealGameIsTheSameToTheByte) {
+    fs::path dir = fs::temp_directory_path() / ("ringfall_determinism_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    app::Options o;
+    o.headless = true;
+    o.autoplay = true;
+    o.levels = 50;
+    o.seed = kSeed;
+    o.frames = kFrames;
+    o.dataDir = (dir / "data").string();
+    o.traceFile = (dir / "trace.jsonl").string();
+
+    // The trace holds the day of the first launch ("first_start_day", in local time): the run
+    // is played at noon of one fixed day in the machine's own time zone.
+    std::tm noon{};
+    noon.tm_year = 2026 - 1900;
+    noon.tm_mon = 11;
+    noon.tm_mday = 24;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    const auto fixedDay = GlobalDataCenter::Clock::from_time_t(std::mktime(&noon));
+    GlobalDataCenter::SetClock([fixedDay] { return fixedDay; });
+    struct ClockBack {
+        ~ClockBack() { GlobalDataCenter::SetClock(nullptr); }
+    } clockBack;
+
+    std::ostringstream err;
+    app::App app(err, &bot::StartAutoplay);
+    ASSERT_EQ(app.Init(o), 0) << err.str();
+    const float dt = 1.0f / static_cast<float>(o.fps);
+    while (app.Tick(dt, dt)) {
+    }
+    ASSERT_EQ(app.scene()->frameCount(), kFrames) << err.str();
+
+    // The ball, then every ring still under the tower core with its segments, in order.
+    Fnv placements;
+    GameController* gc = GameController::Instance();
+    ASSERT_NE(gc, nullptr);
+    placements.Add(gc->MPlayerMover->sceneObject()->position());
+    SceneObject* core = gc->MLevelController->m_objCore.get();
+    ASSERT_NE(core, nullptr);
+    for (size_t i = 0; i < core->childCount(); ++i) {
+        SceneObject* ring = core->child(i);
+        placements.Add(ring->position());
+        placements.Add(ring->eulerAngles());
+        for (size_t k = 0; k < ring->childCount(); ++k) placements.Add(ring->child(k)->position());
+    }
+    ASSERT_EQ(app.Shutdown(), 0) << err.str();
+
+    std::ifstream in(o.traceFile, std::ios::binary);
+    std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(trace.empty());
+    Fnv traceHash;
+    traceHash.Add(trace.data(), trace.size());
+    fs::remove_all(dir);
+
+    const char* advice =
+        "\nthe game now plays differently: read the trace difference of this run before and after "
+        "your change (see the top of this file) before updating the pin";
+    EXPECT_EQ(Hex(traceHash.h), Hex(kTraceHash)) << "trace of " << trace.size() << " bytes" << advice;
+    EXPECT_EQ(Hex(placements.h), Hex(kPlacementHash)) << "ball and ring placements" << advice;
+}

@@ -1,0 +1,72 @@
+// The desktop's device services: opening a web address without a shell, naming the machine.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "core/Log.h"
+#include "platform/Device.h"
+#include "drivers/desktop/DesktopDevice.h"
+
+using namespace rf;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Warnings {
+    std::vector<std::string> lines;
+    int id = Log::Subscribe([this](Log::Level l, const std::string& m) {
+        if (l == Log::Level::Warning) lines.push_back(m);
+    });
+    ~Warnings() { Log::Unsubscribe(id); }
+};
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string t = (fs::temp_directory_path() / "ringfall-device-XXXXXX").string();
+        path = mkdtemp(t.data());
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+}  // namespace
+
+TEST(DesktopDeviceTest, TheOpenerGetsTheAddressAsOneArgumentWithNoShellInBetween) {
+    TempDir dir;
+    fs::path out = dir.path / "args.txt", pwned = dir.path / "pwned";
+    fs::path opener = dir.path / "opener";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$RINGFALL_TEST_OPENED\"\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    setenv("RINGFALL_TEST_OPENED", out.c_str(), 1);
+
+    std::string url = "https://example.com/a;b&c=$(touch${IFS}" + pwned.string() + ")'q'`id`|x";
+    {
+        Device::Install(CreateDesktopDevice(opener.string()));
+        EXPECT_TRUE(Device::OpenURL(url));
+        EXPECT_FALSE(Device::OpenURL("file://" + pwned.string()));
+        Device::Install(nullptr);  // waits for the opener
+    }
+    std::ifstream in(out);
+    std::string got((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(got, "1|" + url);
+    EXPECT_FALSE(fs::exists(pwned));
+
+    Warnings warnings;
+    auto missing = CreateDesktopDevice((dir.path / "no-such-opener").string());
+    EXPECT_FALSE(missing->OpenUrl("https://example.com/"));
+    ASSERT_EQ(warnings.lines.size(), 1u);
+    EXPECT_NE(warnings.lines[0].find("starting"), std::string::npos) << warnings.lines[0];
+    unsetenv("RINGFALL_TEST_OPENED");
+}
+
+TEST(DesktopDeviceTest, NamesTheMachine) {
+    auto d = CreateDesktopDevice();
+    EXPECT_FALSE(d->model().empty());
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    EXPECT_EQ(d->name(), host[0] ? std::string(host) : "desktop");
+}

@@ -1,0 +1,345 @@
+// The game in its window, end to end: the ringfall program run with SDL's offscreen driver on
+// Mesa's software renderer, its screenshots checked for what a player must see (the level's
+// gradient, the ball in its colour, the fire, the shattered ball, the finish), not pixel for
+// pixel. The moments come from a headless run's trace, so the checks follow the game.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "fixtures/GlFixture.h"
+#include "platform/Content.h"
+#include "core/Json.h"
+#include "platform/Layout.h"
+#include "platform/Prefs.h"
+#include "platform/Scene.h"
+#include "platform/Widgets.h"
+#include "app/App.h"
+#include "bot/Autoplay.h"
+#include "platform/Render.h"
+#include "drivers/bullet/Bullet.h"
+#include "drivers/headless/HeadlessRender.h"
+#include "stb_image.h"
+
+namespace rf::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = std::string(RINGFALL_BIN_DIR) + "/ringfall";
+constexpr int kW = 270, kH = 480;
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    Pixel At(int x, int y) const {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+std::optional<Image> ReadPng(const std::string& path) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
+    if (!data) return std::nullopt;
+    Image img{w, h, std::vector<uint8_t>(data, data + static_cast<size_t>(w) * h * 3)};
+    stbi_image_free(data);
+    return img;
+}
+
+ColorRGBA Hex(const std::string& s) {
+    auto byte = [&](int i) { return static_cast<float>(std::stoi(s.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f; };
+    return {byte(0), byte(1), byte(2), 1};
+}
+
+// The palette content gives a level (the catalogue picks by level modulo its length).
+Json Palette(int level) {
+    std::ifstream in(std::string(RINGFALL_CONTENT_DIR) + "/tower.json");
+    Json doc = Json::parse(in);
+    for (const Json& o : doc["objects"])
+        for (const Json& c : o.value("components", Json::array()))
+            if (c["type"] == "EnemySkinController") return c["m_list"][static_cast<size_t>(level) % c["m_list"].size()];
+    return {};
+}
+
+bool Close(Pixel p, ColorRGBA c, int tol) {
+    auto ch = [](float v) { return static_cast<int>(std::lround(v * 255)); };
+    return std::abs(p.r - ch(c.r)) <= tol && std::abs(p.g - ch(c.g)) <= tol && std::abs(p.b - ch(c.b)) <= tol;
+}
+
+// Pixels of hue like c: the channels in the same order and spread, any brightness.
+int CountLike(const Image& img, ColorRGBA c, int x0, int y0, int x1, int y1) {
+    float cr = c.r, cg = c.g, cb = c.b;
+    float cmax = std::max({cr, cg, cb});
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            Pixel p = img.At(x, y);
+            float m = static_cast<float>(std::max({p.r, p.g, p.b}));
+            if (m < 40) continue;
+            float k = cmax / m;
+            if (std::fabs(p.r * k - cr) < 0.12f && std::fabs(p.g * k - cg) < 0.12f && std::fabs(p.b * k - cb) < 0.12f)
+                ++n;
+        }
+    return n;
+}
+
+// The ball's fire colour in the content: the start colour of its glowing looping emitter.
+ColorRGBA FireColour() {
+    std::ifstream in(std::string(RINGFALL_CONTENT_DIR) + "/ball.json");
+    Json doc = Json::parse(in);
+    std::function<std::optional<ColorRGBA>(const Json&)> find = [&](const Json& j) -> std::optional<ColorRGBA> {
+        if (j.is_object() && j.value("type", "") == "ParticleEmitter" && j.value("looping", false) &&
+            j.value("additive", false))
+            return Hex(j["startColor"]);
+        if (j.is_structured())
+            for (const Json& c : j)
+                if (auto found = find(c)) return found;
+        return std::nullopt;
+    };
+    return find(doc).value_or(ColorRGBA::red());
+}
+
+// Where the screens put a widget and what colour its image has, from the content laid out
+// for the test's screen size.
+struct Placed {
+    Rect rect;
+    ColorRGBA color;
+};
+std::map<std::string, Placed> LayOut(const std::vector<std::string>& paths) {
+    Prefs::Install(Prefs::CreateMemoryStore());
+    std::map<std::string, Placed> out;
+    {
+        Scene scene;
+        scene.SetPhysics(CreateBulletPhysics());
+        Content::LoadScene(scene, std::string(RINGFALL_CONTENT_DIR) + "/scene.json");
+        for (const std::string& path : paths) {
+            SceneObject* o = scene.Find(path);
+            if (!o) continue;
+            std::optional<Rect> r = WidgetRect(*o, kW, kH);
+            UIImage* img = o->Get<UIImage>();
+            UIText* text = o->Get<UIText>();
+            if (r) out[path] = {*r, img ? img->color : text ? text->color : ColorRGBA::white()};
+        }
+    }
+    Prefs::Install(nullptr);
+    return out;
+}
+
+// The share of a rect's pixels like colour c.
+float ShareLike(const Image& img, const Rect& r, ColorRGBA c) {
+    int x0 = std::max(0, static_cast<int>(r.x)), y0 = std::max(0, static_cast<int>(r.y));
+    int x1 = std::min(img.w, static_cast<int>(r.xMax())), y1 = std::min(img.h, static_cast<int>(r.yMax()));
+    if (x1 <= x0 || y1 <= y0) return 0;
+    return static_cast<float>(CountLike(img, c, x0, y0, x1, y1)) / static_cast<float>((x1 - x0) * (y1 - y0));
+}
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { UseOffscreenVideo(); }
+
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("ringfall-e2e-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs the program with a fresh data folder of its own; returns its exit status, its
+    // messages in *log.
+    int Run(const std::string& args, std::string* log = nullptr) {
+        std::string out = (dir_ / "log.txt").string();
+        std::string data = (dir_ / ("data" + std::to_string(++runs_))).string();
+        std::string cmd = kProgram + " --data-dir " + data + " " + args + " >" + out + " 2>&1";
+        int status = std::system(cmd.c_str());
+        if (log) {
+            std::ifstream in(out);
+            *log = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string File(const std::string& name) const { return (dir_ / name).string(); }
+
+    // The game time of the first trace event ev (with the field key equal to value if given).
+    // The game time of the first trace event ev after time from (with the field key equal to
+    // value if given); -1 when there is none.
+    static double FirstTime(const std::string& traceFile, const std::string& ev, const char* key = nullptr,
+                            Json value = {}, double from = -1) {
+        std::ifstream in(traceFile);
+        for (std::string line; std::getline(in, line);) {
+            Json j = Json::parse(line);
+            if (j["ev"] == ev && (!key || j[key] == value) && j["t"].get<double>() > from) return j["t"].get<double>();
+        }
+        return -1;
+    }
+    // The level built last at or before time t (trace event "build").
+    static int LevelAt(const std::string& traceFile, double t) {
+        std::ifstream in(traceFile);
+        int level = 1;
+        for (std::string line; std::getline(in, line);) {
+            Json j = Json::parse(line);
+            if (j["t"].get<double>() > t) break;
+            if (j["ev"] == "build") level = j["level"].get<int>();
+        }
+        return level;
+    }
+
+    fs::path dir_;
+    int runs_ = 0;
+};
+
+TEST_F(EndToEndTest, StartMenuShowsTheLevelsGradientTheBallTheTowerAndTheButtons) {
+    std::string log;
+    ASSERT_EQ(Run("--seed 1 --seconds 0.5 --screen " + std::to_string(kW) + "x" + std::to_string(kH) +
+                      " --screenshot 0.4:" + File("menu.png"),
+                  &log),
+              0)
+        << log;
+    EXPECT_NE(log.find("rendering quality level"), std::string::npos) << "the level in force is in the log";
+    std::optional<Image> img = ReadPng(File("menu.png"));
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img->w, kW);
+    ASSERT_EQ(img->h, kH);
+    Json palette = Palette(1);
+    // "_Color1" (colBG2) at the top, "_Color0" (colBG1) at the bottom, at the screen's edge.
+    EXPECT_TRUE(Close(img->At(2, 1), Hex(palette["colBG2"]), 10));
+    EXPECT_TRUE(Close(img->At(2, kH - 2), Hex(palette["colBG1"]), 10));
+    // The start menu's buttons where the layout puts them.
+    std::map<std::string, Placed> ui = LayOut({"UI/Menu/Settings", "UI/Menu/RateUs"});
+    ASSERT_EQ(ui.size(), 2u);
+    for (auto& [path, placed] : ui) EXPECT_GT(ShareLike(*img, placed.rect, placed.color), 0.25f) << path;
+    // The ball bounces on top in its colour, near the middle of the screen.
+    EXPECT_GT(CountLike(*img, Hex(palette["colBall"]), kW / 4, kH / 4, 3 * kW / 4, 3 * kH / 4), 60);
+    // The tower stands in the middle, in the level's colours.
+    EXPECT_GT(CountLike(*img, Hex(palette["colObj1"]), kW / 4, kH / 3, 3 * kW / 4, kH), 500);
+}
+
+TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreensShowTheirButtons) {
+    std::string trace = File("trace.jsonl");
+    ASSERT_EQ(Run("--headless --autoplay --levels 2 --seed 9 --seconds 8 --trace " + trace), 0);
+    double fire = FirstTime(trace, "super", "on", true);
+    double crash = FirstTime(trace, "crash");
+    double finish = FirstTime(trace, "finish");
+    ASSERT_GT(fire, 0.5) << "the bot sets the ball on fire";
+    ASSERT_GT(crash, 0);
+    ASSERT_GT(finish, 0);
+    // The moments pictured: play shortly before the fire, in the same level; the fail and
+    // win screens halfway between their opening and the bot's click that leaves them.
+    double play = std::max(fire - 0.3, FirstTime(trace, "build", nullptr, {}, fire - 1) + 0.2);
+    auto halfway = [&](double opened) {
+        double left = FirstTime(trace, "click", nullptr, {}, opened);
+        return left > 0 ? (opened + left) / 2 : opened + 0.3;
+    };
+    double failShot = halfway(crash), winShot = halfway(finish);
+    double end = std::max({play, fire + 0.12, failShot, winShot}) + 0.05;
+
+    std::string traceWindow = File("trace-window.jsonl");
+    std::string shots;
+    for (auto [t, name] : {std::pair{play, "play"}, {fire + 0.12, "fire"}, {failShot, "crash"}, {winShot, "finish"}})
+        shots += " --screenshot " + std::to_string(t) + ":" + File(std::string(name) + ".png");
+    std::string log;
+    ASSERT_EQ(Run("--autoplay --levels 2 --seed 9 --seconds " + std::to_string(end) + " --trace " + traceWindow + " --screen " +
+                      std::to_string(kW) + "x" + std::to_string(kH) + shots,
+                  &log),
+              0)
+        << log;
+
+    auto ballIn = [&](double t) { return Hex(Palette(LevelAt(trace, t))["colBall"]); };
+    std::optional<Image> playImg = ReadPng(File("play.png")), fireImg = ReadPng(File("fire.png")),
+                         crashImg = ReadPng(File("crash.png")), finishImg = ReadPng(File("finish.png"));
+    ASSERT_TRUE(playImg && fireImg && crashImg && finishImg);
+
+    // On fire the ball glows: what the frame draws (the same run played in this process with
+    // the headless server) has the ball in the fire's colour amid glowing particles, and the
+    // window's picture shows the fire's colour where the ball is drawn.
+    ColorRGBA fireColour = FireColour();
+    {
+        app::App game(std::cerr, &bot::StartAutoplay);
+        app::Options o;
+        o.headless = o.autoplay = true;
+        o.levels = 2;
+        o.seed = 9;
+        o.frames = std::lround((fire + 0.12) * 60);
+        o.dataDir = File("inprocess");
+        ASSERT_EQ(game.Init(o), 0);
+        game.scene()->SetRender(std::make_unique<HeadlessRender>());
+        game.scene()->SetViewport(kW, kH);
+        while (game.Tick(1.0f / 60, 1.0f / 60)) {
+        }
+        const DrawList& l = game.scene()->drawList();
+        const DrawMesh* ballMesh = nullptr;
+        for (const DrawMesh& m : l.meshes)
+            if (m.shading == Shading::Glossy) ballMesh = &m;
+        ASSERT_NE(ballMesh, nullptr);
+        EXPECT_LT(std::fabs(ballMesh->color.g - fireColour.g), 0.1f) << "the ball takes the fire's colour";
+        int glowing = 0;
+        for (const DrawParticle& p : l.particles) glowing += p.additive;
+        EXPECT_GT(glowing, 20);
+        Vec3 clip = (l.camera.projection * l.camera.view).MultiplyPoint(ballMesh->world.MultiplyPoint3x4({}));
+        int bx = std::clamp(static_cast<int>((clip.x * 0.5f + 0.5f) * kW), 8, kW - 9);
+        int by = std::clamp(static_cast<int>((0.5f - clip.y * 0.5f) * kH), 8, kH - 9);
+        EXPECT_GT(CountLike(*fireImg, fireColour, bx - 12, by - 12, bx + 12, by + 12), 20) << bx << "," << by;
+        game.Shutdown();
+    }
+    // Shattered, its pieces still show its colour.
+    EXPECT_GT(CountLike(*crashImg, ballIn(crash), 0, 0, kW, kH), 15);
+    // The finish platform's top: white blended 40 % towards the ball's colour.
+    ColorRGBA top = Lerp(ColorRGBA::white(), ballIn(finish), 0.4f);
+    EXPECT_GT(CountLike(*finishImg, top, 0, kH / 3, kW, kH), 300);
+
+    // The HUD's score shows in its colour where the layout puts it; the fail screen's continue
+    // control and the win screen's next button stand where the layout puts them.
+    std::map<std::string, Placed> ui = LayOut({"UI/HUD/Score", "UI/Fail/Continue", "UI/Win/Next"});
+    ASSERT_EQ(ui.size(), 3u);
+    EXPECT_GT(ShareLike(*playImg, ui["UI/HUD/Score"].rect, Hex("#8f4043")), 0.03f);
+    EXPECT_GT(ShareLike(*crashImg, ui["UI/Fail/Continue"].rect, ui["UI/Fail/Continue"].color), 0.25f);
+    EXPECT_GT(ShareLike(*finishImg, ui["UI/Win/Next"].rect, ui["UI/Win/Next"].color), 0.25f);
+    EXPECT_LT(ShareLike(*playImg, ui["UI/Win/Next"].rect, ui["UI/Win/Next"].color), 0.1f) << "not in play";
+
+    // Drawing changes nothing the game does: the window's run traces what the headless one did.
+    // (The headless run is longer: its trace is compared up to the window run's end.)
+    auto events = [](const std::string& file, long lastFrame) {
+        std::ifstream in(file);
+        std::string all;
+        for (std::string line; std::getline(in, line);) {
+            Json j = Json::parse(line);
+            if (j["ev"] != "log" && j["ev"] != "run" && j["ev"] != "end" && j["frame"].get<long>() <= lastFrame)
+                all += line + "\n";
+        }
+        return all;
+    };
+    long frames = std::lround(end * 60);
+    EXPECT_EQ(events(trace, frames), events(traceWindow, frames));
+}
+
+TEST_F(EndToEndTest, WithoutADisplayTheGameSaysSoInOneLineAndSuggestsHeadless) {
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + kProgram + " --data-dir " +
+                      File("nodisplay") + " --seconds 1 >" + File("out.txt") + " 2>&1";
+    int status = std::system(cmd.c_str());
+    std::ifstream in(File("out.txt"));
+    std::string out(std::istreambuf_iterator<char>(in), {});
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << out;
+    EXPECT_NE(out.find("ringfall: no display to open a window on"), std::string::npos) << out;
+    EXPECT_NE(out.find("--headless"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
+}
+
+TEST_F(EndToEndTest, BadScreenshotFileFailsTheRunWithOneLine) {
+    std::string log;
+    EXPECT_EQ(Run("--seed 1 --seconds 0.2 --screen 128x128 --screenshot 0.1:/nonexistent/dir/x.png", &log), 1);
+    EXPECT_NE(log.find("ringfall: --screenshot: cannot write /nonexistent/dir/x.png"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace rf::test

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "core/Log.h"
+#include "drivers/web/FakeStorage.h"
+#include "drivers/web/WebPrefStore.h"
+
+using namespace rf;
+using rf::test::FakeStorage;
+using rf::test::Shelf;
+using rf::web::WebPrefStore;
+
+namespace {
+
+constexpr const char* kKey = "ringfall.prefs";
+
+struct WebPrefsTest : ::testing::Test {
+    Shelf shelf;
+    std::vector<std::pair<Log::Level, std::string>> logged;
+    int sub = Log::Subscribe([this](Log::Level l, const std::string& m) { logged.emplace_back(l, m); });
+    ~WebPrefsTest() override { Log::Unsubscribe(sub); }
+
+    std::unique_ptr<WebPrefStore> Open() {
+        return std::make_unique<WebPrefStore>(std::make_unique<FakeStorage>(shelf), kKey);
+    }
+    int Logged(Log::Level level, const std::string& part) const {
+        int n = 0;
+        for (auto& [l, m] : logged) n += l == level && m.find(part) != std::string::npos;
+        return n;
+    }
+};
+
+TEST_F(WebPrefsTest, ValuesComeBackWithTheirTypesInTheNextSession) {
+    {
+        auto store = Open();
+        store->SetInt("curr_level", 7);
+        store->SetInt("low", INT_MIN);
+        store->SetFloat("init_ads_delay", 0.1f);
+        store->SetFloat("whole", 2.0f);  // an integral float must stay a float
+        store->SetString("first_start_day", "Thursday, 24 \"December\" 2026 \xe2\x9c\x93");
+        store->SetString("empty", "");
+        store->Flush();
+    }
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("curr_level", 1), 7);
+    EXPECT_EQ(store->GetInt("low", 0), INT_MIN);
+    EXPECT_EQ(store->GetFloat("init_ads_delay", 1), 0.1f);
+    EXPECT_EQ(store->GetFloat("whole", 0), 2.0f);
+    EXPECT_EQ(store->GetInt("whole", -5), -5) << "a float read as an int gives the default";
+    EXPECT_EQ(store->GetString("first_start_day", ""), "Thursday, 24 \"December\" 2026 \xe2\x9c\x93");
+    EXPECT_TRUE(store->HasKey("empty"));
+    EXPECT_FALSE(store->HasKey("scores"));
+    EXPECT_EQ(store->GetString("curr_level", "d"), "d");
+    EXPECT_TRUE(store->saved());
+}
+
+TEST_F(WebPrefsTest, WritesOnlyAtFlushAndOnlyWhenSomethingChanged) {
+    auto store = Open();
+    store->SetInt("scores", 3);
+    EXPECT_EQ(shelf.writes, 0);
+    EXPECT_FALSE(store->saved());
+    store->Flush();
+    store->Flush();
+    EXPECT_EQ(shelf.writes, 1);
+    store->DeleteKey("absent");
+    store->Flush();
+    EXPECT_EQ(shelf.writes, 1) << "deleting a missing key changes nothing";
+    store->DeleteKey("scores");
+    store->Flush();
+    EXPECT_EQ(shelf.writes, 2);
+    EXPECT_FALSE(Open()->HasKey("scores"));
+}
+
+TEST_F(WebPrefsTest, ClosingFlushes) {
+    Open()->SetInt("best_scores", 41);
+    EXPECT_EQ(Open()->GetInt("best_scores", 0), 41);
+}
+
+TEST_F(WebPrefsTest, StoredMembersOfTheWrongKindAreDroppedAndTheRestKept) {
+    shelf.items[kKey] = R"({"a": 2147483647, "b": -2147483648, "c": 2147483648, "d": -2147483649,
+        "e": true, "f": null, "g": [1], "h": {"x": 1}, "i": 1e39, "j": 0.25, "k": "text"})";
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("a", 0), INT_MAX);
+    EXPECT_EQ(store->GetInt("b", 0), INT_MIN);
+    EXPECT_EQ(store->GetFloat("j", 0), 0.25f);
+    EXPECT_EQ(store->GetString("k", ""), "text");
+    for (const char* dropped : {"c", "d", "e", "f", "g", "h", "i"})
+        EXPECT_FALSE(store->HasKey(dropped)) << dropped;
+    EXPECT_EQ(Logged(Log::Level::Warning, "dropped 7 stored value(s)"), 1);
+}
+
+TEST_F(WebPrefsTest, TextThatIsNoObjectIsKeptAsideAndTheGameStartsFromDefaults) {
+    for (const char* text : {"{\"curr_level\": 3", "not json", "[1, 2]", "12", ""}) {
+        SCOPED_TRACE(text);
+        shelf.items = {{kKey, text}};
+        logged.clear();
+        auto store = Open();
+        EXPECT_FALSE(store->HasKey("curr_level"));
+        EXPECT_EQ(shelf.items[std::string(kKey) + ".corrupt"], text);
+        EXPECT_EQ(Logged(Log::Level::Error, "does not hold a JSON object"), 1);
+        store->SetInt("curr_level", 2);
+        store->Flush();
+        EXPECT_EQ(Open()->GetInt("curr_level", 1), 2);
+    }
+}
+
+TEST_F(WebPrefsTest, RefusedWritesKeepTheValuesAndAreLoggedOncePerKind) {
+    auto store = Open();
+    shelf.writeError = "QuotaExceededError: The quota has been exceeded.";
+    for (int level = 2; level <= 4; ++level) {
+        store->SetInt("curr_level", level);
+        store->Flush();
+        EXPECT_EQ(store->GetInt("curr_level", 1), level) << "the game goes on with what it set";
+    }
+    shelf.writeError = "QuotaExceededError: another detail";
+    store->SetInt("scores", 9);
+    store->Flush();
+    EXPECT_EQ(Logged(Log::Level::Error, "QuotaExceededError"), 1);
+    shelf.writeError = "SecurityError: The operation is insecure.";
+    store->Flush();
+    EXPECT_EQ(Logged(Log::Level::Error, "SecurityError"), 1);
+    EXPECT_FALSE(store->saved());
+    EXPECT_EQ(shelf.writes, 0);
+
+    shelf.writeError.clear();
+    store->Flush();
+    EXPECT_TRUE(store->saved());
+    EXPECT_EQ(Logged(Log::Level::Info, "saved again"), 1);
+    auto next = Open();
+    EXPECT_EQ(next->GetInt("curr_level", 1), 4);
+    EXPECT_EQ(next->GetInt("scores", 0), 9);
+}
+
+TEST_F(WebPrefsTest, AnUnreadableStoredSetIsNeverWrittenOver) {
+    shelf.items[kKey] = R"({"curr_level": 12, "best_scores": 80})";
+    shelf.readError = "SecurityError: access denied";
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("curr_level", 1), 1);
+    store->SetInt("scores", 5);
+    store->Flush();
+    EXPECT_EQ(shelf.writes, 0);
+    EXPECT_EQ(Logged(Log::Level::Error, "SecurityError"), 1) << "one line for the read and the retry";
+
+    // Readable again: the stored set is merged under what this session wrote.
+    shelf.readError.clear();
+    store->SetInt("curr_level", 13);
+    store->Flush();
+    auto next = Open();
+    EXPECT_EQ(next->GetInt("curr_level", 1), 13);
+    EXPECT_EQ(next->GetInt("best_scores", 0), 80);
+    EXPECT_EQ(next->GetInt("scores", 0), 5);
+}
+
+TEST_F(WebPrefsTest, FloatsWithoutAJsonFormStayInMemoryOnly) {
+    auto store = Open();
+    store->SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    store->SetFloat("inf", std::numeric_limits<float>::infinity());
+    store->SetInt("curr_level", 3);
+    store->Flush();
+    EXPECT_TRUE(std::isinf(store->GetFloat("inf", 0)));
+    auto next = Open();
+    EXPECT_FALSE(next->HasKey("nan"));
+    EXPECT_FALSE(next->HasKey("inf"));
+    EXPECT_EQ(next->GetInt("curr_level", 1), 3);
+}
+
+}  // namespace

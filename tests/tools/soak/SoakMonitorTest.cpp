@@ -1,0 +1,54 @@
+// What the soak counts in a scene, and the soak tool run end to end on a couple of levels.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "soak/SoakMonitor.h"
+#include "fixtures/GameFixture.h"
+
+using namespace rf;
+using rf::test::GameScene;
+
+TEST(SoakFigures, CountFlungSegmentsPiecesAndPuffs) {
+    GameScene g;
+    soak::SoakFigures before = soak::CountScene(g.scene);
+    EXPECT_EQ(before.debris, 0);
+    EXPECT_EQ(before.puffs, 0);
+    EXPECT_EQ(before.soundCopies, 0);
+    EXPECT_GT(before.residentKiB, 0);
+
+    g.mover->PresseMove(true);
+    g.EnterTrigger(0);  // four segments fly
+    g.pc->PlayParticles();
+    g.pc->PlayParticles();
+    soak::SoakFigures after = soak::CountScene(g.scene);
+    EXPECT_EQ(after.debris, 4);
+    EXPECT_EQ(after.puffs, 2);
+    EXPECT_EQ(after.objects, before.objects + 2 + after.soundCopies) << "the segments moved, two puffs came";
+
+    g.pc->Death();  // three pieces, two more puffs
+    soak::SoakFigures dead = soak::CountScene(g.scene);
+    EXPECT_EQ(dead.debris, 4 + 3);
+    EXPECT_EQ(dead.puffs, 4);
+}
+
+TEST(SoakTool, PlaysLevelsAndReportsThemSound) {
+    namespace fs = std::filesystem;
+    fs::path tool = fs::path(RINGFALL_BIN_DIR) / "ringfall_soak";
+    ASSERT_TRUE(fs::exists(tool)) << tool;
+    fs::path report = fs::temp_directory_path() / ("ringfall_soak_test_report_" + std::to_string(::getpid()) + ".txt");
+    std::string cmd = tool.string() + " --levels 2 --seed 4 --report " + report.string() + " > /dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(report);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const char* want : {"won 2", "trace faults 0", "scene objects", "resident KiB", "PASS"})
+        EXPECT_NE(text.str().find(want), std::string::npos) << want << " in\n" << text.str();
+    fs::remove(report);
+    EXPECT_NE(std::system((tool.string() + " --levels 0 > /dev/null 2>&1").c_str()), 0);
+}
