@@ -15,17 +15,17 @@
 #include "ball/EnemyCollision.h"
 #include "ball/PlayerController.h"
 #include "ball/PlayerMover.h"
+#include "core/Random.h"
+#include "drivers/bullet/Bullet.h"
+#include "drivers/gl/GlRenderer.h"
+#include "drivers/headless/HeadlessAudio.h"
 #include "flow/GameController.h"
 #include "platform/Content.h"
 #include "platform/DrawList.h"
 #include "platform/Prefs.h"
-#include "core/Random.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
-#include "drivers/bullet/Bullet.h"
-#include "drivers/gl/GlRenderer.h"
-#include "drivers/headless/HeadlessAudio.h"
 #include "state/GlobalDataCenter.h"
 #include "tower/Enemy.h"
 #include "tower/LevelController.h"
@@ -38,12 +38,14 @@ constexpr int kRingsInView = 60;
 constexpr int kSmashEvery = 20;
 
 inline std::vector<std::string> Fonts() {
-    return {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+    return {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
 }
 
 // A HUD like the game's: level badges and bar, the score, the fire meter.
 inline void AddHud(DrawList& l) {
-    auto image = [&](Rect r, ColorRGBA c, float radius, FillMethod fill = FillMethod::None, float amount = 1) {
+    auto image = [&](Rect r, ColorRGBA c, float radius, FillMethod fill = FillMethod::None,
+                     float amount = 1) {
         DrawWidget w;
         w.rect = r;
         w.color = c;
@@ -59,7 +61,8 @@ inline void AddHud(DrawList& l) {
         w.fontSize = size;
         w.firstRun = static_cast<uint32_t>(l.runs.size());
         w.runCount = 1;
-        l.runs.push_back({static_cast<uint32_t>(l.text.size()), static_cast<uint32_t>(s.size()), c});
+        l.runs.push_back(
+            {static_cast<uint32_t>(l.text.size()), static_cast<uint32_t>(s.size()), c});
         l.text += s;
         l.widgets.push_back(w);
     };
@@ -104,7 +107,8 @@ struct PlayFrame {
     // 60 rings active, and a camera that takes them all in.
     void ShowRings() {
         SceneObject* core = gc->MLevelController->m_objCore;
-        for (size_t i = 0; i < core->childCount() && i < kRingsInView + 10; ++i) core->child(i)->SetActive(true);
+        for (size_t i = 0; i < core->childCount() && i < kRingsInView + 10; ++i)
+            core->child(i)->SetActive(true);
         for (Component* c : scene->liveComponents())
             if (c && IsExactly<Camera>(*c)) static_cast<Camera*>(c)->fieldOfView = 110;
     }
@@ -126,7 +130,8 @@ struct PlayFrame {
             if (Enemy* ring = TopRing()) {
                 PlayerMover* m = gc->MPlayerMover;
                 m->CurAtkPos = Min(ring->sceneObject()->position(), m->CurAtkPos);
-                ring->EnemyTriggerEnter(ring->m_parts.empty() ? nullptr : ring->m_parts[0].get(), Vec3::zero());
+                ring->EnemyTriggerEnter(ring->m_parts.empty() ? nullptr : ring->m_parts[0].get(),
+                                        Vec3::zero());
                 ShowRings();
             }
             gc->MPlayerController->SetSuperStatus(true);
@@ -141,6 +146,5 @@ struct PlayFrame {
         renderer->Draw(list);
     }
 };
-
 
 }  // namespace rf::bench

@@ -14,9 +14,9 @@
 #include "bundles/AssetBundleDataWriter.h"
 #include "bundles/AssetBundleManager.h"
 #include "bundles/RunTimeEncrypt.h"
+#include "core/Hash.h"
 #include "platform/Application.h"
 #include "platform/BundleFile.h"
-#include "core/Hash.h"
 #include "platform/MemoryPackage.h"
 #include "platform/Resources.h"
 
@@ -35,7 +35,8 @@ std::vector<AssetBundleData> Records(int n) {
         d.debugName = "asset" + std::to_string(i);
         d.hash = d.fullName.substr(0, 40);
         d.compositeType = static_cast<AssetBundleExportType>(1 + i % 4);
-        for (int k = 1; k <= i % 4 && i - k * 7 >= 0; ++k) d.dependencies.push_back(out[i - k * 7].fullName);
+        for (int k = 1; k <= i % 4 && i - k * 7 >= 0; ++k)
+            d.dependencies.push_back(out[i - k * 7].fullName);
         out.push_back(std::move(d));
     }
     return out;
@@ -76,12 +77,14 @@ void ColdHeap() {}
 void ReadDependencyFile(benchmark::State& state, bool binary, bool freshMemory) {
     {
         auto records = Records(10000);
-        std::vector<uint8_t> file =
-            binary ? AssetBundleDataWriter::WriteBinary(records) : AssetBundleDataWriter::WriteText(records);
+        std::vector<uint8_t> file = binary ? AssetBundleDataWriter::WriteBinary(records)
+                                           : AssetBundleDataWriter::WriteText(records);
         records.clear();
         records.shrink_to_fit();
-        if (freshMemory) ColdHeap();
-        else WarmHeap(size_t{320} << 20);
+        if (freshMemory)
+            ColdHeap();
+        else
+            WarmHeap(size_t{320} << 20);
         std::vector<std::unique_ptr<AssetBundleDataReader>> kept;
         if (!freshMemory) {
             // One untimed round of the same reads first: the first use of the warmed pages is
@@ -108,10 +111,18 @@ void ReadDependencyFile(benchmark::State& state, bool binary, bool freshMemory) 
     }
 }
 
-void BM_ReadText10k(benchmark::State& state) { ReadDependencyFile(state, false, false); }
-void BM_ReadBinary10k(benchmark::State& state) { ReadDependencyFile(state, true, false); }
-void BM_ReadText10k_FreshMemory(benchmark::State& state) { ReadDependencyFile(state, false, true); }
-void BM_ReadBinary10k_FreshMemory(benchmark::State& state) { ReadDependencyFile(state, true, true); }
+void BM_ReadText10k(benchmark::State& state) {
+    ReadDependencyFile(state, false, false);
+}
+void BM_ReadBinary10k(benchmark::State& state) {
+    ReadDependencyFile(state, true, false);
+}
+void BM_ReadText10k_FreshMemory(benchmark::State& state) {
+    ReadDependencyFile(state, false, true);
+}
+void BM_ReadBinary10k_FreshMemory(benchmark::State& state) {
+    ReadDependencyFile(state, true, true);
+}
 
 void BM_Analyze10k(benchmark::State& state) {
     std::vector<uint8_t> file = AssetBundleDataWriter::WriteBinary(Records(10000));
@@ -161,8 +172,9 @@ void BM_LoadBatch1000(benchmark::State& state) {
         d.fullName = AssetBundleManager::BundleFileName(d.shortName);
         d.debugName = d.shortName;
         if (i % 10 == 9) d.dependencies.emplace_back(records.back().fullName);
-        std::vector<uint8_t> file = BundleFile::Write(
-            {{BundleAssetKind::Text, "main", std::vector<uint8_t>(256, static_cast<uint8_t>('a' + i % 26))}});
+        std::vector<uint8_t> file =
+            BundleFile::Write({{BundleAssetKind::Text, "main",
+                                std::vector<uint8_t>(256, static_cast<uint8_t>('a' + i % 26))}});
         d.hash = Hash::ToHex(Hash::Sha1(file.data(), file.size()));  // checked at load
         for (uint8_t& b : file) b ^= key;
         pkg->AddFile("assets/AssetBundles/" + std::string(d.fullName), std::move(file));
@@ -182,7 +194,8 @@ void BM_LoadBatch1000(benchmark::State& state) {
         scene->Frame(1.0f / 60, 1.0f / 60);  // the manager starts
         int loaded = 0;
         state.ResumeTiming();
-        for (const std::string& p : paths) mgr->Load(p, [&](const auto& info) { loaded += info != nullptr; });
+        for (const std::string& p : paths)
+            mgr->Load(p, [&](const auto& info) { loaded += info != nullptr; });
         do {
             scene->Frame(1.0f / 60, 1.0f / 60);
             ++frames;
@@ -192,7 +205,8 @@ void BM_LoadBatch1000(benchmark::State& state) {
         scene.reset();
         state.ResumeTiming();
     }
-    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
     Application::InstallPackage(nullptr);
     RunTimeEncrypt::SetKey(std::nullopt);
 }

@@ -27,7 +27,8 @@ using namespace rf;
 namespace {
 
 // An annular sector like a ring segment: top, bottom, inner and outer walls and two end caps.
-std::shared_ptr<Mesh> SegmentMesh(float inner, float outer, float height, float sweepDeg, int steps) {
+std::shared_ptr<Mesh> SegmentMesh(float inner, float outer, float height, float sweepDeg,
+                                  int steps) {
     auto m = std::make_shared<Mesh>();
     std::vector<Vec3> v;
     std::vector<int> t;
@@ -39,10 +40,13 @@ std::shared_ptr<Mesh> SegmentMesh(float inner, float outer, float height, float 
     for (int s = 0; s < steps; ++s) {
         float a0 = (sweepDeg * s / steps - sweepDeg / 2) * kDeg2Rad;
         float a1 = (sweepDeg * (s + 1) / steps - sweepDeg / 2) * kDeg2Rad;
-        auto at = [](float r, float a, float y) { return Vec3{r * std::sin(a), y, r * std::cos(a)}; };
+        auto at = [](float r, float a, float y) {
+            return Vec3{r * std::sin(a), y, r * std::cos(a)};
+        };
         // Each face wound to face outwards (normals by the cross-product rule).
         quad(at(inner, a0, 0), at(outer, a0, 0), at(outer, a1, 0), at(inner, a1, 0));  // top, +y
-        quad(at(inner, a0, -height), at(inner, a1, -height), at(outer, a1, -height), at(outer, a0, -height));
+        quad(at(inner, a0, -height), at(inner, a1, -height), at(outer, a1, -height),
+             at(outer, a0, -height));
         quad(at(outer, a0, 0), at(outer, a0, -height), at(outer, a1, -height), at(outer, a1, 0));
         quad(at(inner, a0, 0), at(inner, a1, 0), at(inner, a1, -height), at(inner, a0, -height));
     }
@@ -109,7 +113,9 @@ std::unique_ptr<DecalCase> SplatOnRingOf(std::shared_ptr<Mesh> seg) {
 }
 
 // A segment of a few hundred triangles.
-std::unique_ptr<DecalCase> SplatOnSegment() { return SplatOnRingOf(SegmentMesh(0.42f, 1.25f, 0.16f, 45, 36)); }
+std::unique_ptr<DecalCase> SplatOnSegment() {
+    return SplatOnRingOf(SegmentMesh(0.42f, 1.25f, 0.16f, 45, 36));
+}
 
 // The game's own eight-segment ring (content/tower.json "Seg8").
 std::unique_ptr<DecalCase> SplatOnTowerRing() {
@@ -132,7 +138,9 @@ std::unique_ptr<DecalCase> TerrainPatch() {
     data->size = {128, 4, 128};
     std::vector<float> h(129 * 129);
     for (int z = 0; z < 129; ++z)
-        for (int x = 0; x < 129; ++x) h[static_cast<size_t>(z * 129 + x)] = 0.5f + 0.1f * std::sin(x * 0.3f) * std::cos(z * 0.2f);
+        for (int x = 0; x < 129; ++x)
+            h[static_cast<size_t>(z * 129 + x)] =
+                0.5f + 0.1f * std::sin(x * 0.3f) * std::cos(z * 0.2f);
     data->SetHeights(129, 129, std::move(h));
     c->scene.CreateObject("Ground")->Add<Terrain>()->terrainData = data;
     SceneObject* box = c->decal->sceneObject();
@@ -149,19 +157,23 @@ std::map<std::string, double>& FastMicros() {
     return m;
 }
 
-void RunBuild(benchmark::State& state, std::unique_ptr<DecalCase> (*make)(), const char* name, bool reference) {
+void RunBuild(benchmark::State& state, std::unique_ptr<DecalCase> (*make)(), const char* name,
+              bool reference) {
     std::unique_ptr<DecalCase> c = make();
     MeshCreater builder(reference ? MeshCreater::Weld::LinearScan : MeshCreater::Weld::Grid);
     auto build = [&] {
-        if (reference) AppliquelReference::Build(builder, *c->decal);
-        else AppliquelBuilder::Build(builder, *c->decal);
+        if (reference)
+            AppliquelReference::Build(builder, *c->decal);
+        else
+            AppliquelBuilder::Build(builder, *c->decal);
     };
     build();  // warm: the mesh and the lists exist
     double total = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         build();
-        total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                     .count();
         benchmark::DoNotOptimize(builder.indices.data());
     }
     double mean = total / static_cast<double>(state.iterations());
@@ -176,18 +188,31 @@ void RunBuild(benchmark::State& state, std::unique_ptr<DecalCase> (*make)(), con
     }
 }
 
-void BM_SplatOnSegment(benchmark::State& s) { RunBuild(s, SplatOnSegment, "splat", false); }
-void BM_SplatOnSegment_Reference(benchmark::State& s) { RunBuild(s, SplatOnSegment, "splat", true); }
-void BM_SplatOnTowerRing(benchmark::State& s) { RunBuild(s, SplatOnTowerRing, "tower", false); }
-void BM_SplatOnTowerRing_Reference(benchmark::State& s) { RunBuild(s, SplatOnTowerRing, "tower", true); }
-void BM_Terrain64x64(benchmark::State& s) { RunBuild(s, TerrainPatch, "terrain", false); }
-void BM_Terrain64x64_Reference(benchmark::State& s) { RunBuild(s, TerrainPatch, "terrain", true); }
+void BM_SplatOnSegment(benchmark::State& s) {
+    RunBuild(s, SplatOnSegment, "splat", false);
+}
+void BM_SplatOnSegment_Reference(benchmark::State& s) {
+    RunBuild(s, SplatOnSegment, "splat", true);
+}
+void BM_SplatOnTowerRing(benchmark::State& s) {
+    RunBuild(s, SplatOnTowerRing, "tower", false);
+}
+void BM_SplatOnTowerRing_Reference(benchmark::State& s) {
+    RunBuild(s, SplatOnTowerRing, "tower", true);
+}
+void BM_Terrain64x64(benchmark::State& s) {
+    RunBuild(s, TerrainPatch, "terrain", false);
+}
+void BM_Terrain64x64_Reference(benchmark::State& s) {
+    RunBuild(s, TerrainPatch, "terrain", true);
+}
 
 // The part of a splat's build spent finding its receivers among the tower's renderers.
 void BM_SplatReceivers(benchmark::State& state) {
     std::unique_ptr<DecalCase> c = SplatOnSegment();
     for (auto _ : state) benchmark::DoNotOptimize(AppliquellUtils::GetAffectedObjects(*c->decal));
-    state.counters["receivers"] = static_cast<double>(AppliquellUtils::GetAffectedObjects(*c->decal).size());
+    state.counters["receivers"] =
+        static_cast<double>(AppliquellUtils::GetAffectedObjects(*c->decal).size());
 }
 
 }  // namespace

@@ -6,19 +6,19 @@
 
 #include "ball/EnemyCollision.h"
 #include "ball/PlayerMover.h"
+#include "core/Random.h"
+#include "drivers/bullet/Bullet.h"
+#include "drivers/headless/HeadlessAudio.h"
 #include "flow/GameController.h"
 #include "platform/Audio.h"
 #include "platform/Content.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
-#include "core/Random.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "state/GlobalDataCenter.h"
 #include "tower/Enemy.h"
 #include "tower/LevelController.h"
-#include "drivers/bullet/Bullet.h"
-#include "drivers/headless/HeadlessAudio.h"
 
 namespace {
 
@@ -66,7 +66,8 @@ struct Game {
         Enemy* ring = TopRing();
         PlayerMover* m = gc->MPlayerMover;
         m->CurAtkPos = Min(ring->sceneObject()->position(), m->CurAtkPos);
-        ring->EnemyTriggerEnter(ring->m_parts.empty() ? nullptr : ring->m_parts[0].get(), Vec3::zero());
+        ring->EnemyTriggerEnter(ring->m_parts.empty() ? nullptr : ring->m_parts[0].get(),
+                                Vec3::zero());
     }
 };
 

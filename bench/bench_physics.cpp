@@ -15,9 +15,9 @@
 #include <cmath>
 #include <string>
 
+#include "drivers/bullet/Bullet.h"
 #include "platform/Physics.h"
 #include "platform/Scene.h"
-#include "drivers/bullet/Bullet.h"
 
 namespace {
 

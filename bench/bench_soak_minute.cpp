@@ -9,12 +9,11 @@
 // once, before the first run; the program pays for loading them at every start (about 40 M of
 // its 450 M instructions). See docs/robustness.md, "Speed for long runs".
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "app/Flags.h"
 #include "app/Runner.h"
@@ -47,6 +46,11 @@ void BM_SoakMinute(benchmark::State& state) {
     }
     fs::remove_all(base);
 }
-BENCHMARK(BM_SoakMinute)->ArgName("autoplay")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoakMinute)
+    ->ArgName("autoplay")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

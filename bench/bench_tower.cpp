@@ -2,14 +2,14 @@
 // game does at every restart (the previous tower is cleared in the same call).
 #include <benchmark/benchmark.h>
 
+#include "drivers/bullet/Bullet.h"
+#include "drivers/headless/HeadlessAudio.h"
 #include "platform/Audio.h"
 #include "platform/Content.h"
 #include "platform/Physics.h"
 #include "tower/Enemy.h"
 #include "tower/EnemySkinController.h"
 #include "tower/LevelController.h"
-#include "drivers/bullet/Bullet.h"
-#include "drivers/headless/HeadlessAudio.h"
 
 using namespace rf;
 
@@ -46,8 +46,12 @@ void BuildTower(benchmark::State& state, bool withPhysics) {
     state.counters["segments"] = 2000;
 }
 
-void BM_BuildTower200(benchmark::State& state) { BuildTower(state, true); }
-void BM_BuildTower200_NoPhysics(benchmark::State& state) { BuildTower(state, false); }
+void BM_BuildTower200(benchmark::State& state) {
+    BuildTower(state, true);
+}
+void BM_BuildTower200_NoPhysics(benchmark::State& state) {
+    BuildTower(state, false);
+}
 
 }  // namespace
 

@@ -33,8 +33,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -60,7 +64,8 @@ struct Screens {
         scene.Frame(1 / 60.0f, 1 / 60.0f);
         ui->ShowGameOver(true, 42);  // the fail screen's countdown runs
         ShowAll(ui->sceneObject());
-        ui->sceneObject()->FindChild("Console")->SetActive(false);  // a developer's view, not a screen
+        ui->sceneObject()->FindChild("Console")->SetActive(
+            false);  // a developer's view, not a screen
         scene.Frame(1 / 60.0f, 1 / 60.0f);
         std::vector<LaidOutWidget> laid;
         LayOutWidgets(scene, kWidth, kHeight, laid);
@@ -76,7 +81,8 @@ void Measure(benchmark::State& state, size_t widgets, Fn&& fn) {
     fn();
     long before = g_allocations.load();
     for (auto _ : state) fn();
-    double perIteration = static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+    double perIteration = static_cast<double>(g_allocations.load() - before) /
+                          static_cast<double>(state.iterations());
     state.counters["widgets"] = static_cast<double>(widgets);
     state.counters["allocs"] = perIteration;
     if (perIteration > 0) state.SkipWithError("allocates on an unchanged screen");
@@ -88,7 +94,8 @@ void BM_LayOutAndHitTestEveryWidget(benchmark::State& state) {
     Measure(state, s.widgets, [&] {
         LayOutWidgets(s.scene, kWidth, kHeight, laid);
         for (const LaidOutWidget& w : laid) {
-            const LaidOutWidget* hit = HitTest(laid, {w.rect.x + w.rect.width / 2, w.rect.y + w.rect.height / 2});
+            const LaidOutWidget* hit =
+                HitTest(laid, {w.rect.x + w.rect.width / 2, w.rect.y + w.rect.height / 2});
             benchmark::DoNotOptimize(hit);
         }
     });

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "FuzzLimits.h"
-#include "platform/ContentBundle.h"
 #include "core/Hash.h"
+#include "platform/ContentBundle.h"
 #include "platform/Scene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -11,7 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rf::LevelConfigList list;
     try {
-        list = rf::LevelConfigList::FromJson(std::string(reinterpret_cast<const char*>(data), size));
+        list =
+            rf::LevelConfigList::FromJson(std::string(reinterpret_cast<const char*>(data), size));
     } catch (const std::runtime_error&) {
         return 0;
     }

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Prefs.h"
 #include "drivers/sqlite/SqlitePrefStore.h"
+#include "platform/Prefs.h"
 #include "state/GlobalDataCenter.h"
 
 namespace fs = std::filesystem;

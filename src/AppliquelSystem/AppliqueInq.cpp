@@ -5,7 +5,9 @@
 
 namespace rf {
 
-void AppliqueInq::Fields(FieldVisitor& v) { Field(v, "m_prefInq", m_prefInq); }
+void AppliqueInq::Fields(FieldVisitor& v) {
+    Field(v, "m_prefInq", m_prefInq);
+}
 
 std::string AppliqueInq::Validate() const {
     const SceneObject* t = m_prefInq.get();

@@ -2,9 +2,9 @@
 
 #include "AppliquelSystem/Appliquel.h"
 #include "core/Random.h"
+#include "core/Trace.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
-#include "core/Trace.h"
 
 namespace rf {
 
@@ -32,7 +32,9 @@ void AppliqueInqDot::Build(ColorRGBA c) {
             verts = static_cast<int>(f->mesh->vertices.size());
         }
         const SceneObject* on = sceneObject()->parent();
-        Trace::Emit("splat", {{"on", on ? on->name : sceneObject()->name}, {"tris", tris}, {"verts", verts}});
+        Trace::Emit(
+            "splat",
+            {{"on", on ? on->name : sceneObject()->name}, {"tris", tris}, {"verts", verts}});
     }
 }
 

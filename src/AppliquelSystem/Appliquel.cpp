@@ -17,8 +17,8 @@ void ClampTuning(const Appliquel& d, const char* name, float& v, float lo, float
     float was = v;
     v = v < lo ? lo : hi;  // NaN lands on hi
     std::ostringstream msg;
-    msg << "Appliquel on \"" << (d.sceneObject() ? d.sceneObject()->Path() : std::string()) << "\": " << name
-        << " " << was << " is outside " << lo << ".." << hi << ", using " << v;
+    msg << "Appliquel on \"" << (d.sceneObject() ? d.sceneObject()->Path() : std::string())
+        << "\": " << name << " " << was << " is outside " << lo << ".." << hi << ", using " << v;
     Log::Warning(msg.str());
 }
 
@@ -76,9 +76,11 @@ std::string Appliquel::Validate() const {
         if (!s.texture) return "Sprite \"" + s.name + "\" has no texture";
         if (s.texture->width <= 0 || s.texture->height <= 0)
             return "Sprite \"" + s.name + "\" is on a texture without texels";
-        if (!(s.rect.width > 0) || !(s.rect.height > 0)) return "Sprite \"" + s.name + "\" has no width or height";
+        if (!(s.rect.width > 0) || !(s.rect.height > 0))
+            return "Sprite \"" + s.name + "\" has no width or height";
         if (Material && Material->mainTexture != s.texture)
-            return "Material \"" + Material->name + "\" must have Sprite \"" + s.name + "\"'s texture as its main texture";
+            return "Material \"" + Material->name + "\" must have Sprite \"" + s.name +
+                   "\"'s texture as its main texture";
     }
     return {};
 }

@@ -16,7 +16,7 @@ class MeshRenderer;
 
 class Appliquel final : public ComponentOf<Appliquel> {
 public:
-    static constexpr float kMinAngle = 1, kMaxAngle = 180;        // degrees
+    static constexpr float kMinAngle = 1, kMaxAngle = 180;           // degrees
     static constexpr float kMinOffset = 0.005f, kMaxOffset = 0.05f;  // decal-space units
 
     // Drawn with this material; its main texture must be Sprite's texture.

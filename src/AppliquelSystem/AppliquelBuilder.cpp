@@ -43,7 +43,7 @@ bool FacesWithin(const Vec3& a, const Vec3& b, const Vec3& c, double maxAngleDeg
     double nx = n.x, ny = n.y, nz = n.z;
     double l2 = nx * nx + ny * ny + nz * nz;
     constexpr double kZero = 0.00001 * 0.00001;  // Normalize's length limit, squared
-    if (l2 < kZero * 0.99) return true;         // a zero normal: angle 0
+    if (l2 < kZero * 0.99) return true;          // a zero normal: angle 0
     if (l2 > kZero * 1.01) {
         // The cosine against the view direction (0, 0, -1) is -nz / sqrt(l2); compared by
         // squares, without the root.
@@ -53,18 +53,22 @@ bool FacesWithin(const Vec3& a, const Vec3& b, const Vec3& c, double maxAngleDeg
     return AngleDeg({0, 0, -1}, Normalize(n)) <= maxAngleDeg;  // also a NaN normal
 }
 
-bool SameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+bool SameBits(const Vec3& a, const Vec3& b) {
+    return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
+}
 
 }  // namespace
 
 bool AppliquelBuilder::HasImage(const Appliquel& decal) {
-    return decal.Material && decal.Sprite && decal.Sprite->texture && decal.Sprite->texture->width > 0 &&
-           decal.Sprite->texture->height > 0;
+    return decal.Material && decal.Sprite && decal.Sprite->texture &&
+           decal.Sprite->texture->width > 0 && decal.Sprite->texture->height > 0;
 }
 
 MeshCreater AppliquelBuilder::Builder;
 
-void AppliquelBuilder::Build(Appliquel& decal) { Build(Builder, decal); }
+void AppliquelBuilder::Build(Appliquel& decal) {
+    Build(Builder, decal);
+}
 
 void AppliquelBuilder::Build(MeshCreater& builder, Appliquel& decal) {
     MeshFilter* holder = decal.meshFilter();
@@ -199,22 +203,27 @@ void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
             auto b = static_cast<size_t>(static_cast<unsigned>(index[i + 1]));
             auto c = static_cast<size_t>(static_cast<unsigned>(index[i + 2]));
             if (a >= n || b >= n || c >= n) continue;
-            if (DecalPoygonUtils::Culled(out[a] & out[b] & out[c], out[a] | out[b] | out[c])) continue;
+            if (DecalPoygonUtils::Culled(out[a] & out[b] & out[c], out[a] | out[b] | out[c]))
+                continue;
             add(corners, a, b, c);
         }
     }
     for (const Terrain* terrain : terrains) {
         if (!SceneTerrainUtils::MapCells(*terrain, bounds, w, cells)) continue;
         const Vec3* points = cells.points.data();
-        if (!classify(cells.points.size(), [&](size_t i) { return DecalPoygonUtils::Classify(points[i]); })) continue;
+        if (!classify(cells.points.size(),
+                      [&](size_t i) { return DecalPoygonUtils::Classify(points[i]); }))
+            continue;
         SceneTerrainUtils::ForEachTriangle(cells, [&](size_t a, size_t b, size_t c) {
-            if (!DecalPoygonUtils::Culled(codes[a] & codes[b] & codes[c], codes[a] | codes[b] | codes[c]))
+            if (!DecalPoygonUtils::Culled(codes[a] & codes[b] & codes[c],
+                                          codes[a] | codes[b] | codes[c]))
                 add(cells.points, a, b, c);
         });
     }
 }
 
-void AppliquelBuilder::AddTriangles(MeshCreater& builder, const std::vector<TriangleVector3>& triangles) {
+void AppliquelBuilder::AddTriangles(MeshCreater& builder,
+                                    const std::vector<TriangleVector3>& triangles) {
     for (const TriangleVector3& t : triangles) AddTriangle(builder, t);
 }
 

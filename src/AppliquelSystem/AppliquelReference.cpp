@@ -37,7 +37,8 @@ void AppliquelReference::Build(MeshCreater& builder, Appliquel& decal) {
     }
     builder.Clear();
     Build_(builder, decal);
-    holder->mesh = builder.ToMesh(holder->mesh, AppliquelBuilder::GetUVRect(*decal.Sprite), decal.Offset);
+    holder->mesh =
+        builder.ToMesh(holder->mesh, AppliquelBuilder::GetUVRect(*decal.Sprite), decal.Offset);
     renderer->SetSharedMaterial(decal.Material);
 }
 

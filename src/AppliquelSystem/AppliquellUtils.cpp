@@ -27,7 +27,9 @@ bool IsDecal(const SceneObject& o) {
     return false;
 }
 
-bool OnlyStatic(const Appliquel& decal) { return decal.sceneObject() && decal.sceneObject()->isStatic; }
+bool OnlyStatic(const Appliquel& decal) {
+    return decal.sceneObject() && decal.sceneObject()->isStatic;
+}
 
 // Whether the world bounds of the renderer on o are certainly apart from box, found without
 // o's own world matrix: a spinning tower makes those of all its segments anew every frame,
@@ -117,25 +119,28 @@ void AppliquellUtils::GetReceivers(const Appliquel& decal, std::vector<MeshFilte
     // first: the object's own flags before its components, the box test before the search
     // for a decal.
     FarTest far{bounds, nullptr, false, {}, 1};
-    ForEachActiveObject(decal.sceneObject() ? decal.sceneObject()->scene() : nullptr, [&](SceneObject& o) {
-        if (onlyStatic && !o.isStatic) return;
-        if (!HasLayer(decal.LayerMask, o.layer)) return;
-        for (size_t i = 0; i < o.componentCount(); ++i) {
-            const Component* c = o.component(i);
-            if (c->IsDestroyed()) continue;
-            if (IsExactly<MeshRenderer>(*c)) {
-                MeshFilter* holder = o.Get<MeshFilter>();
-                if (far.Apart(o, holder)) continue;
-                if (!Intersects(static_cast<const MeshRenderer*>(c)->bounds(), bounds)) continue;
-                if (IsDecal(o)) continue;  // decals never receive decals, their own included
-                if (holder && holder->mesh) meshes.push_back(holder);
-            } else if (IsExactly<Terrain>(*c)) {
-                auto* t = const_cast<Terrain*>(static_cast<const Terrain*>(c));
-                if (!t->enabled() || !t->terrainData || !Intersects(GetBounds(*t), bounds)) continue;
-                terrains.push_back(t);
+    ForEachActiveObject(
+        decal.sceneObject() ? decal.sceneObject()->scene() : nullptr, [&](SceneObject& o) {
+            if (onlyStatic && !o.isStatic) return;
+            if (!HasLayer(decal.LayerMask, o.layer)) return;
+            for (size_t i = 0; i < o.componentCount(); ++i) {
+                const Component* c = o.component(i);
+                if (c->IsDestroyed()) continue;
+                if (IsExactly<MeshRenderer>(*c)) {
+                    MeshFilter* holder = o.Get<MeshFilter>();
+                    if (far.Apart(o, holder)) continue;
+                    if (!Intersects(static_cast<const MeshRenderer*>(c)->bounds(), bounds))
+                        continue;
+                    if (IsDecal(o)) continue;  // decals never receive decals, their own included
+                    if (holder && holder->mesh) meshes.push_back(holder);
+                } else if (IsExactly<Terrain>(*c)) {
+                    auto* t = const_cast<Terrain*>(static_cast<const Terrain*>(c));
+                    if (!t->enabled() || !t->terrainData || !Intersects(GetBounds(*t), bounds))
+                        continue;
+                    terrains.push_back(t);
+                }
             }
-        }
-    });
+        });
 }
 
 void AppliquellUtils::FixRatio(Appliquel& decal, Vec3& oldScale) {

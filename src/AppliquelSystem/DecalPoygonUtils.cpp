@@ -45,7 +45,8 @@ int DecalPoygonUtils::ClipPass(const Vec3* in, int n, const Plane& plane, Vec3* 
 
 std::vector<Vec3> DecalPoygonUtils::Clip(const std::vector<Vec3>& poly, const Plane& plane) {
     std::vector<Vec3> out(poly.size() * 2);
-    out.resize(static_cast<size_t>(ClipPass(poly.data(), static_cast<int>(poly.size()), plane, out.data())));
+    out.resize(static_cast<size_t>(
+        ClipPass(poly.data(), static_cast<int>(poly.size()), plane, out.data())));
     return out;
 }
 
@@ -57,7 +58,9 @@ std::vector<Vec3> DecalPoygonUtils::Clip(const std::vector<Vec3>& poly) {
 
 namespace {
 
-bool Finite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool Finite(const Vec3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 // For finite points the six plane tests reduce to comparisons: Right keeps x > -0.5 because
 // 1 * x + 0 * y + 0 * z + 0.5 > 0 is exactly x + 0.5 > 0, and so on.
@@ -102,8 +105,10 @@ namespace {
 template <int K>
 inline bool Keeps(const Vec3& p) {
     constexpr int axis = K >> 1;
-    if constexpr ((K & 1) == 0) return p[axis] > -0.5f;
-    else return p[axis] < 0.5f;
+    if constexpr ((K & 1) == 0)
+        return p[axis] > -0.5f;
+    else
+        return p[axis] < 0.5f;
 }
 
 // PlaneLineCast for plane K and finite a, b, step by step: with a unit axis normal the dot
@@ -161,13 +166,16 @@ bool PassGeneral(int k, Vec3*& src, Vec3*& dst, int& n) {
 template <int K>
 void Pass(Vec3*& src, Vec3*& dst, int& n, bool& finite) {
     if (n == 0) return;
-    if (finite) PassFinite<K>(src, dst, n, finite);
-    else PassGeneral(K, src, dst, n);
+    if (finite)
+        PassFinite<K>(src, dst, n, finite);
+    else
+        PassGeneral(K, src, dst, n);
 }
 
 }  // namespace
 
-void DecalPoygonUtils::ClipTriangle(const Vec3& v1, const Vec3& v2, const Vec3& v3, ClippedTriangle& out) {
+void DecalPoygonUtils::ClipTriangle(const Vec3& v1, const Vec3& v2, const Vec3& v3,
+                                    ClippedTriangle& out) {
     // Most triangles of a decal lie wholly inside or wholly beyond a face; both give the
     // result of the six passes without running them.
     if (Finite(v1) && Finite(v2) && Finite(v3)) {
@@ -186,7 +194,8 @@ void DecalPoygonUtils::ClipTriangle(const Vec3& v1, const Vec3& v2, const Vec3& 
     ClipPasses(v1, v2, v3, out);
 }
 
-void DecalPoygonUtils::ClipPasses(const Vec3& c1, const Vec3& c2, const Vec3& c3, ClippedTriangle& out) {
+void DecalPoygonUtils::ClipPasses(const Vec3& c1, const Vec3& c2, const Vec3& c3,
+                                  ClippedTriangle& out) {
     // Copies first: the corners may lie in out's own buffers, which are written below.
     const Vec3 v1 = c1, v2 = c2, v3 = c3;
     if (BeyondOneFace(v1, v2, v3, Classify(v1) & Classify(v2) & Classify(v3))) {

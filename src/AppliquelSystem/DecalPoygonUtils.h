@@ -41,8 +41,9 @@ public:
         // Comparisons with a NaN are false and an infinity lands beyond a face, so a point
         // that is not finite is found by its arithmetic: x - x is 0 only for finite x.
         if ((p.x - p.x) + (p.y - p.y) + (p.z - p.z) != 0) return 0;
-        unsigned code = (p.x <= -0.5f ? 1u : 0u) | (p.x >= 0.5f ? 2u : 0u) | (p.y <= -0.5f ? 4u : 0u) |
-                        (p.y >= 0.5f ? 8u : 0u) | (p.z <= -0.5f ? 16u : 0u) | (p.z >= 0.5f ? 32u : 0u);
+        unsigned code = (p.x <= -0.5f ? 1u : 0u) | (p.x >= 0.5f ? 2u : 0u) |
+                        (p.y <= -0.5f ? 4u : 0u) | (p.y >= 0.5f ? 8u : 0u) |
+                        (p.z <= -0.5f ? 16u : 0u) | (p.z >= 0.5f ? 32u : 0u);
         return code == 0 ? kInside : code;
     }
     // Whether corners with these outcodes (or Classify codes) surely clip to nothing: the
@@ -50,7 +51,7 @@ public:
     // (All beyond one later face is not enough: rounding in the earlier passes' crossing
     // points can leave a sliver inside it.)
     static bool Culled(unsigned all, unsigned any) {
-        any &= 63;  // the face bits
+        any &= 63;                                         // the face bits
         return any != 0 && (all & any & (~any + 1)) != 0;  // the lowest face bit, in all
     }
     // Culled for three corners. Cheap enough to run before anything else.

@@ -64,14 +64,17 @@ void Paint(Texture& tex, int size, uint32_t seed) {
             float r = std::sqrt(x * x + y * y);
             float a = std::atan2(y, x);
             float edge = kBody;
-            for (int h = 0; h < kHarmonics; ++h) edge += amp[h] * kBody * std::sin(static_cast<float>(h + 2) * a + phase[h]);
+            for (int h = 0; h < kHarmonics; ++h)
+                edge += amp[h] * kBody * std::sin(static_cast<float>(h + 2) * a + phase[h]);
             float cover = 1 - SmoothStep(edge - soft, edge + soft, r);
             for (const Drop& d : drops) {
                 float dr = std::sqrt((x - d.x) * (x - d.x) + (y - d.y) * (y - d.y));
                 cover = std::max(cover, 1 - SmoothStep(d.r - soft, d.r + soft, dr));
             }
-            size_t i = (static_cast<size_t>(py) * static_cast<size_t>(size) + static_cast<size_t>(px)) * 4;
-            tex.pixels[i + 3] = static_cast<uint8_t>(std::lround(std::clamp(cover, 0.0f, 1.0f) * 255));
+            size_t i =
+                (static_cast<size_t>(py) * static_cast<size_t>(size) + static_cast<size_t>(px)) * 4;
+            tex.pixels[i + 3] =
+                static_cast<uint8_t>(std::lround(std::clamp(cover, 0.0f, 1.0f) * 255));
         }
     }
 }
@@ -94,7 +97,8 @@ const Content::Registration kInkBlot([] {
             size = s.get<int>();
         }
         if (params.contains("seed")) {
-            if (!params["seed"].is_number_integer()) throw std::runtime_error("inkBlot: seed must be an integer");
+            if (!params["seed"].is_number_integer())
+                throw std::runtime_error("inkBlot: seed must be an integer");
             seed = static_cast<uint32_t>(params["seed"].get<int64_t>());
         }
         auto tex = std::make_shared<Texture>();

@@ -18,9 +18,18 @@ class MeshFilter;
 struct PointMap {
     explicit PointMap(const Mat4& m)
         : affine(m.m[0][3] == 0 && m.m[1][3] == 0 && m.m[2][3] == 0 && m.m[3][3] == 1),
-          a00(m.m[0][0]), a10(m.m[1][0]), a20(m.m[2][0]), a30(m.m[3][0]),
-          a01(m.m[0][1]), a11(m.m[1][1]), a21(m.m[2][1]), a31(m.m[3][1]),
-          a02(m.m[0][2]), a12(m.m[1][2]), a22(m.m[2][2]), a32(m.m[3][2]) {}
+          a00(m.m[0][0]),
+          a10(m.m[1][0]),
+          a20(m.m[2][0]),
+          a30(m.m[3][0]),
+          a01(m.m[0][1]),
+          a11(m.m[1][1]),
+          a21(m.m[2][1]),
+          a31(m.m[3][1]),
+          a02(m.m[0][2]),
+          a12(m.m[1][2]),
+          a22(m.m[2][2]),
+          a32(m.m[3][2]) {}
     Vec3 Map(const Vec3& p) const {
         return {a00 * p.x + a10 * p.y + a20 * p.z + a30, a01 * p.x + a11 * p.y + a21 * p.z + a31,
                 a02 * p.x + a12 * p.y + a22 * p.z + a32};
@@ -35,7 +44,8 @@ public:
     static std::vector<TriangleVector3> GetTriangles(const std::vector<MeshFilter*>& objects,
                                                      const Mat4& worldToDecalMatrix);
     // One object's triangles mapped by worldToDecalMatrix x its local-to-world matrix.
-    static std::vector<TriangleVector3> GetTriangles(const MeshFilter& obj, const Mat4& worldToDecalMatrix);
+    static std::vector<TriangleVector3> GetTriangles(const MeshFilter& obj,
+                                                     const Mat4& worldToDecalMatrix);
     // The mesh's triangles in its own space. A trailing partial triangle and triangles that
     // index past the positions are skipped.
     static std::vector<TriangleVector3> GetTriangles(const Mesh& mesh);
@@ -45,7 +55,8 @@ public:
     // obj's vertex positions mapped into decal space (into corners, reused scratch space);
     // returns the mesh's triangle list, or null without a mesh. For callers that read the
     // triangles by index: they must skip what GetTriangles skips.
-    static const std::vector<int>* MapVertices(const MeshFilter& obj, const Mat4& worldToDecalMatrix,
+    static const std::vector<int>* MapVertices(const MeshFilter& obj,
+                                               const Mat4& worldToDecalMatrix,
                                                std::vector<Vec3>& corners);
 
     // GetTriangles(obj, ...) appended to out. Each vertex is mapped once, into corners

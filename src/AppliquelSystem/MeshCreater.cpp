@@ -52,7 +52,8 @@ int MeshCreater::FindVertex(const Vec3& vertex) const {
     return grid_.Find(vertices, vertex, kWeldDistance);
 }
 
-std::shared_ptr<Mesh> MeshCreater::ToMesh(std::shared_ptr<Mesh> mesh, Rect uvRect, float offset) const {
+std::shared_ptr<Mesh> MeshCreater::ToMesh(std::shared_ptr<Mesh> mesh, Rect uvRect,
+                                          float offset) const {
     if (!mesh) {
         mesh = std::make_shared<Mesh>();
         mesh->name = "Appliquel";
@@ -67,7 +68,8 @@ void MeshCreater::ToMesh_(Mesh& mesh, Rect uvRect, float offset) const {
     // Written straight into the mesh's lists, which keep their memory from the last build.
     mesh.normals = GetNormals(vertices, indices);
     mesh.uv.resize(vertices.size());
-    for (size_t k = 0; k < vertices.size(); ++k) mesh.uv[k] = GetUVs(vertices[k], uvRect);  // before the push
+    for (size_t k = 0; k < vertices.size(); ++k)
+        mesh.uv[k] = GetUVs(vertices[k], uvRect);  // before the push
     mesh.vertices = vertices;
     Push(mesh.vertices, mesh.normals, offset);
     mesh.RecalculateBounds();
@@ -75,7 +77,8 @@ void MeshCreater::ToMesh_(Mesh& mesh, Rect uvRect, float offset) const {
     mesh.MarkChanged();
 }
 
-std::vector<Vec3> MeshCreater::GetNormals(const std::vector<Vec3>& vertices, const std::vector<int32_t>& indices) {
+std::vector<Vec3> MeshCreater::GetNormals(const std::vector<Vec3>& vertices,
+                                          const std::vector<int32_t>& indices) {
     std::vector<Vec3> n(vertices.size());
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         auto a = static_cast<size_t>(indices[t]), b = static_cast<size_t>(indices[t + 1]),
@@ -101,8 +104,10 @@ Vec2 MeshCreater::GetUVs(Vec3 vertex, Rect uvRect) {
             LerpF(uvRect.yMin(), uvRect.yMax(), vertex.y + 0.5f)};
 }
 
-void MeshCreater::Push(std::vector<Vec3>& vertices, const std::vector<Vec3>& normals, float offset) {
-    for (size_t k = 0; k < vertices.size() && k < normals.size(); ++k) vertices[k] = vertices[k] + normals[k] * offset;
+void MeshCreater::Push(std::vector<Vec3>& vertices, const std::vector<Vec3>& normals,
+                       float offset) {
+    for (size_t k = 0; k < vertices.size() && k < normals.size(); ++k)
+        vertices[k] = vertices[k] + normals[k] * offset;
 }
 
 }  // namespace rf

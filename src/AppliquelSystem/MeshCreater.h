@@ -49,11 +49,14 @@ public:
 
     // Per vertex, the normalised sum of the unit normals of the triangles using it (zero
     // for a vertex in no triangle).
-    static std::vector<Vec3> GetNormals(const std::vector<Vec3>& vertices, const std::vector<int32_t>& indices);
+    static std::vector<Vec3> GetNormals(const std::vector<Vec3>& vertices,
+                                        const std::vector<int32_t>& indices);
     // normalise(cross(v2 - v1, v3 - v1)); zero for a degenerate triangle.
     // Inline, with the corners by reference: a decal build asks for one per candidate
     // triangle, and a call that passes three Vec3 by value costs more than the arithmetic.
-    static Vec3 GetNormal(const Vec3& v1, const Vec3& v2, const Vec3& v3) { return Normalize(Cross(v2 - v1, v3 - v1)); }
+    static Vec3 GetNormal(const Vec3& v1, const Vec3& v2, const Vec3& v3) {
+        return Normalize(Cross(v2 - v1, v3 - v1));
+    }
     static std::vector<Vec2> GetUVs(const std::vector<Vec3>& vertices, Rect uvRect);
     // x -0.5..0.5 maps onto the rectangle's width and y onto its height, clamped to it.
     static Vec2 GetUVs(Vec3 vertex, Rect uvRect);

@@ -16,15 +16,19 @@ constexpr double kIndexLimit = 1 << 30;
 // A NaN bound gives an empty range: its lower end rounds to the top, its upper to the bottom.
 int RoundDown(float v) {
     if (std::isnan(v)) return static_cast<int>(kIndexLimit);
-    return static_cast<int>(std::clamp(std::floor(static_cast<double>(v)), -kIndexLimit, kIndexLimit));
+    return static_cast<int>(
+        std::clamp(std::floor(static_cast<double>(v)), -kIndexLimit, kIndexLimit));
 }
 
 int RoundUp(float v) {
     if (std::isnan(v)) return static_cast<int>(-kIndexLimit);
-    return static_cast<int>(std::clamp(std::ceil(static_cast<double>(v)), -kIndexLimit, kIndexLimit));
+    return static_cast<int>(
+        std::clamp(std::ceil(static_cast<double>(v)), -kIndexLimit, kIndexLimit));
 }
 
-bool HasCells(const TerrainData& d) { return d.heightmapWidth() >= 2 && d.heightmapHeight() >= 2; }
+bool HasCells(const TerrainData& d) {
+    return d.heightmapWidth() >= 2 && d.heightmapHeight() >= 2;
+}
 
 template <class Fn>
 void ForEachCellTriangle(const TerrainData& terrain, Vec3i min, Vec3i max, Fn&& fn) {
@@ -43,23 +47,26 @@ void ForEachCellTriangle(const TerrainData& terrain, Vec3i min, Vec3i max, Fn&& 
 }  // namespace
 
 std::vector<TriangleVector3> SceneTerrainUtils::GetTriangles(const std::vector<Terrain*>& terrains,
-                                                             const Bounds& bounds, const Mat4& worldToDecalMatrix) {
+                                                             const Bounds& bounds,
+                                                             const Mat4& worldToDecalMatrix) {
     std::vector<TriangleVector3> out;
     for (const Terrain* t : terrains)
         if (t) AppendTriangles(*t, bounds, worldToDecalMatrix, out);
     return out;
 }
 
-std::vector<TriangleVector3> SceneTerrainUtils::GetTriangles(const Terrain& terrain, const Bounds& bounds,
+std::vector<TriangleVector3> SceneTerrainUtils::GetTriangles(const Terrain& terrain,
+                                                             const Bounds& bounds,
                                                              const Mat4& worldToDecalMatrix) {
     std::vector<TriangleVector3> out;
     AppendTriangles(terrain, bounds, worldToDecalMatrix, out);
     return out;
 }
 
-bool SceneTerrainUtils::MapCells(const Terrain& terrain, const Bounds& bounds, const Mat4& worldToDecalMatrix,
-                                 MappedCells& cells) {
-    if (!terrain.terrainData || !HasCells(*terrain.terrainData) || !terrain.sceneObject()) return false;
+bool SceneTerrainUtils::MapCells(const Terrain& terrain, const Bounds& bounds,
+                                 const Mat4& worldToDecalMatrix, MappedCells& cells) {
+    if (!terrain.terrainData || !HasCells(*terrain.terrainData) || !terrain.sceneObject())
+        return false;
     const TerrainData& data = *terrain.terrainData;
     Mat4 l = GetLocalToWorldMatrix(terrain);
     Mat4 terrainToDecalMatrix = worldToDecalMatrix * l;
@@ -72,21 +79,25 @@ bool SceneTerrainUtils::MapCells(const Terrain& terrain, const Bounds& bounds, c
     size_t k = 0;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cells.columns; ++c)
-            cells.points[k++] = terrainToDecalMatrix.MultiplyPoint(GetVertex(data, cells.min.x + c, cells.min.z + r));
+            cells.points[k++] = terrainToDecalMatrix.MultiplyPoint(
+                GetVertex(data, cells.min.x + c, cells.min.z + r));
     return true;
 }
 
-void SceneTerrainUtils::AppendTriangles(const Terrain& terrain, const Bounds& bounds, const Mat4& worldToDecalMatrix,
+void SceneTerrainUtils::AppendTriangles(const Terrain& terrain, const Bounds& bounds,
+                                        const Mat4& worldToDecalMatrix,
                                         std::vector<TriangleVector3>& out) {
     MappedCells cells;
     if (!MapCells(terrain, bounds, worldToDecalMatrix, cells)) return;
     out.reserve(out.size() + 2 * static_cast<size_t>(cells.max.x - cells.min.x + 1) *
                                  static_cast<size_t>(cells.max.z - cells.min.z + 1));
     const std::vector<Vec3>& p = cells.points;
-    ForEachTriangle(cells, [&](size_t a, size_t b, size_t c) { out.emplace_back(p[a], p[b], p[c]); });
+    ForEachTriangle(cells,
+                    [&](size_t a, size_t b, size_t c) { out.emplace_back(p[a], p[b], p[c]); });
 }
 
-std::vector<TriangleVector3> SceneTerrainUtils::GetTriangles(const TerrainData& terrain, Vec3i min, Vec3i max) {
+std::vector<TriangleVector3> SceneTerrainUtils::GetTriangles(const TerrainData& terrain, Vec3i min,
+                                                             Vec3i max) {
     std::vector<TriangleVector3> out;
     ForEachCellTriangle(terrain, min, max, [&](const TriangleVector3& tri) { out.push_back(tri); });
     return out;
@@ -107,14 +118,16 @@ Mat4 SceneTerrainUtils::GetLocalToWorldMatrix(const Terrain& terrain) {
 }
 
 Bounds SceneTerrainUtils::Transform(const Mat4& matrix, const Bounds& bounds) {
-    return Bounds::FromMinMax(matrix.MultiplyPoint(bounds.min()), matrix.MultiplyPoint(bounds.max()));
+    return Bounds::FromMinMax(matrix.MultiplyPoint(bounds.min()),
+                              matrix.MultiplyPoint(bounds.max()));
 }
 
 TriangleVector3 SceneTerrainUtils::Transform(const Mat4& matrix, const TriangleVector3& triangle) {
     return MeshCommonUtils::Transform(matrix, triangle);
 }
 
-void SceneTerrainUtils::GetMinMax(const Bounds& bounds, const TerrainData& terrain, Vec3i& min, Vec3i& max) {
+void SceneTerrainUtils::GetMinMax(const Bounds& bounds, const TerrainData& terrain, Vec3i& min,
+                                  Vec3i& max) {
     Vec3 lo = bounds.min(), hi = bounds.max();
     min = {RoundDown(lo.x), RoundDown(lo.y), RoundDown(lo.z)};
     max = {RoundUp(hi.x), RoundUp(hi.y), RoundUp(hi.z)};

@@ -18,7 +18,8 @@ class TerrainData;
 class SceneTerrainUtils {
 public:
     // Every terrain's triangles under bounds (world), in array order.
-    static std::vector<TriangleVector3> GetTriangles(const std::vector<Terrain*>& terrains, const Bounds& bounds,
+    static std::vector<TriangleVector3> GetTriangles(const std::vector<Terrain*>& terrains,
+                                                     const Bounds& bounds,
                                                      const Mat4& worldToDecalMatrix);
     // One terrain's triangles under bounds, mapped into decal space. A terrain without data,
     // or with fewer than 2 samples along x or z, has no cells.
@@ -26,7 +27,8 @@ public:
                                                      const Mat4& worldToDecalMatrix);
     // Cells (j, i) for rows i = min.z..max.z and columns j = min.x..max.x, terrain-local:
     // (p00, p01, p11) then (p00, p11, p10), pRC being the corner at column j + R, row i + C.
-    static std::vector<TriangleVector3> GetTriangles(const TerrainData& terrain, Vec3i min, Vec3i max);
+    static std::vector<TriangleVector3> GetTriangles(const TerrainData& terrain, Vec3i min,
+                                                     Vec3i max);
     // (x, height at sample (x, z), z); past the last sample the height is the edge's.
     static Vec3 GetVertex(const TerrainData& terrain, int x, int z);
     // Translation = the terrain object's world position, no rotation, scale =
@@ -40,8 +42,8 @@ public:
     static void GetMinMax(const Bounds& bounds, const TerrainData& terrain, Vec3i& min, Vec3i& max);
 
     // GetTriangles(terrain, bounds, worldToDecalMatrix) appended to out.
-    static void AppendTriangles(const Terrain& terrain, const Bounds& bounds, const Mat4& worldToDecalMatrix,
-                                std::vector<TriangleVector3>& out);
+    static void AppendTriangles(const Terrain& terrain, const Bounds& bounds,
+                                const Mat4& worldToDecalMatrix, std::vector<TriangleVector3>& out);
 
     // The corners of the cells under a decal, each mapped into decal space once.
     struct MappedCells {
@@ -50,8 +52,8 @@ public:
         std::vector<Vec3> points;  // corner (min.x + c, min.z + r) at r * columns + c
     };
     // Fills cells for the terrain under bounds; false when there is no cell to cover.
-    static bool MapCells(const Terrain& terrain, const Bounds& bounds, const Mat4& worldToDecalMatrix,
-                         MappedCells& cells);
+    static bool MapCells(const Terrain& terrain, const Bounds& bounds,
+                         const Mat4& worldToDecalMatrix, MappedCells& cells);
     // fn(a, b, c) with indices into cells.points for each triangle, in GetTriangles' order.
     template <class Fn>
     static void ForEachTriangle(const MappedCells& cells, Fn&& fn) {

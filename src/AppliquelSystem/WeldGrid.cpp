@@ -15,7 +15,9 @@ static_assert(WeldGrid::kSide * WeldGrid::kCell > 2 * WeldGrid::kSpan - 0.001f &
 constexpr double kReach = 1.01;
 
 // x - x is 0 exactly when x is finite: a NaN or an infinity gives NaN.
-bool Finite(const Vec3& p) { return (p.x - p.x) + (p.y - p.y) + (p.z - p.z) == 0; }
+bool Finite(const Vec3& p) {
+    return (p.x - p.x) + (p.y - p.y) + (p.z - p.z) == 0;
+}
 
 // Distance(a, b) < weld, decided from the squared distance when it is clearly on one side
 // (sure and unsure are weld squared less and plus 1 %) and by Distance itself near the edge,
@@ -73,8 +75,8 @@ int WeldGrid::Find(const std::vector<Vec3>& points, const Vec3& p, float weld) c
         for (int y = y0; y <= y1; ++y) {
             // A column's points are in insertion order: stop at the first match, or once past
             // the best index found in another column.
-            for (int k = columns_[static_cast<size_t>(x * kSide + y)].head; k >= 0 && (best < 0 || k < best);
-                 k = next[k])
+            for (int k = columns_[static_cast<size_t>(x * kSide + y)].head;
+                 k >= 0 && (best < 0 || k < best); k = next[k])
                 if (Within(pts[k], p, weld, sure, unsure)) {
                     best = k;
                     break;

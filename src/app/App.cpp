@@ -9,23 +9,23 @@
 #include "app/Backends.h"
 #include "app/Script.h"
 #include "app/TraceWriter.h"
+#include "core/Excerpt.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "core/Trace.h"
+#include "drivers/bullet/Bullet.h"
+#include "drivers/headless/HeadlessDevice.h"
 #include "platform/Asset.h"
 #include "platform/Config.h"
 #include "platform/Content.h"
 #include "platform/Device.h"
-#include "core/Excerpt.h"
 #include "platform/Input.h"
-#include "core/Log.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
-#include "core/Random.h"
 #include "platform/RemoteSettings.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
-#include "core/Trace.h"
-#include "drivers/bullet/Bullet.h"
-#include "drivers/headless/HeadlessDevice.h"
 
 namespace fs = std::filesystem;
 
@@ -46,11 +46,16 @@ public:
         while (next_ < events_.size() && events_[next_].time <= now + 1e-9) {
             const ScriptEvent& e = events_[next_++];
             switch (e.kind) {
-                case ScriptEvent::Press: Input::Touch(true); break;
-                case ScriptEvent::Release: Input::Touch(false); break;
+                case ScriptEvent::Press:
+                    Input::Touch(true);
+                    break;
+                case ScriptEvent::Release:
+                    Input::Touch(false);
+                    break;
                 case ScriptEvent::Click:
                     // Not shown, or it does not take presses now.
-                    if (!Input::Click(e.control)) Trace::Emit("click_ignored", {{"name", e.control}});
+                    if (!Input::Click(e.control))
+                        Trace::Emit("click_ignored", {{"name", e.control}});
                     break;
             }
         }
@@ -58,9 +63,9 @@ public:
 
     void WarnUndelivered() const {
         if (next_ >= events_.size()) return;
-        Log::Notice("script: " + std::to_string(events_.size() - next_) +
-                     " event(s) from line " + std::to_string(events_[next_].line) +
-                     " on come after the end of the run and were not delivered");
+        Log::Notice("script: " + std::to_string(events_.size() - next_) + " event(s) from line " +
+                    std::to_string(events_[next_].line) +
+                    " on come after the end of the run and were not delivered");
     }
 
 private:
@@ -112,13 +117,17 @@ struct App::Run {
 
 App::App(std::ostream& err, BotFactory bot) : err_(err), bot_(bot) {}
 
-void App::Say(const std::string& msg) { err_ << "ringfall: " << PrintableLine(msg) << "\n"; }
+void App::Say(const std::string& msg) {
+    err_ << "ringfall: " << PrintableLine(msg) << "\n";
+}
 
 App::~App() {
     if (run_) Shutdown();
 }
 
-Scene* App::scene() const { return run_ ? run_->scene.get() : nullptr; }
+Scene* App::scene() const {
+    return run_ ? run_->scene.get() : nullptr;
+}
 
 void App::AddInputSource(std::unique_ptr<InputSource> source) {
     if (!run_ || !source) return;
@@ -168,16 +177,18 @@ int App::Init(const Options& o) {
     if (!o.traceFile.empty()) {
         r.traceFile.open(o.traceFile, std::ios::binary | std::ios::trunc);
         if (!r.traceFile)
-            return fail("--trace: cannot write " + o.traceFile + " (" + std::strerror(errno) + ")", 2);
+            return fail("--trace: cannot write " + o.traceFile + " (" + std::strerror(errno) + ")",
+                        2);
         r.trace.emplace(r.traceFile);
         r.trace->Install();
     }
     // The developer warnings ("SN= ", "ADD RAND") come many times a second: the terminal
     // shows errors and notices, and the rest only when asked; the trace has every line.
-    r.logSub = Log::Subscribe([this, verbose = o.verbose](Log::Level level, const std::string& msg) {
-        if (!verbose && level != Log::Level::Error && level != Log::Level::Notice) return;
-        err_ << "[" << Log::LevelName(level) << "] " << PrintableLine(msg) << "\n";
-    });
+    r.logSub =
+        Log::Subscribe([this, verbose = o.verbose](Log::Level level, const std::string& msg) {
+            if (!verbose && level != Log::Level::Error && level != Log::Level::Notice) return;
+            err_ << "[" << Log::LevelName(level) << "] " << PrintableLine(msg) << "\n";
+        });
     if (std::string why; !r.audio.Open(o, !o.headless, &why)) return fail(why, 2);
 
     int seed = 0;
@@ -191,7 +202,8 @@ int App::Init(const Options& o) {
         Log::Notice("random seed " + std::to_string(seed));
     }
     Random::SetSeed(seed);
-    Trace::Emit("run", {{"seed", seed}, {"fps", o.fps}, {"frames", o.frames ? Json(*o.frames) : Json()}});
+    Trace::Emit("run",
+                {{"seed", seed}, {"fps", o.fps}, {"frames", o.frames ? Json(*o.frames) : Json()}});
 
     Prefs::Install(OpenPrefStore());
 
@@ -213,9 +225,10 @@ int App::Init(const Options& o) {
 
     // The remote settings: fetched in the background; a headless run waits for the answer
     // here, so its completion comes in the first frame whatever the network's speed.
-    RemoteSettings::Start(CreateHttpClient(),
-                          {Config::Get(Config::kRemoteSettingsUrl),
-                           (fs::path(Resources::DataDir()) / "remote_settings.json").string(), o.remoteLimits});
+    RemoteSettings::Start(
+        CreateHttpClient(),
+        {Config::Get(Config::kRemoteSettingsUrl),
+         (fs::path(Resources::DataDir()) / "remote_settings.json").string(), o.remoteLimits});
     if (o.headless) RemoteSettings::WaitForFetch();
     AddInputSource(std::make_unique<RemoteSettingsPoll>());
 

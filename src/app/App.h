@@ -1,7 +1,7 @@
 // The ringfall program's run as an object a loop drives: Init sets up the services and the
 // backends the options ask for and loads the scene, each Tick plays one frame, Shutdown tears
-// everything down again. The headless loop (Run, in Runner.h), a window's loop and a browser's main-loop
-// callback all drive the same Tick.
+// everything down again. The headless loop (Run, in Runner.h), a window's loop and a browser's
+// main-loop callback all drive the same Tick.
 #pragma once
 
 #include <functional>

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/Flags.h"
-#include "platform/Audio.h"
 #include "core/WavWriter.h"
+#include "platform/Audio.h"
 
 namespace rf::app {
 

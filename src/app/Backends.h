@@ -10,7 +10,6 @@
 
 namespace rf::app {
 
-
 // Where the content lies when no --content is given: empty for the platform's default (next
 // to the program), the preloaded /content in the browser build.
 std::string BuiltInContentDir();

@@ -26,9 +26,13 @@ bool ParseWhole(const std::string& text, T& out) {
     return ec == std::errc() && p == end && !text.empty();
 }
 
-bool ParseReal(const std::string& text, double& out) { return NumberText::ParseReal(text, out); }
+bool ParseReal(const std::string& text, double& out) {
+    return NumberText::ParseReal(text, out);
+}
 
-std::string Quote(const std::string& s) { return Excerpt(s, 64, '\''); }
+std::string Quote(const std::string& s) {
+    return Excerpt(s, 64, '\'');
+}
 
 }  // namespace
 
@@ -48,9 +52,12 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
             }
         }
         if (flag == "-h") flag = "--help";
-        auto fail = [&](const std::string& msg) { r.error = PrintableLine(flag, 100) + ": " + msg; };
+        auto fail = [&](const std::string& msg) {
+            r.error = PrintableLine(flag, 100) + ": " + msg;
+        };
         if (flag.rfind("--", 0) != 0) {
-            r.error = "unexpected argument " + Quote(args[i]) + " (flags start with --; see --help)";
+            r.error =
+                "unexpected argument " + Quote(args[i]) + " (flags start with --; see --help)";
             break;
         }
         if (!seen.insert(flag).second && flag != "--screenshot") {
@@ -84,8 +91,8 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
             if (!v) return;
             long long n = 0;
             if (!ParseWhole(*v, n) || n < lo || n > hi) {
-                fail("expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
-                     ", got " + Quote(*v));
+                fail("expected a whole number from " + std::to_string(lo) + " to " +
+                     std::to_string(hi) + ", got " + Quote(*v));
                 return;
             }
             target = static_cast<std::remove_reference_t<decltype(target)>>(n);
@@ -134,10 +141,12 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
             if (auto v = value()) {
                 int w = 0, h = 0;
                 size_t x = v->find('x');
-                if (x == std::string::npos || !ParseWhole(v->substr(0, x), w) || !ParseWhole(v->substr(x + 1), h) ||
-                    w < kMinScreen || h < kMinScreen || w > kMaxScreen || h > kMaxScreen)
-                    fail("expected WIDTHxHEIGHT in pixels, each from " + std::to_string(kMinScreen) + " to " +
-                         std::to_string(kMaxScreen) + ", got " + Quote(*v));
+                if (x == std::string::npos || !ParseWhole(v->substr(0, x), w) ||
+                    !ParseWhole(v->substr(x + 1), h) || w < kMinScreen || h < kMinScreen ||
+                    w > kMaxScreen || h > kMaxScreen)
+                    fail("expected WIDTHxHEIGHT in pixels, each from " +
+                         std::to_string(kMinScreen) + " to " + std::to_string(kMaxScreen) +
+                         ", got " + Quote(*v));
                 else
                     o.screenWidth = w;
                 if (r.error.empty()) o.screenHeight = h, o.screenGiven = true;
@@ -145,7 +154,8 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
         } else if (flag == "--remote-settings") {
             if (auto v = value()) {
                 if (std::string why = CheckWebAddress(*v); !why.empty())
-                    fail("expected an http:// or https:// address, got " + Quote(*v) + " (" + why + ")");
+                    fail("expected an http:// or https:// address, got " + Quote(*v) + " (" + why +
+                         ")");
                 else
                     o.remoteSettingsUrl = *v;
             }
@@ -153,9 +163,10 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
             if (auto v = value()) {
                 size_t colon = v->find(':');
                 double t = 0;
-                if (colon == std::string::npos || !ParseReal(v->substr(0, colon), t) || t < 0 || t > kMaxSeconds ||
-                    colon + 1 >= v->size())
-                    fail("expected TIME:FILE (seconds of game time, a PNG file name), got " + Quote(*v));
+                if (colon == std::string::npos || !ParseReal(v->substr(0, colon), t) || t < 0 ||
+                    t > kMaxSeconds || colon + 1 >= v->size())
+                    fail("expected TIME:FILE (seconds of game time, a PNG file name), got " +
+                         Quote(*v));
                 else
                     o.screenshots.push_back({t, v->substr(colon + 1)});
             }
@@ -178,8 +189,8 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
         }
         long long n = std::llround(*seconds * o.fps);
         if (n < 1) {
-            r.error = "--seconds: " + std::to_string(*seconds) + " s is shorter than one frame at " +
-                      std::to_string(o.fps) + " fps";
+            r.error = "--seconds: " + std::to_string(*seconds) +
+                      " s is shorter than one frame at " + std::to_string(o.fps) + " fps";
             return r;
         }
         o.frames = static_cast<long>(n);
@@ -189,7 +200,8 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
         return r;
     }
     if (o.headless && (!o.screenshots.empty() || o.fullscreen)) {
-        r.error = "--headless: screenshots and the window's flags need the window (leave out --headless)";
+        r.error =
+            "--headless: screenshots and the window's flags need the window (leave out --headless)";
         return r;
     }
     std::stable_sort(o.screenshots.begin(), o.screenshots.end(),

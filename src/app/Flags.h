@@ -17,24 +17,24 @@ struct Screenshot {
 
 struct Options {
     bool headless = false;
-    int fps = 60;                    // frames per second of game time in a headless run
-    std::optional<long> frames;      // run length; --seconds S gives round(S * fps)
-    std::optional<int> seed;         // else seeded from the clock
-    std::string dataDir;             // empty: the per-user data directory
-    std::string contentDir;          // empty: the built-in content folder
-    std::string traceFile;           // JSON Lines trace; empty: none
-    std::string scriptFile;          // timed input lines; empty: none
-    std::string audioOut;            // WAV file of the run's whole mix; empty: none
+    int fps = 60;                // frames per second of game time in a headless run
+    std::optional<long> frames;  // run length; --seconds S gives round(S * fps)
+    std::optional<int> seed;     // else seeded from the clock
+    std::string dataDir;         // empty: the per-user data directory
+    std::string contentDir;      // empty: the built-in content folder
+    std::string traceFile;       // JSON Lines trace; empty: none
+    std::string scriptFile;      // timed input lines; empty: none
+    std::string audioOut;        // WAV file of the run's whole mix; empty: none
     bool autoplay = false;
-    int levels = 1;                  // levels the autoplay bot plays
-    bool verbose = false;            // the terminal shows every log line, not only errors and notices
+    int levels = 1;        // levels the autoplay bot plays
+    bool verbose = false;  // the terminal shows every log line, not only errors and notices
     bool help = false;
     // The screen, pixels: a headless run's (1080 x 1920 by default) or the window's drawing
     // (540 x 960 unless --screen is given).
     int screenWidth = 1080, screenHeight = 1920;
-    bool screenGiven = false;  // --screen was given
-    std::string remoteSettingsUrl;   // overrides the config file's address; empty: the file's
-    HttpLimits remoteLimits;         // of the settings fetch (tests shorten the time limits)
+    bool screenGiven = false;       // --screen was given
+    std::string remoteSettingsUrl;  // overrides the config file's address; empty: the file's
+    HttpLimits remoteLimits;        // of the settings fetch (tests shorten the time limits)
     // The window (runs without --headless).
     bool fullscreen = false;
     std::vector<Screenshot> screenshots;  // in time order

@@ -11,7 +11,9 @@ namespace rf::app {
 namespace {
 
 // A word of the line as the message quotes it: a line may be megabytes long.
-std::string Quote(const std::string& word) { return Excerpt(word, 32, '\''); }
+std::string Quote(const std::string& word) {
+    return Excerpt(word, 32, '\'');
+}
 
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> out;

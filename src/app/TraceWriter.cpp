@@ -4,8 +4,8 @@
 
 #include "core/Log.h"
 #include "core/NumberText.h"
-#include "platform/Scene.h"
 #include "core/Trace.h"
+#include "platform/Scene.h"
 
 namespace rf::app {
 namespace {
@@ -57,17 +57,27 @@ void WriteJson(std::string& out, const Json& v) {
             out += ']';
             break;
         }
-        case Json::value_t::string: WriteString(out, v.get_ref<const std::string&>()); break;
-        case Json::value_t::number_float: WriteNumber(out, v.get<double>()); break;
+        case Json::value_t::string:
+            WriteString(out, v.get_ref<const std::string&>());
+            break;
+        case Json::value_t::number_float:
+            WriteNumber(out, v.get<double>());
+            break;
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
         case Json::value_t::boolean:
-        case Json::value_t::null: out += v.dump(); break;
-        default: out += "null"; break;  // binary and discarded values never reach a trace
+        case Json::value_t::null:
+            out += v.dump();
+            break;
+        default:
+            out += "null";
+            break;  // binary and discarded values never reach a trace
     }
 }
 
-TraceWriter::~TraceWriter() { Uninstall(); }
+TraceWriter::~TraceWriter() {
+    Uninstall();
+}
 
 void TraceWriter::Install() {
     if (installed_) return;

@@ -6,7 +6,9 @@
 namespace rf::app {
 
 // The build packs content/ as /content of the virtual file system.
-std::string BuiltInContentDir() { return "/content"; }
+std::string BuiltInContentDir() {
+    return "/content";
+}
 
 // No zip reader in the browser: the game's content is plain files.
 void AddPackageOpeners() {}
@@ -18,6 +20,8 @@ std::unique_ptr<PrefStore> OpenPrefStore() {
     return Prefs::CreateBrowserStore();
 }
 
-std::unique_ptr<HttpClient> CreateHttpClient() { return web::CreateFetchHttpClient(); }
+std::unique_ptr<HttpClient> CreateHttpClient() {
+    return web::CreateFetchHttpClient();
+}
 
 }  // namespace rf::app

@@ -7,13 +7,7 @@
 
 #include "app/App.h"
 #include "app/WindowLoop.h"
-#include "platform/Device.h"
-#include "platform/Haptics.h"
-#include "platform/Input.h"
 #include "core/Log.h"
-#include "platform/Render.h"
-#include "platform/Resources.h"
-#include "platform/Scene.h"
 #include "drivers/gl/GlRenderer.h"
 #include "drivers/web/DataFiles.h"
 #include "drivers/web/LocalStorage.h"
@@ -21,6 +15,12 @@
 #include "drivers/web/Vibration.h"
 #include "drivers/web/WebCanvas.h"
 #include "drivers/web/WebDevice.h"
+#include "platform/Device.h"
+#include "platform/Haptics.h"
+#include "platform/Input.h"
+#include "platform/Render.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
 
 namespace rf::app {
 
@@ -28,7 +28,8 @@ namespace {
 
 // The fonts in the build's packed files, cut down to the game's characters (web/Site.cmake).
 const std::vector<std::string>& FontFiles() {
-    static const std::vector<std::string> files = {"/fonts/DejaVuSans-Bold.ttf", "/fonts/DejaVuSans.ttf"};
+    static const std::vector<std::string> files = {"/fonts/DejaVuSans-Bold.ttf",
+                                                   "/fonts/DejaVuSans.ttf"};
     return files;
 }
 
@@ -101,8 +102,8 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
     scene.SetRender(std::move(renderer));
     scene.SetViewport(page.width(), page.height());
     run->app.AddInputSource(std::make_unique<CanvasInput>(page));
-    Log::Notice("canvas " + std::to_string(page.width()) + "x" + std::to_string(page.height()) + ", " +
-                page.contextInfo());
+    Log::Notice("canvas " + std::to_string(page.width()) + "x" + std::to_string(page.height()) +
+                ", " + page.contextInfo());
     Log::Notice("rendering quality " + gl::DescribeQuality(Quality::level(), page.pixelRatio()));
 
     PageRun* r = run.release();

@@ -5,15 +5,15 @@
 #include <thread>
 
 #include "app/App.h"
-#include "platform/Device.h"
-#include "platform/Input.h"
 #include "core/Log.h"
-#include "platform/Render.h"
-#include "platform/Scene.h"
 #include "drivers/desktop/DesktopDevice.h"
 #include "drivers/gl/GlRenderer.h"
 #include "drivers/gl/Png.h"
 #include "drivers/sdl/SdlWindow.h"
+#include "platform/Device.h"
+#include "platform/Input.h"
+#include "platform/Render.h"
+#include "platform/Scene.h"
 
 namespace rf::app {
 
@@ -28,8 +28,9 @@ constexpr int kWindowWidth = 540, kWindowHeight = 960;
 constexpr float kMaxFrameTime = 0.1f;
 
 const std::vector<std::string>& FontFiles() {
-    static const std::vector<std::string> files = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                                                   "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+    static const std::vector<std::string> files = {
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
     return files;
 }
 
@@ -61,7 +62,8 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
     std::string why;
     std::unique_ptr<SdlWindow> window = SdlWindow::Open(wo, &why);
     if (!window) {
-        err << "ringfall: " << why << "; run with --headless to play without a window (see --help)\n";
+        err << "ringfall: " << why
+            << "; run with --headless to play without a window (see --help)\n";
         return 2;
     }
     auto renderer = std::make_unique<gl::GlRenderer>(FontFiles(), window->es());
@@ -92,8 +94,9 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
     auto input = std::make_unique<DeviceInput>();
     DeviceInput* device = input.get();
     app.AddInputSource(std::move(input));
-    Log::Notice("window " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
-                " on " + window->driver() + ", " + gl->contextInfo() + (window->vsync() ? ", vsync" : ", no vsync"));
+    Log::Notice("window " + std::to_string(window->drawableWidth()) + "x" +
+                std::to_string(window->drawableHeight()) + " on " + window->driver() + ", " +
+                gl->contextInfo() + (window->vsync() ? ", vsync" : ", no vsync"));
     Log::Notice("rendering quality " + gl::DescribeQuality(Quality::level()));
 
     // Screenshots fix the game time per frame, so they show the same moments on any machine.
@@ -108,10 +111,18 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
         events.clear();
         window->Poll(events);
         for (const WindowEvent& e : events) switch (e.kind) {
-                case WindowEvent::Quit: quit = true; break;
-                case WindowEvent::FocusLost: paused = true; break;
-                case WindowEvent::FocusGained: paused = false; break;
-                default: device->Push(e); break;
+                case WindowEvent::Quit:
+                    quit = true;
+                    break;
+                case WindowEvent::FocusLost:
+                    paused = true;
+                    break;
+                case WindowEvent::FocusGained:
+                    paused = false;
+                    break;
+                default:
+                    device->Push(e);
+                    break;
             }
         if (quit) break;
         Clock::time_point now = Clock::now();
@@ -130,21 +141,25 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
         bool more = app.Tick(dt, realDt);
         if (firstFrame) {
             firstFrame = false;
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started)
+                          .count();
             Log::Info("first frame drawn " + std::to_string(ms) + " ms after start");
         }
-        while (nextShot < o.screenshots.size() && o.screenshots[nextShot].time <= scene.time() + 1e-6) {
+        while (nextShot < o.screenshots.size() &&
+               o.screenshots[nextShot].time <= scene.time() + 1e-6) {
             const Screenshot& s = o.screenshots[nextShot++];
             std::vector<uint8_t> pixels;
             int w = 0, h = 0;
             std::string whyNot;
             if (gl->ReadPixels(pixels, w, h) && gl::WritePng(s.file, pixels, w, h, &whyNot)) {
                 const gl::FrameStats& st = gl->stats();
-                Log::Notice("screenshot " + s.file + " at " + std::to_string(scene.time()) + " s (draw calls: " +
-                            std::to_string(st.sceneCalls) + " 3D, " + std::to_string(st.uiCalls) + " widgets; " +
+                Log::Notice("screenshot " + s.file + " at " + std::to_string(scene.time()) +
+                            " s (draw calls: " + std::to_string(st.sceneCalls) + " 3D, " +
+                            std::to_string(st.uiCalls) + " widgets; " +
                             std::to_string(st.instances) + " meshes)");
             } else {
-                err << "ringfall: --screenshot: " << (whyNot.empty() ? "cannot read the frame" : whyNot) << "\n";
+                err << "ringfall: --screenshot: "
+                    << (whyNot.empty() ? "cannot read the frame" : whyNot) << "\n";
                 shotFailed = true;
             }
         }
@@ -159,7 +174,8 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
         }
     }
     if (nextShot < o.screenshots.size())
-        Log::Warning(std::to_string(o.screenshots.size() - nextShot) + " screenshot(s) after the end of the run were not taken");
+        Log::Warning(std::to_string(o.screenshots.size() - nextShot) +
+                     " screenshot(s) after the end of the run were not taken");
     int code = app.Shutdown();
     return code ? code : (shotFailed ? 1 : 0);
 }

@@ -6,7 +6,8 @@
 #include "bot/Autoplay.h"
 
 int main(int argc, char** argv) {
-    rf::app::ParseResult parsed = rf::app::ParseFlags(std::vector<std::string>(argv + 1, argv + argc));
+    rf::app::ParseResult parsed =
+        rf::app::ParseFlags(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::cerr << "ringfall: " << parsed.error << "\n";
         return 2;

@@ -1,8 +1,8 @@
 #include "ball/FireBallProc.h"
 
+#include "core/Trace.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
-#include "core/Trace.h"
 
 namespace rf {
 
@@ -10,7 +10,9 @@ RF_COMPONENT(FireBallProc);
 
 namespace {
 
-int StateOf(const FireBallProc& f) { return f.m_fire ? 2 : (f.m_accFire ? 1 : 0); }
+int StateOf(const FireBallProc& f) {
+    return f.m_fire ? 2 : (f.m_accFire ? 1 : 0);
+}
 const char* const kStateNames[] = {"counting", "filling", "fire"};
 
 }  // namespace

@@ -8,14 +8,14 @@ namespace rf {
 
 class FireBallProc : public ComponentOf<FireBallProc> {
 public:
-    int m_killsToStart = 5;     // smashes counted before the meter starts to fill
-    float m_fillSpeed = 0.05f;  // added per smash while filling
-    float m_unfillSpeed = 0.3f; // drain per second while filling
-    float m_fireSpeed = 0.5f;   // drain per second in fire mode (a full meter lasts 2 s)
-    int m_numKills = 0;         // smashes since the meter last emptied
-    float m_fireFill = 0;       // the meter, 0..1
-    bool m_accFire = false;     // filling
-    bool m_fire = false;        // fire mode
+    int m_killsToStart = 5;      // smashes counted before the meter starts to fill
+    float m_fillSpeed = 0.05f;   // added per smash while filling
+    float m_unfillSpeed = 0.3f;  // drain per second while filling
+    float m_fireSpeed = 0.5f;    // drain per second in fire mode (a full meter lasts 2 s)
+    int m_numKills = 0;          // smashes since the meter last emptied
+    float m_fireFill = 0;        // the meter, 0..1
+    bool m_accFire = false;      // filling
+    bool m_fire = false;         // fire mode
 
     // One smashed ring.
     void onKillBrick();

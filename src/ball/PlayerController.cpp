@@ -1,10 +1,10 @@
 #include "ball/PlayerController.h"
 
-#include "platform/Physics.h"
 #include "core/Random.h"
+#include "core/Trace.h"
+#include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
-#include "core/Trace.h"
 #include "presentation/AudioController.h"
 
 namespace rf {

@@ -10,10 +10,10 @@ class ParticleEmitter;
 
 class PlayerController : public ComponentOf<PlayerController> {
 public:
-    Ref<SceneObject> m_prefBallParts;  // template whose direct children are the pieces
-    Ref<SceneObject> m_coreSphere;     // the visible ball
-    Ref<ParticleEmitter> m_particles;  // the landing puff, copied at every landing
-    Ref<ParticleEmitter> m_partsFire;  // fire around the ball throughout super mode
+    Ref<SceneObject> m_prefBallParts;       // template whose direct children are the pieces
+    Ref<SceneObject> m_coreSphere;          // the visible ball
+    Ref<ParticleEmitter> m_particles;       // the landing puff, copied at every landing
+    Ref<ParticleEmitter> m_partsFire;       // fire around the ball throughout super mode
     Ref<ParticleEmitter> m_partsFireStart;  // burst when super mode starts
     Ref<SceneObject> m_trail;
     Ref<SceneObject> m_ballParts;  // the live shattered ball; null while whole

@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "ball/PlayerController.h"
+#include "core/Trace.h"
 #include "effects/EFFMoveRigidTo.h"
 #include "effects/ParticleController.h"
 #include "flow/GameController.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
-#include "core/Trace.h"
 #include "presentation/AudioController.h"
 
 namespace rf {
@@ -38,9 +38,13 @@ void PlayerMover::Awake() {
     KeepOutOfSegments();
 }
 
-PlayerController* PlayerMover::Controller() const { return GetComponent<PlayerController>(); }
+PlayerController* PlayerMover::Controller() const {
+    return GetComponent<PlayerController>();
+}
 
-void PlayerMover::Init() { Init(Vec3::zero()); }
+void PlayerMover::Init() {
+    Init(Vec3::zero());
+}
 
 void PlayerMover::Init(Vec3 vPos) {
     isMove = isStopped = m_pressed = isKill = false;
@@ -155,7 +159,9 @@ float PlayerMover::MoveTime() const {
     return m_moveTimeStart >= 0 ? Time::time() - m_moveTimeStart : -1;
 }
 
-float PlayerMover::ProtectTime() const { return Clamp(MoveTime() / 10, 0.1f, 0.12f); }
+float PlayerMover::ProtectTime() const {
+    return Clamp(MoveTime() / 10, 0.1f, 0.12f);
+}
 
 void PlayerMover::KeepOutOfSegments() {
     Collider* c = GetComponent<Collider>();

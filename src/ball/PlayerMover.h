@@ -12,12 +12,12 @@ class PlayerController;
 
 class PlayerMover : public ComponentOf<PlayerMover> {
 public:
-    float m_stepSize = 0.3f;  // units from CurAtkPos down to the bottom of the bounce
-    float m_velocity = 6;     // drive-down speed, units per second
-    bool isMove = false;      // driving down
-    bool isStopped = false;   // held on a dark segment, within the grace time
-    bool m_pressed = false;   // the finger is down
-    bool isKill = false;      // dead: the frame step does nothing
+    float m_stepSize = 0.3f;     // units from CurAtkPos down to the bottom of the bounce
+    float m_velocity = 6;        // drive-down speed, units per second
+    bool isMove = false;         // driving down
+    bool isStopped = false;      // held on a dark segment, within the grace time
+    bool m_pressed = false;      // the finger is down
+    bool isKill = false;         // dead: the frame step does nothing
     float m_moveTimeStart = -1;  // game time the current press began; -1 without one
     float m_wallTime = -1;       // game time of the last survived dark-segment hit
     Ref<RigidBody> m_rigBody;

@@ -10,7 +10,8 @@
 namespace rf {
 
 SphereMeshParams SphereMeshParams::FromJson(const Json& params) {
-    Content::Params::CheckKeys(params, {"radius", "rings", "segments", "latMin", "latMax", "lonMin", "lonMax"});
+    Content::Params::CheckKeys(
+        params, {"radius", "rings", "segments", "latMin", "latMax", "lonMin", "lonMax"});
     SphereMeshParams p;
     p.radius = Content::Params::Number(params, "radius", p.radius);
     p.rings = Content::Params::Whole(params, "rings", p.rings);
@@ -21,11 +22,13 @@ SphereMeshParams SphereMeshParams::FromJson(const Json& params) {
     p.lonMax = Content::Params::Number(params, "lonMax", p.lonMax);
     if (!(p.radius > 0)) throw std::invalid_argument("params.radius: must be positive");
     if (p.rings < 1 || p.rings > 128) throw std::invalid_argument("params.rings: must be 1 to 128");
-    if (p.segments < 3 || p.segments > 256) throw std::invalid_argument("params.segments: must be 3 to 256");
+    if (p.segments < 3 || p.segments > 256)
+        throw std::invalid_argument("params.segments: must be 3 to 256");
     if (!(p.latMin >= -90 && p.latMin < p.latMax && p.latMax <= 90))
         throw std::invalid_argument("params.latMin, latMax: need -90 <= latMin < latMax <= 90");
     if (!(p.lonMin < p.lonMax && p.lonMax - p.lonMin <= 360))
-        throw std::invalid_argument("params.lonMin, lonMax: need lonMin < lonMax, at most 360 apart");
+        throw std::invalid_argument(
+            "params.lonMin, lonMax: need lonMin < lonMax, at most 360 apart");
     return p;
 }
 
@@ -36,11 +39,13 @@ std::shared_ptr<Mesh> BuildSphereMesh(const SphereMeshParams& p) {
     for (int i = 0; i <= p.rings; ++i) {
         float lat = (p.latMin + (p.latMax - p.latMin) * static_cast<float>(i) / p.rings) * kDeg2Rad;
         for (int j = 0; j <= p.segments; ++j) {
-            float lon = (p.lonMin + (p.lonMax - p.lonMin) * static_cast<float>(j) / p.segments) * kDeg2Rad;
+            float lon =
+                (p.lonMin + (p.lonMax - p.lonMin) * static_cast<float>(j) / p.segments) * kDeg2Rad;
             Vec3 n{std::cos(lat) * std::sin(lon), std::sin(lat), std::cos(lat) * std::cos(lon)};
             verts.push_back(n * p.radius);
             mesh->normals.push_back(n);
-            mesh->uv.push_back({static_cast<float>(j) / p.segments, static_cast<float>(i) / p.rings});
+            mesh->uv.push_back(
+                {static_cast<float>(j) / p.segments, static_cast<float>(i) / p.rings});
         }
     }
     for (int i = 0; i < p.rings; ++i)

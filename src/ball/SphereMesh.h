@@ -11,9 +11,9 @@ namespace rf {
 class Mesh;
 
 struct SphereMeshParams {
-    float radius = 0.15f;  // world units
-    int rings = 12;        // subdivisions from latMin to latMax
-    int segments = 16;     // subdivisions from lonMin to lonMax
+    float radius = 0.15f;             // world units
+    int rings = 12;                   // subdivisions from latMin to latMax
+    int segments = 16;                // subdivisions from lonMin to lonMax
     float latMin = -90, latMax = 90;  // degrees, -90 the bottom pole
     float lonMin = 0, lonMax = 360;   // degrees about the vertical axis
 

@@ -17,11 +17,11 @@
 #include "ball/EnemyCollision.h"
 #include "ball/FireBallProc.h"
 #include "ball/PlayerMover.h"
+#include "core/Log.h"
+#include "core/Random.h"
 #include "flow/GameController.h"
 #include "platform/Input.h"
-#include "core/Log.h"
 #include "platform/Physics.h"
-#include "core/Random.h"
 #include "platform/Scene.h"
 #include "tower/Enemy.h"
 #include "tower/LevelController.h"
@@ -106,7 +106,8 @@ private:
             lastProgress_ = now;
         }
         if (now - lastProgress_ > kStuckSeconds) {
-            Log::Error("autoplay: no progress for " + std::to_string(int(kStuckSeconds)) + " s; giving up");
+            Log::Error("autoplay: no progress for " + std::to_string(int(kStuckSeconds)) +
+                       " s; giving up");
             stop_(1);
             stopped_ = true;
         }
@@ -178,7 +179,9 @@ private:
     }
 
     // One risky decision: true when the player slips.
-    bool Slip() { return !lostBall_ || std::uniform_real_distribution<float>(0, 1)(rng_) < kSlipSettled; }
+    bool Slip() {
+        return !lostBall_ || std::uniform_real_distribution<float>(0, 1)(rng_) < kSlipSettled;
+    }
 
     // The highest ring still standing: the one the ball meets next.
     static Enemy* NextRing(GameController* gc) {
@@ -279,11 +282,11 @@ private:
     int lastKilled_ = -1;
     float lastProgress_ = 0;
     float lateUntil_ = -1;
-    bool waiting_ = false;  // waiting for a dark segment to turn away
+    bool waiting_ = false;   // waiting for a dark segment to turn away
     bool lostBall_ = false;  // a slip has cost the ball once
-    float driveY_ = 0;      // lowest height of the current drive
-    float driveSince_ = 0;  // game time the drive last made way
-    int screen_ = 0;  // 1 fail, 2 win, 0 playing
+    float driveY_ = 0;       // lowest height of the current drive
+    float driveSince_ = 0;   // game time the drive last made way
+    int screen_ = 0;         // 1 fail, 2 win, 0 playing
     float screenSince_ = 0;
 };
 
@@ -292,7 +295,8 @@ private:
 std::unique_ptr<InputSource> StartAutoplay(Scene& scene, int levels, StopRequest stop) {
     GameController* gc = GameController::Instance();
     if (!gc || !gc->MPlayerMover || !gc->MLevelController || !UIController::Instance()) {
-        Log::Error("autoplay: the scene has no game controller with a ball, a tower and a UI controller");
+        Log::Error(
+            "autoplay: the scene has no game controller with a ball, a tower and a UI controller");
         return nullptr;
     }
     if (levels < 1) {

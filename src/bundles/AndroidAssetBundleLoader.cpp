@@ -9,7 +9,8 @@ void AndroidAssetBundleLoader::LoadFromPackage() {
     AssetBundleManager* m = bundleManager.get();
     if (!m || state == State_Error) return;
     if (AssetBundlePathResolver::instance)
-        _assetBundleSourceFile = AssetBundlePathResolver::instance->GetBundleSourceFile(bundleName, false);
+        _assetBundleSourceFile =
+            AssetBundlePathResolver::instance->GetBundleSourceFile(bundleName, false);
     _request = ContentBundle::LoadFromFileAsync(_assetBundleSourceFile);
     auto self = std::static_pointer_cast<AndroidAssetBundleLoader>(shared_from_this());
     bool started = m->StartRoutine([self] {

@@ -52,8 +52,9 @@ int32_t ParseInt(std::string_view s, size_t line, const char* what) {
     int32_t v = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (t.empty() || ec != std::errc() || end != t.data() + t.size())
-        throw BundleReadError(BundleReadError::Unit::Line, line,
-                              std::string(what) + " " + Excerpt(s, 40) + " is not a 32-bit decimal integer");
+        throw BundleReadError(
+            BundleReadError::Unit::Line, line,
+            std::string(what) + " " + Excerpt(s, 40) + " is not a 32-bit decimal integer");
     return v;
 }
 
@@ -74,7 +75,8 @@ void AssetBundleDataReader::Read(ByteStream& fs) {
         } else if (b[pos] == '\n') {
             ++pos;
         } else {
-            throw BundleReadError(BundleReadError::Unit::Line, 1, "expected the end of the line after \"ABDT\"");
+            throw BundleReadError(BundleReadError::Unit::Line, 1,
+                                  "expected the end of the line after \"ABDT\"");
         }
     }
     Lines lines(b, pos, 2);
@@ -97,7 +99,8 @@ void AssetBundleDataReader::Read(ByteStream& fs) {
         r->shortName = need("shortName");
         r->hash = need("hash");
         std::string_view typeLine = need("compositeType");
-        r->compositeType = static_cast<AssetBundleExportType>(ParseInt(typeLine, lines.lastLine(), "compositeType"));
+        r->compositeType = static_cast<AssetBundleExportType>(
+            ParseInt(typeLine, lines.lastLine(), "compositeType"));
         std::string_view countLine = need("dependency count");
         int32_t n = ParseInt(countLine, lines.lastLine(), "dependency count");
         if (n < 0)
@@ -134,7 +137,8 @@ void AssetBundleDataReader::Reserve(size_t n) {
     shortName2FullName_.reserve(shortName2FullName_.size() + n);
 }
 
-std::shared_ptr<AssetBundleData> AssetBundleDataReader::GetAssetBundleInfo(std::string_view fullName) const {
+std::shared_ptr<AssetBundleData> AssetBundleDataReader::GetAssetBundleInfo(
+    std::string_view fullName) const {
     const InfoMap::Entry* e = infoMap_.find(fullName);
     return e ? e->second : nullptr;
 }
@@ -188,6 +192,5 @@ std::vector<std::shared_ptr<AssetBundleData>> AssetBundleDataReader::Records() c
     for (const auto& [name, record] : infoMap_) out.push_back(record);
     return out;
 }
-
 
 }  // namespace rf

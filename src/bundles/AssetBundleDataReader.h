@@ -44,7 +44,8 @@ public:
     std::shared_ptr<AssetBundleData> GetAssetBundleInfo(std::string_view fullName) const;
     // nullptr when shortName is not in the index.
     const std::pmr::string* GetFullName(std::string_view shortName) const;
-    std::shared_ptr<AssetBundleData> GetAssetBundleInfoByShortName(std::string_view shortName) const;
+    std::shared_ptr<AssetBundleData> GetAssetBundleInfoByShortName(
+        std::string_view shortName) const;
 
     // Builds every record's dependList, depth first; cycles end at records already seen.
     void Analyze();

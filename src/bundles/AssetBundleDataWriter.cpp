@@ -40,7 +40,8 @@ void String(std::vector<uint8_t>& out, std::string_view s) {
 std::vector<uint8_t> WriteText(const std::vector<AssetBundleData>& records) {
     std::vector<uint8_t> out = {'A', 'B', 'D', 'T', '\r', '\n'};
     for (const AssetBundleData& r : records) {
-        if (r.debugName.empty()) throw std::invalid_argument("a record with an empty debugName ends the text form");
+        if (r.debugName.empty())
+            throw std::invalid_argument("a record with an empty debugName ends the text form");
         Line(out, r.debugName, "debugName");
         Line(out, r.fullName, "fullName");
         Line(out, r.shortName, "shortName");

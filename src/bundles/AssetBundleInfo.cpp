@@ -66,7 +66,8 @@ int32_t AssetBundleInfo::UpdateReference() {
 }
 
 bool AssetBundleInfo::isUnused() {
-    return _isReady && _refCount < 1 && UpdateReference() == 0 && (Time::time() - _readyTime) > minLifeTime;
+    return _isReady && _refCount < 1 && UpdateReference() == 0 &&
+           (Time::time() - _readyTime) > minLifeTime;
 }
 
 std::shared_ptr<Asset> AssetBundleInfo::mainObject() {
@@ -96,7 +97,9 @@ SceneObject* AssetBundleInfo::Copy(const Vec3* position, const Quat* rotation, b
     return copy;
 }
 
-SceneObject* AssetBundleInfo::Instantiate(bool enable) { return Copy(nullptr, nullptr, enable); }
+SceneObject* AssetBundleInfo::Instantiate(bool enable) {
+    return Copy(nullptr, nullptr, enable);
+}
 
 SceneObject* AssetBundleInfo::Instantiate(Vec3 position, Quat rotation, bool enable) {
     return Copy(&position, &rotation, enable);
@@ -137,8 +140,9 @@ void AssetBundleInfo::Dispose() {
 void AssetBundleInfo::UnloadBundle() {
     if (!bundle) return;
     if (AssetBundleManager::enableLog)
-        Log::Info("Unload : " + ExportTypeName(data ? data->compositeType : AssetBundleExportType::Asset) + " >> " +
-                  (data ? std::string(data->debugName) : bundleName));
+        Log::Info("Unload : " +
+                  ExportTypeName(data ? data->compositeType : AssetBundleExportType::Asset) +
+                  " >> " + (data ? std::string(data->debugName) : bundleName));
     bundle->Unload(false);
     bundle.reset();
 }

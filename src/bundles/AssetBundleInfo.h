@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bundles/AssetBundleData.h"
-#include "platform/ContentBundle.h"
 #include "core/Math.h"
 #include "core/Object.h"
+#include "platform/ContentBundle.h"
 
 namespace rf {
 

@@ -17,7 +17,9 @@ int AssetBundleLoader::CompareTo(const AssetBundleLoader& other) const {
     return _id < other._id ? -1 : (_id > other._id ? 1 : 0);
 }
 
-void AssetBundleLoader::Start() { _id = idCounter++; }
+void AssetBundleLoader::Start() {
+    _id = idCounter++;
+}
 
 void AssetBundleLoader::RefreshPrority() {
     // Iterative walk: the dependency chain comes from a file and may be long.

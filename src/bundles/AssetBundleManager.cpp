@@ -6,9 +6,9 @@
 #include "bundles/BundleReadError.h"
 #include "bundles/MissAssetBundleLoader.h"
 #include "bundles/MobileAssetBundleLoader.h"
-#include "platform/Application.h"
 #include "core/Hash.h"
 #include "core/Log.h"
+#include "platform/Application.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
 
@@ -50,7 +50,8 @@ AssetBundleManager* AssetBundleManager::Instance() {
     return _Instance.get();
 }
 
-AssetBundleManager::AssetBundleManager() : pathResolver(std::make_unique<AssetBundlePathResolver>()) {}
+AssetBundleManager::AssetBundleManager()
+    : pathResolver(std::make_unique<AssetBundlePathResolver>()) {}
 
 AssetBundleManager::AssetBundleManager(const AssetBundleManager& other)
     : ComponentOf<AssetBundleManager>(other),
@@ -69,7 +70,9 @@ void AssetBundleManager::Awake() {
     if (!_Instance) _Instance = this;
 }
 
-void AssetBundleManager::OnDestroy() { RemoveAll(); }
+void AssetBundleManager::OnDestroy() {
+    RemoveAll();
+}
 
 std::string AssetBundleManager::BundleFileName(std::string_view path) {
     return Hash::Sha1Hex(Lower(std::string(path))) + ".vorlitek";
@@ -114,8 +117,8 @@ std::unique_ptr<AssetBundleDataReader> AssetBundleManager::CreateReader(ByteStre
     depStream.Seek(0);
     // A text file saved with a byte-order mark: the text reader accepts it, so the choice
     // must look past it too (or the index would silently stay empty).
-    if (n == 7 && tag[0] == 0xEF && tag[1] == 0xBB && tag[2] == 0xBF && tag[3] == 'A' && tag[4] == 'B' &&
-        tag[5] == 'D' && tag[6] == 'T')
+    if (n == 7 && tag[0] == 0xEF && tag[1] == 0xBB && tag[2] == 0xBF && tag[3] == 'A' &&
+        tag[4] == 'B' && tag[5] == 'D' && tag[6] == 'T')
         return std::make_unique<AssetBundleDataReader>();
     if (tag[0] != 'A' || tag[1] != 'B' || tag[2] != 'D') return nullptr;
     if (tag[3] == 'T') return std::make_unique<AssetBundleDataReader>();
@@ -141,7 +144,8 @@ void AssetBundleManager::InitComplete() {
 
 // ---------------------------------------------------------------- requests
 
-std::shared_ptr<AssetBundleLoader> AssetBundleManager::Load(const std::string& path, int32_t prority,
+std::shared_ptr<AssetBundleLoader> AssetBundleManager::Load(const std::string& path,
+                                                            int32_t prority,
                                                             AssetBundleLoader::Handler handler) {
     std::shared_ptr<AssetBundleLoader> loader = CreateLoader(BundleFileName(path), path);
     if (loader->prority() != prority) loader->setPrority(prority);
@@ -162,7 +166,8 @@ std::shared_ptr<AssetBundleLoader> AssetBundleManager::CreateLoader(const std::s
     std::shared_ptr<AssetBundleData> data;
     if (_depInfoReader) {
         data = _depInfoReader->GetAssetBundleInfo(abFileName);
-        if (!data && !oriName.empty()) data = _depInfoReader->GetAssetBundleInfoByShortName(Lower(oriName));
+        if (!data && !oriName.empty())
+            data = _depInfoReader->GetAssetBundleInfoByShortName(Lower(oriName));
     }
     if (!data) {
         auto miss = std::make_shared<MissAssetBundleLoader>();
@@ -190,7 +195,8 @@ std::shared_ptr<AssetBundleLoader> AssetBundleManager::CreateLoader(const std::s
 void AssetBundleManager::Update() {
     if (!_isCurrentLoading) return;
     if (!_nonCompleteLoaderSet.empty()) {
-        std::vector<std::shared_ptr<AssetBundleLoader>> list = std::move(_nonCompleteLoaderSet.order);
+        std::vector<std::shared_ptr<AssetBundleLoader>> list =
+            std::move(_nonCompleteLoaderSet.order);
         _nonCompleteLoaderSet.clear();
         for (auto& l : list) _currentLoadQueue.Add(l);
         _progress = AssetBundleLoadProgress{};
@@ -251,9 +257,9 @@ void AssetBundleManager::Finished(AssetBundleLoader& loader) {
     }
 }
 
-std::shared_ptr<AssetBundleInfo> AssetBundleManager::CreateBundleInfo(AssetBundleLoader& loader,
-                                                                       std::shared_ptr<AssetBundleInfo> record,
-                                                                       std::shared_ptr<ContentBundle> bundle) {
+std::shared_ptr<AssetBundleInfo> AssetBundleManager::CreateBundleInfo(
+    AssetBundleLoader& loader, std::shared_ptr<AssetBundleInfo> record,
+    std::shared_ptr<ContentBundle> bundle) {
     if (!record) record = std::make_shared<AssetBundleInfo>();
     record->bundleName = Lower(loader.bundleName);
     record->bundle = std::move(bundle);
@@ -275,7 +281,8 @@ bool AssetBundleManager::StartRoutine(std::function<bool()> step) {
 
 // ---------------------------------------------------------------- records
 
-const std::pmr::string* AssetBundleManager::GetAssetBundleFullName(const std::string& shortFileName) const {
+const std::pmr::string* AssetBundleManager::GetAssetBundleFullName(
+    const std::string& shortFileName) const {
     return _depInfoReader ? _depInfoReader->GetFullName(shortFileName) : nullptr;
 }
 
@@ -344,7 +351,8 @@ void AssetBundleManager::RemoveAll() {
     _isCurrentLoading = !_nonCompleteLoaderSet.empty();
 }
 
-void AssetBundleManager::Trace(const char* event, const AssetBundleLoader* l, const AssetBundleInfo* info) {
+void AssetBundleManager::Trace(const char* event, const AssetBundleLoader* l,
+                               const AssetBundleInfo* info) {
     if (onTrace) onTrace({event, l, info, nullptr});
 }
 

@@ -60,7 +60,8 @@ public:
     // stream at its start.
     static std::unique_ptr<AssetBundleDataReader> CreateReader(ByteStream& depStream);
 
-    std::shared_ptr<AssetBundleLoader> Load(const std::string& path, AssetBundleLoader::Handler handler) {
+    std::shared_ptr<AssetBundleLoader> Load(const std::string& path,
+                                            AssetBundleLoader::Handler handler) {
         return Load(path, 0, std::move(handler));
     }
     std::shared_ptr<AssetBundleLoader> Load(const std::string& path, int32_t prority,
@@ -80,11 +81,13 @@ public:
     static std::string BundleFileName(std::string_view path);
 
     // For loaders.
-    std::shared_ptr<AssetBundleLoader> CreateLoader(const std::string& abFileName, const std::string& oriName);
+    std::shared_ptr<AssetBundleLoader> CreateLoader(const std::string& abFileName,
+                                                    const std::string& oriName);
     void Enqueue(std::shared_ptr<AssetBundleLoader> loader);
     void LoadComplete(AssetBundleLoader& loader);
     void LoadError(AssetBundleLoader& loader);
-    std::shared_ptr<AssetBundleInfo> CreateBundleInfo(AssetBundleLoader& loader, std::shared_ptr<AssetBundleInfo> record,
+    std::shared_ptr<AssetBundleInfo> CreateBundleInfo(AssetBundleLoader& loader,
+                                                      std::shared_ptr<AssetBundleInfo> record,
                                                       std::shared_ptr<ContentBundle> bundle);
     // Runs step once per frame, from the next frame on, until it returns true. Dropped by
     // RemoveAll and with this component. False (and step never runs) when the manager is not
@@ -94,7 +97,9 @@ public:
     // Read-only views for tools and tests.
     int32_t requestRemain() const { return _requestRemain; }
     size_t queuedCount() const { return _requestQueue.size(); }
-    const std::map<std::string, std::shared_ptr<AssetBundleInfo>>& loadedBundles() const { return _loadedAssetBundle; }
+    const std::map<std::string, std::shared_ptr<AssetBundleInfo>>& loadedBundles() const {
+        return _loadedAssetBundle;
+    }
     const AssetBundleLoadProgress& progress() const { return _progress; }
 
     void Awake() override;
@@ -121,7 +126,8 @@ private:
     };
 
     void Finished(AssetBundleLoader& loader);
-    void Trace(const char* event, const AssetBundleLoader* l, const AssetBundleInfo* info = nullptr);
+    void Trace(const char* event, const AssetBundleLoader* l,
+               const AssetBundleInfo* info = nullptr);
     void Dispose(const std::shared_ptr<AssetBundleInfo>& info);
 
     static inline Ref<AssetBundleManager> _Instance;

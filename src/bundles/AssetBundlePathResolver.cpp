@@ -2,20 +2,23 @@
 
 #include <filesystem>
 
-#include "platform/Application.h"
 #include "core/Log.h"
+#include "platform/Application.h"
 
 namespace rf {
 
 AssetBundlePathResolver* AssetBundlePathResolver::instance = nullptr;
 
-AssetBundlePathResolver::AssetBundlePathResolver() { instance = this; }
+AssetBundlePathResolver::AssetBundlePathResolver() {
+    instance = this;
+}
 
 AssetBundlePathResolver::~AssetBundlePathResolver() {
     if (instance == this) instance = nullptr;
 }
 
-std::string AssetBundlePathResolver::GetBundleSourceFile(const std::string& path, bool forWWW) const {
+std::string AssetBundlePathResolver::GetBundleSourceFile(const std::string& path,
+                                                         bool forWWW) const {
     std::string root = Application::dataPath();
     if (forWWW) return "jar:file://" + root + "!/assets/" + BundleSaveDirName() + "/" + path;
     return root + "!assets/" + BundleSaveDirName() + "/" + path;
@@ -23,10 +26,12 @@ std::string AssetBundlePathResolver::GetBundleSourceFile(const std::string& path
 
 const std::string& AssetBundlePathResolver::BundleCacheDir() {
     if (cacheDir.empty()) {
-        std::filesystem::path dir = std::filesystem::path(Application::persistentDataPath()) / BundleSaveDirName();
+        std::filesystem::path dir =
+            std::filesystem::path(Application::persistentDataPath()) / BundleSaveDirName();
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
-        if (ec) Log::Warning("cannot create the bundle cache " + dir.string() + ": " + ec.message());
+        if (ec)
+            Log::Warning("cannot create the bundle cache " + dir.string() + ": " + ec.message());
         cacheDir = dir.string();
     }
     return cacheDir;

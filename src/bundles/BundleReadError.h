@@ -11,7 +11,8 @@ namespace rf {
 struct BundleReadError : std::runtime_error {
     enum class Unit { Byte, Line };
     BundleReadError(Unit u, size_t at, const std::string& what)
-        : std::runtime_error((u == Unit::Byte ? "byte " : "line ") + std::to_string(at) + ": " + what),
+        : std::runtime_error((u == Unit::Byte ? "byte " : "line ") + std::to_string(at) + ": " +
+                             what),
           unit(u),
           position(at) {}
     Unit unit;

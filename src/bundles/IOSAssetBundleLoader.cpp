@@ -1,8 +1,8 @@
 #include "bundles/IOSAssetBundleLoader.h"
 
 #include "bundles/AssetBundleManager.h"
-#include "platform/Application.h"
 #include "core/Log.h"
+#include "platform/Application.h"
 
 namespace rf {
 
@@ -10,7 +10,8 @@ void IOSAssetBundleLoader::LoadFromPackage() {
     AssetBundleManager* m = bundleManager.get();
     if (!m || state == State_Error) return;
     if (AssetBundlePathResolver::instance)
-        _assetBundleSourceFile = AssetBundlePathResolver::instance->GetBundleSourceFile(bundleName, false);
+        _assetBundleSourceFile =
+            AssetBundlePathResolver::instance->GetBundleSourceFile(bundleName, false);
     _iosWww = Application::StartDownload(_assetBundleSourceFile);
     auto self = std::static_pointer_cast<IOSAssetBundleLoader>(shared_from_this());
     bool started = m->StartRoutine([self] {

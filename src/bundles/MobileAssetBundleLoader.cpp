@@ -5,10 +5,10 @@
 
 #include "bundles/AssetBundleManager.h"
 #include "bundles/RunTimeEncrypt.h"
-#include "platform/Application.h"
 #include "core/Excerpt.h"
 #include "core/Hash.h"
 #include "core/Log.h"
+#include "platform/Application.h"
 
 namespace rf {
 
@@ -45,7 +45,8 @@ void MobileAssetBundleLoader::Start() {
     if (!depLoaders) {
         depLoaders.emplace();
         if (bundleData)
-            for (const auto& name : bundleData->dependencies) depLoaders->push_back(m->CreateLoader(std::string(name), ""));
+            for (const auto& name : bundleData->dependencies)
+                depLoaders->push_back(m->CreateLoader(std::string(name), ""));
         RefreshPrority();
     }
     _currentLoadingDepCount = 0;
@@ -60,7 +61,8 @@ void MobileAssetBundleLoader::Start() {
         if (mobile && mobile->_startingDeps) continue;
         ++_currentLoadingDepCount;
         dep->onComplete.push_back([self](const std::shared_ptr<AssetBundleInfo>&) {
-            if (auto s = self.lock()) static_cast<MobileAssetBundleLoader*>(s.get())->OnDepComplete();
+            if (auto s = self.lock())
+                static_cast<MobileAssetBundleLoader*>(s.get())->OnDepComplete();
         });
         dep->Start();
     }
@@ -75,7 +77,8 @@ void MobileAssetBundleLoader::Start() {
 void MobileAssetBundleLoader::OnDepComplete() {
     // A failed dependency counts as done: this bundle is still loaded.
     if (_currentLoadingDepCount <= 0) return;
-    if (--_currentLoadingDepCount > 0 || _startingDeps || state != State_Loading || _enqueued) return;
+    if (--_currentLoadingDepCount > 0 || _startingDeps || state != State_Loading || _enqueued)
+        return;
     if (AssetBundleManager* m = bundleManager.get()) {
         _enqueued = true;
         m->Enqueue(shared_from_this());
@@ -83,11 +86,13 @@ void MobileAssetBundleLoader::OnDepComplete() {
 }
 
 void MobileAssetBundleLoader::LoadBundle() {
-    _assetBundleSourceFile = AssetBundlePathResolver::instance
-                                 ? AssetBundlePathResolver::instance->GetBundleSourceFile(bundleName, true)
-                                 : std::string();
+    _assetBundleSourceFile =
+        AssetBundlePathResolver::instance
+            ? AssetBundlePathResolver::instance->GetBundleSourceFile(bundleName, true)
+            : std::string();
     std::error_code ec;
-    if (!_assetBundleCachedFile.empty() && std::filesystem::is_regular_file(_assetBundleCachedFile, ec))
+    if (!_assetBundleCachedFile.empty() &&
+        std::filesystem::is_regular_file(_assetBundleCachedFile, ec))
         LoadFromCachedFile();
     else
         LoadFromPackage();
@@ -101,7 +106,8 @@ void MobileAssetBundleLoader::LoadFromPackage() {
 void MobileAssetBundleLoader::LoadFromCachedFile() {
     if (state == State_Error) return;
     if (AssetBundlePathResolver::instance)
-        _assetBundleSourceFile = AssetBundlePathResolver::instance->GetBundleSourceFile(bundleName, false);
+        _assetBundleSourceFile =
+            AssetBundlePathResolver::instance->GetBundleSourceFile(bundleName, false);
     Download(_assetBundleSourceFile, true);
 }
 
@@ -150,14 +156,15 @@ bool MobileAssetBundleLoader::CheckHash() {
     // build's): the index names the one it describes by its SHA-1.
     const std::vector<uint8_t>& file = _bundle->fileBytes();
     std::string actual = Hash::ToHex(Hash::Sha1(file.data(), file.size()));
-    std::string_view recorded = bundleData ? std::string_view(bundleData->hash) : std::string_view();
+    std::string_view recorded =
+        bundleData ? std::string_view(bundleData->hash) : std::string_view();
     bool same = recorded.size() == actual.size() &&
                 std::equal(actual.begin(), actual.end(), recorded.begin(), [](char a, char r) {
                     return a == (r >= 'A' && r <= 'F' ? static_cast<char>(r - 'A' + 'a') : r);
                 });
     if (same) return true;
-    Log::Error("bundle " + bundleName + ": the content hash " + actual + " is not the " + Excerpt(recorded) +
-               " of the dependency index");
+    Log::Error("bundle " + bundleName + ": the content hash " + actual + " is not the " +
+               Excerpt(recorded) + " of the dependency index");
     _bundle->Unload(true);
     _bundle.reset();
     Error();
@@ -173,7 +180,8 @@ void MobileAssetBundleLoader::Complete() {
         bundleInfo->setIsReady(true);
         std::weak_ptr<AssetBundleLoader> self = weak_from_this();
         bundleInfo->onUnloaded = [self](AssetBundleInfo* abi) {
-            if (auto s = self.lock()) static_cast<MobileAssetBundleLoader*>(s.get())->OnBundleUnload(abi);
+            if (auto s = self.lock())
+                static_cast<MobileAssetBundleLoader*>(s.get())->OnBundleUnload(abi);
         };
         if (depLoaders)
             for (const auto& dep : *depLoaders) bundleInfo->AddDependency(dep->bundleInfo);

@@ -37,7 +37,8 @@ public:
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             Slot s = slots_[i];
             if (s.entry == 0) return nullptr;
-            if (s.tag == Tag(h) && entries_[s.entry - 1].first == key) return &entries_[s.entry - 1];
+            if (s.tag == Tag(h) && entries_[s.entry - 1].first == key)
+                return &entries_[s.entry - 1];
         }
     }
 
@@ -53,7 +54,8 @@ public:
         for (;; i = (i + 1) & mask) {
             Slot s = slots_[i];
             if (s.entry == 0) break;
-            if (s.tag == Tag(h) && entries_[s.entry - 1].first == key) return {&entries_[s.entry - 1], false};
+            if (s.tag == Tag(h) && entries_[s.entry - 1].first == key)
+                return {&entries_[s.entry - 1], false};
         }
         entries_.emplace_back(key, std::forward<T>(value));
         slots_[i] = {static_cast<uint32_t>(entries_.size()), Tag(h)};

@@ -17,10 +17,15 @@ void PutHexByte(std::string& out, unsigned char c) {
 uint32_t CodePoint(std::string_view s, size_t i, size_t n) {
     auto b = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(s[i + k])); };
     switch (n) {
-        case 1: return b(0);
-        case 2: return ((b(0) & 0x1f) << 6) | (b(1) & 0x3f);
-        case 3: return ((b(0) & 0x0f) << 12) | ((b(1) & 0x3f) << 6) | (b(2) & 0x3f);
-        default: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3f) << 12) | ((b(2) & 0x3f) << 6) | (b(3) & 0x3f);
+        case 1:
+            return b(0);
+        case 2:
+            return ((b(0) & 0x1f) << 6) | (b(1) & 0x3f);
+        case 3:
+            return ((b(0) & 0x0f) << 12) | ((b(1) & 0x3f) << 6) | (b(2) & 0x3f);
+        default:
+            return ((b(0) & 0x07) << 18) | ((b(1) & 0x3f) << 12) | ((b(2) & 0x3f) << 6) |
+                   (b(3) & 0x3f);
     }
 }
 
@@ -28,7 +33,8 @@ uint32_t CodePoint(std::string_view s, size_t i, size_t n) {
 // terminals read U+009B as the start of an escape sequence) and the bidirectional embeddings,
 // overrides and isolates, which reorder what follows them.
 bool Hidden(uint32_t cp) {
-    return (cp >= 0x80 && cp <= 0x9f) || (cp >= 0x202a && cp <= 0x202e) || (cp >= 0x2066 && cp <= 0x2069);
+    return (cp >= 0x80 && cp <= 0x9f) || (cp >= 0x202a && cp <= 0x202e) ||
+           (cp >= 0x2066 && cp <= 0x2069);
 }
 
 // Appends s[0, max) escaped; returns true when all of s fitted.
@@ -43,10 +49,14 @@ bool AppendEscaped(std::string& out, std::string_view s, size_t max, char quote)
             continue;
         }
         uint32_t cp = CodePoint(s, i, n);
-        if (cp == '\n') out += "\\n";
-        else if (cp == '\r') out += "\\r";
-        else if (cp == '\t') out += "\\t";
-        else if (cp < 0x20 || cp == 0x7f) PutHexByte(out, static_cast<unsigned char>(cp));
+        if (cp == '\n')
+            out += "\\n";
+        else if (cp == '\r')
+            out += "\\r";
+        else if (cp == '\t')
+            out += "\\t";
+        else if (cp < 0x20 || cp == 0x7f)
+            PutHexByte(out, static_cast<unsigned char>(cp));
         else if (Hidden(cp)) {
             out += "\\u";
             for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 15];

@@ -76,16 +76,34 @@ public:
 };
 
 template <class T>
-concept FieldRecord = requires(T& t, FieldVisitor& v) { t.Fields(v); };
+concept FieldRecord = requires(T& t, FieldVisitor& v) {
+    t.Fields(v);
+};
 
-inline void Field(FieldVisitor& v, const char* n, bool& x) { v.Value(n, x); }
-inline void Field(FieldVisitor& v, const char* n, int& x) { v.Value(n, x); }
-inline void Field(FieldVisitor& v, const char* n, float& x) { v.Value(n, x); }
-inline void Field(FieldVisitor& v, const char* n, std::string& x) { v.Value(n, x); }
-inline void Field(FieldVisitor& v, const char* n, Vec2& x) { v.Value(n, x); }
-inline void Field(FieldVisitor& v, const char* n, Vec3& x) { v.Value(n, x); }
-inline void Field(FieldVisitor& v, const char* n, ColorRGBA& x) { v.Value(n, x); }
-inline void Field(FieldVisitor& v, const char* n, Rect& x) { v.Value(n, x); }
+inline void Field(FieldVisitor& v, const char* n, bool& x) {
+    v.Value(n, x);
+}
+inline void Field(FieldVisitor& v, const char* n, int& x) {
+    v.Value(n, x);
+}
+inline void Field(FieldVisitor& v, const char* n, float& x) {
+    v.Value(n, x);
+}
+inline void Field(FieldVisitor& v, const char* n, std::string& x) {
+    v.Value(n, x);
+}
+inline void Field(FieldVisitor& v, const char* n, Vec2& x) {
+    v.Value(n, x);
+}
+inline void Field(FieldVisitor& v, const char* n, Vec3& x) {
+    v.Value(n, x);
+}
+inline void Field(FieldVisitor& v, const char* n, ColorRGBA& x) {
+    v.Value(n, x);
+}
+inline void Field(FieldVisitor& v, const char* n, Rect& x) {
+    v.Value(n, x);
+}
 
 template <class T>
 void Field(FieldVisitor& v, const char* n, Ref<T>& r) {
@@ -94,19 +112,18 @@ void Field(FieldVisitor& v, const char* n, Ref<T>& r) {
 }
 
 template <class T>
-    requires std::is_base_of_v<Asset, T>
+requires std::is_base_of_v<Asset, T>
 void Field(FieldVisitor& v, const char* n, std::shared_ptr<T>& a) {
-    v.AssetRef(n, AssetSlot{
-                      [](void* f) -> std::shared_ptr<Asset> {
-                          return *static_cast<std::shared_ptr<T>*>(f);
-                      },
-                      [](void* f, const std::shared_ptr<Asset>& in) {
-                          auto cast = std::dynamic_pointer_cast<T>(in);
-                          if (in && !cast) return false;
-                          *static_cast<std::shared_ptr<T>*>(f) = cast;
-                          return true;
-                      },
-                      &a, typeid(T).name()});
+    v.AssetRef(n, AssetSlot{[](void* f) -> std::shared_ptr<Asset> {
+                                return *static_cast<std::shared_ptr<T>*>(f);
+                            },
+                            [](void* f, const std::shared_ptr<Asset>& in) {
+                                auto cast = std::dynamic_pointer_cast<T>(in);
+                                if (in && !cast) return false;
+                                *static_cast<std::shared_ptr<T>*>(f) = cast;
+                                return true;
+                            },
+                            &a, typeid(T).name()});
 }
 
 template <FieldRecord T>

@@ -12,7 +12,9 @@ namespace rf::Hash {
 using Sha1Digest = std::array<uint8_t, 20>;
 
 Sha1Digest Sha1(const void* data, size_t size);
-inline Sha1Digest Sha1(std::string_view s) { return Sha1(s.data(), s.size()); }
+inline Sha1Digest Sha1(std::string_view s) {
+    return Sha1(s.data(), s.size());
+}
 // 40 lower-case hexadecimal digits.
 inline std::string ToHex(const Sha1Digest& d) {
     static const char* kDigits = "0123456789abcdef";
@@ -23,6 +25,8 @@ inline std::string ToHex(const Sha1Digest& d) {
     }
     return s;
 }
-inline std::string Sha1Hex(std::string_view s) { return ToHex(Sha1(s)); }
+inline std::string Sha1Hex(std::string_view s) {
+    return ToHex(Sha1(s));
+}
 
 }  // namespace rf::Hash

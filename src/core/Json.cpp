@@ -17,7 +17,8 @@ std::string Position(std::string_view text, size_t pos) {
     size_t line = 1, lineStart = 0;
     for (size_t i = 0; i < pos; ++i)
         if (text[i] == '\n') ++line, lineStart = i + 1;
-    return "line " + std::to_string(line) + ", column " + std::to_string(pos - lineStart + 1) + ": ";
+    return "line " + std::to_string(line) + ", column " + std::to_string(pos - lineStart + 1) +
+           ": ";
 }
 
 // The library's reason without its own tag and position, and with its quotation of the
@@ -25,7 +26,8 @@ std::string Position(std::string_view text, size_t pos) {
 // an excerpt.
 std::string Reason(const std::string& what) {
     std::string r = what;
-    if (r.rfind("[json.exception.", 0) == 0 && r.find("] ") != std::string::npos) r = r.substr(r.find("] ") + 2);
+    if (r.rfind("[json.exception.", 0) == 0 && r.find("] ") != std::string::npos)
+        r = r.substr(r.find("] ") + 2);
     if (r.rfind("parse error", 0) == 0) {
         size_t colon = r.find(": ");
         if (colon != std::string::npos) r = r.substr(colon + 2);
@@ -51,9 +53,12 @@ Json ParseJson(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -67,7 +72,8 @@ Json ParseJson(std::string_view text) {
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {
-        throw JsonError("malformed JSON: " + Position(text, e.byte > 0 ? e.byte - 1 : 0) + Reason(e.what()));
+        throw JsonError("malformed JSON: " + Position(text, e.byte > 0 ? e.byte - 1 : 0) +
+                        Reason(e.what()));
     } catch (const nlohmann::json::exception& e) {
         // A number too large for a double ("1e400" reads as infinity, "1e3080" overflows).
         throw JsonError("malformed JSON: " + Reason(e.what()));

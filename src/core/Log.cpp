@@ -18,10 +18,14 @@ int g_nextId = 1;
 
 const char* LevelName(Level l) {
     switch (l) {
-        case Level::Info: return "info";
-        case Level::Notice: return "notice";
-        case Level::Warning: return "warning";
-        case Level::Error: return "error";
+        case Level::Info:
+            return "info";
+        case Level::Notice:
+            return "notice";
+        case Level::Warning:
+            return "warning";
+        case Level::Error:
+            return "error";
     }
     return "info";
 }
@@ -31,7 +35,9 @@ int Subscribe(Listener l) {
     return g_nextId++;
 }
 
-void Unsubscribe(int id) { std::erase_if(Subs(), [&](const Sub& s) { return s.id == id; }); }
+void Unsubscribe(int id) {
+    std::erase_if(Subs(), [&](const Sub& s) { return s.id == id; });
+}
 
 void Write(Level l, const std::string& msg) {
     // A listener may subscribe or unsubscribe others while we call it: those added now wait

@@ -17,9 +17,17 @@ int Subscribe(Listener l);
 void Unsubscribe(int id);
 
 void Write(Level l, const std::string& msg);
-inline void Info(const std::string& m) { Write(Level::Info, m); }
-inline void Notice(const std::string& m) { Write(Level::Notice, m); }
-inline void Warning(const std::string& m) { Write(Level::Warning, m); }
-inline void Error(const std::string& m) { Write(Level::Error, m); }
+inline void Info(const std::string& m) {
+    Write(Level::Info, m);
+}
+inline void Notice(const std::string& m) {
+    Write(Level::Notice, m);
+}
+inline void Warning(const std::string& m) {
+    Write(Level::Warning, m);
+}
+inline void Error(const std::string& m) {
+    Write(Level::Error, m);
+}
 
 }  // namespace rf::Log

@@ -26,9 +26,24 @@ struct Vec3 {
     Vec3 operator-() const { return {-x, -y, -z}; }
     Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vec3& operator-=(Vec3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    Vec3& operator+=(Vec3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vec3& operator-=(Vec3 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    Vec3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
     float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
     bool operator==(const Vec3&) const = default;
@@ -41,7 +56,9 @@ struct Vec3 {
     static constexpr Vec3 forward() { return {0, 0, 1}; }
     static constexpr Vec3 back() { return {0, 0, -1}; }
 };
-inline Vec3 operator*(float s, Vec3 v) { return v * s; }
+inline Vec3 operator*(float s, Vec3 v) {
+    return v * s;
+}
 
 struct Vec3i {
     int x = 0, y = 0, z = 0;
@@ -51,18 +68,26 @@ struct Vec3i {
 };
 
 // The small vector helpers are inline: decal building and physics call them per vertex.
-inline float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float Dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline Vec3 Cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float Length(Vec3 v) { return std::sqrt(Dot(v, v)); }
-inline float Distance(Vec3 a, Vec3 b) { return Length(a - b); }
+inline float Length(Vec3 v) {
+    return std::sqrt(Dot(v, v));
+}
+inline float Distance(Vec3 a, Vec3 b) {
+    return Length(a - b);
+}
 // Divides by the length when it exceeds 0.00001, else returns the zero vector.
 inline Vec3 Normalize(Vec3 v) {
     float len = Length(v);
     return len > 0.00001f ? v / len : Vec3{};
 }
-inline Vec3 Scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }  // component-wise
+inline Vec3 Scale(Vec3 a, Vec3 b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}  // component-wise
 // As std::min and std::max per component (the first argument wins ties and NaN).
 inline Vec3 Min(Vec3 a, Vec3 b) {
     return {b.x < a.x ? b.x : a.x, b.y < a.y ? b.y : a.y, b.z < a.z ? b.z : a.z};
@@ -70,7 +95,9 @@ inline Vec3 Min(Vec3 a, Vec3 b) {
 inline Vec3 Max(Vec3 a, Vec3 b) {
     return {a.x < b.x ? b.x : a.x, a.y < b.y ? b.y : a.y, a.z < b.z ? b.z : a.z};
 }
-inline Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }  // unclamped
+inline Vec3 Lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}  // unclamped
 float Clamp(float v, float lo, float hi);
 float Clamp01(float v);
 float LerpF(float a, float b, float t);  // factor clamped to 0..1
@@ -113,9 +140,9 @@ struct Mat4 {
     float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     static Mat4 identity() { return {}; }
     static Mat4 TRS(Vec3 t, Quat r, Vec3 s);
-    Vec3 MultiplyPoint(Vec3 p) const;       // with the division by w
-    Vec3 MultiplyPoint3x4(Vec3 p) const;    // affine, no division
-    Vec3 MultiplyVector(Vec3 v) const;      // no translation
+    Vec3 MultiplyPoint(Vec3 p) const;     // with the division by w
+    Vec3 MultiplyPoint3x4(Vec3 p) const;  // affine, no division
+    Vec3 MultiplyVector(Vec3 v) const;    // no translation
     Mat4 Inverse() const;
     Vec3 GetColumn3(int c) const { return {m[c][0], m[c][1], m[c][2]}; }
 };

@@ -9,7 +9,9 @@ namespace rf::NumberText {
 
 namespace {
 
-bool Digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool Digit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 // Whether text has the form strtod is then asked to read, so strtod's wider syntax (blanks,
 // '+', hexadecimal, "inf") never gets through.

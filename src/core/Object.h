@@ -50,7 +50,10 @@ public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) { SetObject(p); }
-    Ref& operator=(T* p) { SetObject(p); return *this; }
+    Ref& operator=(T* p) {
+        SetObject(p);
+        return *this;
+    }
     T* get() const { return static_cast<T*>(GetObject()); }
     T* operator->() const { return get(); }
     operator T*() const { return get(); }

@@ -7,7 +7,9 @@ namespace rf {
 
 namespace {
 
-uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t Rotl(uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 
 uint64_t SplitMix(uint64_t& x) {
     uint64_t z = (x += 0x9E3779B97F4A7C15ull);
@@ -36,7 +38,8 @@ uint32_t RandomSource::Next() {
 int RandomSource::Range(int min, int max) {
     if (max <= min) return min;
     uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(max) - min);
-    return static_cast<int>(min + static_cast<int64_t>((static_cast<uint64_t>(Next()) * span) >> 32));
+    return static_cast<int>(min +
+                            static_cast<int64_t>((static_cast<uint64_t>(Next()) * span) >> 32));
 }
 
 float RandomSource::Range(float min, float max) {
@@ -64,8 +67,12 @@ void RandomSource::SeedFromClock() {
 
 namespace Random {
 
-RandomSource& Shared() { return g_shared ? *g_shared : g_process; }
-void SetShared(RandomSource* source) { g_shared = source; }
+RandomSource& Shared() {
+    return g_shared ? *g_shared : g_process;
+}
+void SetShared(RandomSource* source) {
+    g_shared = source;
+}
 
 }  // namespace Random
 

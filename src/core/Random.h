@@ -12,8 +12,8 @@ public:
     RandomSource() = default;  // a fixed starting state
     explicit RandomSource(int seed) { SetSeed(seed); }
 
-    int Range(int min, int max);        // in [min, max); returns min when max <= min
-    float Range(float min, float max);  // in [min, max], both bounds included
+    int Range(int min, int max);                 // in [min, max); returns min when max <= min
+    float Range(float min, float max);           // in [min, max], both bounds included
     float value() { return Range(0.0f, 1.0f); }  // in [0, 1]
     // Reading gives a value derived from the current state, so re-seeding with what was read
     // continues a fresh stream instead of repeating the last one.
@@ -34,12 +34,24 @@ RandomSource& Shared();
 // Where Shared points; the scene that becomes current sets its own, nullptr the process's.
 void SetShared(RandomSource* source);
 
-inline int Range(int min, int max) { return Shared().Range(min, max); }
-inline float Range(float min, float max) { return Shared().Range(min, max); }
-inline float value() { return Shared().value(); }
-inline int seed() { return Shared().seed(); }
-inline void SetSeed(int s) { Shared().SetSeed(s); }
-inline void SeedFromClock() { Shared().SeedFromClock(); }
+inline int Range(int min, int max) {
+    return Shared().Range(min, max);
+}
+inline float Range(float min, float max) {
+    return Shared().Range(min, max);
+}
+inline float value() {
+    return Shared().value();
+}
+inline int seed() {
+    return Shared().seed();
+}
+inline void SetSeed(int s) {
+    Shared().SetSeed(s);
+}
+inline void SeedFromClock() {
+    Shared().SeedFromClock();
+}
 
 }  // namespace Random
 

@@ -24,14 +24,18 @@ std::string CheckWebAddress(std::string_view url) {
         if (u <= 0x20 || u >= 0x7f) return "holds a space, a control character or a non-ASCII byte";
     }
     size_t schemeEnd = 0;
-    if (StartsWithNoCase(url, "https://")) schemeEnd = 8;
-    else if (StartsWithNoCase(url, "http://")) schemeEnd = 7;
-    else return "not an http:// or https:// address";
+    if (StartsWithNoCase(url, "https://"))
+        schemeEnd = 8;
+    else if (StartsWithNoCase(url, "http://"))
+        schemeEnd = 7;
+    else
+        return "not an http:// or https:// address";
     std::string_view rest = url.substr(schemeEnd);
     size_t hostEnd = rest.find_first_of("/?#");
     std::string_view authority = rest.substr(0, hostEnd);
     // user:password@host:port; the host is what lies between the last '@' and the port.
-    if (size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    if (size_t at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
     std::string_view host = authority.substr(0, authority.find(':'));
     if (host.empty()) return "no host";
     return {};

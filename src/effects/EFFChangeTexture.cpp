@@ -11,10 +11,9 @@ void EFFChangeTexture::Update() {
     auto sprite = std::make_shared<Sprite>();
     sprite->texture = _texture;
     // A renderer that shows nothing yet gets the whole texture.
-    sprite->rect = _renderer->sprite
-                       ? _renderer->sprite->rect
-                       : Rect{0, 0, static_cast<float>(_texture->width),
-                              static_cast<float>(_texture->height)};
+    sprite->rect = _renderer->sprite ? _renderer->sprite->rect
+                                     : Rect{0, 0, static_cast<float>(_texture->width),
+                                            static_cast<float>(_texture->height)};
     sprite->pivot = {0.5f, 0.5f};
     _renderer->sprite = std::move(sprite);
 }

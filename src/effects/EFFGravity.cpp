@@ -6,7 +6,9 @@ namespace rf {
 
 EFFGravity::EFFGravity() : Effect(2.0f, true) {}
 
-EFFGravity::EFFGravity(Vec3 velocity) : EFFGravity() { mVelocity = velocity; }
+EFFGravity::EFFGravity(Vec3 velocity) : EFFGravity() {
+    mVelocity = velocity;
+}
 
 void EFFGravity::Update() {
     if (GetLifeTime() >= effectTime) return;

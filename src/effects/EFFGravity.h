@@ -2,8 +2,8 @@
 // velocity gains 0.5 units per second downward.
 #pragma once
 
-#include "effects/Effect.h"
 #include "core/Math.h"
+#include "effects/Effect.h"
 
 namespace rf {
 

@@ -1,8 +1,8 @@
 // Moves the target by an offset from wherever it is when the effect starts (local space).
 #pragma once
 
-#include "effects/Effect.h"
 #include "core/Math.h"
+#include "effects/Effect.h"
 
 namespace rf {
 

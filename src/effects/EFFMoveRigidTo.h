@@ -2,8 +2,8 @@
 // contacts on the way are found. The start point is where the target is when it starts.
 #pragma once
 
-#include "effects/Effect.h"
 #include "core/Math.h"
+#include "effects/Effect.h"
 
 namespace rf {
 

@@ -1,8 +1,8 @@
 // Moves the target to a point, local or world, from wherever it is when the effect starts.
 #pragma once
 
-#include "effects/Effect.h"
 #include "core/Math.h"
+#include "effects/Effect.h"
 
 namespace rf {
 
@@ -10,7 +10,7 @@ class EFFMoveTo : public Effect {
 public:
     EFFMoveTo(Vec3 pos, bool localPos, float fxTime, bool _next);
 
-    bool first = true;  // the start point is still to be captured
+    bool first = true;   // the start point is still to be captured
     bool local = false;  // true: positions relative to the target's parent
     Vec3 toPos;
     Vec3 fromPos;

@@ -14,8 +14,12 @@ void EFFOpacity::SetOpacity(float f) {
     image->color.a = f;
 }
 
-void EFFOpacity::onStart() { SetOpacity(alphaFrom); }
+void EFFOpacity::onStart() {
+    SetOpacity(alphaFrom);
+}
 
-void EFFOpacity::Update() { SetOpacity(LerpF(alphaFrom, alphaTo, GetCoeff())); }
+void EFFOpacity::Update() {
+    SetOpacity(LerpF(alphaFrom, alphaTo, GetCoeff()));
+}
 
 }  // namespace rf

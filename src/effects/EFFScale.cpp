@@ -3,7 +3,9 @@
 namespace rf {
 
 EFFScale::EFFScale(float fromScale, float toScale, float fxTime, bool _next)
-    : Effect(fxTime, _next), _from{fromScale, fromScale, fromScale}, _to{toScale, toScale, toScale} {}
+    : Effect(fxTime, _next),
+      _from{fromScale, fromScale, fromScale},
+      _to{toScale, toScale, toScale} {}
 
 EFFScale::EFFScale(Vec3 fromScale, Vec3 toScale, float fxTime, bool _next)
     : Effect(fxTime, _next), _from(fromScale), _to(toScale) {}

@@ -2,8 +2,8 @@
 // size whatever the scale was.
 #pragma once
 
-#include "effects/Effect.h"
 #include "core/Math.h"
+#include "effects/Effect.h"
 
 namespace rf {
 

@@ -11,7 +11,9 @@ Effect::Effect(float fxTime) : effectTime(fxTime) {}
 
 Effect::Effect(float fxTime, bool _next) : next(_next), effectTime(fxTime) {}
 
-float Effect::GetLifeTime() const { return start ? Time::time() - timeStart : 0.0f; }
+float Effect::GetLifeTime() const {
+    return start ? Time::time() - timeStart : 0.0f;
+}
 
 float Effect::GetCoeff() const {
     if (effectTime == -1.0f) return 0;
@@ -28,7 +30,9 @@ void Effect::Start() {
     onStart();
 }
 
-bool Effect::IsEnd() const { return effectTime <= GetLifeTime(); }
+bool Effect::IsEnd() const {
+    return effectTime <= GetLifeTime();
+}
 
 SceneObject* Effect::GetTargetObj() {
     if (!targetObjName.empty() && target) {

@@ -5,10 +5,10 @@
 #include "ball/FireBallProc.h"
 #include "ball/PlayerController.h"
 #include "ball/PlayerMover.h"
+#include "core/Trace.h"
 #include "platform/Input.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
-#include "core/Trace.h"
 #include "presentation/AudioController.h"
 #include "presentation/BGColorController.h"
 #include "state/GlobalDataCenter.h"
@@ -25,16 +25,18 @@ RF_COMPONENT(GameController);
 GameController* GameController::_instance = nullptr;
 
 namespace {
-constexpr float kPitchStep = 0.06f;   // rise of the smash pitch per ring
-constexpr float kPitchDecay = 0.011f; // fall per fixed step
+constexpr float kPitchStep = 0.06f;    // rise of the smash pitch per ring
+constexpr float kPitchDecay = 0.011f;  // fall per fixed step
 constexpr float kPitchFloor = 1.0f;
-constexpr float kCameraFollow = 0.1f; // share of the height gap the rig closes per fixed step
-constexpr int kCameraMinRings = 3;    // below this many standing rings the rig stays put
-constexpr int kContinueAfter = 10;    // a continue needs more smashes than this
-constexpr float kWarnFill = 0.2f;     // fire meter level under which the warning shows
+constexpr float kCameraFollow = 0.1f;  // share of the height gap the rig closes per fixed step
+constexpr int kCameraMinRings = 3;     // below this many standing rings the rig stays put
+constexpr int kContinueAfter = 10;     // a continue needs more smashes than this
+constexpr float kWarnFill = 0.2f;      // fire meter level under which the warning shows
 }  // namespace
 
-void GameController::OnCreate() { _instance = this; }
+void GameController::OnCreate() {
+    _instance = this;
+}
 
 GameController::~GameController() {
     if (_instance == this) _instance = nullptr;
@@ -119,7 +121,9 @@ void GameController::onBrickCrash() {
     data->scores(scores);
     // Traced before the meter advances, so a fire-mode change it causes comes after it.
     if (Trace::On())
-        Trace::Emit("smash", {{"killed", m_numKilled}, {"score", scores}, {"fire", fireBefore}, {"pitch", pitch}});
+        Trace::Emit(
+            "smash",
+            {{"killed", m_numKilled}, {"score", scores}, {"fire", fireBefore}, {"pitch", pitch}});
     if (UISettingView* hud = Hud()) {
         float progress =
             m_numBricks > 0 ? static_cast<float>(m_numKilled) / static_cast<float>(m_numBricks) : 0;
@@ -129,12 +133,16 @@ void GameController::onBrickCrash() {
     if (m_fire) m_fire->onKillBrick();
     if (MPlayerController && m_fire) {
         bool fire = m_fire->m_fire;
-        if (fire && !MPlayerController->_mSuperTime) MPlayerController->SetSuperStatus(true);
-        else if (!fire && MPlayerController->_mSuperTime) MPlayerController->SetSuperStatus(false);
+        if (fire && !MPlayerController->_mSuperTime)
+            MPlayerController->SetSuperStatus(true);
+        else if (!fire && MPlayerController->_mSuperTime)
+            MPlayerController->SetSuperStatus(false);
     }
     if (m_fire && !fireBefore) {
-        if (m_fire->m_fire) Vibrate(Haptics::Pulse::Fire);
-        else if (m_fire->m_accFire) Vibrate(Haptics::Pulse::Smash);
+        if (m_fire->m_fire)
+            Vibrate(Haptics::Pulse::Fire);
+        else if (m_fire->m_accFire)
+            Vibrate(Haptics::Pulse::Smash);
     }
 }
 
@@ -171,7 +179,9 @@ void GameController::ResetFire() {
     if (m_fire) m_fire->Reset();
 }
 
-UISettingView* GameController::Hud() const { return m_ui ? m_ui->MUiSettingView.get() : nullptr; }
+UISettingView* GameController::Hud() const {
+    return m_ui ? m_ui->MUiSettingView.get() : nullptr;
+}
 
 void GameController::Update() {
     if (!m_fire) return;

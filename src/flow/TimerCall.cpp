@@ -8,7 +8,9 @@ RF_COMPONENT(TimerCall);
 
 Ref<TimerCall> TimerCall::_instance;
 
-void TimerCall::Awake() { _instance = this; }
+void TimerCall::Awake() {
+    _instance = this;
+}
 
 void TimerCall::RunLater(std::function<void()> method, float waitSeconds) {
     if (!method || !(waitSeconds >= 0)) return;

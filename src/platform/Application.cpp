@@ -11,10 +11,18 @@ std::shared_ptr<Package>& Installed() {
 }
 }  // namespace
 
-void InstallPackage(std::shared_ptr<Package> pkg) { Installed() = std::move(pkg); }
-const std::shared_ptr<Package>& package() { return Installed(); }
-std::string dataPath() { return Installed() ? Installed()->path() : std::string(); }
-std::string persistentDataPath() { return Resources::DataDir(); }
+void InstallPackage(std::shared_ptr<Package> pkg) {
+    Installed() = std::move(pkg);
+}
+const std::shared_ptr<Package>& package() {
+    return Installed();
+}
+std::string dataPath() {
+    return Installed() ? Installed()->path() : std::string();
+}
+std::string persistentDataPath() {
+    return Resources::DataDir();
+}
 
 std::string PackagePath(const std::string& address, std::string* why) {
     auto fail = [&](std::string text) {
@@ -26,9 +34,12 @@ std::string PackagePath(const std::string& address, std::string* why) {
     std::string inner;
     const std::string url = "jar:file://" + root + "!/";
     const std::string file = root + "!";
-    if (address.compare(0, url.size(), url) == 0) inner = address.substr(url.size());
-    else if (address.compare(0, file.size(), file) == 0) inner = address.substr(file.size());
-    else return fail("\"" + address + "\" is not an address inside the installed package " + root);
+    if (address.compare(0, url.size(), url) == 0)
+        inner = address.substr(url.size());
+    else if (address.compare(0, file.size(), file) == 0)
+        inner = address.substr(file.size());
+    else
+        return fail("\"" + address + "\" is not an address inside the installed package " + root);
     if (std::string bad = Package::CheckInnerPath(inner); !bad.empty()) return fail(bad);
     return inner;
 }

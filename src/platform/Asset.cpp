@@ -20,7 +20,9 @@ struct Library {
     std::map<std::string, std::shared_ptr<Asset>> byName;
     bool onDemand = false;
 };
-Library& Lib() { return Services::Current().Get<Library>(); }
+Library& Lib() {
+    return Services::Current().Get<Library>();
+}
 }  // namespace
 
 void Add(std::shared_ptr<Asset> a) {
@@ -34,14 +36,20 @@ std::shared_ptr<Asset> FindAny(const std::string& name) {
     auto it = byName.find(name);
     return it == byName.end() ? nullptr : it->second;
 }
-void Remove(const std::string& name) { Lib().byName.erase(name); }
-void Clear() { Lib().byName.clear(); }
+void Remove(const std::string& name) {
+    Lib().byName.erase(name);
+}
+void Clear() {
+    Lib().byName.clear();
+}
 std::vector<std::string> Names() {
     std::vector<std::string> out;
     for (auto& [k, v] : Lib().byName) out.push_back(k);
     return out;
 }
-void SetOnDemand(bool on) { Lib().onDemand = on; }
+void SetOnDemand(bool on) {
+    Lib().onDemand = on;
+}
 
 }  // namespace Assets
 }  // namespace rf

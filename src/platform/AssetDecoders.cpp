@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Content.h"
 #include "core/Excerpt.h"
 #include "core/Json.h"
+#include "platform/Content.h"
 #include "platform/Resources.h"
 
 namespace rf::AssetDecoders {
@@ -21,7 +21,9 @@ namespace {
 float Number(const Json& j, const char* what) {
     float v = 0;
     if (!j.is_number()) throw std::runtime_error(std::string(what) + ": expected numbers");
-    if (!JsonFloat(j, v)) throw std::runtime_error(std::string(what) + ": " + j.dump() + " is outside the range of a float");
+    if (!JsonFloat(j, v))
+        throw std::runtime_error(std::string(what) + ": " + j.dump() +
+                                 " is outside the range of a float");
     return v;
 }
 
@@ -34,9 +36,12 @@ std::vector<V> Vectors(const Json& doc, const char* key) {
     out.reserve(list.size());
     for (const Json& e : list) {
         if (!e.is_array() || e.size() != N)
-            throw std::runtime_error(std::string(key) + ": expected [" + (N == 3 ? "x, y, z" : "u, v") + "] entries");
-        if constexpr (N == 3) out.push_back({Number(e[0], key), Number(e[1], key), Number(e[2], key)});
-        else out.push_back({Number(e[0], key), Number(e[1], key)});
+            throw std::runtime_error(std::string(key) + ": expected [" +
+                                     (N == 3 ? "x, y, z" : "u, v") + "] entries");
+        if constexpr (N == 3)
+            out.push_back({Number(e[0], key), Number(e[1], key), Number(e[2], key)});
+        else
+            out.push_back({Number(e[0], key), Number(e[1], key)});
     }
     return out;
 }
@@ -69,48 +74,57 @@ struct Cursor {
             Fail(at, std::string("expected the ") + what);
         int v = std::stoi(t);
         if (v < lo || v > hi)
-            Fail(at, std::string(what) + " " + t + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+            Fail(at, std::string(what) + " " + t + " is outside " + std::to_string(lo) + ".." +
+                         std::to_string(hi));
         return v;
     }
 };
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t U32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 }  // namespace
 
 std::shared_ptr<Mesh> DecodeMesh(std::span<const uint8_t> bytes) {
     size_t limit = Content::CurrentLimits().fileBytes;
-    if (bytes.size() > limit) throw std::runtime_error("larger than the limit of " + Resources::SizeText(limit));
-    Json doc = ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (bytes.size() > limit)
+        throw std::runtime_error("larger than the limit of " + Resources::SizeText(limit));
+    Json doc =
+        ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!doc.is_object()) throw std::runtime_error("expected a JSON object");
     for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "vertices" && it.key() != "triangles" && it.key() != "normals" && it.key() != "uv")
+        if (it.key() != "vertices" && it.key() != "triangles" && it.key() != "normals" &&
+            it.key() != "uv")
             throw std::runtime_error("unknown key " + Excerpt(it.key()));
     auto mesh = std::make_shared<Mesh>();
     mesh->SetVertices(Vectors<Vec3, 3>(doc, "vertices"));
     size_t n = mesh->vertices.size();
     if (doc.contains("triangles")) {
         const Json& t = doc["triangles"];
-        if (!t.is_array() || t.size() % 3 != 0) throw std::runtime_error("triangles: expected a list of 3 indices each");
+        if (!t.is_array() || t.size() % 3 != 0)
+            throw std::runtime_error("triangles: expected a list of 3 indices each");
         mesh->triangles.reserve(t.size());
         for (const Json& i : t) {
-            if (!i.is_number_integer() || i.get<long long>() < 0 || i.get<long long>() >= static_cast<long long>(n))
-                throw std::runtime_error("triangles: an index is not a vertex number 0.." + std::to_string(n) + " - 1");
+            if (!i.is_number_integer() || i.get<long long>() < 0 ||
+                i.get<long long>() >= static_cast<long long>(n))
+                throw std::runtime_error("triangles: an index is not a vertex number 0.." +
+                                         std::to_string(n) + " - 1");
             mesh->triangles.push_back(i.get<int>());
         }
     }
     mesh->normals = Vectors<Vec3, 3>(doc, "normals");
     mesh->uv = Vectors<Vec2, 2>(doc, "uv");
     if (!mesh->normals.empty() && mesh->normals.size() != n)
-        throw std::runtime_error("normals: " + std::to_string(mesh->normals.size()) + " normals for " +
-                                 std::to_string(n) + " vertices");
+        throw std::runtime_error("normals: " + std::to_string(mesh->normals.size()) +
+                                 " normals for " + std::to_string(n) + " vertices");
     if (!mesh->uv.empty() && mesh->uv.size() != n)
-        throw std::runtime_error("uv: " + std::to_string(mesh->uv.size()) + " coordinates for " + std::to_string(n) +
-                                 " vertices");
+        throw std::runtime_error("uv: " + std::to_string(mesh->uv.size()) + " coordinates for " +
+                                 std::to_string(n) + " vertices");
     if (mesh->normals.empty() && n > 0) mesh->RecalculateNormals();
     return mesh;
 }
@@ -123,7 +137,8 @@ std::shared_ptr<Texture> DecodeTexture(std::span<const uint8_t> bytes) {
         w = c.Int("width", 1, kMaxTextureSide);
         h = c.Int("height", 1, kMaxTextureSide);
         c.Int("maximum value 255", 255, 255);
-        if (c.pos >= bytes.size() || !std::isspace(bytes[c.pos])) Fail(c.pos, "expected one space before the pixels");
+        if (c.pos >= bytes.size() || !std::isspace(bytes[c.pos]))
+            Fail(c.pos, "expected one space before the pixels");
         ++c.pos;
     } else if (magic == "P7") {
         std::string type;
@@ -133,7 +148,11 @@ std::shared_ptr<Texture> DecodeTexture(std::span<const uint8_t> bytes) {
             std::string key = c.Token();
             if (key.empty()) Fail(at, "the header has no ENDHDR");
             if (key == "ENDHDR") break;
-            int slot = key == "WIDTH" ? 0 : key == "HEIGHT" ? 1 : key == "DEPTH" ? 2 : key == "MAXVAL" ? 3 : -1;
+            int slot = key == "WIDTH"    ? 0
+                       : key == "HEIGHT" ? 1
+                       : key == "DEPTH"  ? 2
+                       : key == "MAXVAL" ? 3
+                                         : -1;
             if (key == "TUPLTYPE") {
                 type = c.Token();
                 continue;
@@ -145,19 +164,22 @@ std::shared_ptr<Texture> DecodeTexture(std::span<const uint8_t> bytes) {
             if (slot == 2) depth = c.Int("depth (3 or 4)", 3, 4);
             if (slot == 3) c.Int("maximum value 255", 255, 255);
         }
-        if (!seen[0] || !seen[1] || !seen[2] || !seen[3]) Fail(c.pos, "the header needs WIDTH, HEIGHT, DEPTH and MAXVAL");
+        if (!seen[0] || !seen[1] || !seen[2] || !seen[3])
+            Fail(c.pos, "the header needs WIDTH, HEIGHT, DEPTH and MAXVAL");
         if (!type.empty() && type != (depth == 4 ? "RGB_ALPHA" : "RGB"))
-            Fail(c.pos, "tuple type " + Excerpt(type) + " does not match depth " + std::to_string(depth));
-        if (c.pos >= bytes.size() || bytes[c.pos] != '\n') Fail(c.pos, "expected a line end after ENDHDR");
+            Fail(c.pos,
+                 "tuple type " + Excerpt(type) + " does not match depth " + std::to_string(depth));
+        if (c.pos >= bytes.size() || bytes[c.pos] != '\n')
+            Fail(c.pos, "expected a line end after ENDHDR");
         ++c.pos;
     } else {
         Fail(0, "not a binary netpbm image (expected \"P6\" or \"P7\")");
     }
     size_t need = static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(depth);
     if (bytes.size() - c.pos != need)
-        Fail(c.pos, std::to_string(bytes.size() - c.pos) + " bytes of pixels for a " + std::to_string(w) + "x" +
-                        std::to_string(h) + " image of depth " + std::to_string(depth) + " (" + std::to_string(need) +
-                        " expected)");
+        Fail(c.pos, std::to_string(bytes.size() - c.pos) + " bytes of pixels for a " +
+                        std::to_string(w) + "x" + std::to_string(h) + " image of depth " +
+                        std::to_string(depth) + " (" + std::to_string(need) + " expected)");
     auto tex = std::make_shared<Texture>();
     tex->width = w;
     tex->height = h;
@@ -176,7 +198,8 @@ std::shared_ptr<Texture> DecodeTexture(std::span<const uint8_t> bytes) {
 }
 
 std::shared_ptr<AudioClip> DecodeSound(std::span<const uint8_t> b) {
-    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
+        std::memcmp(b.data() + 8, "WAVE", 4) != 0)
         Fail(0, "not a WAV file (no RIFF/WAVE header)");
     size_t pos = 12;
     int channels = 0, rate = 0;
@@ -188,22 +211,28 @@ std::shared_ptr<AudioClip> DecodeSound(std::span<const uint8_t> b) {
         size_t at = pos;
         pos += 8;
         if (len > b.size() - pos)
-            Fail(at + 4, "chunk " + Excerpt(id) + " length " + std::to_string(len) + " is larger than the " +
-                             std::to_string(b.size() - pos) + " bytes left");
+            Fail(at + 4, "chunk " + Excerpt(id) + " length " + std::to_string(len) +
+                             " is larger than the " + std::to_string(b.size() - pos) +
+                             " bytes left");
         const uint8_t* d = b.data() + pos;
         if (id == "fmt ") {
             if (len < 16) Fail(at, "format chunk shorter than 16 bytes");
-            if (U16(d) != 1) Fail(pos, "only PCM samples are supported (format " + std::to_string(U16(d)) + ")");
+            if (U16(d) != 1)
+                Fail(pos, "only PCM samples are supported (format " + std::to_string(U16(d)) + ")");
             channels = U16(d + 2);
             rate = static_cast<int>(U32(d + 4));
-            if (channels != 1 && channels != 2) Fail(pos + 2, std::to_string(channels) + " channels (1 or 2 supported)");
-            if (rate < 1 || rate > 384000) Fail(pos + 4, "sample rate " + std::to_string(rate) + " is out of range");
-            if (U16(d + 14) != 16) Fail(pos + 14, std::to_string(U16(d + 14)) + "-bit samples (16 supported)");
+            if (channels != 1 && channels != 2)
+                Fail(pos + 2, std::to_string(channels) + " channels (1 or 2 supported)");
+            if (rate < 1 || rate > 384000)
+                Fail(pos + 4, "sample rate " + std::to_string(rate) + " is out of range");
+            if (U16(d + 14) != 16)
+                Fail(pos + 14, std::to_string(U16(d + 14)) + "-bit samples (16 supported)");
             haveFormat = true;
         } else if (id == "data") {
             if (!haveFormat) Fail(at, "sample data before the format chunk");
             size_t frame = 2 * static_cast<size_t>(channels);
-            if (len % frame != 0) Fail(at + 4, "data length " + std::to_string(len) + " is not whole sample frames");
+            if (len % frame != 0)
+                Fail(at + 4, "data length " + std::to_string(len) + " is not whole sample frames");
             auto clip = std::make_shared<AudioClip>();
             clip->sampleRate = rate;
             clip->samples.resize(len / frame);

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 
 #include "platform/Content.h"
@@ -30,7 +30,9 @@ AudioServer* ServerOf(const AudioSource* s) {
 }
 }  // namespace
 
-void AudioSource::Play() { PlayDelayed(0); }
+void AudioSource::Play() {
+    PlayDelayed(0);
+}
 
 void AudioSource::PlayDelayed(float seconds) {
     if (AudioServer* a = ServerOf(this)) a->Play(this, seconds > 0 ? seconds : 0);
@@ -49,7 +51,9 @@ void AudioSource::Awake() {
     if (playOnAwake) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 void AudioSource::OnDestroy() {
     if (AudioServer* a = ServerOf(this)) a->Remove(this);
@@ -66,7 +70,8 @@ void AudioSource::Fields(FieldVisitor& v) {
 
 void AudioClip::MakeSamplesLater(size_t frames, std::function<std::vector<int16_t>()> make) {
     laterFrames_ = frames;
-    MakeLater([make = std::move(make)](Asset& self) { static_cast<AudioClip&>(self).samples = make(); });
+    MakeLater(
+        [make = std::move(make)](Asset& self) { static_cast<AudioClip&>(self).samples = make(); });
 }
 
 // ---------------------------------------------------------------- WAV files
@@ -74,12 +79,14 @@ void AudioClip::MakeSamplesLater(size_t frames, std::function<std::vector<int16_
 namespace {
 
 uint32_t U32(const std::string& b, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
 uint16_t U16(const std::string& b, size_t at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1])
+                                                                   << 8);
 }
 
 }  // namespace
@@ -102,7 +109,8 @@ WavPcm ParseWavPcm(const std::string& b, const std::string& label) {
             uint32_t rate = U32(b, body + 4);
             if (format != 1) throw bad("not PCM (format " + std::to_string(format) + ")");
             if (channels == 0) throw bad("no channels");
-            if (bits != 16) throw bad("expected 16-bit samples, has " + std::to_string(bits) + "-bit");
+            if (bits != 16)
+                throw bad("expected 16-bit samples, has " + std::to_string(bits) + "-bit");
             if (rate == 0 || rate > INT32_MAX) throw bad("sample rate must be positive");
             wav.sampleRate = static_cast<int>(rate);
             wav.channels = channels;
@@ -110,7 +118,8 @@ WavPcm ParseWavPcm(const std::string& b, const std::string& label) {
         } else if (id == "data") {
             if (!haveFmt) throw bad("data chunk before the fmt chunk");
             if (size % (2 * static_cast<uint64_t>(wav.channels)) != 0)
-                throw bad(wav.channels == 1 ? "data chunk holds half a sample" : "data chunk holds part of a frame");
+                throw bad(wav.channels == 1 ? "data chunk holds half a sample"
+                                            : "data chunk holds part of a frame");
             wav.samples.resize(size / 2);
             for (size_t i = 0; i < wav.samples.size(); ++i)
                 wav.samples[i] = static_cast<int16_t>(U16(b, body + 2 * i));
@@ -124,7 +133,8 @@ WavPcm ParseWavPcm(const std::string& b, const std::string& label) {
 std::shared_ptr<AudioClip> ParseWav(const std::string& b, const std::string& label) {
     WavPcm wav = ParseWavPcm(b, label);
     if (wav.channels != 1)
-        throw std::runtime_error(label + ": expected mono, has " + std::to_string(wav.channels) + " channels");
+        throw std::runtime_error(label + ": expected mono, has " + std::to_string(wav.channels) +
+                                 " channels");
     auto clip = std::make_shared<AudioClip>();
     clip->sampleRate = wav.sampleRate;
     clip->samples = std::move(wav.samples);
@@ -146,7 +156,8 @@ std::string FindSoundFile(const std::string& file) {
     namespace fs = std::filesystem;
     if (fs::path(file).is_absolute()) return file;
     fs::path p = fs::path(Resources::ContentDir()) / file;
-    if (!fs::exists(p)) throw std::runtime_error("file: no sound file " + file + " in " + Resources::ContentDir());
+    if (!fs::exists(p))
+        throw std::runtime_error("file: no sound file " + file + " in " + Resources::ContentDir());
     return p.string();
 }
 
@@ -154,7 +165,8 @@ std::shared_ptr<AudioClip> Generate(const Json& e) {
     if (!e["generator"].is_string()) throw Content::Error("generator: expected a generator name");
     std::string name = e["generator"].get<std::string>();
     auto it = ClipGenerators().find(name);
-    if (it == ClipGenerators().end()) throw Content::Error("generator: no sound generator named \"" + name + "\"");
+    if (it == ClipGenerators().end())
+        throw Content::Error("generator: no sound generator named \"" + name + "\"");
     Json params = e.value("params", Json::object());
     try {
         return it->second(params);
@@ -166,21 +178,25 @@ std::shared_ptr<AudioClip> Generate(const Json& e) {
 const Content::Registration kRegister([] {
     Content::AddAssetLoader("AudioClip", [](const Json& e) -> std::shared_ptr<Asset> {
         for (auto it = e.begin(); it != e.end(); ++it)
-            if (it.key() != "type" && it.key() != "name" && it.key() != "file" && it.key() != "generator" &&
-                it.key() != "params")
+            if (it.key() != "type" && it.key() != "name" && it.key() != "file" &&
+                it.key() != "generator" && it.key() != "params")
                 throw Content::Error(it.key() + ": unknown key");
         if (e.contains("generator")) {
-            if (e.contains("file")) throw Content::Error("file: give a file or a generator, not both");
+            if (e.contains("file"))
+                throw Content::Error("file: give a file or a generator, not both");
             return Generate(e);
         }
         if (e.contains("params")) throw Content::Error("params: only for a generator");
-        if (!e.contains("file") || !e["file"].is_string()) throw Content::Error("file: expected a WAV file name");
+        if (!e.contains("file") || !e["file"].is_string())
+            throw Content::Error("file: expected a WAV file name");
         return LoadWav(FindSoundFile(e["file"].get<std::string>()));
     });
 });
 
 }  // namespace
 
-void AddClipGenerator(const std::string& name, ClipGenerator g) { ClipGenerators()[name] = std::move(g); }
+void AddClipGenerator(const std::string& name, ClipGenerator g) {
+    ClipGenerators()[name] = std::move(g);
+}
 
 }  // namespace rf

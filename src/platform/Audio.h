@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Asset.h"
 #include "core/Json.h"
+#include "platform/Asset.h"
 #include "platform/Scene.h"
 
 namespace rf {
@@ -46,7 +46,9 @@ struct WavPcm {
     int sampleRate = 0;
     int channels = 0;
     std::vector<int16_t> samples;
-    size_t frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
+    size_t frames() const {
+        return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0;
+    }
 };
 // Throws std::runtime_error as ParseWav does.
 WavPcm ParseWavPcm(const std::string& bytes, const std::string& label);

@@ -2,12 +2,12 @@
 
 #include <map>
 
-#include "platform/Content.h"
 #include "core/Excerpt.h"
 #include "core/Json.h"
+#include "core/WebAddress.h"
+#include "platform/Content.h"
 #include "platform/Resources.h"
 #include "platform/Services.h"
-#include "core/WebAddress.h"
 
 namespace rf::Config {
 
@@ -17,7 +17,9 @@ struct Settings {
     std::map<std::string, std::string> values;
 };
 
-std::map<std::string, std::string>& Values() { return Services::Current().Get<Settings>().values; }
+std::map<std::string, std::string>& Values() {
+    return Services::Current().Get<Settings>().values;
+}
 
 constexpr const char* kKeys[] = {kRemoteSettingsUrl, kStorePage, kSocialPage};
 
@@ -44,7 +46,8 @@ void Load(const std::string& path) {
         if (!it->is_string()) fail(key + ": expected a text value");
         std::string value = it->get<std::string>();
         if (!value.empty())
-            if (std::string why = CheckWebAddress(value); !why.empty()) fail(key + ": not a web address (" + why + ")");
+            if (std::string why = CheckWebAddress(value); !why.empty())
+                fail(key + ": not a web address (" + why + ")");
         read[key] = std::move(value);
     }
     Values() = std::move(read);
@@ -55,8 +58,12 @@ std::string Get(const std::string& key) {
     return it == Values().end() ? std::string() : it->second;
 }
 
-void Set(const std::string& key, const std::string& value) { Values()[key] = value; }
+void Set(const std::string& key, const std::string& value) {
+    Values()[key] = value;
+}
 
-void Clear() { Values().clear(); }
+void Clear() {
+    Values().clear();
+}
 
 }  // namespace rf::Config

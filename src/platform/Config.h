@@ -8,9 +8,10 @@
 namespace rf::Config {
 
 // The settings file's keys.
-inline constexpr const char* kRemoteSettingsUrl = "remote_settings_url";  // "" or an http(s) address
-inline constexpr const char* kStorePage = "store_page";                   // the game's app store page
-inline constexpr const char* kSocialPage = "social_page";                 // the makers' social page
+inline constexpr const char* kRemoteSettingsUrl =
+    "remote_settings_url";                                 // "" or an http(s) address
+inline constexpr const char* kStorePage = "store_page";    // the game's app store page
+inline constexpr const char* kSocialPage = "social_page";  // the makers' social page
 
 // Reads the file at path; a missing file leaves every value empty. A file that is not a JSON
 // object of those keys with text values, or an address value that is not a web address, is

@@ -39,12 +39,16 @@ Limits& LimitsSlot() {
     throw Error(PrintableLine(where + ": " + rule, 1000));
 }
 
-std::string Quote(const std::string& s) { return Excerpt(s); }
+std::string Quote(const std::string& s) {
+    return Excerpt(s);
+}
 
 // A key as the file spells it when it is a plain name, else quoted.
 std::string Key(const std::string& k) {
     bool plain = !k.empty() && k.size() <= 64;
-    for (char c : k) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.');
+    for (char c : k)
+        plain = plain &&
+                (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.');
     return plain ? k : Excerpt(k);
 }
 
@@ -78,17 +82,21 @@ ColorRGBA ReadColor(const Json& j, const std::string& where) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
         if (!s.empty() && s[0] == '#') s = s.substr(1);
-        if (s.size() != 6 && s.size() != 8) Fail(where, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+        if (s.size() != 6 && s.size() != 8)
+            Fail(where, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
         float ch[4] = {0, 0, 0, 1};
         for (size_t i = 0; i < s.size(); i += 2) {
             int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
-            if (hi < 0 || lo < 0) Fail(where, "not a hexadecimal colour: " + Quote(j.get<std::string>()));
+            if (hi < 0 || lo < 0)
+                Fail(where, "not a hexadecimal colour: " + Quote(j.get<std::string>()));
             ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
         }
         return {ch[0], ch[1], ch[2], ch[3]};
     }
-    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) Fail(where, "expected [r, g, b] or [r, g, b, a]");
-    ColorRGBA c{Num(j[0], where), Num(j[1], where), Num(j[2], where), j.size() == 4 ? Num(j[3], where) : 1.0f};
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+        Fail(where, "expected [r, g, b] or [r, g, b, a]");
+    ColorRGBA c{Num(j[0], where), Num(j[1], where), Num(j[2], where),
+                j.size() == 4 ? Num(j[3], where) : 1.0f};
     for (float v : {c.r, c.g, c.b, c.a})
         if (v < 0 || v > 1) Fail(where, "colour channels must lie in 0..1");
     return c;
@@ -106,8 +114,10 @@ SceneObject* WalkPath(SceneObject* start, const std::string& path) {
     std::string part;
     while (cur && std::getline(ss, part, '/')) {
         if (part.empty() || part == ".") continue;
-        if (part == "..") cur = cur->parent();
-        else cur = cur->FindChild(part);
+        if (part == "..")
+            cur = cur->parent();
+        else
+            cur = cur->FindChild(part);
     }
     return cur;
 }
@@ -274,7 +284,8 @@ private:
             std::string head = p.substr(0, slash);
             for (auto& r : scene_.roots())
                 if (r->name == head && !r->IsDestroyed()) {
-                    obj = slash == std::string::npos ? r.get() : WalkPath(r.get(), p.substr(slash + 1));
+                    obj = slash == std::string::npos ? r.get()
+                                                     : WalkPath(r.get(), p.substr(slash + 1));
                     break;
                 }
         } else if (!path.empty() && path[0] == '@') {
@@ -320,7 +331,8 @@ std::shared_ptr<Asset> LoadMaterial(const Json& e) {
         if (k == "type" || k == "name") continue;
         if (k == "colors") {
             if (!it->is_object()) Fail("colors", "expected an object of colours");
-            for (auto c = it->begin(); c != it->end(); ++c) m->SetColor(c.key(), ReadColor(*c, "colors." + Key(c.key())));
+            for (auto c = it->begin(); c != it->end(); ++c)
+                m->SetColor(c.key(), ReadColor(*c, "colors." + Key(c.key())));
         } else if (k == "texture") {
             if (!it->is_string()) Fail(k, "expected a texture name");
             m->mainTexture = Assets::Find<Texture>(it->get<std::string>());
@@ -337,9 +349,12 @@ std::shared_ptr<Asset> LoadMaterial(const Json& e) {
 
 template <class Map>
 auto& Generator(Map& map, const Json& e) {
-    if (!e.contains("generator") || !e["generator"].is_string()) Fail("generator", "expected a generator name");
+    if (!e.contains("generator") || !e["generator"].is_string())
+        Fail("generator", "expected a generator name");
     auto it = map.find(e["generator"].template get<std::string>());
-    if (it == map.end()) Fail("generator", "no generator named " + Quote(e["generator"].template get<std::string>()));
+    if (it == map.end())
+        Fail("generator",
+             "no generator named " + Quote(e["generator"].template get<std::string>()));
     return it->second;
 }
 
@@ -353,7 +368,8 @@ std::shared_ptr<Asset> LoadTexture(const Json& e) {
 
 std::shared_ptr<Asset> LoadSprite(const Json& e) {
     auto s = std::make_shared<Sprite>();
-    if (!e.contains("texture") || !e["texture"].is_string()) Fail("texture", "expected a texture name");
+    if (!e.contains("texture") || !e["texture"].is_string())
+        Fail("texture", "expected a texture name");
     s->texture = Assets::Find<Texture>(e["texture"].get<std::string>());
     if (!s->texture) Fail("texture", "no texture named " + Quote(e["texture"].get<std::string>()));
     if (e.contains("rect")) {
@@ -361,7 +377,8 @@ std::shared_ptr<Asset> LoadSprite(const Json& e) {
         if (!r.is_array() || r.size() != 4) Fail("rect", "expected [x, y, width, height]");
         s->rect = {Num(r[0], "rect"), Num(r[1], "rect"), Num(r[2], "rect"), Num(r[3], "rect")};
     } else {
-        s->rect = {0, 0, static_cast<float>(s->texture->width), static_cast<float>(s->texture->height)};
+        s->rect = {0, 0, static_cast<float>(s->texture->width),
+                   static_cast<float>(s->texture->height)};
     }
     if (e.contains("pivot")) {
         const Json& p = e["pivot"];
@@ -372,8 +389,9 @@ std::shared_ptr<Asset> LoadSprite(const Json& e) {
     return s;
 }
 
-const std::set<std::string> kObjectKeys = {"name",     "template", "active",     "layer",   "static",
-                                           "position", "rotation", "scale",      "components", "children"};
+const std::set<std::string> kObjectKeys = {"name",       "template", "active",   "layer",
+                                           "static",     "position", "rotation", "scale",
+                                           "components", "children"};
 
 // One load: everything made so far, so that a failure can remove it again.
 class Load {
@@ -382,8 +400,10 @@ public:
 
     void Run(const std::string& rootLabel, const std::string* text, const std::string& path) {
         try {
-            if (text) AddDocument(*text, rootLabel, "");
-            else AddFile(path);
+            if (text)
+                AddDocument(*text, rootLabel, "");
+            else
+                AddFile(path);
             for (auto& d : docs_) LoadAssets(d);
             for (auto& d : docs_) BuildList(d, "templates", true);
             scene_.BeginDeferredWake();
@@ -449,10 +469,12 @@ private:
         }
         if (!j.is_object()) Fail(label, "expected a JSON object at the top");
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (it.key() != "include" && it.key() != "assets" && it.key() != "templates" && it.key() != "objects")
+            if (it.key() != "include" && it.key() != "assets" && it.key() != "templates" &&
+                it.key() != "objects")
                 Fail(label, "unknown top-level key " + Quote(it.key()));
         if (j.contains("include")) {
-            if (!j["include"].is_array()) Fail(label + " > include", "expected a list of file names");
+            if (!j["include"].is_array())
+                Fail(label + " > include", "expected a list of file names");
             for (auto& inc : j["include"]) {
                 if (!inc.is_string()) Fail(label + " > include", "expected a file name");
                 std::filesystem::path p = std::filesystem::path(dir) / inc.get<std::string>();
@@ -470,21 +492,30 @@ private:
             const Json& e = list[i];
             std::string where = d.label + " > assets[" + std::to_string(i) + "]";
             if (!e.is_object()) Fail(where, "expected an object");
-            if (!e.contains("name") || !e["name"].is_string() || e["name"].get<std::string>().empty())
+            if (!e.contains("name") || !e["name"].is_string() ||
+                e["name"].get<std::string>().empty())
                 Fail(where, "an asset needs a \"name\"");
             std::string name = e["name"].get<std::string>();
             where = d.label + " > assets " + Quote(name);
-            if (!e.contains("type") || !e["type"].is_string()) Fail(where, "an asset needs a \"type\"");
-            if (Assets::FindAny(name) && added_.count(name)) Fail(where, "a second asset with this name");
+            if (!e.contains("type") || !e["type"].is_string())
+                Fail(where, "an asset needs a \"type\"");
+            if (Assets::FindAny(name) && added_.count(name))
+                Fail(where, "a second asset with this name");
             std::string type = e["type"].get<std::string>();
             std::shared_ptr<Asset> a;
             try {
-                if (type == "Material") a = LoadMaterial(e);
-                else if (type == "Mesh") a = LoadMesh(e);
-                else if (type == "Texture") a = LoadTexture(e);
-                else if (type == "Sprite") a = LoadSprite(e);
-                else if (auto it = AssetLoaders().find(type); it != AssetLoaders().end()) a = it->second(e);
-                else Fail(where, "unknown asset type " + Quote(type));
+                if (type == "Material")
+                    a = LoadMaterial(e);
+                else if (type == "Mesh")
+                    a = LoadMesh(e);
+                else if (type == "Texture")
+                    a = LoadTexture(e);
+                else if (type == "Sprite")
+                    a = LoadSprite(e);
+                else if (auto it = AssetLoaders().find(type); it != AssetLoaders().end())
+                    a = it->second(e);
+                else
+                    Fail(where, "unknown asset type " + Quote(type));
             } catch (const Error& err) {
                 std::string msg = err.what();
                 if (msg.rfind(where, 0) == 0) throw;
@@ -494,7 +525,8 @@ private:
             }
             if (!a) Fail(where, "the loader made nothing");
             a->name = name;
-            if (auto old = Assets::FindAny(name); old && !replaced_.count(name)) replaced_[name] = old;
+            if (auto old = Assets::FindAny(name); old && !replaced_.count(name))
+                replaced_[name] = old;
             added_.insert(name);
             Assets::Add(a);
         }
@@ -517,11 +549,13 @@ private:
         }
     }
 
-    SceneObject* BuildObject(const Json& e, SceneObject* parent, bool asTemplate, const std::string& where) {
+    SceneObject* BuildObject(const Json& e, SceneObject* parent, bool asTemplate,
+                             const std::string& where) {
         if (!e.is_object()) Fail(where, "expected an object");
         for (auto it = e.begin(); it != e.end(); ++it)
             if (!kObjectKeys.count(it.key())) Fail(where + " > " + Key(it.key()), "unknown key");
-        if (!e.contains("name") || !e["name"].is_string()) Fail(where, "an object needs a \"name\"");
+        if (!e.contains("name") || !e["name"].is_string())
+            Fail(where, "an object needs a \"name\"");
         std::string name = e["name"].get<std::string>();
         const Limits& limits = LimitsSlot();
         int depth = parent ? Depth(parent) + 1 : 1;
@@ -531,13 +565,17 @@ private:
         if (e.contains("template")) {
             if (!e["template"].is_string()) Fail(where + " > template", "expected a template name");
             SceneObject* t = scene_.FindTemplate(e["template"].get<std::string>());
-            if (!t) Fail(where + " > template", "no template named " + Quote(e["template"].get<std::string>()));
-            if (parent && parent->IsDescendantOf(t)) Fail(where, "a template cannot contain a copy of itself");
+            if (!t)
+                Fail(where + " > template",
+                     "no template named " + Quote(e["template"].get<std::string>()));
+            if (parent && parent->IsDescendantOf(t))
+                Fail(where, "a template cannot contain a copy of itself");
             // Copies multiply: checked before the copy is made.
             TreeSize tree = SizeOf(t);
             if (depth - 1 + tree.height > limits.objectDepth)
-                Fail(where, "objects nested deeper than " + std::to_string(limits.objectDepth) + " (a copy of " +
-                                Quote(t->name) + ", " + std::to_string(tree.height) + " deep, at depth " +
+                Fail(where, "objects nested deeper than " + std::to_string(limits.objectDepth) +
+                                " (a copy of " + Quote(t->name) + ", " +
+                                std::to_string(tree.height) + " deep, at depth " +
                                 std::to_string(depth) + ")");
             Count(tree.objects, where);
             o = scene_.CopyTree(t, parent, asTemplate);
@@ -548,7 +586,8 @@ private:
             if (depth > limits.objectDepth)
                 Fail(where, "objects nested deeper than " + std::to_string(limits.objectDepth));
             Count(1, where);
-            o = asTemplate && !parent ? scene_.CreateTemplate(name) : scene_.CreateObject(name, parent);
+            o = asTemplate && !parent ? scene_.CreateTemplate(name)
+                                      : scene_.CreateObject(name, parent);
         }
         if (!parent) (asTemplate ? templates_ : roots_).push_back(o);  // so a failure can remove it
         if (e.contains("layer")) {
@@ -561,8 +600,10 @@ private:
             if (!e["static"].is_boolean()) Fail(where + " > static", "expected true or false");
             o->isStatic = e["static"].get<bool>();
         }
-        if (e.contains("position")) o->SetLocalPosition(ReadVec3(e["position"], where + " > position"));
-        if (e.contains("rotation")) o->SetLocalEulerAngles(ReadVec3(e["rotation"], where + " > rotation"));
+        if (e.contains("position"))
+            o->SetLocalPosition(ReadVec3(e["position"], where + " > position"));
+        if (e.contains("rotation"))
+            o->SetLocalEulerAngles(ReadVec3(e["rotation"], where + " > rotation"));
         if (e.contains("scale")) o->SetLocalScale(ReadVec3(e["scale"], where + " > scale"));
 
         if (e.contains("components")) {
@@ -649,7 +690,8 @@ private:
     void Count(size_t made, const std::string& where) {
         objects_ += made;
         if (objects_ > LimitsSlot().objects)
-            Fail(where, "more than " + std::to_string(LimitsSlot().objects) + " scene objects in one load");
+            Fail(where, "more than " + std::to_string(LimitsSlot().objects) +
+                            " scene objects in one load");
     }
 
     void Undo() {
@@ -689,9 +731,11 @@ float Number(const Json& params, const char* key, float def) {
     if (!params.contains(key)) return def;
     const Json& v = params[key];
     float out = 0;
-    if (!v.is_number()) throw std::invalid_argument(std::string("params.") + key + ": expected a number");
+    if (!v.is_number())
+        throw std::invalid_argument(std::string("params.") + key + ": expected a number");
     if (!JsonFloat(v, out))
-        throw std::invalid_argument(std::string("params.") + key + ": " + v.dump() + " is outside the range of a float");
+        throw std::invalid_argument(std::string("params.") + key + ": " + v.dump() +
+                                    " is outside the range of a float");
     return out;
 }
 
@@ -702,20 +746,24 @@ int Whole(const Json& params, const char* key, int def) {
     if (!v.is_number_integer())
         throw std::invalid_argument(std::string("params.") + key + ": expected a whole number");
     if (!JsonInt(v, out))
-        throw std::invalid_argument(std::string("params.") + key + ": " + v.dump() + " is outside the range of an int");
+        throw std::invalid_argument(std::string("params.") + key + ": " + v.dump() +
+                                    " is outside the range of an int");
     return out;
 }
 
 bool Flag(const Json& params, const char* key, bool def) {
     if (!params.contains(key)) return def;
     const Json& v = params[key];
-    if (!v.is_boolean()) throw std::invalid_argument(std::string("params.") + key + ": expected true or false");
+    if (!v.is_boolean())
+        throw std::invalid_argument(std::string("params.") + key + ": expected true or false");
     return v.get<bool>();
 }
 
 }  // namespace Params
 
-const Limits& CurrentLimits() { return LimitsSlot(); }
+const Limits& CurrentLimits() {
+    return LimitsSlot();
+}
 
 Limits SetLimits(const Limits& limits) {
     Limits old = LimitsSlot();
@@ -723,17 +771,26 @@ Limits SetLimits(const Limits& limits) {
     return old;
 }
 
-void AddAssetLoader(const std::string& type, AssetLoader loader) { AssetLoaders()[type] = std::move(loader); }
-void AddMeshGenerator(const std::string& name, MeshGenerator g) { MeshGenerators()[name] = std::move(g); }
-void AddTextureGenerator(const std::string& name, TextureGenerator g) { TextureGenerators()[name] = std::move(g); }
+void AddAssetLoader(const std::string& type, AssetLoader loader) {
+    AssetLoaders()[type] = std::move(loader);
+}
+void AddMeshGenerator(const std::string& name, MeshGenerator g) {
+    MeshGenerators()[name] = std::move(g);
+}
+void AddTextureGenerator(const std::string& name, TextureGenerator g) {
+    TextureGenerators()[name] = std::move(g);
+}
 
-void LoadScene(Scene& scene, const std::string& path) { Load(scene).Run(path, nullptr, path); }
+void LoadScene(Scene& scene, const std::string& path) {
+    Load(scene).Run(path, nullptr, path);
+}
 
 void LoadSceneText(Scene& scene, const std::string& text, const std::string& label) {
     Load(scene).Run(label, &text, "");
 }
 
-void SetFields(Scene& scene, Component& c, const Json& fields, SceneObject* context, const std::string& where) {
+void SetFields(Scene& scene, Component& c, const Json& fields, SceneObject* context,
+               const std::string& where) {
     JsonFieldReader reader(scene, fields, context, where);
     c.Fields(reader);
     reader.Finish();

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Asset.h"
 #include "core/Json.h"
+#include "platform/Asset.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 
@@ -52,10 +52,10 @@ bool Flag(const Json& params, const char* key, bool def);
 // Error naming the rule. JSON nesting is bounded by kMaxJsonDepth (platform/Json.h).
 struct Limits {
     size_t fileBytes = Resources::kMaxTextFileBytes;  // each file, and text given to LoadSceneText
-    size_t files = 64;                   // files of one load, the first included
-    size_t objects = 10000;              // scene objects one load makes, template copies included
-    int objectDepth = 64;                // a scene object's depth in its tree, the root being 1
-    size_t listEntries = 10000;          // entries of one list field
+    size_t files = 64;                                // files of one load, the first included
+    size_t objects = 10000;      // scene objects one load makes, template copies included
+    int objectDepth = 64;        // a scene object's depth in its tree, the root being 1
+    size_t listEntries = 10000;  // entries of one list field
 };
 const Limits& CurrentLimits();
 // Replaces the limits (tests and fuzzing use smaller ones); returns the previous ones.

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <set>
 
+#include "core/Excerpt.h"
 #include "platform/Application.h"
 #include "platform/AssetDecoders.h"
 #include "platform/Content.h"
-#include "core/Excerpt.h"
 #include "platform/Resources.h"
 #include "platform/SceneTemplate.h"
 #include "platform/TextAsset.h"
@@ -28,7 +28,9 @@ void Forget(const ContentBundle* b) {
     });
 }
 
-std::string Quote(const std::string& s) { return Excerpt(s); }
+std::string Quote(const std::string& s) {
+    return Excerpt(s);
+}
 
 }  // namespace
 
@@ -40,7 +42,8 @@ ContentBundle::~ContentBundle() {
     std::erase_if(LiveBundles(), [](const std::weak_ptr<ContentBundle>& w) { return w.expired(); });
 }
 
-std::shared_ptr<ContentBundle> ContentBundle::FromMemory(std::vector<uint8_t> bytes, std::string label) {
+std::shared_ptr<ContentBundle> ContentBundle::FromMemory(std::vector<uint8_t> bytes,
+                                                         std::string label) {
     std::shared_ptr<ContentBundle> b(new ContentBundle(std::move(bytes), std::move(label)));
     b->entries_ = BundleFile::Parse(b->bytes_);
     for (size_t i = 0; i < b->entries_.size(); ++i) {
@@ -86,10 +89,17 @@ std::shared_ptr<Asset> ContentBundle::Decode(const BundleEntry& e, Scene* scene)
     std::span<const uint8_t> data = std::span<const uint8_t>(bytes_).subspan(e.offset, e.size);
     std::shared_ptr<Asset> a;
     switch (e.kind) {
-        case BundleAssetKind::Template: return LoadTemplate(e, scene);
-        case BundleAssetKind::Mesh: a = AssetDecoders::DecodeMesh(data); break;
-        case BundleAssetKind::Texture: a = AssetDecoders::DecodeTexture(data); break;
-        case BundleAssetKind::Sound: a = AssetDecoders::DecodeSound(data); break;
+        case BundleAssetKind::Template:
+            return LoadTemplate(e, scene);
+        case BundleAssetKind::Mesh:
+            a = AssetDecoders::DecodeMesh(data);
+            break;
+        case BundleAssetKind::Texture:
+            a = AssetDecoders::DecodeTexture(data);
+            break;
+        case BundleAssetKind::Sound:
+            a = AssetDecoders::DecodeSound(data);
+            break;
         case BundleAssetKind::Text: {
             auto t = std::make_shared<TextAsset>();
             t->text.assign(data.begin(), data.end());
@@ -104,17 +114,19 @@ std::shared_ptr<Asset> ContentBundle::Decode(const BundleEntry& e, Scene* scene)
 Json ContentBundle::ParseTemplate(std::span<const uint8_t> data) {
     const Content::Limits& limits = Content::CurrentLimits();
     if (data.size() > limits.fileBytes)
-        throw std::runtime_error("larger than the limit of " + Resources::SizeText(limits.fileBytes));
+        throw std::runtime_error("larger than the limit of " +
+                                 Resources::SizeText(limits.fileBytes));
     Json doc = ParseJson(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     // A bundle's template is one template and the assets it defines. "include" would read
     // files named by the bundle and "objects" would add live objects: both are refused.
     if (!doc.is_object()) throw std::runtime_error("expected a JSON object at the top");
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "assets" && it.key() != "templates")
-            throw std::runtime_error("key " + Quote(it.key()) + " is not allowed in a bundle template");
-    if (!doc.contains("templates") || !doc["templates"].is_array() || doc["templates"].size() != 1 ||
-        !doc["templates"][0].is_object() || !doc["templates"][0].contains("name") ||
-        !doc["templates"][0]["name"].is_string())
+            throw std::runtime_error("key " + Quote(it.key()) +
+                                     " is not allowed in a bundle template");
+    if (!doc.contains("templates") || !doc["templates"].is_array() ||
+        doc["templates"].size() != 1 || !doc["templates"][0].is_object() ||
+        !doc["templates"][0].contains("name") || !doc["templates"][0]["name"].is_string())
         throw std::runtime_error("expected \"templates\" to hold exactly one named template");
     return doc;
 }
@@ -129,7 +141,8 @@ std::shared_ptr<Asset> ContentBundle::LoadTemplate(const BundleEntry& e, Scene* 
             if (a.is_object() && a.contains("name") && a["name"].is_string()) {
                 std::string n = a["name"].get<std::string>();
                 if (Assets::FindAny(n))
-                    throw std::runtime_error("asset " + Quote(n) + " would replace an asset already loaded");
+                    throw std::runtime_error("asset " + Quote(n) +
+                                             " would replace an asset already loaded");
                 own.push_back(n);
             }
 
@@ -168,7 +181,8 @@ std::vector<std::string> ContentBundle::PublishNamedAssets(const Json& doc) {
     while (!stack.empty()) {
         const Json* j = stack.back();
         stack.pop_back();
-        if (j->is_string()) strings.insert(j->get<std::string>());
+        if (j->is_string())
+            strings.insert(j->get<std::string>());
         else if (j->is_structured())
             for (const Json& child : *j) stack.push_back(&child);
     }

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Json.h"
 #include "platform/Asset.h"
 #include "platform/BundleFile.h"
 #include "platform/Download.h"
-#include "core/Json.h"
 
 namespace rf {
 

@@ -3,11 +3,11 @@
 #include <charconv>
 
 #include "core/Log.h"
+#include "core/Trace.h"
+#include "core/WebAddress.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "platform/Services.h"
-#include "core/Trace.h"
-#include "core/WebAddress.h"
 
 namespace rf::Device {
 
@@ -19,22 +19,34 @@ struct State {
     std::string qualityFile;
 };
 
-State& S() { return Services::Current().Get<State>(); }
+State& S() {
+    return Services::Current().Get<State>();
+}
 
 }  // namespace
 
-void Install(std::unique_ptr<DeviceBackend> backend) { S().backend = std::move(backend); }
+void Install(std::unique_ptr<DeviceBackend> backend) {
+    S().backend = std::move(backend);
+}
 
-int screenWidth() { return S().width; }
-int screenHeight() { return S().height; }
+int screenWidth() {
+    return S().width;
+}
+int screenHeight() {
+    return S().height;
+}
 
 void SetScreenSize(int width, int height) {
     S().width = width;
     S().height = height;
 }
 
-std::string model() { return S().backend ? S().backend->model() : "unknown"; }
-std::string name() { return S().backend ? S().backend->name() : "unknown"; }
+std::string model() {
+    return S().backend ? S().backend->model() : "unknown";
+}
+std::string name() {
+    return S().backend ? S().backend->name() : "unknown";
+}
 
 bool OpenURL(const std::string& url) {
     if (std::string why = CheckWebAddress(url); !why.empty()) {
@@ -48,8 +60,12 @@ bool OpenURL(const std::string& url) {
     return S().backend->OpenUrl(url);
 }
 
-int qualityLevel() { return Quality::level(); }
-int qualityLevelCount() { return Quality::levelCount(); }
+int qualityLevel() {
+    return Quality::level();
+}
+int qualityLevelCount() {
+    return Quality::levelCount();
+}
 
 void SetQualityLevel(int level) {
     int before = Quality::level();
@@ -57,7 +73,8 @@ void SetQualityLevel(int level) {
     int now = Quality::level();
     if (now == before) return;
     if (Trace::On()) Trace::Emit("quality", {{"level", now}});
-    if (!S().qualityFile.empty() && !Resources::WriteTextFile(S().qualityFile, std::to_string(now) + "\n"))
+    if (!S().qualityFile.empty() &&
+        !Resources::WriteTextFile(S().qualityFile, std::to_string(now) + "\n"))
         Log::Warning("quality level: cannot write " + S().qualityFile);
 }
 
@@ -70,12 +87,15 @@ void UseQualityFile(const std::string& path) {
         return;
     }
     std::string_view t = *text;
-    while (!t.empty() && (t.back() == '\n' || t.back() == '\r' || t.back() == ' ')) t.remove_suffix(1);
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r' || t.back() == ' '))
+        t.remove_suffix(1);
     int level = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), level);
-    if (ec != std::errc() || end != t.data() + t.size() || level < 0 || level >= Quality::levelCount()) {
-        Log::Warning("quality level: " + path + " holds " + QuoteForLog(t) + ", not a level from 0 to " +
-                     std::to_string(Quality::levelCount() - 1) + "; keeping level " + std::to_string(Quality::level()));
+    if (ec != std::errc() || end != t.data() + t.size() || level < 0 ||
+        level >= Quality::levelCount()) {
+        Log::Warning("quality level: " + path + " holds " + QuoteForLog(t) +
+                     ", not a level from 0 to " + std::to_string(Quality::levelCount() - 1) +
+                     "; keeping level " + std::to_string(Quality::level()));
         return;
     }
     Quality::SetLevel(level);

@@ -93,15 +93,20 @@ struct Frustum {
     bool Visible(const Bounds& b) const {
         for (const auto& p : planes) {
             float d = p[0] * b.center.x + p[1] * b.center.y + p[2] * b.center.z + p[3];
-            float r = std::fabs(p[0]) * b.extents.x + std::fabs(p[1]) * b.extents.y + std::fabs(p[2]) * b.extents.z;
+            float r = std::fabs(p[0]) * b.extents.x + std::fabs(p[1]) * b.extents.y +
+                      std::fabs(p[2]) * b.extents.z;
             if (d + r < 0) return false;
         }
         return true;
     }
 };
 
-bool IsHeld(const RigidBody& b) { return !b.isKinematic && (b.constraints & kFreezeAll) == kFreezeAll; }
-bool IsDynamic(const RigidBody& b) { return !b.isKinematic && (b.constraints & kFreezeAll) != kFreezeAll; }
+bool IsHeld(const RigidBody& b) {
+    return !b.isKinematic && (b.constraints & kFreezeAll) == kFreezeAll;
+}
+bool IsDynamic(const RigidBody& b) {
+    return !b.isKinematic && (b.constraints & kFreezeAll) != kFreezeAll;
+}
 
 Mat4 Translation(Vec3 t) {
     Mat4 m;
@@ -117,7 +122,8 @@ bool RayMesh(const Mesh& mesh, Vec3 o, Vec3 d, float& best) {
     const std::vector<Vec3>& v = mesh.vertices;
     const std::vector<int>& t = mesh.triangles;
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
-        Vec3 a = v[static_cast<size_t>(t[i])], b = v[static_cast<size_t>(t[i + 1])], c = v[static_cast<size_t>(t[i + 2])];
+        Vec3 a = v[static_cast<size_t>(t[i])], b = v[static_cast<size_t>(t[i + 1])],
+             c = v[static_cast<size_t>(t[i + 2])];
         Vec3 e1 = b - a, e2 = c - a;
         Vec3 p = Cross(d, e2);
         float det = Dot(e1, p);
@@ -138,13 +144,20 @@ bool RayMesh(const Mesh& mesh, Vec3 o, Vec3 d, float& best) {
     return hit;
 }
 
-float QualityParticleShare() { return Quality::ParticleShare(Quality::level()); }
+float QualityParticleShare() {
+    return Quality::ParticleShare(Quality::level());
+}
 
 class Builder {
 public:
     Builder(Scene& scene, DrawList& out, float interpolation)
-        : scene_(scene), out_(out), history_(scene.frameHistory()), t_(interpolation),
-          frame_(scene.frameCount()), now_(scene.time()), share_(QualityParticleShare()) {}
+        : scene_(scene),
+          out_(out),
+          history_(scene.frameHistory()),
+          t_(interpolation),
+          frame_(scene.frameCount()),
+          now_(scene.time()),
+          share_(QualityParticleShare()) {}
 
     void Build() {
         Camera* cam = FindCamera();
@@ -170,7 +183,8 @@ private:
     };
 
     Camera* FindCamera() {
-        if (Camera* c = camera_.get(); c && c->isActiveAndEnabled() && c->sceneObject()->scene() == &scene_)
+        if (Camera* c = camera_.get();
+            c && c->isActiveAndEnabled() && c->sceneObject()->scene() == &scene_)
             return c;
         camera_ = nullptr;
         for (Component* c : scene_.liveComponents())
@@ -187,7 +201,8 @@ private:
         Mat4 world;
         if (!history_.DrawnPose(o, t_, world)) world = o->localToWorld();
         DrawCamera& dc = out_.camera;
-        float aspect = static_cast<float>(out_.width) / static_cast<float>(std::max(1, out_.height));
+        float aspect =
+            static_cast<float>(out_.width) / static_cast<float>(std::max(1, out_.height));
         dc.view = ViewOf(world);
         dc.projection = Perspective(cam.fieldOfView, aspect, cam.nearClip, cam.farClip);
         dc.position = world.MultiplyPoint3x4({});
@@ -211,11 +226,16 @@ private:
             Component* c = o->component(i);
             if (c->IsDestroyed() || !c->enabled()) continue;
             const std::type_info& type = typeid(*c);
-            if (type == typeid(RigidBody)) body = static_cast<RigidBody*>(c);
-            else if (type == typeid(MeshRenderer)) renderer = static_cast<MeshRenderer*>(c);
-            else if (type == typeid(MeshFilter)) filter = static_cast<MeshFilter*>(c);
-            else if (type == typeid(ParticleEmitter)) emitters_.push_back(static_cast<ParticleEmitter*>(c));
-            else if (type == typeid(TrailRenderer)) trails_.push_back(static_cast<TrailRenderer*>(c));
+            if (type == typeid(RigidBody))
+                body = static_cast<RigidBody*>(c);
+            else if (type == typeid(MeshRenderer))
+                renderer = static_cast<MeshRenderer*>(c);
+            else if (type == typeid(MeshFilter))
+                filter = static_cast<MeshFilter*>(c);
+            else if (type == typeid(ParticleEmitter))
+                emitters_.push_back(static_cast<ParticleEmitter*>(c));
+            else if (type == typeid(TrailRenderer))
+                trails_.push_back(static_cast<TrailRenderer*>(c));
         }
         Mat4 own;
         if (body) {
@@ -233,7 +253,8 @@ private:
                 if (since >= 0 && now_ - since < kPopTime) {
                     float k = 1 + kPopScale * std::sin(kPi * (now_ - since) / kPopTime);
                     Vec3 c = CentreOf(*o, filter);
-                    Mat4 pop = Translation(c) * Mat4::TRS({}, Quat{}, {k, k, k}) * Translation(c * -1.0f);
+                    Mat4 pop =
+                        Translation(c) * Mat4::TRS({}, Quat{}, {k, k, k}) * Translation(c * -1.0f);
                     own = pop * (corr ? *corr : Mat4{});
                     corr = &own;
                 }
@@ -259,7 +280,8 @@ private:
         for (size_t i = 0; i < o.childCount(); ++i) {
             const SceneObject* c = o.child(i);
             if (!c->activeInHierarchy()) continue;
-            if (auto* e = c->Get<ParticleEmitter>(); e && e->enabled() && e->additive && e->looping && e->isEmitting())
+            if (auto* e = c->Get<ParticleEmitter>();
+                e && e->enabled() && e->additive && e->looping && e->isEmitting())
                 return e;
         }
         return nullptr;
@@ -271,7 +293,8 @@ private:
         return o.position();
     }
 
-    void BreakFree(const SceneObject& o, const RigidBody& body, MeshRenderer* renderer, MeshFilter* filter) {
+    void BreakFree(const SceneObject& o, const RigidBody& body, MeshRenderer* renderer,
+                   MeshFilter* filter) {
         history_.SetFreedAt(&o, now_);
         const Material* m = renderer ? renderer->sharedMaterial() : nullptr;
         ColorRGBA c = m ? m->color() : ColorRGBA::white();
@@ -319,8 +342,10 @@ private:
             transparent_.push_back(dm);
             return;
         }
-        if (dm.shading == Shading::Glossy) casters_.push_back({out_.meshes.size(), wb});
-        else if (dm.shading == Shading::Lit) receivers_.push_back({out_.meshes.size(), wb});
+        if (dm.shading == Shading::Glossy)
+            casters_.push_back({out_.meshes.size(), wb});
+        else if (dm.shading == Shading::Lit)
+            receivers_.push_back({out_.meshes.size(), wb});
         out_.meshes.push_back(dm);
     }
 
@@ -338,8 +363,10 @@ private:
             } else if (additive) {
                 // Flames: a white-hot core that cools through the start colour to embers.
                 d.size = p.size * (1 - 0.55f * f);
-                ColorRGBA c = f < kHotShare ? Lerp(Lerp(p.color, ColorRGBA::white(), 0.6f), p.color, f / kHotShare)
-                                            : Lerp(p.color, kEmber, (f - kHotShare) / (1 - kHotShare));
+                ColorRGBA c =
+                    f < kHotShare
+                        ? Lerp(Lerp(p.color, ColorRGBA::white(), 0.6f), p.color, f / kHotShare)
+                        : Lerp(p.color, kEmber, (f - kHotShare) / (1 - kHotShare));
                 d.color = {c.r, c.g, c.b, p.color.a * (1 - f * f)};
             } else {
                 d.size = p.size * (0.7f + 0.9f * f);
@@ -386,12 +413,15 @@ private:
             for (const Placed& r : receivers_) {
                 const Bounds& b = r.bounds;
                 Vec3 lo = b.min(), hi = b.max();
-                if (centre.x < lo.x || centre.x > hi.x || centre.z < lo.z || centre.z > hi.z) continue;
-                if (hi.y > bottom + 0.05f || hi.y < bottom - kShadowReach || hi.y <= bestY) continue;
+                if (centre.x < lo.x || centre.x > hi.x || centre.z < lo.z || centre.z > hi.z)
+                    continue;
+                if (hi.y > bottom + 0.05f || hi.y < bottom - kShadowReach || hi.y <= bestY)
+                    continue;
                 const DrawMesh& dm = out_.meshes[r.index];
                 Mat4 inv = dm.world.Inverse();
                 float k = 1e30f;
-                if (RayMesh(*dm.mesh, inv.MultiplyPoint3x4(origin), inv.MultiplyVector(Vec3::down()), k))
+                if (RayMesh(*dm.mesh, inv.MultiplyPoint3x4(origin),
+                            inv.MultiplyVector(Vec3::down()), k))
                     bestY = std::max(bestY, bottom - k);
             }
             if (bestY < -1e29f) continue;

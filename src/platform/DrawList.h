@@ -24,13 +24,13 @@ enum class Shading : uint8_t {
     Glossy,       // "glossy": Lit with a tight specular highlight (the ball)
     Unlit,        // "unlit": the colour as it is
     Transparent,  // "transparent": alpha-blended, unlit, drawn after the opaque meshes (splats)
-    Gradient,     // "background_gradient": full-screen, "_Color0" at the bottom, "_Color1" at the top
+    Gradient,  // "background_gradient": full-screen, "_Color0" at the bottom, "_Color1" at the top
 };
 
 struct DrawCamera {
-    Mat4 view;        // world to view space, looking along -z with +y up (OpenGL convention)
-    Mat4 projection;  // view to clip space, depth -1..1 (OpenGL convention)
-    Vec3 position;    // world
+    Mat4 view;               // world to view space, looking along -z with +y up (OpenGL convention)
+    Mat4 projection;         // view to clip space, depth -1..1 (OpenGL convention)
+    Vec3 position;           // world
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.1f, farClip = 200;
     // Lit meshes blend into the background between these view distances (world units), so
@@ -40,11 +40,11 @@ struct DrawCamera {
 
 struct DrawMesh {
     const Mesh* mesh = nullptr;
-    uint64_t meshId = 0;        // stable for the mesh's life: a renderer's cache key
-    uint32_t meshRevision = 0;  // bumped on every change of the mesh's data: upload again
-    Mat4 world;                 // the pose drawn (bodies moved by physics: interpolated)
-    ColorRGBA color;            // the material's main colour "_Color"
-    ColorRGBA color0, color1;   // "_Color0" and "_Color1" (the gradient)
+    uint64_t meshId = 0;               // stable for the mesh's life: a renderer's cache key
+    uint32_t meshRevision = 0;         // bumped on every change of the mesh's data: upload again
+    Mat4 world;                        // the pose drawn (bodies moved by physics: interpolated)
+    ColorRGBA color;                   // the material's main colour "_Color"
+    ColorRGBA color0, color1;          // "_Color0" and "_Color1" (the gradient)
     const Texture* texture = nullptr;  // main texture, or none
     uint64_t textureId = 0;
     uint32_t textureRevision = 0;
@@ -63,13 +63,13 @@ struct DrawParticle {
 // A ribbon through points in world space, newest last; it fades from start to end colour.
 struct DrawTrail {
     uint32_t firstPoint = 0, pointCount = 0;  // into DrawList::trailPoints
-    float width = 0.2f;                        // world units at the newest point
+    float width = 0.2f;                       // world units at the newest point
     ColorRGBA startColor, endColor;
 };
 
 // A shadow disc projected on a surface (the ball's, on the ring below it).
 struct DrawShadow {
-    Vec3 center;    // on the surface
+    Vec3 center;  // on the surface
     float radius = 0.2f;
     float opacity = 0.35f;
 };
@@ -100,7 +100,7 @@ struct DrawWidget {
     bool pressed = false;  // a button held down: drawn darker
     // Texts.
     uint32_t firstRun = 0, runCount = 0;  // into DrawList::runs
-    float fontSize = 32;                   // pixels
+    float fontSize = 32;                  // pixels
     TextAlign align = TextAlign::Center;
     FontFace font = FontFace::Bold;
     TextVAlign valign = TextVAlign::Middle;  // lines ('\n' breaks them) placed in the rect
@@ -110,7 +110,7 @@ struct DrawList {
     int width = 0, height = 0;  // viewport, pixels
     ColorRGBA clearColor;
     DrawCamera camera;
-    std::vector<DrawMesh> meshes;        // opaque first, then transparent, each in scene order
+    std::vector<DrawMesh> meshes;  // opaque first, then transparent, each in scene order
     std::vector<DrawParticle> particles;
     std::vector<DrawTrail> trails;
     std::vector<Vec3> trailPoints;

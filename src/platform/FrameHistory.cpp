@@ -34,7 +34,8 @@ void FrameHistory::EndStep() {
 }
 
 void FrameHistory::Prune(long frame) {
-    std::erase_if(tracked_, [frame](const auto& kv) { return !*kv.second.life || kv.second.frame != frame; });
+    std::erase_if(tracked_,
+                  [frame](const auto& kv) { return !*kv.second.life || kv.second.frame != frame; });
 }
 
 bool FrameHistory::DrawnPose(const SceneObject* o, float t, Mat4& world) const {
@@ -50,12 +51,16 @@ bool FrameHistory::DrawnPose(const SceneObject* o, float t, Mat4& world) const {
     // The short way round: q and -q are the same rotation.
     float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
     if (d < 0) b = {-b.x, -b.y, -b.z, -b.w};
-    Quat r = NormalizeQ({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t});
-    world = Mat4::TRS(Lerp(e.begin.position, e.end.position, t), r, Lerp(e.begin.scale, e.end.scale, t));
+    Quat r = NormalizeQ({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                         a.w + (b.w - a.w) * t});
+    world = Mat4::TRS(Lerp(e.begin.position, e.end.position, t), r,
+                      Lerp(e.begin.scale, e.end.scale, t));
     return true;
 }
 
-void FrameHistory::BeginHeldList() { heldNow_.clear(); }
+void FrameHistory::BeginHeldList() {
+    heldNow_.clear();
+}
 
 void FrameHistory::EndHeldList() {
     std::sort(heldNow_.begin(), heldNow_.end());

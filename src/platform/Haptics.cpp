@@ -10,7 +10,9 @@ struct State {
 };
 }  // namespace
 
-void Install(Backend backend) { Services::Current().Get<State>().backend = std::move(backend); }
+void Install(Backend backend) {
+    Services::Current().Get<State>().backend = std::move(backend);
+}
 
 void Play(Pulse pulse) {
     if (const Backend& b = Services::Current().Get<State>().backend) b(pulse);

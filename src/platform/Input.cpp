@@ -1,7 +1,7 @@
 #include "platform/Input.h"
 
-#include "platform/Services.h"
 #include "core/Trace.h"
+#include "platform/Services.h"
 
 namespace rf::Input {
 namespace {
@@ -13,12 +13,20 @@ struct State {
     bool pressed = false;
     bool onControl = false;  // the pointer went down on a control: its release is the control's
 };
-State& S() { return Services::Current().Get<State>(); }
+State& S() {
+    return Services::Current().Get<State>();
+}
 }  // namespace
 
-void SetTouchHandler(TouchHandler h) { S().touch = std::move(h); }
-void SetClickHandler(ClickHandler h) { S().click = std::move(h); }
-void SetPressHandler(PressHandler h) { S().press = std::move(h); }
+void SetTouchHandler(TouchHandler h) {
+    S().touch = std::move(h);
+}
+void SetClickHandler(ClickHandler h) {
+    S().click = std::move(h);
+}
+void SetPressHandler(PressHandler h) {
+    S().press = std::move(h);
+}
 
 void Touch(bool pressed) {
     S().pressed = pressed;
@@ -37,8 +45,10 @@ void Pointer(bool pressed, float x, float y) {
     if (Trace::On()) Trace::Emit("pointer", {{"pressed", pressed}, {"x", x}, {"y", y}});
     State& s = S();
     if (!pressed) {
-        if (s.onControl) s.onControl = false;
-        else if (s.pressed) Touch(false);
+        if (s.onControl)
+            s.onControl = false;
+        else if (s.pressed)
+            Touch(false);
         return;
     }
     if (s.pressed || s.onControl) return;  // a second press without a release: the first holds
@@ -50,8 +60,12 @@ void Pointer(bool pressed, float x, float y) {
     Touch(true);
 }
 
-bool pressed() { return S().pressed; }
+bool pressed() {
+    return S().pressed;
+}
 
-bool holdingControl() { return S().onControl; }
+bool holdingControl() {
+    return S().onControl;
+}
 
 }  // namespace rf::Input

@@ -25,19 +25,27 @@ Parts PartsOf(const SceneObject& o) {
     for (size_t i = 0, n = o.componentCount(); i < n; ++i) {
         Component* c = o.component(i);
         if (c->IsDestroyed()) continue;
-        if (IsExactly<RectTransform>(*c)) p.rect = static_cast<RectTransform*>(c);
-        else if (IsExactly<UIImage>(*c)) p.image = c->enabled() ? static_cast<UIImage*>(c) : nullptr;
-        else if (IsExactly<UIText>(*c)) p.text = c->enabled() ? static_cast<UIText*>(c) : nullptr;
-        else if (IsExactly<UIButton>(*c)) p.button = c->enabled() ? static_cast<UIButton*>(c) : nullptr;
-        else if (IsExactly<UIToggle>(*c)) p.toggle = c->enabled() ? static_cast<UIToggle*>(c) : nullptr;
-        else if (IsExactly<Canvas>(*c)) p.canvas = static_cast<Canvas*>(c);
+        if (IsExactly<RectTransform>(*c))
+            p.rect = static_cast<RectTransform*>(c);
+        else if (IsExactly<UIImage>(*c))
+            p.image = c->enabled() ? static_cast<UIImage*>(c) : nullptr;
+        else if (IsExactly<UIText>(*c))
+            p.text = c->enabled() ? static_cast<UIText*>(c) : nullptr;
+        else if (IsExactly<UIButton>(*c))
+            p.button = c->enabled() ? static_cast<UIButton*>(c) : nullptr;
+        else if (IsExactly<UIToggle>(*c))
+            p.toggle = c->enabled() ? static_cast<UIToggle*>(c) : nullptr;
+        else if (IsExactly<Canvas>(*c))
+            p.canvas = static_cast<Canvas*>(c);
     }
     return p;
 }
 
-void Visit(const SceneObject& o, const Parts& parts, const Rect& rect, float scale, std::vector<LaidOutWidget>& out) {
+void Visit(const SceneObject& o, const Parts& parts, const Rect& rect, float scale,
+           std::vector<LaidOutWidget>& out) {
     if (parts.image || parts.text || parts.button || parts.toggle)
-        out.push_back({const_cast<SceneObject*>(&o), rect, scale, parts.image, parts.text, parts.button, parts.toggle});
+        out.push_back({const_cast<SceneObject*>(&o), rect, scale, parts.image, parts.text,
+                       parts.button, parts.toggle});
     for (size_t i = 0, n = o.childCount(); i < n; ++i) {
         const SceneObject& child = *o.child(i);
         if (!child.activeSelf() || child.IsDestroyed()) continue;
@@ -47,7 +55,9 @@ void Visit(const SceneObject& o, const Parts& parts, const Rect& rect, float sca
     }
 }
 
-bool Inside(const Rect& r, Vec2 p) { return p.x >= r.xMin() && p.x <= r.xMax() && p.y >= r.yMin() && p.y <= r.yMax(); }
+bool Inside(const Rect& r, Vec2 p) {
+    return p.x >= r.xMin() && p.x <= r.xMax() && p.y >= r.yMin() && p.y <= r.yMax();
+}
 
 }  // namespace
 
@@ -56,7 +66,8 @@ bool LaidOutWidget::TakesPresses() const {
 }
 
 float CanvasScale(const Canvas& canvas, int width, int height) {
-    return std::min(static_cast<float>(width) / canvas.referenceWidth, static_cast<float>(height) / canvas.referenceHeight);
+    return std::min(static_cast<float>(width) / canvas.referenceWidth,
+                    static_cast<float>(height) / canvas.referenceHeight);
 }
 
 void LayOutWidgets(const Scene& scene, int width, int height, std::vector<LaidOutWidget>& out) {

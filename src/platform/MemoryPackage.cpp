@@ -13,7 +13,8 @@ void MemoryPackage::RemoveFile(const std::string& inner) {
 }
 
 std::vector<uint8_t> MemoryPackage::ReadFile(const std::string& inner) const {
-    if (std::string bad = CheckInnerPath(inner); !bad.empty()) throw PackageError(path() + ": " + bad);
+    if (std::string bad = CheckInnerPath(inner); !bad.empty())
+        throw PackageError(path() + ": " + bad);
     std::lock_guard lock(mutex_);
     auto it = files_.find(inner);
     if (it == files_.end()) throw PackageError(path() + ": no file \"" + inner + "\"");

@@ -41,7 +41,9 @@ struct Package::Reader {
 
 Package::Package(std::string path) : path_(std::move(path)) {}
 
-Package::~Package() { StopReader(); }
+Package::~Package() {
+    StopReader();
+}
 
 void Package::StopReader() {
     if (reader_ && reader_->thread.joinable()) {
@@ -76,7 +78,8 @@ std::shared_ptr<Download> Package::StartRead(const std::string& inner) {
 
 std::string Package::CheckInnerPath(const std::string& inner) {
     if (inner.empty()) return "an empty file path";
-    if (inner.front() == '/') return "\"" + inner + "\" is not a path inside the package (leading '/')";
+    if (inner.front() == '/')
+        return "\"" + inner + "\" is not a path inside the package (leading '/')";
     for (unsigned char c : inner)
         if (c < 0x20 || c == 0x7f || c == '\\')
             return "the file path \"" + inner + "\" holds a control character or '\\'";

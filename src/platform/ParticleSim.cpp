@@ -24,7 +24,9 @@ float Next01(uint32_t& s) {
     return static_cast<float>(s >> 8) / static_cast<float>(1u << 24);
 }
 
-float Between(uint32_t& s, float lo, float hi) { return lo + (hi - lo) * Next01(s); }
+float Between(uint32_t& s, float lo, float hi) {
+    return lo + (hi - lo) * Next01(s);
+}
 
 // A direction uniform on the unit sphere.
 Vec3 Direction(uint32_t& s) {
@@ -122,7 +124,8 @@ void AddShards(ParticleState& s, Vec3 at, Vec3 velocity, ColorRGBA c, int count)
 void StepTrail(TrailRenderer& t, Vec3 at, float now) {
     TrailState& s = t.sim;
     bool restart = s.points.empty() || now - s.points.back().time > kTrailGap ||
-                   Distance(s.points.back().position, at) > kTrailJump || t.clearedAt != s.seenClear;
+                   Distance(s.points.back().position, at) > kTrailJump ||
+                   t.clearedAt != s.seenClear;
     s.seenClear = t.clearedAt;
     if (restart) s.points.clear();
     std::erase_if(s.points, [&](const TrailState::Point& p) { return now - p.time > t.time; });

@@ -139,7 +139,8 @@ public:
 class HullPoints {
 public:
     HullPoints() = default;
-    HullPoints(std::vector<Vec3> v) : points_(std::make_shared<const std::vector<Vec3>>(std::move(v))) {}
+    HullPoints(std::vector<Vec3> v)
+        : points_(std::make_shared<const std::vector<Vec3>>(std::move(v))) {}
     HullPoints(std::initializer_list<Vec3> l) : HullPoints(std::vector<Vec3>(l)) {}
 
     const std::vector<Vec3>& get() const { return points_ ? *points_ : Empty(); }

@@ -3,8 +3,8 @@
 #include <map>
 #include <variant>
 
-#include "platform/Services.h"
 #include "core/Trace.h"
+#include "platform/Services.h"
 
 namespace rf::Prefs {
 namespace {
@@ -70,11 +70,15 @@ private:
 };
 
 // The current services' store.
-TracedStore& Traced() { return Services::Current().Get<TracedStore>(); }
+TracedStore& Traced() {
+    return Services::Current().Get<TracedStore>();
+}
 
 }  // namespace
 
-PrefStore& Get() { return Traced(); }
+PrefStore& Get() {
+    return Traced();
+}
 
 void Install(std::unique_ptr<PrefStore> store) {
     std::unique_ptr<PrefStore> old = std::move(Traced().inner);
@@ -82,6 +86,8 @@ void Install(std::unique_ptr<PrefStore> store) {
     old.reset();  // commits what it still holds
 }
 
-std::unique_ptr<PrefStore> CreateMemoryStore() { return std::make_unique<MemoryPrefStore>(); }
+std::unique_ptr<PrefStore> CreateMemoryStore() {
+    return std::make_unique<MemoryPrefStore>();
+}
 
 }  // namespace rf::Prefs

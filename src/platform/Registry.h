@@ -27,5 +27,4 @@ struct Registrar {
 
 }  // namespace rf::Registry
 
-#define RF_COMPONENT(Type) \
-    static const ::rf::Registry::Registrar<Type> rf_registrar_##Type(#Type)
+#define RF_COMPONENT(Type) static const ::rf::Registry::Registrar<Type> rf_registrar_##Type(#Type)

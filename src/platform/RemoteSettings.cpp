@@ -6,11 +6,11 @@
 
 #include "core/Json.h"
 #include "core/Log.h"
+#include "core/Trace.h"
+#include "core/WebAddress.h"
 #include "platform/Resources.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
-#include "core/Trace.h"
-#include "core/WebAddress.h"
 
 namespace rf::RemoteSettings {
 
@@ -29,7 +29,9 @@ struct State {
     }
 };
 
-State& S() { return Services::Current().Get<State>(); }
+State& S() {
+    return Services::Current().Get<State>();
+}
 
 // The completion handlers outlive runs: the game's data center subscribes once a process.
 struct Handlers {
@@ -96,14 +98,17 @@ private:
         return true;
     }
     bool Float(double v) {
-        if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return Scalar(std::nullopt);
+        if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
+            return Scalar(std::nullopt);
         return Scalar(Value(static_cast<float>(v)));
     }
     bool Scalar(std::optional<Value> v) {
         if (depth_ == 0) return Fail("expected a JSON object, got a single value");
         if (depth_ > 1) return true;  // inside a skipped member
-        if (v) values[key_] = std::move(*v);
-        else skipped.push_back(key_);
+        if (v)
+            values[key_] = std::move(*v);
+        else
+            skipped.push_back(key_);
         return true;
     }
     int depth_ = 0;
@@ -142,7 +147,8 @@ void LoadCache(const Setup& setup) {
     if (j["url"].get<std::string>() != setup.url) return;  // another server's answer
     Values cached;
     std::string why;
-    if (!ParseBody(j["values"].dump(), cached, why, nullptr, std::numeric_limits<size_t>::max())) return ignore(why);
+    if (!ParseBody(j["values"].dump(), cached, why, nullptr, std::numeric_limits<size_t>::max()))
+        return ignore(why);
     S().values = std::move(cached);
 }
 
@@ -162,8 +168,8 @@ void Deliver(bool fromServer, bool changed, int status) {
 
 }  // namespace
 
-bool ParseBody(std::string_view body, Values& out, std::string& why, std::vector<std::string>* skipped,
-               size_t maxBytes) {
+bool ParseBody(std::string_view body, Values& out, std::string& why,
+               std::vector<std::string>* skipped, size_t maxBytes) {
     if (body.size() > maxBytes) {
         why = "larger than " + std::to_string(maxBytes) + " bytes";
         return false;
@@ -200,7 +206,9 @@ std::string GetString(std::string_view key, const std::string& def) {
     return v ? *v : def;
 }
 
-const Values& values() { return S().values; }
+const Values& values() {
+    return S().values;
+}
 
 int AddCompletedHandler(CompletedHandler h) {
     int id = H().nextId++;
@@ -245,12 +253,14 @@ void Poll() {
     std::string why;
     std::vector<std::string> skipped;
     if (!ParseBody(done->body(), fresh, why, &skipped, s.setup.limits.maxBodyBytes)) {
-        Log::Warning("remote settings: the answer from " + QuoteForLog(from) + " is " + why + "; keeping the values");
+        Log::Warning("remote settings: the answer from " + QuoteForLog(from) + " is " + why +
+                     "; keeping the values");
         Deliver(false, false, status);
         return;
     }
     for (const std::string& k : skipped)
-        Log::Warning("remote settings: " + QuoteForLog(k) + " is not a number, a flag or a text; left out");
+        Log::Warning("remote settings: " + QuoteForLog(k) +
+                     " is not a number, a flag or a text; left out");
     bool changed = fresh != s.values;
     s.values = std::move(fresh);
     WriteCache(s.setup, s.values);
@@ -271,6 +281,8 @@ void Stop() {
     s.startFrame = 0;
 }
 
-void SetValues(Values v) { S().values = std::move(v); }
+void SetValues(Values v) {
+    S().values = std::move(v);
+}
 
 }  // namespace rf::RemoteSettings

@@ -26,7 +26,8 @@ using Values = std::map<std::string, Value, std::less<>>;
 // (int when they fit 32 bits), other numbers (float), true or false, or text. Members of
 // other kinds (null, lists, objects, numbers beyond a float) are left out, each named in
 // skipped when given. False, with why, when body is not such an object; out is then untouched.
-bool ParseBody(std::string_view body, Values& out, std::string& why, std::vector<std::string>* skipped = nullptr,
+bool ParseBody(std::string_view body, Values& out, std::string& why,
+               std::vector<std::string>* skipped = nullptr,
                size_t maxBytes = HttpLimits{}.maxBodyBytes);
 
 // Typed reads: the value under key when it has that type, else def (absent, nothing

@@ -98,7 +98,9 @@ std::vector<Material::ColorProperty> Material::colorProperties() const {
     return out;
 }
 
-void MeshFilter::Fields(FieldVisitor& v) { Field(v, "mesh", mesh); }
+void MeshFilter::Fields(FieldVisitor& v) {
+    Field(v, "mesh", mesh);
+}
 
 Material* MeshRenderer::material() {
     if (sharedMaterials.empty()) sharedMaterials.push_back(std::make_shared<Material>());
@@ -133,7 +135,9 @@ Bounds MeshRenderer::bounds() const {
     return Transformed(mf->mesh->bounds(), o->localToWorld());
 }
 
-void MeshRenderer::Fields(FieldVisitor& v) { Field(v, "materials", sharedMaterials); }
+void MeshRenderer::Fields(FieldVisitor& v) {
+    Field(v, "materials", sharedMaterials);
+}
 
 void ParticleEmitter::Play() {
     playStart = Time::time();
@@ -197,9 +201,15 @@ namespace Quality {
 namespace {
 int g_level = 2;
 }
-int level() { return g_level; }
-void SetLevel(int l) { g_level = l < 0 ? 0 : (l >= levelCount() ? levelCount() - 1 : l); }
-int levelCount() { return 3; }
+int level() {
+    return g_level;
+}
+void SetLevel(int l) {
+    g_level = l < 0 ? 0 : (l >= levelCount() ? levelCount() - 1 : l);
+}
+int levelCount() {
+    return 3;
+}
 float ParticleShare(int l) {
     static constexpr float kShare[] = {0.4f, 0.7f, 1.0f};
     return kShare[l < 0 ? 0 : (l > 2 ? 2 : l)];

@@ -145,11 +145,11 @@ private:
 
 // One live particle of an emitter, in world space.
 struct Particle {
-    Vec3 position, velocity;  // world units, per second
+    Vec3 position, velocity;      // world units, per second
     float age = 0, lifetime = 1;  // seconds
     float size = 0.1f;            // world units
     ColorRGBA color;
-    bool shard = false;           // a hard-edged chip (debris) instead of a soft puff
+    bool shard = false;  // a hard-edged chip (debris) instead of a soft puff
 };
 
 // What platform code simulates for an emitter between frames (ParticleSim). A copy of the
@@ -159,17 +159,17 @@ struct ParticleState {
     ParticleState(const ParticleState&) {}
     ParticleState& operator=(const ParticleState&) { return *this; }
     std::vector<Particle> live;
-    uint32_t rng = 0;          // 0: not seeded yet
-    float seenPlay = -1;       // the playStart whose burst has been emitted
-    float simTime = -1;        // game time simulated up to
-    float emitCarry = 0;       // fraction of a particle left over from the rate
+    uint32_t rng = 0;     // 0: not seeded yet
+    float seenPlay = -1;  // the playStart whose burst has been emitted
+    float simTime = -1;   // game time simulated up to
+    float emitCarry = 0;  // fraction of a particle left over from the rate
 };
 
 // A particle effect: the renderer simulates its particles; the game plays and stops it.
 class ParticleEmitter : public ComponentOf<ParticleEmitter> {
 public:
     ColorRGBA startColor = ColorRGBA::white();
-    float duration = 1;     // seconds of emission per play
+    float duration = 1;  // seconds of emission per play
     bool looping = false;
     bool playOnAwake = false;
     int burst = 10;         // particles emitted at play

@@ -12,7 +12,8 @@ std::vector<MeshRenderer*> ActiveMeshRenderers(const Scene* scene) {
             // The exact type: a renderer type derived from MeshRenderer would not survive a
             // template copy (Clone makes a MeshRenderer), so there are none; and it is far
             // cheaper than a cast on every component of the scene.
-            if (!c->IsDestroyed() && IsExactly<MeshRenderer>(*c)) out.push_back(static_cast<MeshRenderer*>(c));
+            if (!c->IsDestroyed() && IsExactly<MeshRenderer>(*c))
+                out.push_back(static_cast<MeshRenderer*>(c));
         }
     });
     return out;

@@ -1,9 +1,8 @@
 #include "platform/Resources.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -48,10 +47,16 @@ struct Folders {
     std::string content = DefaultContentDir();
     std::optional<std::string> data;  // the default until set
 };
-Folders& F() { return Services::Current().Get<Folders>(); }
+Folders& F() {
+    return Services::Current().Get<Folders>();
+}
 
-std::string& ContentDirSlot() { return F().content; }
-std::optional<std::string>& DataDirSlot() { return F().data; }
+std::string& ContentDirSlot() {
+    return F().content;
+}
+std::optional<std::string>& DataDirSlot() {
+    return F().data;
+}
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& why) {
     throw FileError(PrintableLine(path, 512) + ": " + why);
@@ -74,8 +79,12 @@ bool WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-const std::string& ContentDir() { return ContentDirSlot(); }
-void SetContentDir(const std::string& dir) { ContentDirSlot() = dir.empty() ? DefaultContentDir() : dir; }
+const std::string& ContentDir() {
+    return ContentDirSlot();
+}
+void SetContentDir(const std::string& dir) {
+    ContentDirSlot() = dir.empty() ? DefaultContentDir() : dir;
+}
 
 std::optional<std::string> LoadText(const std::string& name) {
     if (name.empty()) return std::nullopt;
@@ -137,7 +146,8 @@ std::optional<std::string> ReadTextFile(const std::string& path) {
 }
 
 std::string SizeText(size_t bytes) {
-    if (bytes >= (size_t{1} << 20) && bytes % (size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= (size_t{1} << 20) && bytes % (size_t{1} << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB";
     if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
     return std::to_string(bytes) + " bytes";
 }
@@ -146,7 +156,9 @@ std::string ReadFile(const std::string& path, size_t maxBytes) {
     // Opened without blocking and checked on the open file: a pipe put where the file was
     // must neither stall the open nor be read.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) Refuse(path, errno == ENOENT ? "no such file" : std::string("cannot open: ") + std::strerror(errno));
+    if (fd < 0)
+        Refuse(path, errno == ENOENT ? "no such file"
+                                     : std::string("cannot open: ") + std::strerror(errno));
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -154,7 +166,8 @@ std::string ReadFile(const std::string& path, size_t maxBytes) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) Refuse(path, std::string("cannot read: ") + std::strerror(errno));
     if (!S_ISREG(st.st_mode)) Refuse(path, "not a regular file");
-    if (static_cast<uintmax_t>(st.st_size) > maxBytes) Refuse(path, "larger than the limit of " + SizeText(maxBytes));
+    if (static_cast<uintmax_t>(st.st_size) > maxBytes)
+        Refuse(path, "larger than the limit of " + SizeText(maxBytes));
     // The size is only a hint (the file may grow while it is read): never read past the limit.
     std::string out;
     out.reserve(static_cast<size_t>(st.st_size));
@@ -166,7 +179,8 @@ std::string ReadFile(const std::string& path, size_t maxBytes) {
             Refuse(path, std::string("cannot read: ") + std::strerror(errno));
         }
         if (n == 0) break;
-        if (out.size() + static_cast<size_t>(n) > maxBytes) Refuse(path, "larger than the limit of " + SizeText(maxBytes));
+        if (out.size() + static_cast<size_t>(n) > maxBytes)
+            Refuse(path, "larger than the limit of " + SizeText(maxBytes));
         out.append(chunk, static_cast<size_t>(n));
     }
     return out;

@@ -31,23 +31,29 @@ bool ReadTag(std::string_view text, size_t pos, Tag& tag) {
     if (rest.substr(0, kOpen.size()) != kOpen) return false;
     size_t digits = 0;
     while (kOpen.size() + digits < rest.size() && Hex(rest[kOpen.size() + digits]) >= 0) ++digits;
-    if ((digits != 6 && digits != 8) || kOpen.size() + digits >= rest.size() || rest[kOpen.size() + digits] != '>')
+    if ((digits != 6 && digits != 8) || kOpen.size() + digits >= rest.size() ||
+        rest[kOpen.size() + digits] != '>')
         return false;
     float ch[4] = {0, 0, 0, 1};
     for (size_t i = 0; i < digits; i += 2)
-        ch[i / 2] = static_cast<float>(Hex(rest[kOpen.size() + i]) * 16 + Hex(rest[kOpen.size() + i + 1])) / 255.0f;
+        ch[i / 2] =
+            static_cast<float>(Hex(rest[kOpen.size() + i]) * 16 + Hex(rest[kOpen.size() + i + 1])) /
+            255.0f;
     tag = {pos, kOpen.size() + digits + 1, true, false, {ch[0], ch[1], ch[2], ch[3]}};
     return true;
 }
 
 }  // namespace
 
-void ParseRichText(std::string_view text, ColorRGBA base, std::string& out, std::vector<TextRun>& runs) {
+void ParseRichText(std::string_view text, ColorRGBA base, std::string& out,
+                   std::vector<TextRun>& runs) {
     const size_t outStart = out.size();
     // Plain text (the usual case) is one run, without the tag pass.
     if (text.find('<') == std::string_view::npos) {
         out.append(text);
-        if (!text.empty()) runs.push_back({static_cast<uint32_t>(outStart), static_cast<uint32_t>(text.size()), base});
+        if (!text.empty())
+            runs.push_back(
+                {static_cast<uint32_t>(outStart), static_cast<uint32_t>(text.size()), base});
         return;
     }
 
@@ -78,7 +84,8 @@ void ParseRichText(std::string_view text, ColorRGBA base, std::string& out, std:
             runs.back().begin + runs.back().length == runStart && runStart > outStart)
             runs.back().length += static_cast<uint32_t>(len);
         else
-            runs.push_back({static_cast<uint32_t>(runStart), static_cast<uint32_t>(len), colors.back()});
+            runs.push_back(
+                {static_cast<uint32_t>(runStart), static_cast<uint32_t>(len), colors.back()});
         runStart = out.size();
     };
     size_t cursor = 0;
@@ -86,8 +93,10 @@ void ParseRichText(std::string_view text, ColorRGBA base, std::string& out, std:
         if (!t.matched) continue;
         out.append(text.substr(cursor, t.pos - cursor));
         closeRun();
-        if (t.open) colors.push_back(t.color);
-        else colors.pop_back();
+        if (t.open)
+            colors.push_back(t.color);
+        else
+            colors.pop_back();
         cursor = t.pos + t.length;
     }
     out.append(text.substr(cursor));

@@ -14,6 +14,7 @@ namespace rf {
 // covering what was appended, one run per stretch of one colour; base outside tags). A tag
 // that is malformed or has no partner (an opening tag never closed, a closing tag with none
 // open) is not a tag: it stays in the text as written. Lowercase "color" only, as written.
-void ParseRichText(std::string_view text, ColorRGBA base, std::string& out, std::vector<TextRun>& runs);
+void ParseRichText(std::string_view text, ColorRGBA base, std::string& out,
+                   std::vector<TextRun>& runs);
 
 }  // namespace rf

@@ -172,7 +172,8 @@ SceneObject* SceneObject::FindPath(const std::string& path) const {
     size_t start = 0;
     while (cur && start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string part =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (!part.empty()) cur = cur->FindChild(part);
         if (slash == std::string::npos) break;
         start = slash + 1;
@@ -231,7 +232,9 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
     return raw;
 }
 
-void SceneObject::RemoveComponent(Component* c) { scene_->DestroyComponent(c); }
+void SceneObject::RemoveComponent(Component* c) {
+    scene_->DestroyComponent(c);
+}
 
 // ---------------------------------------------------------------- Scene
 
@@ -240,7 +243,8 @@ static Scene* g_current = nullptr;
 // A new scene's random source goes on from the shared one's state, so a seed set before the
 // scene is made (the runner's --seed, a test's) holds for it.
 Scene::Scene()
-    : history_(std::make_unique<FrameHistory>()), drawList_(std::make_unique<DrawList>()),
+    : history_(std::make_unique<FrameHistory>()),
+      drawList_(std::make_unique<DrawList>()),
       random_(Random::Shared()) {
     MakeCurrent();
 }
@@ -263,22 +267,31 @@ Scene::~Scene() {
     }
 }
 
-Scene* Scene::Current() { return g_current; }
+Scene* Scene::Current() {
+    return g_current;
+}
 void Scene::MakeCurrent() {
     g_current = this;
     Random::SetShared(&random_);
 }
 
-void Scene::SetPhysics(std::unique_ptr<PhysicsServer> p) { physics_ = std::move(p); }
-void Scene::SetAudio(std::unique_ptr<AudioServer> a) { audio_ = std::move(a); }
-void Scene::SetRender(std::unique_ptr<RenderServer> r) { render_ = std::move(r); }
+void Scene::SetPhysics(std::unique_ptr<PhysicsServer> p) {
+    physics_ = std::move(p);
+}
+void Scene::SetAudio(std::unique_ptr<AudioServer> a) {
+    audio_ = std::move(a);
+}
+void Scene::SetRender(std::unique_ptr<RenderServer> r) {
+    render_ = std::move(r);
+}
 void Scene::SetViewport(int width, int height) {
     viewportW_ = width > 0 ? width : 1;
     viewportH_ = height > 0 ? height : 1;
 }
 
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
-    std::unique_ptr<SceneObject> obj(new SceneObject(this, std::move(name), parent && parent->template_));
+    std::unique_ptr<SceneObject> obj(
+        new SceneObject(this, std::move(name), parent && parent->template_));
     SceneObject* raw = obj.get();
     raw->wakeDeferred_ = parent && parent->wakeDeferred_;
     Adopt(parent, std::move(obj));
@@ -336,8 +349,10 @@ void Scene::Register(Component* c) {
         lists_[list].push_back(c);
     };
     add(kAll);
-    if (hooks & Component::kHookStart) add(kStarting);
-    else c->started_ = true;  // nothing to run: it counts as started from the first frame on
+    if (hooks & Component::kHookStart)
+        add(kStarting);
+    else
+        c->started_ = true;  // nothing to run: it counts as started from the first frame on
     if (hooks & Component::kHookUpdate) add(kUpdating);
     if (hooks & Component::kHookFixedUpdate) add(kFixed);
     c->OnCreate();
@@ -424,9 +439,11 @@ public:
     void Reference(const char*, RefSlot slot) override {
         Object* o = slot.ref->GetObject();
         if (!o) return;
-        auto it = std::lower_bound(map_.begin(), map_.end(), o,
-                                   [](const auto& entry, const Object* key) { return entry.first < key; });
-        if (it != map_.end() && it->first == o && slot.accepts(it->second)) slot.ref->SetObject(it->second);
+        auto it = std::lower_bound(
+            map_.begin(), map_.end(), o,
+            [](const auto& entry, const Object* key) { return entry.first < key; });
+        if (it != map_.end() && it->first == o && slot.accepts(it->second))
+            slot.ref->SetObject(it->second);
     }
 
 private:
@@ -481,7 +498,8 @@ SceneObject* Scene::CopyTree(const SceneObject* original, SceneObject* parent, b
             o->components_.push_back(std::move(cc));
         }
     }
-    std::sort(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(map.begin(), map.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     RemapVisitor remap(map);
     for (Component* c : copies) {
         c->Fields(remap);
@@ -572,7 +590,8 @@ void Scene::CancelInvoke(Component* owner) {
 void Scene::Wait(Component* owner, float seconds, bool realTime, std::function<void()> fn) {
     if (!owner || !owner->isActiveAndEnabled()) return;
     double now = realTime ? realtime_ : time_;
-    waits_.push_back({owner, owner->LifeToken(), std::move(fn), now + seconds, realTime, frameCount_});
+    waits_.push_back(
+        {owner, owner->LifeToken(), std::move(fn), now + seconds, realTime, frameCount_});
 }
 
 void Scene::DropInactiveWaits() {
@@ -623,7 +642,8 @@ void Scene::FlushDestroys() {
         if (*destroys_.back().life) due.push_back(std::move(destroys_.back()));
         destroys_.pop_back();
     }
-    std::sort(due.begin(), due.end(), [](const TimedDestroy& a, const TimedDestroy& b) { return a.order < b.order; });
+    std::sort(due.begin(), due.end(),
+              [](const TimedDestroy& a, const TimedDestroy& b) { return a.order < b.order; });
     for (const TimedDestroy& d : due) DestroyImmediate(d.obj);
     due.clear();
     graveyard_.clear();
@@ -632,7 +652,8 @@ void Scene::FlushDestroys() {
         std::vector<Component*>& l = lists_[list];
         if (holes_[list] == 0 || holes_[list] * 4 < l.size()) continue;
         size_t from = firstHole_[list];
-        l.erase(std::remove(l.begin() + static_cast<std::ptrdiff_t>(from), l.end(), nullptr), l.end());
+        l.erase(std::remove(l.begin() + static_cast<std::ptrdiff_t>(from), l.end(), nullptr),
+                l.end());
         for (size_t i = from; i < l.size(); ++i) l[i]->slot_[list] = static_cast<int>(i);
         firstHole_[list] = SIZE_MAX;
         holes_[list] = 0;
@@ -652,11 +673,14 @@ void Scene::StartPending() {
 }
 
 void Scene::AddInputSource(InputSource* source) {
-    if (source && std::find(inputSources_.begin(), inputSources_.end(), source) == inputSources_.end())
+    if (source &&
+        std::find(inputSources_.begin(), inputSources_.end(), source) == inputSources_.end())
         inputSources_.push_back(source);
 }
 
-void Scene::RemoveInputSource(InputSource* source) { std::erase(inputSources_, source); }
+void Scene::RemoveInputSource(InputSource* source) {
+    std::erase(inputSources_, source);
+}
 
 // The frame loop; its order is documented at Frame in Scene.h.
 void Scene::Frame(float dt, float realDt) {
@@ -675,7 +699,8 @@ void Scene::Frame(float dt, float realDt) {
         size_t n = fixed.size();
         if (render_) history_->BeginStep();
         for (size_t i = 0; i < n; ++i)
-            if (Component* c = fixed[i]; c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+            if (Component* c = fixed[i]; c && c->started_ && c->isActiveAndEnabled())
+                c->FixedUpdate();
         if (physics_) {
             // Taken out while delivered: a callback may run anything, even another step.
             std::vector<ContactEvent> events = std::move(contacts_);

@@ -35,7 +35,8 @@ public:
     // Enabled and its object active in the hierarchy.
     bool isActiveAndEnabled() const;
 
-    template <class T> T* GetComponent() const;
+    template <class T>
+    T* GetComponent() const;
 
     // Once, when the component joins the live scene (added to a live object, or copied into
     // the scene with its template), before any Awake: where a singleton records itself, so a
@@ -92,8 +93,10 @@ public:
     // A hook is overridden when its member pointer no longer names Component's own.
     unsigned Hooks() const override {
         unsigned h = 0;
-        if constexpr (!std::is_same_v<decltype(&Derived::Start), void (Component::*)()>) h |= Component::kHookStart;
-        if constexpr (!std::is_same_v<decltype(&Derived::Update), void (Component::*)()>) h |= Component::kHookUpdate;
+        if constexpr (!std::is_same_v<decltype(&Derived::Start), void (Component::*)()>)
+            h |= Component::kHookStart;
+        if constexpr (!std::is_same_v<decltype(&Derived::Update), void (Component::*)()>)
+            h |= Component::kHookUpdate;
         if constexpr (!std::is_same_v<decltype(&Derived::FixedUpdate), void (Component::*)()>)
             h |= Component::kHookFixedUpdate;
         return h;
@@ -198,11 +201,16 @@ public:
     std::string Path() const;
 
     // Components.
-    template <class T> T* Get() const;
-    template <class T> T* GetInChildren(bool includeInactive = false) const;
-    template <class T> T* GetInParent() const;  // itself first, then the nearest ancestor
-    template <class T> void GetAllInChildren(std::vector<T*>& out, bool includeInactive = false) const;
-    template <class T, class... Args> T* Add(Args&&... args);
+    template <class T>
+    T* Get() const;
+    template <class T>
+    T* GetInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetInParent() const;  // itself first, then the nearest ancestor
+    template <class T>
+    void GetAllInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <class T, class... Args>
+    T* Add(Args&&... args);
     Component* AddComponent(std::unique_ptr<Component> c);
     size_t componentCount() const { return components_.size(); }
     Component* component(size_t i) const { return components_[i].get(); }
@@ -390,7 +398,8 @@ private:
         double due;
         uint64_t order;  // of the Destroy calls
 
-        // The heap's order: the top is the one due first, the earlier call among those due together.
+        // The heap's order: the top is the one due first, the earlier call among those due
+        // together.
         static bool DueLater(const TimedDestroy& a, const TimedDestroy& b) {
             return a.due != b.due ? a.due > b.due : a.order > b.order;
         }

@@ -4,7 +4,9 @@ namespace rf {
 
 SceneTemplate::SceneTemplate(Scene* scene, SceneObject* root) : scene_(scene), root_(root) {}
 
-SceneTemplate::~SceneTemplate() { DestroyTemplate(); }
+SceneTemplate::~SceneTemplate() {
+    DestroyTemplate();
+}
 
 void SceneTemplate::DestroyTemplate() {
     // The Ref reads null when the scene (and so the template) is already gone.

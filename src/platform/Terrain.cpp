@@ -9,7 +9,8 @@
 namespace rf {
 
 bool TerrainData::SetHeights(int w, int h, std::vector<float> heights01) {
-    if (w < 1 || h < 1 || heights01.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) return false;
+    if (w < 1 || h < 1 || heights01.size() != static_cast<size_t>(w) * static_cast<size_t>(h))
+        return false;
     w_ = w;
     h_ = h;
     heights_ = std::move(heights01);
@@ -20,7 +21,8 @@ float TerrainData::GetHeight(int x, int z) const {
     if (heights_.empty()) return 0;
     x = std::clamp(x, 0, w_ - 1);
     z = std::clamp(z, 0, h_ - 1);
-    return heights_[static_cast<size_t>(z) * static_cast<size_t>(w_) + static_cast<size_t>(x)] * size.y;
+    return heights_[static_cast<size_t>(z) * static_cast<size_t>(w_) + static_cast<size_t>(x)] *
+           size.y;
 }
 
 Bounds TerrainData::bounds() const {
@@ -46,7 +48,9 @@ std::vector<Terrain*> Terrain::activeTerrains(const Scene* scene) {
     return out;
 }
 
-void Terrain::Fields(FieldVisitor& v) { Field(v, "terrainData", terrainData); }
+void Terrain::Fields(FieldVisitor& v) {
+    Field(v, "terrainData", terrainData);
+}
 
 RF_COMPONENT(Terrain);
 
@@ -57,19 +61,20 @@ namespace {
 const Content::Registration kRegister([] {
     Content::AddAssetLoader("TerrainData", [](const Json& e) -> std::shared_ptr<Asset> {
         for (auto it = e.begin(); it != e.end(); ++it)
-            if (it.key() != "type" && it.key() != "name" && it.key() != "size" && it.key() != "samples" &&
-                it.key() != "heights")
+            if (it.key() != "type" && it.key() != "name" && it.key() != "size" &&
+                it.key() != "samples" && it.key() != "heights")
                 throw Content::Error(it.key() + ": unknown key");
         auto data = std::make_shared<TerrainData>();
         if (e.contains("size")) {
             const Json& s = e["size"];
-            if (!s.is_array() || s.size() != 3 || !JsonFloat(s[0], data->size.x) || !JsonFloat(s[1], data->size.y) ||
-                !JsonFloat(s[2], data->size.z))
+            if (!s.is_array() || s.size() != 3 || !JsonFloat(s[0], data->size.x) ||
+                !JsonFloat(s[1], data->size.y) || !JsonFloat(s[2], data->size.z))
                 throw Content::Error("size: expected [x, y, z] in world units");
         }
         const Json* n = e.contains("samples") ? &e["samples"] : nullptr;
-        if (!n || !n->is_array() || n->size() != 2 || !(*n)[0].is_number_integer() || !(*n)[1].is_number_integer() ||
-            (*n)[0].get<int64_t>() < 1 || (*n)[1].get<int64_t>() < 1 || (*n)[0].get<int64_t>() > 65536 ||
+        if (!n || !n->is_array() || n->size() != 2 || !(*n)[0].is_number_integer() ||
+            !(*n)[1].is_number_integer() || (*n)[0].get<int64_t>() < 1 ||
+            (*n)[1].get<int64_t>() < 1 || (*n)[0].get<int64_t>() > 65536 ||
             (*n)[1].get<int64_t>() > 65536)
             throw Content::Error("samples: expected [w, h], whole numbers from 1 to 65536");
         int w = (*n)[0].get<int>(), h = (*n)[1].get<int>();
@@ -77,14 +82,16 @@ const Content::Registration kRegister([] {
             throw Content::Error("heights: expected a list of w * h numbers in 0..1");
         const Json& list = e["heights"];
         if (list.size() != static_cast<size_t>(w) * static_cast<size_t>(h))
-            throw Content::Error("heights: expected " + std::to_string(static_cast<size_t>(w) * static_cast<size_t>(h)) +
-                                 " values for " + std::to_string(w) + " x " + std::to_string(h) + " samples, got " +
-                                 std::to_string(list.size()));
+            throw Content::Error("heights: expected " +
+                                 std::to_string(static_cast<size_t>(w) * static_cast<size_t>(h)) +
+                                 " values for " + std::to_string(w) + " x " + std::to_string(h) +
+                                 " samples, got " + std::to_string(list.size()));
         std::vector<float> heights;
         heights.reserve(list.size());
         for (size_t i = 0; i < list.size(); ++i) {
             if (!list[i].is_number() || list[i].get<double>() < 0 || list[i].get<double>() > 1)
-                throw Content::Error("heights[" + std::to_string(i) + "]: expected a number in 0..1");
+                throw Content::Error("heights[" + std::to_string(i) +
+                                     "]: expected a number in 0..1");
             heights.push_back(list[i].get<float>());
         }
         data->SetHeights(w, h, std::move(heights));

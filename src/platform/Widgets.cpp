@@ -22,12 +22,15 @@ std::vector<Canvas*>& Canvases() {
     return all;
 }
 
-void Unregister(Canvas* c) { std::erase(Canvases(), c); }
+void Unregister(Canvas* c) {
+    std::erase(Canvases(), c);
+}
 
 // Names of enumerations in content files, as a proxy field: the stored value is written as its
 // name, a read name is turned back; a name that is none of them is kept for Validate.
 template <class E, size_t N>
-void NamedField(FieldVisitor& v, const char* field, E& value, const char* const (&names)[N], std::string& bad) {
+void NamedField(FieldVisitor& v, const char* field, E& value, const char* const (&names)[N],
+                std::string& bad) {
     std::string name = names[static_cast<size_t>(value)];
     Field(v, field, name);
     for (size_t i = 0; i < N; ++i)
@@ -48,9 +51,13 @@ constexpr const char* kVAligns[] = {"top", "middle", "bottom"};
 
 // ---- Canvas
 
-Canvas::~Canvas() { Unregister(this); }
+Canvas::~Canvas() {
+    Unregister(this);
+}
 
-const std::vector<Canvas*>& Canvas::All() { return Canvases(); }
+const std::vector<Canvas*>& Canvas::All() {
+    return Canvases();
+}
 
 void Canvas::Awake() {
     std::vector<Canvas*>& all = Canvases();
@@ -60,7 +67,9 @@ void Canvas::Awake() {
     all.insert(at, this);
 }
 
-void Canvas::OnDestroy() { Unregister(this); }
+void Canvas::OnDestroy() {
+    Unregister(this);
+}
 
 void Canvas::Fields(FieldVisitor& v) {
     Field(v, "sortOrder", sortOrder);
@@ -69,7 +78,8 @@ void Canvas::Fields(FieldVisitor& v) {
 }
 
 std::string Canvas::Validate() const {
-    if (!(referenceWidth >= 1 && referenceHeight >= 1 && std::isfinite(referenceWidth) && std::isfinite(referenceHeight)))
+    if (!(referenceWidth >= 1 && referenceHeight >= 1 && std::isfinite(referenceWidth) &&
+          std::isfinite(referenceHeight)))
         return "referenceWidth and referenceHeight must be at least 1";
     return {};
 }
@@ -78,7 +88,8 @@ std::string Canvas::Validate() const {
 
 Rect RectTransform::Place(const Rect& parent, float scale) const {
     float ax0 = parent.x + anchorMin.x * parent.width, ax1 = parent.x + anchorMax.x * parent.width;
-    float ay0 = parent.y + anchorMin.y * parent.height, ay1 = parent.y + anchorMax.y * parent.height;
+    float ay0 = parent.y + anchorMin.y * parent.height,
+          ay1 = parent.y + anchorMax.y * parent.height;
     float w = ax1 - ax0 + sizeDelta.x * scale, h = ay1 - ay0 + sizeDelta.y * scale;
     float px = ax0 + (ax1 - ax0) * pivot.x + anchoredPosition.x * scale;
     float py = ay0 + (ay1 - ay0) * pivot.y + anchoredPosition.y * scale;
@@ -108,7 +119,8 @@ void UIImage::Fields(FieldVisitor& v) {
 std::string UIImage::Validate() const {
     if (!badFillMethod_.empty()) return badFillMethod_;
     if (!(fillAmount >= 0 && fillAmount <= 1)) return "fillAmount must lie in 0..1";
-    if (!(cornerRadius >= 0 && std::isfinite(cornerRadius))) return "cornerRadius must be 0 or more";
+    if (!(cornerRadius >= 0 && std::isfinite(cornerRadius)))
+        return "cornerRadius must be 0 or more";
     return {};
 }
 
@@ -156,7 +168,9 @@ void UIButton::Click() {
     if (interactable && onClick) onClick();
 }
 
-void UIButton::Fields(FieldVisitor& v) { Field(v, "interactable", interactable); }
+void UIButton::Fields(FieldVisitor& v) {
+    Field(v, "interactable", interactable);
+}
 
 // ---- UIToggle
 

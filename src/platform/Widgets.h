@@ -61,7 +61,7 @@ public:
     // left (bars), Radial clockwise from the top (the round fire meter).
     float fillAmount = 1;
     FillMethod fillMethod = FillMethod::None;
-    float cornerRadius = 0;      // reference pixels
+    float cornerRadius = 0;  // reference pixels
     // Takes presses (doing nothing with them), so they do not reach what lies below: for the
     // backdrops of screens that hold the game.
     bool raycastTarget = false;

@@ -1,8 +1,8 @@
 #include "presentation/AudioController.h"
 
+#include "core/Trace.h"
 #include "platform/Audio.h"
 #include "platform/Registry.h"
-#include "core/Trace.h"
 
 namespace rf {
 
@@ -21,7 +21,9 @@ void TracePlay(const std::string& name, const AudioSource* s, float delay) {
 }
 }  // namespace
 
-void AudioController::Awake() { _instance = this; }
+void AudioController::Awake() {
+    _instance = this;
+}
 
 void AudioController::OnDestroy() {
     if (_instance == this) _instance = nullptr;
@@ -54,8 +56,10 @@ bool AudioController::Play(const std::string& name, float delay) {
     AudioSource* src = Find(name);
     if (!src) return false;
     if (src->isPlaying()) src = MakeCopy(src, delay);
-    if (delay > 0) src->PlayDelayed(delay);
-    else src->Play();
+    if (delay > 0)
+        src->PlayDelayed(delay);
+    else
+        src->Play();
     TracePlay(name, src, delay);
     return true;
 }
@@ -66,8 +70,10 @@ bool AudioController::PlayPitch(const std::string& name, float pitch, float dela
     if (!src) return false;
     AudioSource* copy = MakeCopy(src, delay);
     copy->pitch *= pitch;
-    if (delay > 0) copy->PlayDelayed(delay);
-    else copy->Play();
+    if (delay > 0)
+        copy->PlayDelayed(delay);
+    else
+        copy->Play();
     TracePlay(name, copy, delay);
     return true;
 }
@@ -81,6 +87,8 @@ bool AudioController::Stop(const std::string& name) {
     return true;
 }
 
-void AudioController::MuteSFX(bool mute) { m_sfxMute = mute; }
+void AudioController::MuteSFX(bool mute) {
+    m_sfxMute = mute;
+}
 
 }  // namespace rf

@@ -15,12 +15,15 @@ RF_COMPONENT(BGColorController);
 
 BGColorController* BGColorController::_instance = nullptr;
 
-BGColorController::BGColorController(const BGColorController& o) : ComponentOf<BGColorController>(o) {
+BGColorController::BGColorController(const BGColorController& o)
+    : ComponentOf<BGColorController>(o) {
     _mat = nullptr;
     matOwner_ = nullptr;
 }
 
-void BGColorController::OnCreate() { _instance = this; }
+void BGColorController::OnCreate() {
+    _instance = this;
+}
 
 BGColorController::~BGColorController() {
     if (_instance == this) _instance = nullptr;
@@ -30,7 +33,8 @@ void BGColorController::Awake() {
     auto* renderer = sceneObject()->Get<MeshRenderer>();
     if (!renderer) {
         // Validate stops content without a renderer; a controller added in code stays inert.
-        Log::Error("BGColorController: argument null: component (no renderer on " + sceneObject()->name + ")");
+        Log::Error("BGColorController: argument null: component (no renderer on " +
+                   sceneObject()->name + ")");
         return;
     }
     _mat = renderer->material();
@@ -78,8 +82,12 @@ void BGColorController::Update() {
     }
 }
 
-ColorRGBA BGColorController::GetC1(int /*id*/) const { return ColorRGBA::red(); }
-ColorRGBA BGColorController::GetC2(int /*id*/) const { return ColorRGBA::black(); }
+ColorRGBA BGColorController::GetC1(int /*id*/) const {
+    return ColorRGBA::red();
+}
+ColorRGBA BGColorController::GetC2(int /*id*/) const {
+    return ColorRGBA::black();
+}
 
 void BGColorController::RandColor() {
     (void)Random::Range(0, 999);  // drawn for the shared sequence; the value is not used
@@ -91,17 +99,22 @@ void BGColorController::RandColor() {
 ColorRGBA BGColorController::HexToColor(std::string hex) {
     for (size_t p; (p = hex.find("0x")) != std::string::npos;) hex.erase(p, 2);
     for (size_t p; (p = hex.find('#')) != std::string::npos;) hex.erase(p, 1);
-    if (hex.size() < 6) throw std::invalid_argument("HexToColor: fewer than six hexadecimal digits in \"" + hex + "\"");
+    if (hex.size() < 6)
+        throw std::invalid_argument("HexToColor: fewer than six hexadecimal digits in \"" + hex +
+                                    "\"");
     size_t used = hex.size() == 8 ? 8 : 6;
     for (size_t i = 0; i < used; ++i)
         if (!std::isxdigit(static_cast<unsigned char>(hex[i])))
             throw std::invalid_argument("HexToColor: \"" + hex + "\" is not hexadecimal");
-    auto byte = [&](size_t at) { return static_cast<float>(std::stoi(hex.substr(at, 2), nullptr, 16)) / 255.0f; };
+    auto byte = [&](size_t at) {
+        return static_cast<float>(std::stoi(hex.substr(at, 2), nullptr, 16)) / 255.0f;
+    };
     return {byte(0), byte(2), byte(4), used == 8 ? byte(6) : 1.0f};
 }
 
 std::string BGColorController::Validate() const {
-    if (!sceneObject()->Get<MeshRenderer>()) return "needs a MeshRenderer on its object (the background)";
+    if (!sceneObject()->Get<MeshRenderer>())
+        return "needs a MeshRenderer on its object (the background)";
     return {};
 }
 

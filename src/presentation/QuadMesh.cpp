@@ -20,7 +20,8 @@ std::shared_ptr<Mesh> BuildQuadMesh(float width, float height) {
 namespace {
 float Size(const Json& params, const char* key) {
     float v = Content::Params::Number(params, key, 2);
-    if (!(v > 0)) throw std::invalid_argument(std::string("params.") + key + ": expected a positive number");
+    if (!(v > 0))
+        throw std::invalid_argument(std::string("params.") + key + ": expected a positive number");
     return v;
 }
 

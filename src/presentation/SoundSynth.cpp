@@ -26,7 +26,9 @@ struct Noise {
     }
 };
 
-int Samples(double seconds) { return static_cast<int>(seconds * kRate + 0.5); }
+int Samples(double seconds) {
+    return static_cast<int>(seconds * kRate + 0.5);
+}
 
 // Sines by recurrence: a unit phasor (cos, sin of the phase) turned by the step angle each
 // sample, instead of a libm sine per sample and partial (which made the sounds most of the
@@ -55,7 +57,7 @@ struct Phasor {
         s = s * dc + c * ds;
         c = nc;
     }
-    double Sin2() const { return 2 * s * c; }          // sin of twice the phase
+    double Sin2() const { return 2 * s * c; }            // sin of twice the phase
     double Sin3() const { return s * (4 * c * c - 1); }  // sin of three times the phase
 };
 
@@ -68,7 +70,9 @@ struct Envelope {
     int i = 0;          // samples of the attack so far
 
     Envelope(double attackSeconds, double decaySeconds)
-        : attack(attackSeconds), decay(decaySeconds), fall(std::exp(-1.0 / (decaySeconds * kRate))) {}
+        : attack(attackSeconds),
+          decay(decaySeconds),
+          fall(std::exp(-1.0 / (decaySeconds * kRate))) {}
     double Next() {
         if (level >= 0) {
             level *= fall;
@@ -239,7 +243,9 @@ void AddNote(Buffer& b, double start, double dur, double f, double gain, double 
     size_t len = std::min(static_cast<size_t>(Samples(dur)), b.size() - s0);
     // The release fades the last 30 ms so that the note does not end in a click; before it
     // the factor is 1.
-    auto release = [dur](size_t i) { return std::max(0.0, std::min(1.0, (dur - static_cast<double>(i) / kRate) / 0.03)); };
+    auto release = [dur](size_t i) {
+        return std::max(0.0, std::min(1.0, (dur - static_cast<double>(i) / kRate) / 0.03));
+    };
     size_t fadeFrom = len;
     while (fadeFrom > 0 && release(fadeFrom - 1) < 1) --fadeFrom;
     Phasor tone = Phasor::Tone(f);
@@ -282,8 +288,10 @@ int16_t ToSample(double v) {
     double x = std::clamp(v, -1.0, 1.0) * 32767.0;
     int r = static_cast<int>(x);  // towards zero; x - r is exact
     double frac = x - r;
-    if (frac >= 0.5) ++r;
-    else if (frac <= -0.5) --r;
+    if (frac >= 0.5)
+        ++r;
+    else if (frac <= -0.5)
+        --r;
     return static_cast<int16_t>(r);
 }
 
@@ -292,9 +300,9 @@ struct Recipe {
     double seconds;  // the sound's length
     Buffer (*make)(double seconds);
 };
-const Recipe kRecipes[] = {{"brick", 0.16, Brick},          {"ball_brick", 0.22, BallBrick},
-                           {"jump", 0.11, Jump},            {"fire_start", 0.7, FireStart},
-                           {"fire_loop", 1.0, FireLoop},    {"game_over", 1.1, GameOver},
+const Recipe kRecipes[] = {{"brick", 0.16, Brick},        {"ball_brick", 0.22, BallBrick},
+                           {"jump", 0.11, Jump},          {"fire_start", 0.7, FireStart},
+                           {"fire_loop", 1.0, FireLoop},  {"game_over", 1.1, GameOver},
                            {"game_compl", 1.3, GameCompl}};
 
 const Recipe* Find(const std::string& name) {
@@ -322,7 +330,8 @@ const Content::Registration kRegister([] {
         if (!r) throw std::invalid_argument("params.sound: no sound effect named \"" + name + "\"");
         auto clip = std::make_shared<AudioClip>();
         clip->sampleRate = kRate;
-        clip->MakeSamplesLater(static_cast<size_t>(Samples(r->seconds)), [r] { return Synthesise(*r); });
+        clip->MakeSamplesLater(static_cast<size_t>(Samples(r->seconds)),
+                               [r] { return Synthesise(*r); });
         return clip;
     });
 });

@@ -18,16 +18,16 @@ namespace rf {
 namespace {
 
 // Preference keys and their defaults when absent.
-constexpr const char* kLevel = "curr_level";            // int, 1
-constexpr const char* kScores = "scores";               // int, 0
-constexpr const char* kBestScores = "best_scores";      // int, 0
-constexpr const char* kCoins = "num_coins";             // int, 100
-constexpr const char* kAdCounter = "ad_counter";        // int, 0
-constexpr const char* kRewarded = "rewarded_counter";   // int, 0
-constexpr const char* kSfxMute = "sfx_mute";            // int flag, 0
-constexpr const char* kVibroMute = "vibro_mute";        // int flag, 0
+constexpr const char* kLevel = "curr_level";               // int, 1
+constexpr const char* kScores = "scores";                  // int, 0
+constexpr const char* kBestScores = "best_scores";         // int, 0
+constexpr const char* kCoins = "num_coins";                // int, 100
+constexpr const char* kAdCounter = "ad_counter";           // int, 0
+constexpr const char* kRewarded = "rewarded_counter";      // int, 0
+constexpr const char* kSfxMute = "sfx_mute";               // int flag, 0
+constexpr const char* kVibroMute = "vibro_mute";           // int flag, 0
 constexpr const char* kFirstStartDay = "first_start_day";  // long date text
-constexpr const char* kTimerPrefix = "timer_";          // + name: date-time text
+constexpr const char* kTimerPrefix = "timer_";             // + name: date-time text
 
 std::function<GlobalDataCenter::Clock::time_point()>& ClockFn() {
     static std::function<GlobalDataCenter::Clock::time_point()> fn;
@@ -40,9 +40,9 @@ std::function<GlobalDataCenter::Clock::time_point()>& ClockFn() {
 struct Range {
     int lo, hi;
 };
-constexpr Range kLevels{1, 1'000'000};         // one level a win; years of play stay below
-constexpr Range kPoints{0, 1'000'000'000};     // scores and best: at most 2 a ring
-constexpr Range kCounts{0, 1'000'000'000};     // coins and counters
+constexpr Range kLevels{1, 1'000'000};      // one level a win; years of play stay below
+constexpr Range kPoints{0, 1'000'000'000};  // scores and best: at most 2 a ring
+constexpr Range kCounts{0, 1'000'000'000};  // coins and counters
 constexpr Range kAnyInt{INT_MIN, INT_MAX};
 
 int ReadInt(const char* key, int def, Range r = kAnyInt) {
@@ -52,8 +52,9 @@ int ReadInt(const char* key, int def, Range r = kAnyInt) {
         // Said once for each stored value, though the properties are read every frame.
         static std::set<std::pair<std::string, int>> said;
         if (said.emplace(key, v).second)
-            Log::Warning("preferences: stored " + std::string(key) + " " + std::to_string(v) + " is outside " +
-                         std::to_string(r.lo) + ".." + std::to_string(r.hi) + "; read as " + std::to_string(c));
+            Log::Warning("preferences: stored " + std::string(key) + " " + std::to_string(v) +
+                         " is outside " + std::to_string(r.lo) + ".." + std::to_string(r.hi) +
+                         "; read as " + std::to_string(c));
     }
     return c;
 }
@@ -116,7 +117,8 @@ long long DaysFromCivil(long long y, unsigned m, unsigned d) {
 // Seconds on the local wall clock, so that a day is always 86400 s, across clock changes too.
 long long WallSeconds(GlobalDataCenter::Clock::time_point t) {
     std::tm tm = Local(t);
-    return DaysFromCivil(tm.tm_year + 1900LL, static_cast<unsigned>(tm.tm_mon + 1), static_cast<unsigned>(tm.tm_mday)) *
+    return DaysFromCivil(tm.tm_year + 1900LL, static_cast<unsigned>(tm.tm_mon + 1),
+                         static_cast<unsigned>(tm.tm_mday)) *
                86400 +
            tm.tm_hour * 3600LL + tm.tm_min * 60LL + tm.tm_sec;
 }
@@ -141,12 +143,20 @@ GlobalDataCenter::GlobalDataCenter() {
     });
 }
 
-void GlobalDataCenter::SetClock(std::function<Clock::time_point()> now) { ClockFn() = std::move(now); }
+void GlobalDataCenter::SetClock(std::function<Clock::time_point()> now) {
+    ClockFn() = std::move(now);
+}
 
-GlobalDataCenter::Clock::time_point GlobalDataCenter::Now() { return ClockFn() ? ClockFn()() : Clock::now(); }
+GlobalDataCenter::Clock::time_point GlobalDataCenter::Now() {
+    return ClockFn() ? ClockFn()() : Clock::now();
+}
 
-std::string GlobalDataCenter::FormatLongDate(Clock::time_point t) { return Format(t, kLongDateFormat); }
-std::string GlobalDataCenter::FormatDateTime(Clock::time_point t) { return Format(t, kDateTimeFormat); }
+std::string GlobalDataCenter::FormatLongDate(Clock::time_point t) {
+    return Format(t, kLongDateFormat);
+}
+std::string GlobalDataCenter::FormatDateTime(Clock::time_point t) {
+    return Format(t, kDateTimeFormat);
+}
 
 bool GlobalDataCenter::ParseLongDate(const std::string& text, Clock::time_point& out) {
     std::tm tm;
@@ -162,25 +172,55 @@ bool GlobalDataCenter::ParseDateTime(const std::string& text, Clock::time_point&
 
 // ---- typed values
 
-int GlobalDataCenter::coins() const { return ReadInt(kCoins, 100, kCounts); }
-void GlobalDataCenter::coins(int v) { WriteInt(kCoins, v, kCounts); }
-int GlobalDataCenter::level() const { return ReadInt(kLevel, 1, kLevels); }
-void GlobalDataCenter::level(int v) { WriteInt(kLevel, v, kLevels); }
-int GlobalDataCenter::scores() const { return ReadInt(kScores, 0, kPoints); }
-void GlobalDataCenter::scores(int v) { WriteInt(kScores, v, kPoints); }
-int GlobalDataCenter::bestScores() const { return ReadInt(kBestScores, 0, kPoints); }
+int GlobalDataCenter::coins() const {
+    return ReadInt(kCoins, 100, kCounts);
+}
+void GlobalDataCenter::coins(int v) {
+    WriteInt(kCoins, v, kCounts);
+}
+int GlobalDataCenter::level() const {
+    return ReadInt(kLevel, 1, kLevels);
+}
+void GlobalDataCenter::level(int v) {
+    WriteInt(kLevel, v, kLevels);
+}
+int GlobalDataCenter::scores() const {
+    return ReadInt(kScores, 0, kPoints);
+}
+void GlobalDataCenter::scores(int v) {
+    WriteInt(kScores, v, kPoints);
+}
+int GlobalDataCenter::bestScores() const {
+    return ReadInt(kBestScores, 0, kPoints);
+}
 void GlobalDataCenter::bestScores(int v) {
     v = std::clamp(v, kPoints.lo, kPoints.hi);
     if (ReadInt(kBestScores, 0, kPoints) < v) WriteInt(kBestScores, v);
 }
-int GlobalDataCenter::adCounter() const { return ReadInt(kAdCounter, 0, kCounts); }
-void GlobalDataCenter::adCounter(int v) { WriteInt(kAdCounter, v, kCounts); }
-bool GlobalDataCenter::muteSFX() const { return ReadInt(kSfxMute, 0) != 0; }
-void GlobalDataCenter::muteSFX(bool v) { WriteInt(kSfxMute, v ? 1 : 0); }
-bool GlobalDataCenter::muteVibro() const { return ReadInt(kVibroMute, 0) != 0; }
-void GlobalDataCenter::muteVibro(bool v) { WriteInt(kVibroMute, v ? 1 : 0); }
-int GlobalDataCenter::RewardedCount() const { return ReadInt(kRewarded, 0, kCounts); }
-void GlobalDataCenter::RewardedCount(int v) { WriteInt(kRewarded, v, kCounts); }
+int GlobalDataCenter::adCounter() const {
+    return ReadInt(kAdCounter, 0, kCounts);
+}
+void GlobalDataCenter::adCounter(int v) {
+    WriteInt(kAdCounter, v, kCounts);
+}
+bool GlobalDataCenter::muteSFX() const {
+    return ReadInt(kSfxMute, 0) != 0;
+}
+void GlobalDataCenter::muteSFX(bool v) {
+    WriteInt(kSfxMute, v ? 1 : 0);
+}
+bool GlobalDataCenter::muteVibro() const {
+    return ReadInt(kVibroMute, 0) != 0;
+}
+void GlobalDataCenter::muteVibro(bool v) {
+    WriteInt(kVibroMute, v ? 1 : 0);
+}
+int GlobalDataCenter::RewardedCount() const {
+    return ReadInt(kRewarded, 0, kCounts);
+}
+void GlobalDataCenter::RewardedCount(int v) {
+    WriteInt(kRewarded, v, kCounts);
+}
 
 bool GlobalDataCenter::SpendCoins(int need) {
     // A negative price would add coins while reporting a purchase.
@@ -206,7 +246,8 @@ int GlobalDataCenter::GetTimer(const std::string& name) const {
     std::string text = s.GetString(key, "");
     Clock::time_point end;
     if (!ParseDateTime(text, end)) {
-        Log::Warning("timer " + key + ": stored text \"" + text + "\" is not a date-time; read as ended");
+        Log::Warning("timer " + key + ": stored text \"" + text +
+                     "\" is not a date-time; read as ended");
         return 0;
     }
     auto left = std::chrono::duration_cast<std::chrono::seconds>(end - Now()).count();
@@ -229,7 +270,8 @@ void GlobalDataCenter::Load() {
     std::string text = s.GetString(kFirstStartDay, "");
     if (!ParseLongDate(text, _firstStart)) {
         // Kept as stored; the days count from today's midnight instead.
-        Log::Warning(std::string(kFirstStartDay) + ": stored text \"" + text + "\" is not a date; counting from today");
+        Log::Warning(std::string(kFirstStartDay) + ": stored text \"" + text +
+                     "\" is not a date; counting from today");
         ParseLongDate(FormatLongDate(Now()), _firstStart);
     }
 }
@@ -241,9 +283,13 @@ int GlobalDataCenter::DaysFromStart() const {
 
 // ---- process-lifetime values
 
-void GlobalDataCenter::SetTempVar(const std::string& name, std::any v) { _tempVars[name] = std::move(v); }
+void GlobalDataCenter::SetTempVar(const std::string& name, std::any v) {
+    _tempVars[name] = std::move(v);
+}
 
-bool GlobalDataCenter::HasTempVar(const std::string& name) const { return _tempVars.count(name) != 0; }
+bool GlobalDataCenter::HasTempVar(const std::string& name) const {
+    return _tempVars.count(name) != 0;
+}
 
 std::any GlobalDataCenter::GetTempVar(const std::string& name) const {
     auto it = _tempVars.find(name);
@@ -272,9 +318,13 @@ int GlobalDataCenter::ParamIncInt(const std::string& name, int addValue) {
     return v;
 }
 
-bool GlobalDataCenter::HasParam(const std::string& name) const { return Prefs::Get().HasKey(name); }
+bool GlobalDataCenter::HasParam(const std::string& name) const {
+    return Prefs::Get().HasKey(name);
+}
 
-void GlobalDataCenter::SetParam(const std::string& name, int value) { WriteInt(name, value); }
+void GlobalDataCenter::SetParam(const std::string& name, int value) {
+    WriteInt(name, value);
+}
 
 void GlobalDataCenter::SetParam(const std::string& name, const std::string& value) {
     PrefStore& s = Prefs::Get();
@@ -296,7 +346,8 @@ float GlobalDataCenter::GetParamFloat(const std::string& name, float defValue) c
     return Prefs::Get().GetFloat(name, defValue);
 }
 
-std::string GlobalDataCenter::GetParamStr(const std::string& name, const std::string& defValue) const {
+std::string GlobalDataCenter::GetParamStr(const std::string& name,
+                                          const std::string& defValue) const {
     return Prefs::Get().GetString(name, defValue);
 }
 
@@ -305,7 +356,9 @@ std::string GlobalDataCenter::GetParamStr(const std::string& name, const std::st
 namespace {
 constexpr const char* kRemoteUpdated = "remote_settings_updated";  // temp int, 1 once fetched
 constexpr int kStatusOk = 200;
-const char* TrueFalse(bool b) { return b ? "True" : "False"; }
+const char* TrueFalse(bool b) {
+    return b ? "True" : "False";
+}
 void Console(const std::string& line) {
     if (UIController* ui = UIController::Instance()) ui->DebugOut(line);
 }
@@ -323,13 +376,17 @@ bool GlobalDataCenter::GetRemoteBool(const std::string& name, bool defaultValue)
     return RemoteSettings::GetBool(name, defaultValue);
 }
 
-std::string GlobalDataCenter::GetRemoteStr(const std::string& name, const std::string& defaultValue) const {
+std::string GlobalDataCenter::GetRemoteStr(const std::string& name,
+                                           const std::string& defaultValue) const {
     return RemoteSettings::GetString(name, defaultValue);
 }
 
-bool GlobalDataCenter::IsRemoteSettingsUpdated() const { return GetTempVarInt(kRemoteUpdated, 0) != 0; }
+bool GlobalDataCenter::IsRemoteSettingsUpdated() const {
+    return GetTempVarInt(kRemoteUpdated, 0) != 0;
+}
 
-void GlobalDataCenter::RemoteSettingsCompleted(bool wasUpdatedFromServer, bool settingsChanged, int serverResponse) {
+void GlobalDataCenter::RemoteSettingsCompleted(bool wasUpdatedFromServer, bool settingsChanged,
+                                               int serverResponse) {
     // A 200 whose body could not be used (not an object, too large) is no update: the
     // settings in force did not come from this answer.
     if (serverResponse == kStatusOk && wasUpdatedFromServer) SetTempVar(kRemoteUpdated, 1);

@@ -66,7 +66,9 @@ public:
     bool HasParam(const std::string& name) const;
     void SetParam(const std::string& name, int value);
     void SetParam(const std::string& name, const std::string& value);
-    void SetParam(const std::string& name, const char* value) { SetParam(name, std::string(value)); }
+    void SetParam(const std::string& name, const char* value) {
+        SetParam(name, std::string(value));
+    }
     void SetParam(const std::string& name, float value);
     int GetParamInt(const std::string& name, int defValue) const;
     float GetParamFloat(const std::string& name, float defValue) const;
@@ -81,7 +83,8 @@ public:
     // Whether a fetch has brought the server's settings in this process.
     bool IsRemoteSettingsUpdated() const;
     // The service's completion notification, subscribed when the instance is made.
-    void RemoteSettingsCompleted(bool wasUpdatedFromServer, bool settingsChanged, int serverResponse);
+    void RemoteSettingsCompleted(bool wasUpdatedFromServer, bool settingsChanged,
+                                 int serverResponse);
     // A notification that the settings were updated; nothing subscribes it.
     void RemoteSettingsUpdated();
 
@@ -90,8 +93,8 @@ public:
     static Clock::time_point Now();
 
     // Text forms of the stored dates (local time).
-    static std::string FormatLongDate(Clock::time_point t);      // "Tuesday, 14 May 2024"
-    static std::string FormatDateTime(Clock::time_point t);      // "2024-05-14 18:03:27"
+    static std::string FormatLongDate(Clock::time_point t);  // "Tuesday, 14 May 2024"
+    static std::string FormatDateTime(Clock::time_point t);  // "2024-05-14 18:03:27"
     // False when text is not in the form its formatter writes, or names a year before 1824
     // or after 2116.
     static bool ParseLongDate(const std::string& text, Clock::time_point& out);

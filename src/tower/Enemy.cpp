@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "ball/EnemyCollision.h"
+#include "core/Random.h"
 #include "effects/EFFScale.h"
 #include "effects/ParticleController.h"
 #include "flow/GameController.h"
 #include "platform/Physics.h"
-#include "core/Random.h"
 #include "platform/Registry.h"
 #include "presentation/AudioController.h"
 #include "tower/LevelController.h"
@@ -111,7 +111,8 @@ void Enemy::EnemyDeath() {
             int a = Random::Range(-kFlingSpin, kFlingSpin);
             int b = Random::Range(-kFlingSpin, kFlingSpin);
             int c = Random::Range(-kFlingSpin, kFlingSpin);
-            body->SetAngularVelocity({static_cast<float>(a), static_cast<float>(b), static_cast<float>(c)});
+            body->SetAngularVelocity(
+                {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c)});
         }
         if (Collider* col = seg->Get<Collider>()) col->SetEnabled(false);
         scene->Destroy(seg, kSegmentLife);
@@ -143,8 +144,8 @@ void Enemy::Fields(FieldVisitor& v) {
 
 std::string Enemy::Validate() const {
     if (m_numParts < 1 || m_numParts > LevelController::kMaskLength)
-        return "m_numParts must be 1 to " + std::to_string(LevelController::kMaskLength) + " (got " +
-               std::to_string(m_numParts) + ")";
+        return "m_numParts must be 1 to " + std::to_string(LevelController::kMaskLength) +
+               " (got " + std::to_string(m_numParts) + ")";
     SceneObject* o = sceneObject();
     if (!o || !o->isTemplate()) return {};
     if (!m_parts.empty()) return "m_parts is built by the ring when it is created; leave it out";

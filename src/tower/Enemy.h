@@ -13,10 +13,10 @@ class EnemyCollision;
 
 class Enemy : public ComponentOf<Enemy> {
 public:
-    int m_numParts = 1;                      // segments, the template segment included (1..10)
+    int m_numParts = 1;                        // segments, the template segment included (1..10)
     std::vector<Ref<EnemyCollision>> m_parts;  // index 0 the template segment, k turned k steps
-    ColorRGBA m_c1 = ColorRGBA::white();     // ordinary segments
-    ColorRGBA m_c2 = ColorRGBA::black();     // dark segments
+    ColorRGBA m_c1 = ColorRGBA::white();       // ordinary segments
+    ColorRGBA m_c2 = ColorRGBA::black();       // dark segments
 
     bool IsDeath() const { return _mDeath; }
 

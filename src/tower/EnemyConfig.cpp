@@ -17,7 +17,8 @@ std::string EnemyConfig::Validate() const {
     // sector must fit in the tower so that exactly length rings are built.
     if (length < 2) return "length must be at least 2 (got " + std::to_string(length) + ")";
     if (length > kMaxLength)
-        return "length must be at most " + std::to_string(kMaxLength) + " (got " + std::to_string(length) + ")";
+        return "length must be at most " + std::to_string(kMaxLength) + " (got " +
+               std::to_string(length) + ")";
     if (startEmpty < 0) return "startEmpty must not be negative";
     if (startEmpty > length)
         return "startEmpty (" + std::to_string(startEmpty) + ") must not exceed length (" +
@@ -25,8 +26,8 @@ std::string EnemyConfig::Validate() const {
     if (sectorLenRandom < 1) return "sectorLenRandom must be at least 1";
     if (sectorLenMin < 1) return "sectorLenMin must be at least 1";
     if (sectorLenMax <= sectorLenMin)
-        return "sectorLenMax (" + std::to_string(sectorLenMax) + ") must be greater than sectorLenMin (" +
-               std::to_string(sectorLenMin) + ")";
+        return "sectorLenMax (" + std::to_string(sectorLenMax) +
+               ") must be greater than sectorLenMin (" + std::to_string(sectorLenMin) + ")";
     return {};
 }
 

@@ -9,7 +9,9 @@ RF_COMPONENT(EnemyModleController);
 
 EnemyModleController* EnemyModleController::_instance = nullptr;
 
-void EnemyModleController::OnCreate() { _instance = this; }
+void EnemyModleController::OnCreate() {
+    _instance = this;
+}
 
 EnemyModleController::~EnemyModleController() {
     if (_instance == this) _instance = nullptr;
@@ -29,7 +31,9 @@ SceneObject* EnemyModleController::GetShape(int level) const {
     return m_list[Wrap(level, m_list.size())];
 }
 
-void EnemyModleController::Fields(FieldVisitor& v) { Field(v, "m_list", m_list); }
+void EnemyModleController::Fields(FieldVisitor& v) {
+    Field(v, "m_list", m_list);
+}
 
 std::string EnemyModleController::Validate() const {
     if (m_list.empty()) return "m_list: at least one ring shape is needed";
@@ -37,7 +41,8 @@ std::string EnemyModleController::Validate() const {
         SceneObject* shape = m_list[i];
         if (!shape) return "m_list[" + std::to_string(i) + "]: no ring template";
         if (!shape->Get<Enemy>())
-            return "m_list[" + std::to_string(i) + "]: " + shape->name + " has no Enemy at its root";
+            return "m_list[" + std::to_string(i) + "]: " + shape->name +
+                   " has no Enemy at its root";
     }
     return {};
 }

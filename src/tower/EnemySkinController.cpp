@@ -8,7 +8,9 @@ RF_COMPONENT(EnemySkinController);
 
 EnemySkinController* EnemySkinController::_instance = nullptr;
 
-void EnemySkinController::OnCreate() { _instance = this; }
+void EnemySkinController::OnCreate() {
+    _instance = this;
+}
 
 EnemySkinController::~EnemySkinController() {
     if (_instance == this) _instance = nullptr;
@@ -22,7 +24,9 @@ const EnemySkinColor& EnemySkinController::GetSkin(int i) const {
     return m_list[static_cast<size_t>(r < 0 ? r + n : r)];
 }
 
-void EnemySkinController::Fields(FieldVisitor& v) { Field(v, "m_list", m_list); }
+void EnemySkinController::Fields(FieldVisitor& v) {
+    Field(v, "m_list", m_list);
+}
 
 std::string EnemySkinController::Validate() const {
     if (m_list.empty()) return "m_list: at least one palette is needed";

@@ -4,10 +4,10 @@
 #include "ball/EnemyCollision.h"
 #include "ball/PlayerController.h"
 #include "ball/PlayerMover.h"
+#include "core/Log.h"
 #include "effects/EFFScale.h"
 #include "effects/ParticleController.h"
 #include "flow/GameController.h"
-#include "core/Log.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
@@ -56,7 +56,8 @@ void FinishPark::OnCollisionEnter(const Collision& c) {
 void FinishPark::OnTriggerEnter(Collider* other) {
     if (!other) return;
     SceneObject* o = other->sceneObject();
-    if (PlayerController* pc = o->Get<PlayerController>(); pc && pc->IsSuperTime()) pc->SetSuperStatus(false);
+    if (PlayerController* pc = o->Get<PlayerController>(); pc && pc->IsSuperTime())
+        pc->SetSuperStatus(false);
     if (o->Get<AppliqueInq>()) {
         PlayerController* b = o->GetInParent<PlayerController>();
         PlayerMover* m = b ? b->sceneObject()->Get<PlayerMover>() : nullptr;

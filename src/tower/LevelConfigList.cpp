@@ -4,7 +4,9 @@
 
 namespace rf {
 
-void LevelConfigList::Fields(FieldVisitor& v) { Field(v, "levels", levels); }
+void LevelConfigList::Fields(FieldVisitor& v) {
+    Field(v, "levels", levels);
+}
 
 namespace {
 
@@ -32,7 +34,8 @@ void ReadInts(const Json& o, const char* key, std::vector<int>& out, const std::
     for (size_t i = 0; i < v.size(); ++i) {
         int n = 0;
         if (!JsonInt(v[i], n))
-            Bad(where + " > " + key + "[" + std::to_string(i) + "]", "expected an integer that fits 32 bits");
+            Bad(where + " > " + key + "[" + std::to_string(i) + "]",
+                "expected an integer that fits 32 bits");
         out.push_back(n);
     }
 }
@@ -46,7 +49,8 @@ LevelConfigList LevelConfigList::FromJson(const std::string& text) {
     } catch (const JsonError& e) {
         Bad("levels", e.what());
     }
-    if (!j.is_object() || !j.contains("levels")) Bad("levels", "expected an object with the key \"levels\"");
+    if (!j.is_object() || !j.contains("levels"))
+        Bad("levels", "expected an object with the key \"levels\"");
     const Json& arr = j["levels"];
     if (!arr.is_array()) Bad("levels", "\"levels\" must be a list of level records");
     LevelConfigList out;

@@ -5,8 +5,8 @@
 
 #include "core/Log.h"
 #include "core/Random.h"
-#include "platform/Registry.h"
 #include "core/Trace.h"
+#include "platform/Registry.h"
 #include "tower/Enemy.h"
 #include "tower/FinishPark.h"
 
@@ -54,7 +54,8 @@ int LevelController::Build(int iLevel, const EnemySkinColor& enemySkinColor, Sce
         // A record that breaks its limits (Validate) must still end the loop.
         pos += std::max(n + std::max(m, 0), 1);
     }
-    CreateFinish(last + Vec3{0, -m_offset, 0}, Lerp(ColorRGBA::white(), enemySkinColor.colBall, kFinishTint));
+    CreateFinish(last + Vec3{0, -m_offset, 0},
+                 Lerp(ColorRGBA::white(), enemySkinColor.colBall, kFinishTint));
     if (m_objCylinder) {
         float u = m_offset * static_cast<float>(cfg.length + 4);
         m_objCylinder->SetLocalScale({1, u / 2, 1});
@@ -86,14 +87,16 @@ Vec3 LevelController::TopFigurePos() const {
 
 void LevelController::HideUnvisible() {
     if (!m_objCore) return;
-    for (size_t i = kVisibleRings; i < m_objCore->childCount(); ++i) m_objCore->child(i)->SetActive(false);
+    for (size_t i = kVisibleRings; i < m_objCore->childCount(); ++i)
+        m_objCore->child(i)->SetActive(false);
 }
 
 void LevelController::Clear() {
     if (!m_objCore) return;
     // At once, so that the new tower's rings are the core's only children.
     Scene* scene = m_objCore->scene();
-    while (m_objCore->childCount() > 0) scene->DestroyImmediate(m_objCore->child(m_objCore->childCount() - 1));
+    while (m_objCore->childCount() > 0)
+        scene->DestroyImmediate(m_objCore->child(m_objCore->childCount() - 1));
 }
 
 EnemyConfig& LevelController::GetSettings(int i) {
@@ -102,7 +105,8 @@ EnemyConfig& LevelController::GetSettings(int i) {
     if (m_selectLevel >= 0) {
         if (m_selectLevel < S) return m_settings[static_cast<size_t>(m_selectLevel)];
         if (m_selectLevel - S < L) return m_seetingsLoop[static_cast<size_t>(m_selectLevel - S)];
-        Log::Warning("m_selectLevel " + std::to_string(m_selectLevel) + " names no settings record");
+        Log::Warning("m_selectLevel " + std::to_string(m_selectLevel) +
+                     " names no settings record");
     }
     if (i < 2 * S && S > 0) {
         int k = (i / 2) % S;
@@ -133,11 +137,13 @@ Vec3 LevelController::BuildSector(int i, int len, int fullLen, int levelNum, int
     for (int j = 0; j < len; ++j) {
         int k = i + j;
         ColorRGBA colour = Lerp(c1, c2, static_cast<float>(k) / static_cast<float>(fullLen - 1));
-        Enemy* ring = CreateFigure({0, -static_cast<float>(k) * m_offset, 0}, static_cast<float>(k) * m_rotateStep,
-                                   k < kVisibleRings);
+        Enemy* ring = CreateFigure({0, -static_cast<float>(k) * m_offset, 0},
+                                   static_cast<float>(k) * m_rotateStep, k < kVisibleRings);
         bool plain;
-        if (mode == 0) plain = Random::Range(0, 100) >= kPatternedChance;
-        else plain = j % mode != 0;
+        if (mode == 0)
+            plain = Random::Range(0, 100) >= kPatternedChance;
+        else
+            plain = j % mode != 0;
         if (!ring) continue;
         if (plain) {
             ring->SetWallColor(colour, cW);
@@ -155,7 +161,9 @@ Vec3 LevelController::BuildSector(int i, int len, int fullLen, int levelNum, int
     return last;
 }
 
-Enemy* LevelController::CreateFigure(Vec3 pos, float rotate) { return CreateFigure(pos, rotate, true); }
+Enemy* LevelController::CreateFigure(Vec3 pos, float rotate) {
+    return CreateFigure(pos, rotate, true);
+}
 
 Enemy* LevelController::CreateFigure(Vec3 pos, float rotate, bool active) {
     SceneObject* tmpl = m_prefBrick ? m_prefBrick.get() : m_currShape.get();
@@ -259,8 +267,8 @@ std::string LevelController::Validate() const {
     }
     int total = static_cast<int>(m_settings.size() + m_seetingsLoop.size());
     if (m_selectLevel >= total)
-        return "m_selectLevel " + std::to_string(m_selectLevel) + " names no settings record (there are " +
-               std::to_string(total) + ")";
+        return "m_selectLevel " + std::to_string(m_selectLevel) +
+               " names no settings record (there are " + std::to_string(total) + ")";
     if (m_prefBrick) {
         Enemy* e = m_prefBrick->Get<Enemy>();
         if (!e) return "m_prefBrick: the ring template has no Enemy at its root";

@@ -21,14 +21,14 @@ public:
     // Length of the wall mask, and so the most segments a ring may have.
     static constexpr int kMaskLength = 10;
 
-    Ref<SceneObject> m_prefBrick;     // ring template for every ring when set, else the shape
-    Ref<SceneObject> m_prefFinish;    // finish platform template (carries FinishPark)
-    Ref<SceneObject> m_objCylinder;   // the central column, two units tall at scale 1
-    Ref<SceneObject> m_objCore;       // parent of every ring and of the finish platform
-    int m_selectLevel = -1;           // >= 0: use this settings record for every level
-    float m_offset = 0.28f;           // vertical ring spacing, world units
-    float m_rotateStep = 2;           // turn of each ring relative to the one above, radians
-    std::vector<EnemyConfig> m_settings;      // records for the first levels, two levels each
+    Ref<SceneObject> m_prefBrick;         // ring template for every ring when set, else the shape
+    Ref<SceneObject> m_prefFinish;        // finish platform template (carries FinishPark)
+    Ref<SceneObject> m_objCylinder;       // the central column, two units tall at scale 1
+    Ref<SceneObject> m_objCore;           // parent of every ring and of the finish platform
+    int m_selectLevel = -1;               // >= 0: use this settings record for every level
+    float m_offset = 0.28f;               // vertical ring spacing, world units
+    float m_rotateStep = 2;               // turn of each ring relative to the one above, radians
+    std::vector<EnemyConfig> m_settings;  // records for the first levels, two levels each
     std::vector<EnemyConfig> m_seetingsLoop;  // cycled once m_settings is used up
 
     // Replaces the tower by a new one for level iLevel; returns its number of rings.

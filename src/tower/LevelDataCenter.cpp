@@ -16,7 +16,9 @@ namespace {
 constexpr const char* kCataloguePath = "Assets/Resources/levels.json";
 }  // namespace
 
-void LevelDataCenter::Awake() { LoadJSON(); }
+void LevelDataCenter::Awake() {
+    LoadJSON();
+}
 
 void LevelDataCenter::LoadJSON() {
     std::optional<std::string> text = Resources::LoadText("levels");
@@ -42,6 +44,8 @@ void LevelDataCenter::ToJSON() const {
         Log::Error(std::string("cannot write ") + kCataloguePath);
 }
 
-void LevelDataCenter::Fields(FieldVisitor& v) { Field(v, "m_levels", m_levels); }
+void LevelDataCenter::Fields(FieldVisitor& v) {
+    Field(v, "m_levels", m_levels);
+}
 
 }  // namespace rf

@@ -17,8 +17,8 @@ struct ProfilePoint {
 }  // namespace
 
 RingSegmentParams RingSegmentParams::FromJson(const Json& params) {
-    Content::Params::CheckKeys(params, {"innerRadius", "outerRadius", "height", "top", "sweepDeg", "gapDeg",
-                                        "bevel", "arcSteps", "zDown", "originRadius"});
+    Content::Params::CheckKeys(params, {"innerRadius", "outerRadius", "height", "top", "sweepDeg",
+                                        "gapDeg", "bevel", "arcSteps", "zDown", "originRadius"});
     RingSegmentParams p;
     p.innerRadius = Content::Params::Number(params, "innerRadius", p.innerRadius);
     p.outerRadius = Content::Params::Number(params, "outerRadius", p.outerRadius);
@@ -31,13 +31,18 @@ RingSegmentParams RingSegmentParams::FromJson(const Json& params) {
     p.zDown = Content::Params::Flag(params, "zDown", p.zDown);
     p.originRadius = Content::Params::Number(params, "originRadius", p.originRadius);
     if (p.innerRadius < 0) throw std::invalid_argument("params.innerRadius: must not be negative");
-    if (p.outerRadius <= p.innerRadius) throw std::invalid_argument("params.outerRadius: must exceed innerRadius");
+    if (p.outerRadius <= p.innerRadius)
+        throw std::invalid_argument("params.outerRadius: must exceed innerRadius");
     if (p.height <= 0) throw std::invalid_argument("params.height: must be positive");
-    if (p.sweepDeg <= 0 || p.sweepDeg > 360) throw std::invalid_argument("params.sweepDeg: must be in (0, 360]");
-    if (p.gapDeg < 0 || p.gapDeg >= p.sweepDeg) throw std::invalid_argument("params.gapDeg: must be in [0, sweepDeg)");
+    if (p.sweepDeg <= 0 || p.sweepDeg > 360)
+        throw std::invalid_argument("params.sweepDeg: must be in (0, 360]");
+    if (p.gapDeg < 0 || p.gapDeg >= p.sweepDeg)
+        throw std::invalid_argument("params.gapDeg: must be in [0, sweepDeg)");
     if (p.bevel < 0 || 2 * p.bevel >= p.outerRadius - p.innerRadius || p.bevel >= p.height)
-        throw std::invalid_argument("params.bevel: must be smaller than the height and half the width");
-    if (p.arcSteps < 1 || p.arcSteps > 256) throw std::invalid_argument("params.arcSteps: must be 1 to 256");
+        throw std::invalid_argument(
+            "params.bevel: must be smaller than the height and half the width");
+    if (p.arcSteps < 1 || p.arcSteps > 256)
+        throw std::invalid_argument("params.arcSteps: must be 1 to 256");
     return p;
 }
 
@@ -65,7 +70,9 @@ std::shared_ptr<Mesh> BuildRingSegmentMesh(const RingSegmentParams& p) {
     const bool closed = p.sweepDeg >= 360 && p.gapDeg <= 0;
     const float span = (p.sweepDeg - p.gapDeg) * kDeg2Rad;
     const float a0 = -span / 2;
-    auto at = [](float r, float y, float angle) { return Vec3{r * std::sin(angle), y, r * std::cos(angle)}; };
+    auto at = [](float r, float y, float angle) {
+        return Vec3{r * std::sin(angle), y, r * std::cos(angle)};
+    };
     auto radial = [](float angle) { return Vec3{std::sin(angle), 0, std::cos(angle)}; };
 
     // Emits a triangle, turned so that it faces along want.
@@ -114,7 +121,8 @@ std::shared_ptr<Mesh> BuildRingSegmentMesh(const RingSegmentParams& p) {
             for (const ProfilePoint& q : profile) {
                 verts.push_back(at(q.r, q.y, ang));
                 normals.push_back(n);
-                uv.push_back({(q.r - p.innerRadius) / (p.outerRadius - p.innerRadius), (q.y - bottom) / p.height});
+                uv.push_back({(q.r - p.innerRadius) / (p.outerRadius - p.innerRadius),
+                              (q.y - bottom) / p.height});
             }
             for (size_t k = 1; k + 1 < np; ++k)
                 tri(base, base + static_cast<int>(k), base + static_cast<int>(k + 1), n);

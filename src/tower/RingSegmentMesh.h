@@ -15,12 +15,12 @@ class Mesh;
 struct RingSegmentParams {
     float innerRadius = 0.45f;  // world units
     float outerRadius = 1.25f;
-    float height = 0.16f;       // thickness below the top face
-    float top = 0;              // height of the top face in the object's frame
-    float sweepDeg = 36;        // angular width of the segment
-    float gapDeg = 1.5f;        // angle left open between neighbouring segments
-    float bevel = 0.03f;        // chamfer of the top edges
-    int arcSteps = 8;           // subdivisions of the arc
+    float height = 0.16f;  // thickness below the top face
+    float top = 0;         // height of the top face in the object's frame
+    float sweepDeg = 36;   // angular width of the segment
+    float gapDeg = 1.5f;   // angle left open between neighbouring segments
+    float bevel = 0.03f;   // chamfer of the top edges
+    int arcSteps = 8;      // subdivisions of the arc
     // Writes the mesh in a frame whose +z points down (x, z, -y of the upright shape), for
     // segments that are tilted a quarter turn about x so decals project onto their top face.
     bool zDown = false;

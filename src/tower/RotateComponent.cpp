@@ -11,6 +11,8 @@ void RotateComponent::Update() {
     sceneObject()->SetRotation(FromEuler({0, Time::time() * m_speed, 0}));
 }
 
-void RotateComponent::Fields(FieldVisitor& v) { Field(v, "m_speed", m_speed); }
+void RotateComponent::Fields(FieldVisitor& v) {
+    Field(v, "m_speed", m_speed);
+}
 
 }  // namespace rf

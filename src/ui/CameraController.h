@@ -10,11 +10,11 @@ namespace rf {
 class CameraController : public ComponentOf<CameraController> {
 public:
     // The screen in pixels, whatever way up it is held.
-    static int ScreenWidth();   // the shorter side
-    static int ScreenHeight();  // the longer side
-    static float ScreenRatio();  // ScreenWidth / ScreenHeight, at most 1
-    static bool isIPhoneX();     // 1125 x 2436
-    static bool isIPhoneXR();    // 828 x 1792
+    static int ScreenWidth();     // the shorter side
+    static int ScreenHeight();    // the longer side
+    static float ScreenRatio();   // ScreenWidth / ScreenHeight, at most 1
+    static bool isIPhoneX();      // 1125 x 2436
+    static bool isIPhoneXR();     // 828 x 1792
     static bool isIPhoneXSMax();  // 1242 x 2688
     static bool isIPhoneXSeries();
 

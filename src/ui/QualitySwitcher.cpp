@@ -23,7 +23,8 @@ void QualitySwitcher::Start() {
     GlobalDataCenter* data = GlobalDataCenter::Instance();
     if (data->GetParamInt(kTestedKey, 0) == 0) {
         Out("quality_test // START");
-        sceneObject()->scene()->InvokeRepeating(this, [this] { proc(); }, m_delayTime, kSampleEvery);
+        sceneObject()->scene()->InvokeRepeating(
+            this, [this] { proc(); }, m_delayTime, kSampleEvery);
         m_startTime = Time::time() + m_delayTime;
     }
     // Stored at once, so the test runs on the first launch only, even one cut short.

@@ -11,7 +11,8 @@ RF_COMPONENT(UIButtonAction);
 
 void UIButtonAction::Run() {
     // The controller is looked up at the press, so it may be replaced without rebinding.
-    UIHandlerHost* host = m_target ? dynamic_cast<UIHandlerHost*>(m_target.get()) : UIController::Instance();
+    UIHandlerHost* host =
+        m_target ? dynamic_cast<UIHandlerHost*>(m_target.get()) : UIController::Instance();
     if (host) host->RunHandler(m_action, m_arg);
 }
 
@@ -38,11 +39,13 @@ std::string UIButtonAction::Validate() const {
     if (m_target) {
         auto* host = dynamic_cast<const UIHandlerHost*>(m_target.get());
         if (!host) return "m_target: the component has no button handlers";
-        if (!host->HasHandler(m_action)) return "m_action: \"" + m_action + "\" is not a handler of m_target";
+        if (!host->HasHandler(m_action))
+            return "m_action: \"" + m_action + "\" is not a handler of m_target";
     } else if (!UIController::HasControllerHandler(m_action)) {
         return "m_action: \"" + m_action + "\" is not a UIController button handler";
     }
-    if (!sceneObject()->Get<UIButton>() && !sceneObject()->Get<UIToggle>()) return "needs a UIButton or a UIToggle on its object";
+    if (!sceneObject()->Get<UIButton>() && !sceneObject()->Get<UIToggle>())
+        return "needs a UIButton or a UIToggle on its object";
     return {};
 }
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/Trace.h"
 #include "flow/GameController.h"
 #include "platform/Device.h"
 #include "platform/Input.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
-#include "core/Trace.h"
 #include "platform/Widgets.h"
 #include "state/GlobalDataCenter.h"
 #include "ui/UIGameFailView.h"
@@ -27,17 +27,20 @@ namespace {
 
 constexpr int kDebugLines = 35;  // the console empties itself before line 36
 constexpr const char* kAdsDelayKey = "init_ads_delay";
-constexpr float kFirstAdsDelay = 1;   // seconds before the banner line on the first launch
+constexpr float kFirstAdsDelay = 1;     // seconds before the banner line on the first launch
 constexpr float kLaterAdsDelay = 0.1f;  // ... on every later one
 constexpr const char* kBannerLevelKey = "ad_banner_show_level";
 constexpr int kBannerLevel = 10;
 constexpr float kFpsFirst = 1, kFpsEvery = 0.5f;  // WriteFPS schedule, seconds
 
-const char* TrueFalse(bool b) { return b ? "True" : "False"; }
+const char* TrueFalse(bool b) {
+    return b ? "True" : "False";
+}
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -50,7 +53,9 @@ constexpr UIHandler<UIController> kHandlers[] = {
 
 }  // namespace
 
-void UIController::OnCreate() { _instance = this; }
+void UIController::OnCreate() {
+    _instance = this;
+}
 
 UIController::~UIController() {
     if (_instance == this) _instance = nullptr;
@@ -78,14 +83,17 @@ void UIController::Start() {
     bool first = !data->HasParam(kAdsDelayKey);
     DebugOut(std::string("FIRST launch: ") + TrueFalse(first));
     Scene* scene = sceneObject()->scene();
-    scene->Invoke(this, [this] { InitADS(); }, data->GetParamFloat(kAdsDelayKey, kFirstAdsDelay));
+    scene->Invoke(
+        this, [this] { InitADS(); }, data->GetParamFloat(kAdsDelayKey, kFirstAdsDelay));
     data->SetParam(kAdsDelayKey, kLaterAdsDelay);
     ShowMainMenu(true);
-    scene->InvokeRepeating(this, [this] { WriteFPS(); }, kFpsFirst, kFpsEvery);
+    scene->InvokeRepeating(
+        this, [this] { WriteFPS(); }, kFpsFirst, kFpsEvery);
 }
 
 void UIController::InitADS() {
-    bool show = GlobalDataCenter::Instance()->level() >= GlobalDataCenter::Instance()->GetRemoteInt(kBannerLevelKey, kBannerLevel);
+    bool show = GlobalDataCenter::Instance()->level() >=
+                GlobalDataCenter::Instance()->GetRemoteInt(kBannerLevelKey, kBannerLevel);
     if (_instance) _instance->DebugOut(std::string("INIT ADS - Show BANNER = ") + TrueFalse(show));
 }
 
@@ -111,14 +119,17 @@ std::string UIController::LogLine(const std::string& logString, LogType type) {
     return std::string("log ") + kLetters[static_cast<int>(type)] + " " + logString;
 }
 
-void UIController::HandleLog(const std::string& logString, const std::string& /*stackTrace*/, LogType type) {
+void UIController::HandleLog(const std::string& logString, const std::string& /*stackTrace*/,
+                             LogType type) {
     DebugOut(LogLine(logString, type));
 }
 
 void UIController::ShowMainMenu(bool show) {
     if (!MMainMenuView) return;
-    if (show) MMainMenuView->Show(true);
-    else if (MMainMenuView->IsVisible()) MMainMenuView->Show(false);
+    if (show)
+        MMainMenuView->Show(true);
+    else if (MMainMenuView->IsVisible())
+        MMainMenuView->Show(false);
 }
 
 void UIController::ShowGameOver(bool canContinue, int scores) {
@@ -140,7 +151,9 @@ void UIController::onClickContinue() {
     if (MUiGameFailView) MUiGameFailView->Hide();
 }
 
-void UIController::onClickPlayMain() { ShowMainMenu(false); }
+void UIController::onClickPlayMain() {
+    ShowMainMenu(false);
+}
 
 void UIController::onClickNext() {
     GlobalDataCenter* data = GlobalDataCenter::Instance();
@@ -158,9 +171,13 @@ void UIController::onClickRestart() {
     if (MGameController) MGameController->Restart();
 }
 
-bool UIController::RunHandler(std::string_view name, int arg) { return RunHandlerIn(kHandlers, *this, name, arg); }
+bool UIController::RunHandler(std::string_view name, int arg) {
+    return RunHandlerIn(kHandlers, *this, name, arg);
+}
 
-bool UIController::HasControllerHandler(std::string_view name) { return HasHandlerIn(kHandlers, name); }
+bool UIController::HasControllerHandler(std::string_view name) {
+    return HasHandlerIn(kHandlers, name);
+}
 
 bool UIController::Press(const LaidOutWidget& w) {
     if (w.button) {

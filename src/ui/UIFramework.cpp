@@ -4,7 +4,9 @@
 
 namespace rf {
 
-bool UIFramework::IsVisible() const { return sceneObject() && sceneObject()->activeSelf(); }
+bool UIFramework::IsVisible() const {
+    return sceneObject() && sceneObject()->activeSelf();
+}
 
 void UIFramework::Show(bool visible) {
     if (!sceneObject()) return;

@@ -38,7 +38,8 @@ void UIGameFailView::Show(bool canContinue, int scores, float /*percentComplete*
     // A decline control still pending from an earlier opening would show too early.
     Scene* scene = sceneObject()->scene();
     scene->CancelInvoke(this);
-    scene->Invoke(this, [this] { ShowNoThanks(); }, kNoThanksAt);
+    scene->Invoke(
+        this, [this] { ShowNoThanks(); }, kNoThanksAt);
     m_timeShow = kCountdown;
 }
 
@@ -69,8 +70,12 @@ void UIGameFailView::Update() {
     }
 }
 
-bool UIGameFailView::RunHandler(std::string_view name, int arg) { return RunHandlerIn(kHandlers, *this, name, arg); }
-bool UIGameFailView::HasHandler(std::string_view name) const { return HasHandlerIn(kHandlers, name); }
+bool UIGameFailView::RunHandler(std::string_view name, int arg) {
+    return RunHandlerIn(kHandlers, *this, name, arg);
+}
+bool UIGameFailView::HasHandler(std::string_view name) const {
+    return HasHandlerIn(kHandlers, name);
+}
 
 void UIGameFailView::Fields(FieldVisitor& v) {
     Field(v, "m_restart", m_restart);

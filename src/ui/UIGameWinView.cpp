@@ -23,9 +23,11 @@ constexpr UIHandler<UIGameWinView> kHandlers[] = {
 void UIGameWinView::Show(int level) {
     UIFramework::Show(true);
     if (m_txtComplete)
-        m_txtComplete->text = "Level <color=#8f4043>" + std::to_string(level) + "</color>\nCOMPLETED!";
+        m_txtComplete->text =
+            "Level <color=#8f4043>" + std::to_string(level) + "</color>\nCOMPLETED!";
     GlobalDataCenter* data = GlobalDataCenter::Instance();
-    if (m_instagram) m_instagram->SetActive(data->level() > kSocialAfterLevel && !data->HasParam(kPressedKey));
+    if (m_instagram)
+        m_instagram->SetActive(data->level() > kSocialAfterLevel && !data->HasParam(kPressedKey));
 }
 
 void UIGameWinView::onClickInstagram() {
@@ -35,10 +37,16 @@ void UIGameWinView::onClickInstagram() {
     if (m_instagram) m_instagram->SetActive(false);
 }
 
-std::string UIGameWinView::SocialPage() { return Config::Get(Config::kSocialPage); }
+std::string UIGameWinView::SocialPage() {
+    return Config::Get(Config::kSocialPage);
+}
 
-bool UIGameWinView::RunHandler(std::string_view name, int arg) { return RunHandlerIn(kHandlers, *this, name, arg); }
-bool UIGameWinView::HasHandler(std::string_view name) const { return HasHandlerIn(kHandlers, name); }
+bool UIGameWinView::RunHandler(std::string_view name, int arg) {
+    return RunHandlerIn(kHandlers, *this, name, arg);
+}
+bool UIGameWinView::HasHandler(std::string_view name) const {
+    return HasHandlerIn(kHandlers, name);
+}
 
 void UIGameWinView::Fields(FieldVisitor& v) {
     Field(v, "m_txtComplete", m_txtComplete);

@@ -32,7 +32,9 @@ bool UIMaskView::CanShow(bool force) const {
     return data->level() >= data->GetRemoteInt(kRateLevelKey, kRateLevel);
 }
 
-void UIMaskView::onShowWnd() { GlobalDataCenter::Instance()->SetParam(kShownKey, 1); }
+void UIMaskView::onShowWnd() {
+    GlobalDataCenter::Instance()->SetParam(kShownKey, 1);
+}
 
 void UIMaskView::EnableStars(int num) {
     if (!m_stars) return;
@@ -52,8 +54,12 @@ void UIMaskView::onClickRateUS() {
     if (m_starsRate == kAllStars) Device::OpenURL(UIStartMenuView::GetMyURL());
 }
 
-bool UIMaskView::RunHandler(std::string_view name, int arg) { return RunHandlerIn(kHandlers, *this, name, arg); }
-bool UIMaskView::HasHandler(std::string_view name) const { return HasHandlerIn(kHandlers, name); }
+bool UIMaskView::RunHandler(std::string_view name, int arg) {
+    return RunHandlerIn(kHandlers, *this, name, arg);
+}
+bool UIMaskView::HasHandler(std::string_view name) const {
+    return HasHandlerIn(kHandlers, name);
+}
 
 void UIMaskView::Fields(FieldVisitor& v) {
     Field(v, "m_stars", m_stars);

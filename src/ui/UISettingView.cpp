@@ -1,7 +1,7 @@
 #include "ui/UISettingView.h"
 
-#include "platform/Registry.h"
 #include "core/Trace.h"
+#include "platform/Registry.h"
 #include "platform/Widgets.h"
 #include "state/GlobalDataCenter.h"
 
@@ -30,7 +30,9 @@ void UISettingView::UpdateUI(float progress, int scores) {
     if (m_imgBar) m_imgBar->fillAmount = Clamp01(progress);
     if (m_txtScore) m_txtScore->text = "<color=#8f4043>" + std::to_string(scores) + "</color>";
     if (Trace::On())
-        Trace::Emit("hud", {{"left", level}, {"right", level + 1}, {"progress", progress}, {"score", scores}});
+        Trace::Emit(
+            "hud",
+            {{"left", level}, {"right", level + 1}, {"progress", progress}, {"score", scores}});
 }
 
 void UISettingView::ShowFireBar(bool show, ColorRGBA color) {

@@ -19,7 +19,9 @@ template <class Coverage>
 void Paint(Texture& t, int size, ColorRGBA color, Coverage coverage) {
     t.width = t.height = size;
     t.pixels.resize(static_cast<size_t>(size) * size * 4);
-    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    auto byte = [](float v) {
+        return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
     for (int row = 0; row < size; ++row)
         for (int col = 0; col < size; ++col) {
             float x = (col + 0.5f) / size * 2 - 1, y = (row + 0.5f) / size * 2 - 1;
@@ -33,7 +35,9 @@ void Paint(Texture& t, int size, ColorRGBA color, Coverage coverage) {
 
 // Coverage of a shape from its signed distance d (negative inside), in texture units, with
 // an edge one texel wide.
-float Edge(float d, int size) { return std::clamp(0.5f - d * size / 2, 0.0f, 1.0f); }
+float Edge(float d, int size) {
+    return std::clamp(0.5f - d * size / 2, 0.0f, 1.0f);
+}
 
 void PaintRing(Texture& tex, int size, float thickness) {
     const float outer = 1 - 1.0f / size, inner = outer * (1 - thickness);
@@ -60,9 +64,11 @@ void PaintStar(Texture& tex, int size, ColorRGBA color) {
         float nearest = 1e9f;
         for (int i = 0, j = kPoints * 2 - 1; i < kPoints * 2; j = i++) {
             Vec2 a = corners[i], b = corners[j];
-            if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+            if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+                inside = !inside;
             Vec2 ab = b - a, ap{x - a.x, y - a.y};
-            float t = std::clamp((ap.x * ab.x + ap.y * ab.y) / (ab.x * ab.x + ab.y * ab.y), 0.0f, 1.0f);
+            float t =
+                std::clamp((ap.x * ab.x + ap.y * ab.y) / (ab.x * ab.x + ab.y * ab.y), 0.0f, 1.0f);
             float dx = ap.x - ab.x * t, dy = ap.y - ab.y * t;
             nearest = std::min(nearest, std::sqrt(dx * dx + dy * dy));
         }
@@ -73,8 +79,8 @@ void PaintStar(Texture& tex, int size, ColorRGBA color) {
 int Size(const Json& params) {
     int size = Content::Params::Whole(params, "size", 128);
     if (size < kMinSize || size > kMaxSize)
-        throw std::invalid_argument("params.size: expected a whole number from " + std::to_string(kMinSize) + " to " +
-                                    std::to_string(kMaxSize));
+        throw std::invalid_argument("params.size: expected a whole number from " +
+                                    std::to_string(kMinSize) + " to " + std::to_string(kMaxSize));
     return size;
 }
 
@@ -82,18 +88,22 @@ const Content::Registration kSprites([] {
     Content::AddTextureGenerator("uiRing", [](const Json& params) {
         Content::Params::CheckKeys(params, {"size", "thickness"});
         float thickness = Content::Params::Number(params, "thickness", 0.25f);
-        if (!(thickness > 0 && thickness <= 1)) throw std::invalid_argument("params.thickness: expected a share in (0, 1]");
+        if (!(thickness > 0 && thickness <= 1))
+            throw std::invalid_argument("params.thickness: expected a share in (0, 1]");
         int size = Size(params);
         auto t = std::make_shared<Texture>();
-        t->MakePixelsLater(size, size, [size, thickness](Texture& tex) { PaintRing(tex, size, thickness); });
+        t->MakePixelsLater(size, size,
+                           [size, thickness](Texture& tex) { PaintRing(tex, size, thickness); });
         return t;
     });
     Content::AddTextureGenerator("uiStar", [](const Json& params) {
         Content::Params::CheckKeys(params, {"size", "r", "g", "b"});
-        ColorRGBA c{Content::Params::Number(params, "r", 1), Content::Params::Number(params, "g", 1),
+        ColorRGBA c{Content::Params::Number(params, "r", 1),
+                    Content::Params::Number(params, "g", 1),
                     Content::Params::Number(params, "b", 1), 1};
         for (float v : {c.r, c.g, c.b})
-            if (!(v >= 0 && v <= 1)) throw std::invalid_argument("params.r, g, b: expected channels in 0..1");
+            if (!(v >= 0 && v <= 1))
+                throw std::invalid_argument("params.r, g, b: expected channels in 0..1");
         int size = Size(params);
         auto t = std::make_shared<Texture>();
         t->MakePixelsLater(size, size, [size, c](Texture& tex) { PaintStar(tex, size, c); });

@@ -54,10 +54,16 @@ void UIStartMenuView::onClickRateUS() {
     Device::OpenURL(GetMyURL());
 }
 
-std::string UIStartMenuView::GetMyURL() { return Config::Get(Config::kStorePage); }
+std::string UIStartMenuView::GetMyURL() {
+    return Config::Get(Config::kStorePage);
+}
 
-bool UIStartMenuView::RunHandler(std::string_view name, int arg) { return RunHandlerIn(kHandlers, *this, name, arg); }
-bool UIStartMenuView::HasHandler(std::string_view name) const { return HasHandlerIn(kHandlers, name); }
+bool UIStartMenuView::RunHandler(std::string_view name, int arg) {
+    return RunHandlerIn(kHandlers, *this, name, arg);
+}
+bool UIStartMenuView::HasHandler(std::string_view name) const {
+    return HasHandlerIn(kHandlers, name);
+}
 
 void UIStartMenuView::Fields(FieldVisitor& v) {
     Field(v, "m_settings", m_settings);

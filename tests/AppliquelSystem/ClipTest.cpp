@@ -59,14 +59,16 @@ TEST(ClipTriangle, WhollyOutsideGivesNothing) {
 TEST(ClipTriangle, OneCornerOutsideGivesAQuadInWindingOrder) {
     std::vector<Vec3> tri = {{0, 0, 0}, {0.8f, 0, 0}, {0, 0.2f, 0}};
     // Start corner, the crossing on its way out, the crossing on the way back, the last corner.
-    ExpectPoints(DecalPoygonUtils::Clip(tri), {{0, 0, 0}, {0.5f, 0, 0}, {0.5f, 0.075f, 0}, {0, 0.2f, 0}});
+    ExpectPoints(DecalPoygonUtils::Clip(tri),
+                 {{0, 0, 0}, {0.5f, 0, 0}, {0.5f, 0.075f, 0}, {0, 0.2f, 0}});
 }
 
 TEST(ClipTriangle, CornerOnAFaceIsReplacedByTheCrossingsThatMeetIt) {
     // (0.5, 0, 0) lies on the x = 0.5 face, so it counts as outside; both edges at it cross
     // the face exactly there.
     std::vector<Vec3> tri = {{0.5f, 0, 0}, {0, 0.2f, 0}, {0, -0.2f, 0}};
-    ExpectPoints(DecalPoygonUtils::Clip(tri), {{0.5f, 0, 0}, {0, 0.2f, 0}, {0, -0.2f, 0}, {0.5f, 0, 0}});
+    ExpectPoints(DecalPoygonUtils::Clip(tri),
+                 {{0.5f, 0, 0}, {0, 0.2f, 0}, {0, -0.2f, 0}, {0.5f, 0, 0}});
 }
 
 TEST(ClipTriangle, FacesAreCutInTheirFixedOrder) {
@@ -75,7 +77,8 @@ TEST(ClipTriangle, FacesAreCutInTheirFixedOrder) {
     std::vector<Vec3> afterRight = DecalPoygonUtils::Clip(tri, DecalPoygonUtils::Right);
     ExpectPoints(afterRight, {{-0.5f, 0, 0}, {0, 0, 0}, {0, 0.8f, 0}, {-0.5f, 0.3f, 0}});
     std::vector<Vec3> afterBottom = DecalPoygonUtils::Clip(afterRight, DecalPoygonUtils::Bottom);
-    ExpectPoints(afterBottom, {{-0.5f, 0, 0}, {0, 0, 0}, {0, 0.5f, 0}, {-0.3f, 0.5f, 0}, {-0.5f, 0.3f, 0}});
+    ExpectPoints(afterBottom,
+                 {{-0.5f, 0, 0}, {0, 0, 0}, {0, 0.5f, 0}, {-0.3f, 0.5f, 0}, {-0.5f, 0.3f, 0}});
     ExpectPoints(DecalPoygonUtils::Clip(tri), afterBottom);
 }
 
@@ -83,11 +86,14 @@ TEST(PlaneLineCast, MeetsThePlaneAlongTheLineOrStaysAtTheStart) {
     const Plane& left = DecalPoygonUtils::Left;  // x = 0.5
     ExpectPoints({DecalPoygonUtils::PlaneLineCast(left, {0, 0, 0}, {2, 2, 0})}, {{0.5f, 0.5f, 0}});
     // Beyond the segment: the line, not the segment, is intersected.
-    ExpectPoints({DecalPoygonUtils::PlaneLineCast(left, {0, 0, 0}, {0.1f, 0.1f, 0})}, {{0.5f, 0.5f, 0}});
+    ExpectPoints({DecalPoygonUtils::PlaneLineCast(left, {0, 0, 0}, {0.1f, 0.1f, 0})},
+                 {{0.5f, 0.5f, 0}});
     // Coinciding ends (closer than 0.00001) have no direction: the start comes back.
-    ExpectPoints({DecalPoygonUtils::PlaneLineCast(left, {0.2f, 0, 0}, {0.200001f, 0, 0})}, {{0.2f, 0, 0}}, 0);
+    ExpectPoints({DecalPoygonUtils::PlaneLineCast(left, {0.2f, 0, 0}, {0.200001f, 0, 0})},
+                 {{0.2f, 0, 0}}, 0);
     // Parallel to the plane: no crossing, the start comes back.
-    ExpectPoints({DecalPoygonUtils::PlaneLineCast(left, {0.2f, 0, 0}, {0.2f, 1, 0})}, {{0.2f, 0, 0}}, 0);
+    ExpectPoints({DecalPoygonUtils::PlaneLineCast(left, {0.2f, 0, 0}, {0.2f, 1, 0})},
+                 {{0.2f, 0, 0}}, 0);
 }
 
 TEST(ClipTriangle, FixedBufferPathMatchesTheListPath) {
@@ -102,7 +108,8 @@ TEST(ClipTriangle, FixedBufferPathMatchesTheListPath) {
         std::vector<Vec3> want = DecalPoygonUtils::Clip({a, b, c});
         DecalPoygonUtils::ClipTriangle(a, b, c, out);
         ASSERT_EQ(static_cast<size_t>(out.count), want.size());
-        for (int k = 0; k < out.count; ++k) ASSERT_EQ(out.points[static_cast<size_t>(k)], want[static_cast<size_t>(k)]);
+        for (int k = 0; k < out.count; ++k)
+            ASSERT_EQ(out.points[static_cast<size_t>(k)], want[static_cast<size_t>(k)]);
         nonEmpty += out.count > 0;
     }
     EXPECT_GT(nonEmpty, 500);  // the sample does reach the cube
@@ -121,27 +128,32 @@ TEST(ClipTriangle, ShortcutsAgreeWithTheSixPassesNextToTheFaces) {
         if (k < 4) return any(gen);
         float v = sign(gen) ? 0.5f : -0.5f;
         if (k >= 8) {
-            for (int u = ulps(gen); u != 0; u += u > 0 ? -1 : 1) v = std::nextafter(v, u > 0 ? 2.0f : -2.0f);
+            for (int u = ulps(gen); u != 0; u += u > 0 ? -1 : 1)
+                v = std::nextafter(v, u > 0 ? 2.0f : -2.0f);
         }
         return v;
     };
     DecalPoygonUtils::ClippedTriangle out;
     int naiveWrong = 0, culled = 0;
     for (int i = 0; i < 200000; ++i) {
-        Vec3 a{coord(), coord(), coord()}, b{coord(), coord(), coord()}, c{coord(), coord(), coord()};
+        Vec3 a{coord(), coord(), coord()}, b{coord(), coord(), coord()},
+            c{coord(), coord(), coord()};
         std::vector<Vec3> want = DecalPoygonUtils::Clip({a, b, c});
         if (DecalPoygonUtils::OutsideCube(a, b, c)) {
             ++culled;
             ASSERT_TRUE(want.empty()) << i;
         }
-        unsigned all = DecalPoygonUtils::Outcode(a) & DecalPoygonUtils::Outcode(b) & DecalPoygonUtils::Outcode(c);
+        unsigned all = DecalPoygonUtils::Outcode(a) & DecalPoygonUtils::Outcode(b) &
+                       DecalPoygonUtils::Outcode(c);
         naiveWrong += all != 0 && !want.empty();
         DecalPoygonUtils::ClipTriangle(a, b, c, out);
         ASSERT_EQ(static_cast<size_t>(out.count), want.size()) << i;
-        for (int k = 0; k < out.count; ++k) ASSERT_EQ(out.points[static_cast<size_t>(k)], want[static_cast<size_t>(k)]) << i;
+        for (int k = 0; k < out.count; ++k)
+            ASSERT_EQ(out.points[static_cast<size_t>(k)], want[static_cast<size_t>(k)]) << i;
     }
     EXPECT_GT(culled, 1000);
-    EXPECT_GT(naiveWrong, 0) << "no case where the early passes leave a sliver: the sample misses the hard cases";
+    EXPECT_GT(naiveWrong, 0)
+        << "no case where the early passes leave a sliver: the sample misses the hard cases";
 }
 
 TEST(ClipTriangle, CornersBeyondOneFaceByTheMarginClipToNothing) {
@@ -167,8 +179,10 @@ TEST(ClipTriangle, CornersBeyondOneFaceByTheMarginClipToNothing) {
                 if (k != axis) size = std::max(size, std::fabs(p[k]));
         float margin = DecalPoygonUtils::kBeyondMargin * (1 + size) * factors[i % 5];
         // One corner just past the margin, the others deeper.
-        for (int k = 0; k < 3; ++k) v[k][axis] = side * (0.5f + margin + (k == 0 ? 0 : depth(gen) * 0.1f));
-        unsigned all = DecalPoygonUtils::Outcode(v[0]) & DecalPoygonUtils::Outcode(v[1]) & DecalPoygonUtils::Outcode(v[2]);
+        for (int k = 0; k < 3; ++k)
+            v[k][axis] = side * (0.5f + margin + (k == 0 ? 0 : depth(gen) * 0.1f));
+        unsigned all = DecalPoygonUtils::Outcode(v[0]) & DecalPoygonUtils::Outcode(v[1]) &
+                       DecalPoygonUtils::Outcode(v[2]);
         std::vector<Vec3> want = DecalPoygonUtils::Clip({v[0], v[1], v[2]});
         bool says = DecalPoygonUtils::BeyondOneFace(v[0], v[1], v[2], all);
         if (says) {
@@ -181,7 +195,8 @@ TEST(ClipTriangle, CornersBeyondOneFaceByTheMarginClipToNothing) {
         }
         DecalPoygonUtils::ClipTriangle(v[0], v[1], v[2], out);
         ASSERT_EQ(static_cast<size_t>(out.count), want.size()) << i;
-        for (int k = 0; k < out.count; ++k) ASSERT_EQ(out.points[static_cast<size_t>(k)], want[static_cast<size_t>(k)]) << i;
+        for (int k = 0; k < out.count; ++k)
+            ASSERT_EQ(out.points[static_cast<size_t>(k)], want[static_cast<size_t>(k)]) << i;
     }
     EXPECT_GT(beyond, 15000);  // most samples of the margin's factors above 1
     EXPECT_GT(near, 10000);    // and below it, left to the passes

@@ -6,8 +6,8 @@
 #include "AppliquelSystem/AppliqueInqDot.h"
 #include "AppliquelSystem/InkBlotTexture.h"
 #include "DecalFixture.h"
-#include "platform/Content.h"
 #include "core/Random.h"
+#include "platform/Content.h"
 #include "platform/Services.h"
 
 using namespace rf;
@@ -16,7 +16,8 @@ using namespace rf::test;
 namespace {
 
 uint8_t AlphaAt(const Texture& t, int x, int y) {
-    return t.pixels[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4 + 3];
+    return t.pixels
+        [(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4 + 3];
 }
 
 struct SplatContent : ::testing::Test {
@@ -62,9 +63,10 @@ TEST(InkBlot, OnDemandTheContentsBlotIsSizedAtOnceAndPaintedAsMakeDoesWhenAsked)
     run.MakeCurrent();
     Assets::SetOnDemand(true);
     Scene scene;
-    Content::LoadSceneText(scene,
-                           R"({"assets": [{"type": "Texture", "name": "T", "generator": "inkBlot", "params": {"size": 48, "seed": 5}}]})",
-                           "blot.json");
+    Content::LoadSceneText(
+        scene,
+        R"({"assets": [{"type": "Texture", "name": "T", "generator": "inkBlot", "params": {"size": 48, "seed": 5}}]})",
+        "blot.json");
     auto t = Assets::Find<Texture>("T");
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->pixels.empty());
@@ -118,8 +120,10 @@ TEST_F(SplatContent, SplatTurnedOnlyAboutItsZPaintsAPlatformWhoseZPointsIntoItsT
         std::shared_ptr<Mesh> mesh;
         bool painted;
     };
-    auto zDownTop = QuadMesh({-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0});  // faces -z: up in the world
-    const Case cases[] = {{FromEulerDeg({90, 0, 0}), zDownTop, true}, {Quat::identity(), FloorMesh(1), false}};
+    auto zDownTop =
+        QuadMesh({-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0});  // faces -z: up in the world
+    const Case cases[] = {{FromEulerDeg({90, 0, 0}), zDownTop, true},
+                          {Quat::identity(), FloorMesh(1), false}};
     for (const Case& c : cases) {
         SceneObject* segment = scene.CreateObject("Segment");
         segment->layer = 8;
@@ -153,8 +157,10 @@ TEST_F(SplatContent, BadSplatContentIsRefusedWithItsReason) {
              "templates": [{"name": "Splat", "components": [{"type": "AppliqueInqDot"},
                             {"type": "Appliquel", "Material": "M", "Sprite": "S"}]}]})",
          "main texture"},
-        {R"({"templates": [{"name": "Splat", "components": [{"type": "AppliqueInqDot"}]}]})", "needs an Appliquel"},
-        {R"({"objects": [{"name": "Ball", "components": [{"type": "AppliqueInq"}]}]})", "m_prefInq"},
+        {R"({"templates": [{"name": "Splat", "components": [{"type": "AppliqueInqDot"}]}]})",
+         "needs an Appliquel"},
+        {R"({"objects": [{"name": "Ball", "components": [{"type": "AppliqueInq"}]}]})",
+         "m_prefInq"},
     };
     for (const Case& c : cases) {
         try {

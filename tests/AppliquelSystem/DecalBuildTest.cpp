@@ -25,7 +25,8 @@ TriangleVector3 FacingTriangle(Vec3 n) {
 struct LogCapture {
     std::vector<std::string> lines;
     int id;
-    LogCapture() : id(Log::Subscribe([this](Log::Level, const std::string& m) { lines.push_back(m); })) {}
+    LogCapture()
+        : id(Log::Subscribe([this](Log::Level, const std::string& m) { lines.push_back(m); })) {}
     ~LogCapture() { Log::Unsubscribe(id); }
 };
 
@@ -59,8 +60,10 @@ TEST_F(DecalScene, WithoutMaterialOrSpriteTheDecalDropsItsMeshAndMaterial) {
         Appliquel* d = Decal("decal" + std::to_string(missing), {1.2f, 0, -0.2f});
         d->BuildAndSetDirty();
         ASSERT_TRUE(MeshOf(d));
-        if (missing == 0) d->Material = nullptr;
-        else d->Sprite = nullptr;
+        if (missing == 0)
+            d->Material = nullptr;
+        else
+            d->Sprite = nullptr;
         d->BuildAndSetDirty();
         EXPECT_EQ(MeshOf(d), nullptr);
         EXPECT_EQ(d->sceneObject()->Get<MeshRenderer>()->sharedMaterial(), nullptr);
@@ -127,8 +130,9 @@ TEST(DecalFilter, AngleToTheViewDirectionAgainstMaxAngle) {
     for (const Case& c : cases) {
         d->MaxAngle = c.maxAngle;
         EXPECT_EQ(AppliquelBuilder::Filter(c.tri, *d), c.passes)
-            << "MaxAngle " << c.maxAngle << " normal " << AppliquelBuilder::GetNormal(c.tri).x << ","
-            << AppliquelBuilder::GetNormal(c.tri).y << "," << AppliquelBuilder::GetNormal(c.tri).z;
+            << "MaxAngle " << c.maxAngle << " normal " << AppliquelBuilder::GetNormal(c.tri).x
+            << "," << AppliquelBuilder::GetNormal(c.tri).y << ","
+            << AppliquelBuilder::GetNormal(c.tri).z;
     }
 }
 
@@ -139,7 +143,8 @@ TEST_F(DecalScene, DecalsNeverReceiveDecalsWhateverTheirLayers) {
     first->BuildAndSetDirty();
     Appliquel* second = Decal("second", {1.3f, 0, -0.2f});
     second->BuildAndSetDirty();
-    EXPECT_EQ(AppliquellUtils::GetAffectedObjects(*second), (std::vector<MeshFilter*>{floor->Get<MeshFilter>()}));
+    EXPECT_EQ(AppliquellUtils::GetAffectedObjects(*second),
+              (std::vector<MeshFilter*>{floor->Get<MeshFilter>()}));
     EXPECT_EQ(MeshOf(second)->vertices.size(), 4u) << "only the floor was painted";
 }
 
@@ -147,7 +152,8 @@ TEST_F(DecalScene, StaticDecalPaintsOnlyStaticReceivers) {
     struct Case {
         bool decalStatic, receiverStatic, painted;
     };
-    const Case cases[] = {{false, false, true}, {false, true, true}, {true, true, true}, {true, false, false}};
+    const Case cases[] = {
+        {false, false, true}, {false, true, true}, {true, true, true}, {true, false, false}};
     SceneObject* floor = Receiver("floor", FloorMesh(2));
     Appliquel* d = Decal("decal", {1.2f, 0, -0.2f});
     for (const Case& c : cases) {
@@ -166,23 +172,27 @@ TEST_F(DecalScene, ReceiverIsPaintedOnlyWhenItsLayerIsInTheMask) {
         uint32_t mask;
         bool painted;
     };
-    const Case cases[] = {{0xffffffffu, true}, {1u << 5, true}, {~(1u << 5), false}, {1u << 4, false}, {0, false}};
+    const Case cases[] = {
+        {0xffffffffu, true}, {1u << 5, true}, {~(1u << 5), false}, {1u << 4, false}, {0, false}};
     for (const Case& c : cases) {
         d->LayerMask.value = c.mask;
-        EXPECT_EQ(AppliquellUtils::GetAffectedObjects(*d).size(), c.painted ? 1u : 0u) << std::hex << c.mask;
+        EXPECT_EQ(AppliquellUtils::GetAffectedObjects(*d).size(), c.painted ? 1u : 0u)
+            << std::hex << c.mask;
     }
     EXPECT_TRUE(AppliquellUtils::HasLayer({1u << 5}, 37)) << "layer numbers wrap at 32";
     EXPECT_FALSE(AppliquellUtils::HasLayer({1u << 5}, 4));
 }
 
 TEST_F(DecalScene, ReceiversAreChosenByBoundsAndMustHoldAMesh) {
-    SceneObject* touching = Receiver("touching", FloorMesh(2), {0, -0.5f, 0});  // meets the box's lower face
+    SceneObject* touching =
+        Receiver("touching", FloorMesh(2), {0, -0.5f, 0});  // meets the box's lower face
     Receiver("apart", FloorMesh(2), {0, -0.52f, 0});
     SceneObject* noHolder = scene.CreateObject("noHolder");
     noHolder->Add<MeshRenderer>();
     Receiver("noMesh", nullptr);
     Receiver("hidden", FloorMesh(2))->SetActive(false);
-    SceneObject* inner = Receiver("inner", FloorMesh(2), {0, 0.1f, 0}, Quat::identity(), Vec3::one());
+    SceneObject* inner =
+        Receiver("inner", FloorMesh(2), {0, 0.1f, 0}, Quat::identity(), Vec3::one());
     inner->SetParent(touching, true);
     Appliquel* d = Decal("decal", {1.2f, 0, -0.2f});
     EXPECT_EQ(AppliquellUtils::GetAffectedObjects(*d),
@@ -203,7 +213,7 @@ TEST(DecalRatio, FollowsTheAxisThatChanged) {
         Vec3 scale, oldScale, want;
     };
     const Case cases[] = {
-        {{1, 1, 0.5f}, {0, 0, 0}, {1, 0.5f, 0.5f}},    // first fix: y from x
+        {{1, 1, 0.5f}, {0, 0, 0}, {1, 0.5f, 0.5f}},        // first fix: y from x
         {{2, 0.5f, 0.5f}, {1, 0.5f, 0.5f}, {2, 1, 0.5f}},  // x changed
         {{1, 2, 0.5f}, {1, 0.5f, 0.5f}, {4, 2, 0.5f}},     // y changed
         {{1, 1, 3}, {1, 1, 7}, {2, 1, 3}},                 // nothing changed but the ratio is off
@@ -285,22 +295,21 @@ TEST_F(DecalScene, OutOfRangeTuningIsClampedWithALogLine) {
         size_t lines;
     };
     const Case cases[] = {
-        {90, 0.009f, 90, 0.009f, 0},
-        {0.5f, 0.009f, 1, 0.009f, 1},
-        {200, 0.2f, 180, 0.05f, 2},
-        {45, 0.001f, 45, 0.005f, 1},
-        {180, 0.05f, 180, 0.05f, 0},
+        {90, 0.009f, 90, 0.009f, 0}, {0.5f, 0.009f, 1, 0.009f, 1}, {200, 0.2f, 180, 0.05f, 2},
+        {45, 0.001f, 45, 0.005f, 1}, {180, 0.05f, 180, 0.05f, 0},
     };
     for (const Case& c : cases) {
         LogCapture log;
         auto comp = std::make_unique<Appliquel>();
         comp->MaxAngle = c.maxAngle;
         comp->Offset = c.offset;
-        auto* d = static_cast<Appliquel*>(scene.CreateObject("tuned")->AddComponent(std::move(comp)));
+        auto* d =
+            static_cast<Appliquel*>(scene.CreateObject("tuned")->AddComponent(std::move(comp)));
         EXPECT_EQ(d->MaxAngle, c.wantAngle);
         EXPECT_EQ(d->Offset, c.wantOffset);
         ASSERT_EQ(log.lines.size(), c.lines);
-        for (const std::string& line : log.lines) EXPECT_NE(line.find("\"tuned\""), std::string::npos) << line;
+        for (const std::string& line : log.lines)
+            EXPECT_NE(line.find("\"tuned\""), std::string::npos) << line;
     }
 }
 
@@ -326,7 +335,9 @@ TEST_F(DecalScene, MeshesComeBeforeTerrainAndTheFastBuildMatchesThePlainOne) {
     data->size = {8, 2, 8};
     std::vector<float> heights(81);
     for (int z = 0; z < 9; ++z)
-        for (int x = 0; x < 9; ++x) heights[static_cast<size_t>(z * 9 + x)] = 0.05f * static_cast<float>((x * 7 + z * 3) % 5);
+        for (int x = 0; x < 9; ++x)
+            heights[static_cast<size_t>(z * 9 + x)] =
+                0.05f * static_cast<float>((x * 7 + z * 3) % 5);
     ASSERT_TRUE(data->SetHeights(9, 9, heights));
     scene.CreateObject("ground")->Add<Terrain>()->terrainData = data;
     Receiver("slab", FloorMesh(0.3f), {4.2f, 0.6f, 4.1f});
@@ -363,12 +374,15 @@ TEST_F(DecalScene, FastBuildMatchesThePlainOneOnMixedScenes) {
     std::uniform_int_distribution<int> half(-4, 4);
     std::uniform_real_distribution<float> angle(-180, 180), size(0.3f, 2.5f);
     auto mesh = std::make_shared<Mesh>();
-    mesh->SetVertices({{0, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 0.5f}, {0, 0, 0.5f}, {0.25f, 0.5f, 0.25f}, {1, 0, 1}});
-    mesh->triangles = {0, 3, 2, 0, 2, 1, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4, 5, 5, 2, 0, 9, 1, 2, -1, 4, 1, 2};
+    mesh->SetVertices(
+        {{0, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 0.5f}, {0, 0, 0.5f}, {0.25f, 0.5f, 0.25f}, {1, 0, 1}});
+    mesh->triangles = {0, 3, 2, 0, 2, 1, 0, 1, 4, 1, 2,  4, 2, 3, 4,
+                       3, 0, 4, 5, 5, 2, 0, 9, 1, 2, -1, 4, 1, 2};
     for (int i = 0; i < 30; ++i) {
         Vec3 at{half(gen) * 0.5f, half(gen) * 0.25f, half(gen) * 0.5f};
         bool lattice = i % 2 == 0;
-        Receiver("r" + std::to_string(i), mesh, at, lattice ? Quat::identity() : FromEulerDeg({angle(gen), angle(gen), angle(gen)}),
+        Receiver("r" + std::to_string(i), mesh, at,
+                 lattice ? Quat::identity() : FromEulerDeg({angle(gen), angle(gen), angle(gen)}),
                  lattice ? Vec3::one() : Vec3{size(gen), size(gen), size(gen)});
     }
     auto data = std::make_shared<TerrainData>();
@@ -383,9 +397,11 @@ TEST_F(DecalScene, FastBuildMatchesThePlainOneOnMixedScenes) {
     const float maxAngles[] = {90, 180, 45, 1, 120};
     int painted = 0;
     for (int k = 0; k < 25; ++k) {
-        Quat rot = k % 3 == 0 ? Quat::identity() : FromEulerDeg({angle(gen), angle(gen), angle(gen)});
+        Quat rot =
+            k % 3 == 0 ? Quat::identity() : FromEulerDeg({angle(gen), angle(gen), angle(gen)});
         Vec3 scale = k % 3 == 0 ? Vec3::one() : Vec3{size(gen), size(gen), size(gen)};
-        Appliquel* d = Decal("d" + std::to_string(k), {half(gen) * 0.25f, half(gen) * 0.25f, half(gen) * 0.25f}, rot, scale);
+        Appliquel* d = Decal("d" + std::to_string(k),
+                             {half(gen) * 0.25f, half(gen) * 0.25f, half(gen) * 0.25f}, rot, scale);
         d->MaxAngle = maxAngles[k % 5];
         MeshCreater fast, plain(MeshCreater::Weld::LinearScan);
         AppliquelBuilder::Build_(fast, *d);
@@ -429,7 +445,9 @@ TEST_F(DecalScene, FastBuildMatchesThePlainOneWhereCornersAreNotFinite) {
     EXPECT_EQ(fast.indices, plain.indices);
     ASSERT_EQ(fast.vertices.size(), plain.vertices.size());
     // Bit for bit: NaN corners compare unequal to themselves.
-    EXPECT_EQ(std::memcmp(fast.vertices.data(), plain.vertices.data(), fast.vertices.size() * sizeof(Vec3)), 0);
+    EXPECT_EQ(std::memcmp(fast.vertices.data(), plain.vertices.data(),
+                          fast.vertices.size() * sizeof(Vec3)),
+              0);
 }
 
 TEST_F(DecalScene, TerrainsAreChosenByLayerStaticMarkAndBounds) {

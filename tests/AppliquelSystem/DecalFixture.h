@@ -44,7 +44,8 @@ inline std::shared_ptr<Sprite> MakeSprite(std::shared_ptr<Texture> tex, Rect rec
     return s;
 }
 
-inline std::shared_ptr<Material> MakeMaterial(std::shared_ptr<Texture> tex, ColorRGBA c = ColorRGBA::white()) {
+inline std::shared_ptr<Material> MakeMaterial(std::shared_ptr<Texture> tex,
+                                              ColorRGBA c = ColorRGBA::white()) {
     auto m = std::make_shared<Material>();
     m->name = "ink";
     m->mainTexture = std::move(tex);
@@ -53,7 +54,9 @@ inline std::shared_ptr<Material> MakeMaterial(std::shared_ptr<Texture> tex, Colo
 }
 
 // A decal box looking straight down (local +z = world -y), its local y along world +z.
-inline Quat LookDown() { return FromEulerDeg({90, 0, 0}); }
+inline Quat LookDown() {
+    return FromEulerDeg({90, 0, 0});
+}
 
 struct DecalScene : ::testing::Test {
     Scene scene;
@@ -72,8 +75,8 @@ struct DecalScene : ::testing::Test {
         return o;
     }
 
-    Appliquel* Decal(const std::string& name, Vec3 pos, Quat rot = LookDown(), Vec3 scale = Vec3::one(),
-                     SceneObject* parent = nullptr) {
+    Appliquel* Decal(const std::string& name, Vec3 pos, Quat rot = LookDown(),
+                     Vec3 scale = Vec3::one(), SceneObject* parent = nullptr) {
         SceneObject* o = scene.CreateObject(name, parent);
         o->SetLocalPosition(pos);
         o->SetLocalRotation(rot);

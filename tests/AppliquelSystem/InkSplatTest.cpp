@@ -87,7 +87,8 @@ TEST_F(SplatScene, BuildShowsTheInkColourFadingOverItsLifeThenGoes) {
     EXPECT_EQ(Shown(dot).a, 0);
     scene.Frame(0.04f, 0);
     EXPECT_FALSE(dot);
-    EXPECT_EQ(material->GetColor("_Color"), ColorRGBA::white()) << "the shared material is never changed";
+    EXPECT_EQ(material->GetColor("_Color"), ColorRGBA::white())
+        << "the shared material is never changed";
 }
 
 TEST_F(SplatScene, SplatsFadeIndependently) {
@@ -138,7 +139,8 @@ TEST_F(SplatScene, SplatGoesWithItsPlatform) {
 
 TEST_F(SplatScene, UnbuiltSplatShowsNothingAndStillExpires) {
     Ref<AppliqueInqDot> dot = Place({0, 2.1f, 0});
-    EXPECT_EQ(dot->sceneObject()->Get<MeshFilter>()->mesh, nullptr) << "the template's mesh is not kept";
+    EXPECT_EQ(dot->sceneObject()->Get<MeshFilter>()->mesh, nullptr)
+        << "the template's mesh is not kept";
     EXPECT_EQ(splatTemplate->Get<MeshFilter>()->mesh->vertices.size(), 4u);
     Step(dot->m_lifeTime + 0.25f);
     EXPECT_FALSE(dot);

@@ -21,7 +21,8 @@ std::string WeldName(const ::testing::TestParamInfo<Weld>& p) {
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Weld, BothWelds, ::testing::Values(Weld::Grid, Weld::LinearScan), WeldName);
+INSTANTIATE_TEST_SUITE_P(Weld, BothWelds, ::testing::Values(Weld::Grid, Weld::LinearScan),
+                         WeldName);
 
 TEST_P(BothWelds, PolygonBecomesAFanFromItsFirstCorner) {
     MeshCreater m(GetParam());
@@ -44,11 +45,9 @@ TEST_P(BothWelds, CornersCloserThanTheWeldDistanceMerge) {
         bool merges;
     };
     const Case cases[] = {
-        {{0.0099f, 0, 0}, true},
-        {{0.005f, 0.005f, 0.005f}, true},
+        {{0.0099f, 0, 0}, true},  {{0.005f, 0.005f, 0.005f}, true},
         {{0.01f, 0, 0}, false},  // exactly the weld distance: strictly below is required
-        {{0.0101f, 0, 0}, false},
-        {{0, 0, -0.02f}, false},
+        {{0.0101f, 0, 0}, false}, {{0, 0, -0.02f}, false},
     };
     for (const Case& c : cases) {
         MeshCreater m(GetParam());
@@ -75,7 +74,8 @@ TEST_P(BothWelds, WeldPicksTheFirstAddedVertexNotTheNearest) {
 
 TEST_P(BothWelds, NonFiniteCornersNeverWeld) {
     MeshCreater m(GetParam());
-    float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    float nan = std::numeric_limits<float>::quiet_NaN(),
+          inf = std::numeric_limits<float>::infinity();
     EXPECT_EQ(m.AddVertex_({nan, 0, 0}), 0);
     EXPECT_EQ(m.AddVertex_({nan, 0, 0}), 1);
     EXPECT_EQ(m.AddVertex_({inf, 0, 0}), 2);
@@ -95,7 +95,8 @@ TEST(MeshCreaterWeld, GridAndLinearScanAgreeOnCrowdedInput) {
         int r = odd(gen);
         if (r == 0) return {std::numeric_limits<float>::quiet_NaN(), 0, 0};
         if (r == 1) return {3e7f, -2e9f, 0.25f};
-        Vec3 p{lattice(gen) * 0.006f + jitter(gen), lattice(gen) * 0.006f + jitter(gen), lattice(gen) * 0.006f};
+        Vec3 p{lattice(gen) * 0.006f + jitter(gen), lattice(gen) * 0.006f + jitter(gen),
+               lattice(gen) * 0.006f};
         return r == 2 ? p * 4000.0f : p;
     };
     MeshCreater grid(Weld::Grid), linear(Weld::LinearScan);

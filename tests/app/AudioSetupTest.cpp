@@ -11,11 +11,11 @@
 #include <sstream>
 
 #include "app/AudioSetup.h"
-#include "fixtures/TraceFile.h"
 #include "app/Flags.h"
 #include "core/Json.h"
 #include "core/Log.h"
 #include "drivers/openal/OpenAlAudio.h"
+#include "fixtures/TraceFile.h"
 
 using namespace rf;
 using namespace rf::app;
@@ -52,7 +52,9 @@ std::unique_ptr<AudioServer> NoDevice(std::string* why) {
 }  // namespace
 
 TEST(AudioSetup, EachKindOfRunGetsItsServer) {
-    const std::string wav = (fs::temp_directory_path() / ("ringfall-audio-setup-" + std::to_string(::getpid()) + ".wav")).string();
+    const std::string wav = (fs::temp_directory_path() /
+                             ("ringfall-audio-setup-" + std::to_string(::getpid()) + ".wav"))
+                                .string();
     enum Kind { Headless, Device, Mix };
     struct Case {
         const char* what;

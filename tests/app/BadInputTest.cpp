@@ -2,8 +2,8 @@
 // input scripts, each run through the real program or runner. Every case must end with exit
 // status 2 and one line naming the file, the entry and the rule, and must leave the saved
 // progress as it was.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +15,8 @@
 #include "app/Flags.h"
 #include "app/Runner.h"
 #include "core/Json.h"
-#include "platform/Prefs.h"
 #include "drivers/sqlite/SqlitePrefStore.h"
+#include "platform/Prefs.h"
 
 using namespace rf;
 using namespace rf::app;
@@ -31,7 +31,9 @@ std::string ReadAll(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteAll(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+void WriteAll(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
 
 // Children nested n deep, as one object's tree.
 std::string DeepObjects(int n) {
@@ -147,7 +149,8 @@ TEST_F(BadInput, Content) {
     auto tower = [&](const std::function<void(Json&)>& f) {
         EditJson("tower.json", [&](Json& j) { f(ComponentOf(j, "Tower", "LevelController")); });
     };
-    const std::string levelController = "tower.json > objects \"Tower\" > components[0] LevelController";
+    const std::string levelController =
+        "tower.json > objects \"Tower\" > components[0] LevelController";
     struct Case {
         const char* label;
         std::function<void()> spoil;
@@ -172,58 +175,111 @@ TEST_F(BadInput, Content) {
         {"absurd nesting", [&] { WriteAll(content / "ball.json", DeepObjects(100000)); },
          c + "ball.json: line 1, column 1715: arrays and objects nested deeper than 128 levels"},
         {"a file over the size limit",
-         [&] { WriteAll(content / "sound.json", ReadAll(content / "sound.json") + std::string(5 << 20, ' ')); },
+         [&] {
+             WriteAll(content / "sound.json",
+                      ReadAll(content / "sound.json") + std::string(5 << 20, ' '));
+         },
          c + "sound.json: larger than the limit of 4 MiB"},
         {"an include that is a device",
          [&] { EditJson("scene.json", [](Json& j) { j["include"].push_back("/dev/zero"); }); },
          "/dev/zero: not a regular file"},
-        {"a missing include", [&] { EditJson("scene.json", [](Json& j) { j["include"].push_back("extra.json"); }); },
+        {"a missing include",
+         [&] { EditJson("scene.json", [](Json& j) { j["include"].push_back("extra.json"); }); },
          c + "extra.json: no such file"},
-        {"an include of itself", [&] { EditJson("ball.json", [](Json& j) { j["include"] = {"scene.json"}; }); },
+        {"an include of itself",
+         [&] { EditJson("ball.json", [](Json& j) { j["include"] = {"scene.json"}; }); },
          c + "scene.json: includes itself"},
-        {"a tower a million rings long", [&] { tower([](Json& lc) { lc["m_settings"][0]["length"] = 1000000; }); },
+        {"a tower a million rings long",
+         [&] { tower([](Json& lc) { lc["m_settings"][0]["length"] = 1000000; }); },
          c + levelController + ": m_settings[0]: length must be at most 1000 (got 1000000)"},
         {"a negative count", [&] { tower([](Json& lc) { lc["m_settings"][2]["length"] = -5; }); },
          c + levelController + ": m_settings[2]: length must be at least 2 (got -5)"},
-        {"a negative start", [&] { tower([](Json& lc) { lc["m_settings"][1]["startEmpty"] = -1; }); },
+        {"a negative start",
+         [&] { tower([](Json& lc) { lc["m_settings"][1]["startEmpty"] = -1; }); },
          c + levelController + ": m_settings[1]: startEmpty must not be negative"},
         {"1e308 for a float", [&] { tower([](Json& lc) { lc["m_offset"] = 1e308; }); },
          c + levelController + " > m_offset: 1e+308 is outside the range of a float"},
-        {"an int beyond 32 bits", [&] { tower([](Json& lc) { lc["m_selectLevel"] = 10000000000LL; }); },
+        {"an int beyond 32 bits",
+         [&] { tower([](Json& lc) { lc["m_selectLevel"] = 10000000000LL; }); },
          c + levelController + " > m_selectLevel: 10000000000 is outside the range of an int"},
         {"a text for a number", [&] { tower([](Json& lc) { lc["m_rotateStep"] = "two"; }); },
          c + levelController + " > m_rotateStep: expected a number"},
-        {"an empty settings list", [&] { tower([](Json& lc) { lc["m_settings"] = Json::array(); }); },
+        {"an empty settings list",
+         [&] { tower([](Json& lc) { lc["m_settings"] = Json::array(); }); },
          c + levelController + ": m_settings: at least one settings record is needed"},
         {"a settings list of 10,001 records",
-         [&] { tower([](Json& lc) { lc["m_settings"] = Json(std::vector<Json>(10001, Json::object())); }); },
+         [&] {
+             tower([](Json& lc) {
+                 lc["m_settings"] = Json(std::vector<Json>(10001, Json::object()));
+             });
+         },
          c + levelController + " > m_settings: a list of 10001 entries (at most 10000)"},
         {"an empty palette list",
-         [&] { EditJson("tower.json", [](Json& j) { ComponentOf(j, "Catalogue", "EnemySkinController")["m_list"] = Json::array(); }); },
-         c + "tower.json > objects \"Catalogue\" > components[1] EnemySkinController: m_list: at least one palette is needed"},
+         [&] {
+             EditJson("tower.json", [](Json& j) {
+                 ComponentOf(j, "Catalogue", "EnemySkinController")["m_list"] = Json::array();
+             });
+         },
+         c + "tower.json > objects \"Catalogue\" > components[1] EnemySkinController: m_list: at "
+             "least one palette is needed"},
         {"an empty shape list",
-         [&] { EditJson("tower.json", [](Json& j) { ComponentOf(j, "Catalogue", "EnemyModleController")["m_list"] = Json::array(); }); },
-         c + "tower.json > objects \"Catalogue\" > components[0] EnemyModleController: m_list: at least one ring shape is needed"},
+         [&] {
+             EditJson("tower.json", [](Json& j) {
+                 ComponentOf(j, "Catalogue", "EnemyModleController")["m_list"] = Json::array();
+             });
+         },
+         c + "tower.json > objects \"Catalogue\" > components[0] EnemyModleController: m_list: at "
+             "least one ring shape is needed"},
         {"a colour channel above 1",
-         [&] { EditJson("tower.json", [](Json& j) { ComponentOf(j, "Catalogue", "EnemySkinController")["m_list"][0]["colBall"] = {0, 2, 0}; }); },
-         c + "tower.json > objects \"Catalogue\" > components[1] EnemySkinController > m_list[0].colBall: colour channels must lie in 0..1"},
+         [&] {
+             EditJson("tower.json", [](Json& j) {
+                 ComponentOf(j, "Catalogue", "EnemySkinController")["m_list"][0]["colBall"] = {0, 2,
+                                                                                               0};
+             });
+         },
+         c + "tower.json > objects \"Catalogue\" > components[1] EnemySkinController > "
+             "m_list[0].colBall: colour channels must lie in 0..1"},
         {"an unknown component type",
-         [&] { EditJson("tower.json", [](Json& j) { ComponentOf(j, "Tower", "LevelController")["type"] = "LevelBuilder"; }); },
-         c + "tower.json > objects \"Tower\" > components[0] LevelBuilder: unknown component type \"LevelBuilder\""},
-        {"an unknown field", [&] { tower([](Json& lc) { lc["m_lenght"] = 3; }); }, c + levelController + " > m_lenght: unknown field"},
+         [&] {
+             EditJson("tower.json", [](Json& j) {
+                 ComponentOf(j, "Tower", "LevelController")["type"] = "LevelBuilder";
+             });
+         },
+         c + "tower.json > objects \"Tower\" > components[0] LevelBuilder: unknown component type "
+             "\"LevelBuilder\""},
+        {"an unknown field", [&] { tower([](Json& lc) { lc["m_lenght"] = 3; }); },
+         c + levelController + " > m_lenght: unknown field"},
         {"a reference to nothing", [&] { tower([](Json& lc) { lc["m_objCore"] = "@Kernel"; }); },
          c + levelController + " > m_objCore: no object at \"@Kernel\""},
-        {"a layer out of range", [&] { EditJson("tower.json", [](Json& j) { j["objects"][0]["layer"] = 99; }); },
+        {"a layer out of range",
+         [&] { EditJson("tower.json", [](Json& j) { j["objects"][0]["layer"] = 99; }); },
          c + "tower.json > objects \"Tower\" > layer: expected a layer number 0..31"},
         {"a missing sound file",
-         [&] { EditJson("sound.json", [](Json& j) { j["assets"][0] = {{"type", "AudioClip"}, {"name", "sfx_brick"}, {"file", "sounds/none.wav"}}; }); },
-         c + "sound.json > assets \"sfx_brick\": file: no sound file sounds/none.wav in " + content.string()},
+         [&] {
+             EditJson("sound.json", [](Json& j) {
+                 j["assets"][0] = {
+                     {"type", "AudioClip"}, {"name", "sfx_brick"}, {"file", "sounds/none.wav"}};
+             });
+         },
+         c + "sound.json > assets \"sfx_brick\": file: no sound file sounds/none.wav in " +
+             content.string()},
         {"a sound file that is a device",
-         [&] { EditJson("sound.json", [](Json& j) { j["assets"][0] = {{"type", "AudioClip"}, {"name", "sfx_brick"}, {"file", "/dev/zero"}}; }); },
+         [&] {
+             EditJson("sound.json", [](Json& j) {
+                 j["assets"][0] = {
+                     {"type", "AudioClip"}, {"name", "sfx_brick"}, {"file", "/dev/zero"}};
+             });
+         },
          c + "sound.json > assets \"sfx_brick\": /dev/zero: not a regular file"},
         {"terminal escapes in a name",
-         [&] { EditJson("splat.json", [](Json& j) { j["templates"][0]["name"] = "Ink\x1b[2J\x1b]0;x\x07"; j["templates"][0]["layer"] = 40; }); },
-         c + "splat.json > templates \"Ink\\x1b[2J\\x1b]0;x\\x07\" > layer: expected a layer number 0..31"},
+         [&] {
+             EditJson("splat.json", [](Json& j) {
+                 j["templates"][0]["name"] = "Ink\x1b[2J\x1b]0;x\x07";
+                 j["templates"][0]["layer"] = 40;
+             });
+         },
+         c + "splat.json > templates \"Ink\\x1b[2J\\x1b]0;x\\x07\" > layer: expected a layer "
+             "number 0..31"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
@@ -236,7 +292,6 @@ TEST_F(BadInput, Content) {
     }
 }
 
-
 // Flags with absurd values are refused before anything is opened.
 TEST_F(BadInput, CommandLine) {
     struct Case {
@@ -244,21 +299,26 @@ TEST_F(BadInput, CommandLine) {
         std::string message;  // after "ringfall: "
     } cases[] = {
         {Words("--fps 0 --frames 5"), "--fps: expected a whole number from 1 to 1000, got '0'"},
-        {Words("--fps 1000000000 --frames 5"), "--fps: expected a whole number from 1 to 1000, got '1000000000'"},
+        {Words("--fps 1000000000 --frames 5"),
+         "--fps: expected a whole number from 1 to 1000, got '1000000000'"},
         {Words("--fps -60 --frames 5"), "--fps: expected a whole number from 1 to 1000, got '-60'"},
         {Words("--fps 1e9 --frames 5"), "--fps: expected a whole number from 1 to 1000, got '1e9'"},
         {Words("--frames 0"), "--frames: expected a whole number from 1 to 1000000000, got '0'"},
         {Words("--frames -5"), "--frames: expected a whole number from 1 to 1000000000, got '-5'"},
-        {Words("--frames 99999999999999999999"), "--frames: expected a whole number from 1 to 1000000000"},
+        {Words("--frames 99999999999999999999"),
+         "--frames: expected a whole number from 1 to 1000000000"},
         {Words("--seconds -1"), "--seconds: expected a number of seconds above 0, got '-1'"},
         {Words("--seconds 1e300"), "--seconds: expected a number of seconds above 0, got '1e300'"},
         {Words("--seconds 1e400"), "--seconds: expected a number of seconds above 0, got '1e400'"},
         {Words("--seconds nan"), "--seconds: expected a number of seconds above 0, got 'nan'"},
         {Words("--seconds inf"), "--seconds: expected a number of seconds above 0, got 'inf'"},
         {Words("--seconds 0.001"), "--seconds: 0.001000 s is shorter than one frame at 60 fps"},
-        {Words("--seed 4294967296 --frames 5"), "--seed: expected a whole number from -2147483648 to 4294967295"},
-        {Words("--autoplay --levels 0"), "--levels: expected a whole number from 1 to 100000, got '0'"},
-        {Words("--autoplay --levels 1e6"), "--levels: expected a whole number from 1 to 100000, got '1e6'"},
+        {Words("--seed 4294967296 --frames 5"),
+         "--seed: expected a whole number from -2147483648 to 4294967295"},
+        {Words("--autoplay --levels 0"),
+         "--levels: expected a whole number from 1 to 100000, got '0'"},
+        {Words("--autoplay --levels 1e6"),
+         "--levels: expected a whole number from 1 to 100000, got '1e6'"},
         {Words("--frames"), "--frames: needs a value"},
         {Words("--frames 5 --frames 6"), "--frames: given more than once"},
         {Words("--frames 5 --seconds 1"), "--frames and --seconds: give one of them, not both"},
@@ -266,8 +326,10 @@ TEST_F(BadInput, CommandLine) {
         {Words("--frames 5 --colour"), "unknown flag '--colour' (see --help)"},
         {{"--frames", "5", "--\x1b[2J"}, "unknown flag '--\\x1b[2J' (see --help)"},
         {{"--frames", "5", std::string(100000, 'x')}, "unexpected argument 'xxxxxxxx"},
-        {Words("--frames 5 --content /nonexistent/content"), "--content: no folder /nonexistent/content"},
-        {Words("--frames 5 --trace /nonexistent/dir/t.jsonl"), "--trace: cannot write /nonexistent/dir/t.jsonl"},
+        {Words("--frames 5 --content /nonexistent/content"),
+         "--content: no folder /nonexistent/content"},
+        {Words("--frames 5 --trace /nonexistent/dir/t.jsonl"),
+         "--trace: cannot write /nonexistent/dir/t.jsonl"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -294,19 +356,28 @@ TEST_F(BadInput, Script) {
     } cases[] = {
         {"a word for the time", "0.5 press\nsoon release\n", "",
          at + "2: expected a time in seconds (0 or more) first, got 'soon'"},
-        {"a negative time", "-1 press\n", "", at + "1: expected a time in seconds (0 or more) first, got '-1'"},
-        {"an absurd time", "1e999 press\n", "", at + "1: expected a time in seconds (0 or more) first, got '1e999'"},
-        {"time running back", "2 press\n1 release\n", "", at + "2: time 1 is before the previous line's"},
+        {"a negative time", "-1 press\n", "",
+         at + "1: expected a time in seconds (0 or more) first, got '-1'"},
+        {"an absurd time", "1e999 press\n", "",
+         at + "1: expected a time in seconds (0 or more) first, got '1e999'"},
+        {"time running back", "2 press\n1 release\n", "",
+         at + "2: time 1 is before the previous line's"},
         {"no event", "1\n", "", at + "1: expected press, release or click after the time"},
-        {"an unknown event", "1 hop\n", "", at + "1: unknown event 'hop' (expected press, release or click)"},
-        {"a word too many", "1 release now\n", "", at + "1: release takes nothing after it, got 'now'"},
+        {"an unknown event", "1 hop\n", "",
+         at + "1: unknown event 'hop' (expected press, release or click)"},
+        {"a word too many", "1 release now\n", "",
+         at + "1: release takes nothing after it, got 'now'"},
         {"a click without a control", "1 click\n", "", at + "1: click takes one control name"},
-        {"terminal escapes", "1 \x1b[2J\x1b]0;x\x07\n", "", at + "1: unknown event '\\x1b[2J\\x1b]0;x\\x07'"},
-        {"a line of 3 MB", "1 press " + std::string(3 << 20, 'p') + "\n", "", at + "1: press takes nothing after it, got 'ppp"},
-        {"a file over the limit", std::string(5 << 20, '#'), "", s.string() + ": larger than the limit of 4 MiB"},
+        {"terminal escapes", "1 \x1b[2J\x1b]0;x\x07\n", "",
+         at + "1: unknown event '\\x1b[2J\\x1b]0;x\\x07'"},
+        {"a line of 3 MB", "1 press " + std::string(3 << 20, 'p') + "\n", "",
+         at + "1: press takes nothing after it, got 'ppp"},
+        {"a file over the limit", std::string(5 << 20, '#'), "",
+         s.string() + ": larger than the limit of 4 MiB"},
         {"a device", "", "/dev/zero", "/dev/zero: not a regular file"},
         {"a folder", "", dir.string(), dir.string() + ": not a regular file"},
-        {"no file", "", (dir / "none.script").string(), (dir / "none.script").string() + ": no such file"},
+        {"no file", "", (dir / "none.script").string(),
+         (dir / "none.script").string() + ": no such file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

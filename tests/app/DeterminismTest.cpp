@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,7 +58,8 @@ std::string Hex(uint64_t v) {
 }  // namespace
 
 TEST(DeterminismTest, ABotMinuteOfTheRealGameIsTheSameToTheByte) {
-    fs::path dir = fs::temp_directory_path() / ("ringfall_determinism_" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / ("ringfall_determinism_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     app::Options o;
@@ -117,6 +118,7 @@ TEST(DeterminismTest, ABotMinuteOfTheRealGameIsTheSameToTheByte) {
     const char* advice =
         "\nthe game now plays differently: read the trace difference of this run before and after "
         "your change (see the top of this file) before updating the pin";
-    EXPECT_EQ(Hex(traceHash.h), Hex(kTraceHash)) << "trace of " << trace.size() << " bytes" << advice;
+    EXPECT_EQ(Hex(traceHash.h), Hex(kTraceHash))
+        << "trace of " << trace.size() << " bytes" << advice;
     EXPECT_EQ(Hex(placements.h), Hex(kPlacementHash)) << "ball and ring placements" << advice;
 }

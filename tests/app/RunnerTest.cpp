@@ -11,17 +11,17 @@
 #include "app/Flags.h"
 #include "app/Runner.h"
 #include "app/Script.h"
-#include "fixtures/TraceFile.h"
 #include "app/TraceWriter.h"
-#include "platform/Input.h"
 #include "core/Log.h"
-#include "platform/Prefs.h"
 #include "core/Random.h"
+#include "core/Trace.h"
+#include "drivers/sqlite/SqlitePrefStore.h"
+#include "fixtures/TraceFile.h"
+#include "platform/Input.h"
+#include "platform/Prefs.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
-#include "core/Trace.h"
-#include "drivers/sqlite/SqlitePrefStore.h"
 
 using namespace rf;
 using namespace rf::app;
@@ -55,11 +55,13 @@ struct RunnerProbe : ComponentOf<RunnerProbe> {
     void Start() override {
         Scene* scene = sceneObject()->scene();
         if (role != "game") {
-            Trace::Emit("spark", {{"x", sceneObject()->position().x}, {"tail_y", sceneObject()->child(0)->position().y}});
+            Trace::Emit("spark", {{"x", sceneObject()->position().x},
+                                  {"tail_y", sceneObject()->child(0)->position().y}});
             scene->Destroy(sceneObject(), 0.4f);
             return;
         }
-        scene->InvokeRepeating(this, [this] { Tick(); }, period, period);
+        scene->InvokeRepeating(
+            this, [this] { Tick(); }, period, period);
     }
     void Tick() {
         int roll = Random::Range(0, 100);
@@ -138,27 +140,32 @@ TEST(FlagsTest, GoodCommandLines) {
         std::vector<std::string> args;
         std::function<void(const Options&)> check;
     } cases[] = {
-        {{}, [](const Options& o) {
+        {{},
+         [](const Options& o) {
              EXPECT_FALSE(o.headless);
              EXPECT_EQ(o.fps, 60);
              EXPECT_FALSE(o.frames);
              EXPECT_FALSE(o.seed);
          }},
-        {{"--headless", "--frames", "10"}, [](const Options& o) {
+        {{"--headless", "--frames", "10"},
+         [](const Options& o) {
              EXPECT_TRUE(o.headless);
              EXPECT_EQ(o.frames, 10);
          }},
-        {{"--headless", "--seconds", "2", "--fps", "30"}, [](const Options& o) { EXPECT_EQ(o.frames, 60); }},
+        {{"--headless", "--seconds", "2", "--fps", "30"},
+         [](const Options& o) { EXPECT_EQ(o.frames, 60); }},
         {{"--headless", "--seconds=1.01"}, [](const Options& o) { EXPECT_EQ(o.frames, 61); }},
         {{"--headless", "--seconds", "0.009"}, [](const Options& o) { EXPECT_EQ(o.frames, 1); }},
         {{"--seed", "-5"}, [](const Options& o) { EXPECT_EQ(o.seed, -5); }},
         {{"--seed=4294967295"}, [](const Options& o) { EXPECT_EQ(o.seed, -1); }},
-        {{"--headless", "--autoplay", "--levels", "3"}, [](const Options& o) {
+        {{"--headless", "--autoplay", "--levels", "3"},
+         [](const Options& o) {
              EXPECT_TRUE(o.autoplay);
              EXPECT_EQ(o.levels, 3);
              EXPECT_FALSE(o.frames);
          }},
-        {{"--data-dir", "d", "--content=c", "--trace", "t.jsonl", "--script", "s.txt", "--audio-out", "a.wav"},
+        {{"--data-dir", "d", "--content=c", "--trace", "t.jsonl", "--script", "s.txt",
+          "--audio-out", "a.wav"},
          [](const Options& o) {
              EXPECT_EQ(o.dataDir, "d");
              EXPECT_EQ(o.contentDir, "c");
@@ -167,28 +174,33 @@ TEST(FlagsTest, GoodCommandLines) {
              EXPECT_EQ(o.audioOut, "a.wav");
          }},
         {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
-        {{}, [](const Options& o) {
+        {{},
+         [](const Options& o) {
              EXPECT_EQ(o.screenWidth, 1080);
              EXPECT_EQ(o.screenHeight, 1920);
              EXPECT_EQ(o.remoteSettingsUrl, "");
          }},
-        {{"--screen", "720x1600", "--remote-settings=http://127.0.0.1:8080/s.json"}, [](const Options& o) {
+        {{"--screen", "720x1600", "--remote-settings=http://127.0.0.1:8080/s.json"},
+         [](const Options& o) {
              EXPECT_EQ(o.screenWidth, 720);
              EXPECT_EQ(o.screenHeight, 1600);
              EXPECT_EQ(o.remoteSettingsUrl, "http://127.0.0.1:8080/s.json");
          }},
-        {{}, [](const Options& o) {
+        {{},
+         [](const Options& o) {
              EXPECT_FALSE(o.screenGiven);
              EXPECT_FALSE(o.fullscreen);
              EXPECT_FALSE(o.quality);
              EXPECT_TRUE(o.screenshots.empty());
          }},
-        {{"--screen", "1080x1920", "--fullscreen", "--quality", "0"}, [](const Options& o) {
+        {{"--screen", "1080x1920", "--fullscreen", "--quality", "0"},
+         [](const Options& o) {
              EXPECT_TRUE(o.screenGiven);
              EXPECT_TRUE(o.fullscreen);
              EXPECT_EQ(o.quality, 0);
          }},
-        {{"--screenshot", "2.5:b.png", "--screenshot=0:a.png", "--screenshot", "2.5:c:d.png"}, [](const Options& o) {
+        {{"--screenshot", "2.5:b.png", "--screenshot=0:a.png", "--screenshot", "2.5:c:d.png"},
+         [](const Options& o) {
              ASSERT_EQ(o.screenshots.size(), 3u);
              EXPECT_EQ(o.screenshots[0].file, "a.png") << "in time order";
              EXPECT_EQ(o.screenshots[1].time, 2.5);
@@ -221,7 +233,8 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
         {{"--seconds", "0"}, "--seconds: expected a number of seconds above 0, got '0'"},
         {{"--seconds", "nan"}, "--seconds: expected a number"},
         {{"--seconds", "1e400"}, "--seconds: expected a number"},
-        {{"--headless", "--seconds", "0.008"}, "--seconds: 0.008000 s is shorter than one frame at 60 fps"},
+        {{"--headless", "--seconds", "0.008"},
+         "--seconds: 0.008000 s is shorter than one frame at 60 fps"},
         {{"--seed", "4294967296"}, "--seed: expected a whole number"},
         {{"--levels", "0", "--autoplay"}, "--levels: expected a whole number from 1"},
         {{"--headless=yes"}, "--headless: takes no value"},
@@ -235,14 +248,17 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
         {{"--frames", "5", "--seconds", "1"}, "--frames and --seconds: give one of them, not both"},
         {{"--levels", "2"}, "--levels: only used with --autoplay"},
         {{"--headless"}, "--headless: needs --frames, --seconds or --autoplay"},
-        {{"--screen", "720"}, "--screen: expected WIDTHxHEIGHT in pixels, each from 16 to 16384, got '720'"},
+        {{"--screen", "720"},
+         "--screen: expected WIDTHxHEIGHT in pixels, each from 16 to 16384, got '720'"},
         {{"--screen", "720x"}, "--screen: expected WIDTHxHEIGHT"},
         {{"--screen", "0x1600"}, "--screen: expected WIDTHxHEIGHT"},
         {{"--screen", "720x99999"}, "--screen: expected WIDTHxHEIGHT"},
         {{"--screen", "720 x 1600"}, "--screen: expected WIDTHxHEIGHT"},
         {{"--remote-settings", "ftp://a.io/s.json"},
-         "--remote-settings: expected an http:// or https:// address, got 'ftp://a.io/s.json' (not an http"},
-        {{"--remote-settings", "https://"}, "--remote-settings: expected an http:// or https:// address"},
+         "--remote-settings: expected an http:// or https:// address, got 'ftp://a.io/s.json' (not "
+         "an http"},
+        {{"--remote-settings", "https://"},
+         "--remote-settings: expected an http:// or https:// address"},
         {{"--screenshot", "a.png"}, "--screenshot: expected TIME:FILE"},
         {{"--screenshot", "-1:a.png"}, "--screenshot: expected TIME:FILE"},
         {{"--screenshot", "2:"}, "--screenshot: expected TIME:FILE"},
@@ -252,7 +268,8 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
          "--headless: screenshots and the window's flags need the window"},
         {{"--fps", "\x1b[2J"}, "--fps: expected a whole number from 1 to 1000, got '\\x1b[2J'"},
         {{"--\x1b]0;x\x07"}, "unknown flag '--\\x1b]0;x\\x07' (see --help)"},
-        {{"--frames", std::string(1 << 20, '7')}, "--frames: expected a whole number from 1 to 1000000000, got '7777"},
+        {{"--frames", std::string(1 << 20, '7')},
+         "--frames: expected a whole number from 1 to 1000000000, got '7777"},
         {{"--\x1b[2J", "--\x1b[2J"}, "unknown flag '--\\x1b[2J'"},
     };
     for (const Case& c : cases) {
@@ -269,16 +286,18 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
 
 TEST(FlagsTest, HelpNamesEveryFlag) {
     std::string help = HelpText();
-    for (const char* flag : {"--headless", "--fps", "--frames", "--seconds", "--seed", "--data-dir", "--content",
-                             "--trace", "--script", "--audio-out", "--autoplay", "--levels", "--help", "--screen",
-                             "--remote-settings", "--fullscreen", "--screenshot", "--quality", "--verbose"})
+    for (const char* flag :
+         {"--headless", "--fps", "--frames", "--seconds", "--seed", "--data-dir", "--content",
+          "--trace", "--script", "--audio-out", "--autoplay", "--levels", "--help", "--screen",
+          "--remote-settings", "--fullscreen", "--screenshot", "--quality", "--verbose"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
 // ---- script
 
 TEST(ScriptTest, ParsesTimedEvents) {
-    std::vector<ScriptEvent> ev = ParseScript("# start\n1.25 press\n\n  1.60   release \r\n7 click restart\n", "s");
+    std::vector<ScriptEvent> ev =
+        ParseScript("# start\n1.25 press\n\n  1.60   release \r\n7 click restart\n", "s");
     ASSERT_EQ(ev.size(), 3u);
     EXPECT_EQ(ev[0].time, 1.25);
     EXPECT_EQ(ev[0].kind, ScriptEvent::Press);
@@ -295,7 +314,8 @@ TEST(ScriptTest, BadLinesNameFileAndLine) {
     struct Case {
         std::string text, error;
     } cases[] = {
-        {"1 press\nsoon press\n", "demo.txt:2: expected a time in seconds (0 or more) first, got 'soon'"},
+        {"1 press\nsoon press\n",
+         "demo.txt:2: expected a time in seconds (0 or more) first, got 'soon'"},
         {"-1 press\n", "demo.txt:1: expected a time"},
         {"1.5s press\n", "demo.txt:1: expected a time"},
         {"inf press\n", "demo.txt:1: expected a time"},
@@ -306,9 +326,11 @@ TEST(ScriptTest, BadLinesNameFileAndLine) {
         {"1 click\n", "demo.txt:1: click takes one control name"},
         {"1 click a b\n", "demo.txt:1: click takes one control name"},
         {"1 press # comment\n", "demo.txt:1: press takes nothing after it"},
-        {std::string(1 << 20, '9') + "x press\n", "demo.txt:1: expected a time in seconds (0 or more) first, got '9999"},
+        {std::string(1 << 20, '9') + "x press\n",
+         "demo.txt:1: expected a time in seconds (0 or more) first, got '9999"},
         {"1 \x1b]0;owned\x07\n", "demo.txt:1: unknown event '\\x1b]0;owned\\x07'"},
-        {"1 press " + std::string(1 << 20, 'p') + "\n", "demo.txt:1: press takes nothing after it, got 'ppp"},
+        {"1 press " + std::string(1 << 20, 'p') + "\n",
+         "demo.txt:1: press takes nothing after it, got 'ppp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -316,7 +338,8 @@ TEST(ScriptTest, BadLinesNameFileAndLine) {
             ParseScript(c.text, "demo.txt");
             ADD_FAILURE() << "no error";
         } catch (const ScriptError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << std::string(e.what()).substr(0, 200);
+            EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u)
+                << std::string(e.what()).substr(0, 200);
             EXPECT_LT(std::string(e.what()).size(), 200u);
         }
     }
@@ -333,7 +356,8 @@ TEST(ScriptTest, OnlyARegularFileUnderTheLimitIsRead) {
     } cases[] = {
         {"/nonexistent/script.txt", "/nonexistent/script.txt: no such file"},
         {"/dev/zero", "/dev/zero: not a regular file"},
-        {fs::temp_directory_path().string(), fs::temp_directory_path().string() + ": not a regular file"},
+        {fs::temp_directory_path().string(),
+         fs::temp_directory_path().string() + ": not a regular file"},
         {big.string(), big.string() + ": larger than the limit of 4 MiB"},
     };
     for (const Case& c : cases) {
@@ -367,7 +391,8 @@ TEST(TraceWriterTest, WritesFixedNumbersAndSafeStrings) {
         {-std::numeric_limits<double>::infinity(), "\"-inf\""},
         {"a \"q\"\n", R"("a \"q\"\n")"},
         {"bad \xff byte", "\"bad \xef\xbf\xbd byte\""},
-        {Json::parse(R"({"b": [1, 0.5, {"c": null}], "a": "x"})"), R"({"b":[1,0.500000,{"c":null}],"a":"x"})"},
+        {Json::parse(R"({"b": [1, 0.5, {"c": null}], "a": "x"})"),
+         R"({"b":[1,0.500000,{"c":null}],"a":"x"})"},
     };
     for (const Case& c : cases) {
         std::string out;
@@ -391,11 +416,12 @@ TEST(TraceWriterTest, StampsEachEventWithFrameAndGameTime) {
         Trace::Emit("after");
     }
     EXPECT_FALSE(Trace::On()) << "the writer uninstalls itself";
-    EXPECT_EQ(out.str(),
-              "{\"frame\":0,\"t\":0.000000,\"ev\":\"before\"}\n"
-              "{\"frame\":1,\"t\":0.500000,\"ev\":\"pref\",\"key\":\"k\",\"value\":1.250000}\n"
-              "{\"frame\":1,\"t\":0.500000,\"ev\":\"log\",\"level\":\"warning\",\"msg\":\"careful\"}\n"
-              "{\"frame\":1,\"t\":0.500000,\"ev\":\"after\"}\n");
+    EXPECT_EQ(
+        out.str(),
+        "{\"frame\":0,\"t\":0.000000,\"ev\":\"before\"}\n"
+        "{\"frame\":1,\"t\":0.500000,\"ev\":\"pref\",\"key\":\"k\",\"value\":1.250000}\n"
+        "{\"frame\":1,\"t\":0.500000,\"ev\":\"log\",\"level\":\"warning\",\"msg\":\"careful\"}\n"
+        "{\"frame\":1,\"t\":0.500000,\"ev\":\"after\"}\n");
 }
 
 // ---- runs
@@ -408,19 +434,32 @@ TEST_F(RunnerTest, ScriptEventsArriveInTheFrameThatReachesTheirTime) {
     std::vector<std::string> seen;
     for (const Json& j : test::ParseTrace(TraceOf(o))) {
         std::string ev = j["ev"];
-        if (ev == "touch") seen.push_back(std::to_string(j["frame"].get<long>()) + (j["pressed"] ? " down" : " up"));
+        if (ev == "touch")
+            seen.push_back(std::to_string(j["frame"].get<long>()) +
+                           (j["pressed"] ? " down" : " up"));
         if (ev == "click" || ev == "click_ignored")
-            seen.push_back(std::to_string(j["frame"].get<long>()) + " " + ev + " " + j["name"].get<std::string>());
-        if (ev == "log") seen.push_back(std::to_string(j["frame"].get<long>()) + " " + j["msg"].get<std::string>());
+            seen.push_back(std::to_string(j["frame"].get<long>()) + " " + ev + " " +
+                           j["name"].get<std::string>());
+        if (ev == "log")
+            seen.push_back(std::to_string(j["frame"].get<long>()) + " " +
+                           j["msg"].get<std::string>());
     }
     // 60 frames a second: 0.5 s is frame 30, 1.6 s frame 96, 1.7 s frame 102.
     EXPECT_EQ(seen, (std::vector<std::string>{
-                        "30 down", "45 up", "75 down", "96 up", "102 click restart", "102 click nothing_here",
+                        "30 down",
+                        "45 up",
+                        "75 down",
+                        "96 up",
+                        "102 click restart",
+                        "102 click nothing_here",
                         "102 click_ignored nothing_here",
-                        "120 script: 1 event(s) from line 8 on come after the end of the run and were not delivered",
+                        "120 script: 1 event(s) from line 8 on come after the end of the run and "
+                        "were not delivered",
                     }));
-    EXPECT_EQ(test::ParseTrace(TraceOf(o)).front().dump(), R"({"frame":0,"t":0.0,"ev":"run","seed":7,"fps":60,"frames":120})");
-    EXPECT_NE(err.str().find("[notice] script: 1 event(s)"), std::string::npos) << "notices also go to stderr";
+    EXPECT_EQ(test::ParseTrace(TraceOf(o)).front().dump(),
+              R"({"frame":0,"t":0.0,"ev":"run","seed":7,"fps":60,"frames":120})");
+    EXPECT_NE(err.str().find("[notice] script: 1 event(s)"), std::string::npos)
+        << "notices also go to stderr";
 }
 
 TEST_F(RunnerTest, TheTerminalShowsErrorsAndNoticesTheTraceEverything) {
@@ -436,7 +475,9 @@ TEST_F(RunnerTest, TheTerminalShowsErrorsAndNoticesTheTraceEverything) {
     EXPECT_NE(terminal.find("random seed "), std::string::npos) << terminal;
     std::map<std::string, int> traced;
     for (const Json& j : test::ParseTrace(TraceOf(o)))
-        if (j["ev"] == "log") ++traced[j["level"].get<std::string>() + " " + j["msg"].get<std::string>().substr(0, 4)];
+        if (j["ev"] == "log")
+            ++traced[j["level"].get<std::string>() + " " +
+                     j["msg"].get<std::string>().substr(0, 4)];
     EXPECT_EQ(traced["warning SN= "], 3);
     EXPECT_EQ(traced["warning ADD "], 3);
     EXPECT_EQ(traced["info chat"], 3);
@@ -446,8 +487,9 @@ TEST_F(RunnerTest, TheTerminalShowsErrorsAndNoticesTheTraceEverything) {
     std::ostringstream verbose;
     o.verbose = true;
     ASSERT_EQ(app::Run(o, verbose), 0) << verbose.str();
-    for (const char* line : {"[warning] SN= 1\n", "[warning] ADD RAND\n", "[info] chatter: an info line\n",
-                             "[error] chatter: an error line\n", "[notice] random seed "})
+    for (const char* line :
+         {"[warning] SN= 1\n", "[warning] ADD RAND\n", "[info] chatter: an info line\n",
+          "[error] chatter: an error line\n", "[notice] random seed "})
         EXPECT_NE(verbose.str().find(line), std::string::npos) << line;
 }
 
@@ -508,10 +550,12 @@ TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
          "ringfall: --audio-out: cannot write /nonexistent/dir/a.wav (No such file or directory)"},
         {"content folder missing", [](Options& o) { o.contentDir = "/nonexistent/content"; },
          "ringfall: --content: no folder /nonexistent/content"},
-        {"bad content", [](Options& o) { o.contentDir = kData + "/broken"; }, "ringfall: " + kData + "/broken/scene.json"},
+        {"bad content", [](Options& o) { o.contentDir = kData + "/broken"; },
+         "ringfall: " + kData + "/broken/scene.json"},
         {"no scene in the content folder", [&](Options& o) { o.contentDir = dir.string(); },
          "ringfall: " + (dir / "scene.json").string() + ": no such file"},
-        {"a scene that is a folder", [&](Options& o) {
+        {"a scene that is a folder",
+         [&](Options& o) {
              fs::create_directories(dir / "odd" / "scene.json");
              o.contentDir = (dir / "odd").string();
          },
@@ -529,8 +573,10 @@ TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
         c.change(o);
         std::ostringstream e;
         EXPECT_EQ(app::Run(o, e), 2);
-        if (savedDriver.empty()) unsetenv("SDL_VIDEODRIVER");
-        else setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
+        if (savedDriver.empty())
+            unsetenv("SDL_VIDEODRIVER");
+        else
+            setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
         std::string text = e.str();
         EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
         EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line: " << text;

@@ -1,9 +1,9 @@
 // The ball's content agrees with the tower's: the bouncing ball stays out of the triggers of
 // the ring below, the drive cannot skip a trigger, and the ink source reaches the segments.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <gtest/gtest.h>
 
 #include "AppliquelSystem/AppliqueInq.h"
 #include "AppliquelSystem/Appliquel.h"
@@ -77,7 +77,8 @@ TEST_F(BallContentTest, RootStaysOnTheAxisAndTheBallSitsOverTheSegments) {
     EXPECT_EQ(mover->sceneObject()->position().z, 0.0f);
     auto* body = mover->sceneObject()->Get<RigidBody>();
     EXPECT_FALSE(body->useGravity);
-    EXPECT_EQ(body->constraints & (kFreezePositionX | kFreezePositionZ), kFreezePositionX | kFreezePositionZ)
+    EXPECT_EQ(body->constraints & (kFreezePositionX | kFreezePositionZ),
+              kFreezePositionX | kFreezePositionZ)
         << "contacts must not push the root off the axis";
     float reach = std::hypot(ball->center.x, ball->center.z);
     EXPECT_GT(reach - ball->radius, 0.45f) << "clear of the column and the segments' inner edge";
@@ -127,8 +128,10 @@ TEST_F(BallContentTest, OutsideTheDriveTheBallPassesTheRingsButLandsOnTheFinishA
         EXPECT_EQ(shape->child(0)->layer, rings) << shape->name << ": segments share one layer";
     SceneObject* finish = gc->MLevelController->m_prefFinish;
     ASSERT_NE(finish, nullptr);
-    EXPECT_TRUE(mover->m_bounceIgnoreLayers.Contains(rings)) << "the ball passes the segments unless driving";
-    EXPECT_FALSE(mover->m_bounceIgnoreLayers.Contains(finish->layer)) << "the bouncing ball lands on the finish";
+    EXPECT_TRUE(mover->m_bounceIgnoreLayers.Contains(rings))
+        << "the ball passes the segments unless driving";
+    EXPECT_FALSE(mover->m_bounceIgnoreLayers.Contains(finish->layer))
+        << "the bouncing ball lands on the finish";
     EXPECT_FALSE(mover->m_bounceIgnoreLayers.Contains(ink->sceneObject()->layer));
     EXPECT_EQ(ink->ignoreLayers.value, 0u) << "the ink source meets the segments in every state";
     SceneObject* splat = ink->sceneObject()->Get<AppliqueInq>()->m_prefInq;

@@ -113,8 +113,10 @@ TEST_F(EnemyCollisionTest, DarkSegmentAfterASmashStopsAndLeavesInk) {
     float scale = s->localScale().x;
     EXPECT_GE(scale, 0.4f);
     EXPECT_LE(scale, 0.64f);
-    Vec3 inkAt = m->sceneObject()->TransformPoint(static_cast<SphereCollider*>(g.BallCollider())->center);
-    EXPECT_NEAR(Distance(s->position(), inkAt), 0, 1e-4f) << "the splat goes where the ball is seen";
+    Vec3 inkAt =
+        m->sceneObject()->TransformPoint(static_cast<SphereCollider*>(g.BallCollider())->center);
+    EXPECT_NEAR(Distance(s->position(), inkAt), 0, 1e-4f)
+        << "the splat goes where the ball is seen";
 }
 
 TEST_F(EnemyCollisionTest, SuperModeBreaksDarkRingsLikeOthers) {

@@ -35,8 +35,8 @@ TEST_F(FireBallProcTest, CountsFiveSmashesThenStartsFillingWithADoubleStep) {
         float fill;
         bool filling;
     };
-    const Case cases[] = {{1, 0, false}, {5, 0, false}, {6, 0.1f, true}, {7, 0.15f, true},
-                          {10, 0.3f, true}};
+    const Case cases[] = {
+        {1, 0, false}, {5, 0, false}, {6, 0.1f, true}, {7, 0.15f, true}, {10, 0.3f, true}};
     for (const Case& c : cases) {
         fire->Reset();
         Smash(c.smashes);

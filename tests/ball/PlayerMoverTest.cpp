@@ -1,6 +1,6 @@
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "effects/EFFMoveRigidTo.h"
 #include "effects/ParticleController.h"
@@ -22,7 +22,8 @@ struct PlayerMoverTest : ::testing::Test {
     ParticleController* fx() const { return m->m_fxProc; }
     // The glide queued on the ball, or null.
     EFFMoveRigidTo* Glide() const {
-        return fx()->HasEffects() ? dynamic_cast<EFFMoveRigidTo*>(fx()->listEffects.front().get()) : nullptr;
+        return fx()->HasEffects() ? dynamic_cast<EFFMoveRigidTo*>(fx()->listEffects.front().get())
+                                  : nullptr;
     }
     // Drives down and hits a dark segment after smashing `smashed` rings on the press.
     void HitDarkAfter(int smashed) {
@@ -103,7 +104,8 @@ TEST_F(PlayerMoverTest, ProtectTimeGrowsFromOneTenthToTwelveHundredths) {
         float pressAge;  // < 0: no press
         float grace;
     };
-    const Case cases[] = {{-1, 0.1f}, {0.5f, 0.1f}, {1.0f, 0.1f}, {1.1f, 0.11f}, {1.2f, 0.12f}, {3, 0.12f}};
+    const Case cases[] = {{-1, 0.1f},    {0.5f, 0.1f},  {1.0f, 0.1f},
+                          {1.1f, 0.11f}, {1.2f, 0.12f}, {3, 0.12f}};
     g.scene.Frame(10, 10);
     for (const Case& c : cases) {
         m->m_moveTimeStart = c.pressAge < 0 ? -1 : now() - c.pressAge;

@@ -1,17 +1,17 @@
 // Whole runs of the real content, played by the autoplay player through the headless runner.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include "app/Flags.h"
-#include "fixtures/TraceFile.h"
 #include "app/Runner.h"
 #include "bot/Autoplay.h"
 #include "core/Json.h"
+#include "fixtures/TraceFile.h"
 
 using namespace rf;
 namespace fs = std::filesystem;
@@ -28,7 +28,8 @@ struct Played {
 
 // Plays levels levels from a fresh data folder with the given seed.
 Played Play(int seed, int levels, double seconds = 300) {
-    fs::path dir = fs::temp_directory_path() / ("ringfall_autoplay_" + std::to_string(seed) + "_" + std::to_string(::getpid()));
+    fs::path dir = fs::temp_directory_path() /
+                   ("ringfall_autoplay_" + std::to_string(seed) + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     app::Options o;
@@ -139,10 +140,12 @@ TEST(AutoplayTest, ReadsTheTowerWellEnoughToLoseAtMostABallALevel) {
 }
 
 TEST(AutoplayTest, StartsOnlyOnASceneThatCanBePlayed) {
-    fs::path dir = fs::temp_directory_path() / ("ringfall_autoplay_empty_" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / ("ringfall_autoplay_empty_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "content");
-    std::ofstream(dir / "content" / "scene.json") << R"({"objects": [{"name": "Nothing"}]})";  // a scene, not the game
+    std::ofstream(dir / "content" / "scene.json")
+        << R"({"objects": [{"name": "Nothing"}]})";  // a scene, not the game
     app::Options o;
     o.headless = true;
     o.autoplay = true;
@@ -151,16 +154,19 @@ TEST(AutoplayTest, StartsOnlyOnASceneThatCanBePlayed) {
     o.dataDir = (dir / "data").string();
     std::ostringstream err;
     EXPECT_EQ(app::Run(o, err, &bot::StartAutoplay), 1);
-    EXPECT_NE(err.str().find("autoplay: the scene has no game controller"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("autoplay: the scene has no game controller"), std::string::npos)
+        << err.str();
     fs::remove_all(dir);
 }
 
 TEST(AutoplayTest, ABrokenLevelCatalogueDoesNotStopTheGame) {
-    fs::path dir = fs::temp_directory_path() / ("ringfall_autoplay_badlevels_" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / ("ringfall_autoplay_badlevels_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::copy(RINGFALL_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
-    std::ofstream(dir / "content" / "levels.json", std::ios::trunc) << "{\"levels\": [{\"numCars\": ";
+    std::ofstream(dir / "content" / "levels.json", std::ios::trunc)
+        << "{\"levels\": [{\"numCars\": ";
     app::Options o;
     o.headless = true;
     o.autoplay = true;

@@ -18,7 +18,8 @@ struct BundleInfo : ::testing::Test {
     Scene scene;
     void SetUp() override { scene.MakeCurrent(); }
 
-    std::shared_ptr<AssetBundleInfo> Ready(const std::string& name, std::vector<uint8_t> file = bt::TextBundle()) {
+    std::shared_ptr<AssetBundleInfo> Ready(const std::string& name,
+                                           std::vector<uint8_t> file = bt::TextBundle()) {
         auto info = std::make_shared<AssetBundleInfo>();
         info->bundleName = name;
         info->bundle = ContentBundle::FromMemory(std::move(file), name);
@@ -35,7 +36,9 @@ struct BundleInfo : ::testing::Test {
 TEST_F(BundleInfo, OwnersAreWeakAndCountedOnce) {
     auto info = Ready("a");
     EXPECT_THROW(
-        try { info->Retain(static_cast<Object*>(nullptr)); } catch (const std::invalid_argument& e) {
+        try {
+            info->Retain(static_cast<Object*>(nullptr));
+        } catch (const std::invalid_argument& e) {
             EXPECT_STREQ(e.what(), "Please set the user!");
             throw;
         },

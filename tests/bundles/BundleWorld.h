@@ -12,10 +12,10 @@
 #include "bundles/AssetBundleDataWriter.h"
 #include "bundles/AssetBundleManager.h"
 #include "bundles/RunTimeEncrypt.h"
-#include "platform/Application.h"
-#include "platform/BundleFile.h"
 #include "core/Hash.h"
 #include "core/Log.h"
+#include "platform/Application.h"
+#include "platform/BundleFile.h"
 #include "platform/MemoryPackage.h"
 #include "platform/Resources.h"
 
@@ -23,7 +23,9 @@ namespace bt {
 
 using namespace rf;
 
-inline std::vector<uint8_t> Bytes(std::string_view s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+inline std::vector<uint8_t> Bytes(std::string_view s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 // A record's list of names as plain strings, to compare with expected ones.
 inline std::vector<std::string> Names(const std::pmr::vector<std::pmr::string>& names) {
@@ -31,7 +33,8 @@ inline std::vector<std::string> Names(const std::pmr::vector<std::pmr::string>& 
 }
 
 // A bundle file with one text entry.
-inline std::vector<uint8_t> TextBundle(const std::string& text = "hello", const std::string& name = "main") {
+inline std::vector<uint8_t> TextBundle(const std::string& text = "hello",
+                                       const std::string& name = "main") {
     return BundleFile::Write({{BundleAssetKind::Text, name, Bytes(text)}});
 }
 
@@ -40,7 +43,8 @@ inline std::string HashOf(const std::vector<uint8_t>& file) {
     return Hash::ToHex(Hash::Sha1(file.data(), file.size()));
 }
 
-inline AssetBundleData Record(const std::string& shortName, const std::vector<std::string>& depShortNames = {},
+inline AssetBundleData Record(const std::string& shortName,
+                              const std::vector<std::string>& depShortNames = {},
                               AssetBundleExportType type = AssetBundleExportType::Asset) {
     AssetBundleData r;
     r.shortName = shortName;
@@ -48,7 +52,8 @@ inline AssetBundleData Record(const std::string& shortName, const std::vector<st
     r.debugName = shortName;
     r.hash = "0";
     r.compositeType = type;
-    for (const std::string& d : depShortNames) r.dependencies.emplace_back(AssetBundleManager::BundleFileName(d));
+    for (const std::string& d : depShortNames)
+        r.dependencies.emplace_back(AssetBundleManager::BundleFileName(d));
     return r;
 }
 
@@ -63,7 +68,8 @@ struct BundleWorld : ::testing::Test {
     std::vector<std::string> log;
     std::vector<std::string> trace;  // "event:debugName"
     int logId = 0;
-    std::string dataDir = ::testing::TempDir() + "ringfall-bundles-data-" + std::to_string(::getpid());
+    std::string dataDir =
+        ::testing::TempDir() + "ringfall-bundles-data-" + std::to_string(::getpid());
     Scene scene;  // last: destroyed first, while what its manager reports to still exists
 
     void SetUp() override {
@@ -74,7 +80,9 @@ struct BundleWorld : ::testing::Test {
         logId = Log::Subscribe([this](Log::Level, const std::string& m) { log.push_back(m); });
         mgr = MakeManager();
         mgr->onTrace = [this](const AssetBundleTrace& t) {
-            const AssetBundleData* d = t.loader ? t.loader->bundleData.get() : t.info ? t.info->data.get() : nullptr;
+            const AssetBundleData* d = t.loader ? t.loader->bundleData.get()
+                                       : t.info ? t.info->data.get()
+                                                : nullptr;
             trace.push_back(std::string(t.event) + ":" + (d ? std::string(d->debugName) : "?"));
         };
     }
@@ -88,7 +96,9 @@ struct BundleWorld : ::testing::Test {
         return scene.CreateObject(AssetBundleManager::NAME)->Add<AssetBundleManager>();
     }
 
-    static std::string Stored(std::string_view fullName) { return "assets/AssetBundles/" + std::string(fullName); }
+    static std::string Stored(std::string_view fullName) {
+        return "assets/AssetBundles/" + std::string(fullName);
+    }
 
     // Stores a scrambled bundle for shortName and adds its record, with the file's hash.
     void AddBundle(const std::string& shortName, const std::vector<std::string>& deps = {},
@@ -99,7 +109,8 @@ struct BundleWorld : ::testing::Test {
         pkg->AddFile(Stored(records.back().fullName), std::move(file));
     }
     void InitIndex(bool binary = false) {
-        ByteStream s(binary ? AssetBundleDataWriter::WriteBinary(records) : AssetBundleDataWriter::WriteText(records));
+        ByteStream s(binary ? AssetBundleDataWriter::WriteBinary(records)
+                            : AssetBundleDataWriter::WriteText(records));
         mgr->Init(s, nullptr);
     }
     void Frames(int n) {
@@ -113,7 +124,9 @@ struct BundleWorld : ::testing::Test {
         }
         return false;
     }
-    int Count(const std::string& entry) const { return static_cast<int>(std::count(trace.begin(), trace.end(), entry)); }
+    int Count(const std::string& entry) const {
+        return static_cast<int>(std::count(trace.begin(), trace.end(), entry));
+    }
     bool Logged(const std::string& part) const {
         for (const std::string& l : log)
             if (l.find(part) != std::string::npos) return true;

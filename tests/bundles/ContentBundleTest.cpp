@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "BundleWorld.h"
+#include "core/Hash.h"
 #include "platform/AssetDecoders.h"
 #include "platform/Content.h"
 #include "platform/ContentBundle.h"
-#include "core/Hash.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "platform/SceneTemplate.h"
@@ -83,17 +83,26 @@ TEST(BundleFile, FaultsNameTheByte) {
         size_t offset;
         const char* what;
     } cases[] = {
-        {"scrambled with another key", with([](auto& b) { for (auto& x : b) x ^= 0x11; }), 0, "no \"RFBN\" tag"},
-        {"header cut short", std::vector<uint8_t>(good.begin(), good.begin() + 30), 30, "header is cut short"},
+        {"scrambled with another key", with([](auto& b) {
+             for (auto& x : b) x ^= 0x11;
+         }),
+         0, "no \"RFBN\" tag"},
+        {"header cut short", std::vector<uint8_t>(good.begin(), good.begin() + 30), 30,
+         "header is cut short"},
         {"newer version", with([](auto& b) { b[4] = 2; }), 4, "format version 2 is not supported"},
         {"header size", with([](auto& b) { b[6] = 48; }), 6, "header size 48"},
-        {"truncated body", std::vector<uint8_t>(good.begin(), good.end() - 3), 12, "bytes of entries, the file holds"},
-        {"count beyond the bytes", with([](auto& b) { SetU32(b, 8, 0x7fffffff); }), 8, "cannot fit"},
-        {"count short of the entries", with([](auto& b) { SetU32(b, 8, 2); }), 0, "bytes after the last entry"},
+        {"truncated body", std::vector<uint8_t>(good.begin(), good.end() - 3), 12,
+         "bytes of entries, the file holds"},
+        {"count beyond the bytes", with([](auto& b) { SetU32(b, 8, 0x7fffffff); }), 8,
+         "cannot fit"},
+        {"count short of the entries", with([](auto& b) { SetU32(b, 8, 2); }), 0,
+         "bytes after the last entry"},
         {"unknown kind", with([](auto& b) { b[40] = 9; }), 40, "unknown kind 9"},
         {"reserved byte", with([](auto& b) { b[41] = 1; }), 41, "reserved byte"},
-        {"data length beyond the file", with([](auto& b) { SetU32(b, 44, 1u << 31); }), 44, "data length"},
-        {"name with a control character", with([](auto& b) { b[48] = '\n'; }), 48, "control character"},
+        {"data length beyond the file", with([](auto& b) { SetU32(b, 44, 1u << 31); }), 44,
+         "data length"},
+        {"name with a control character", with([](auto& b) { b[48] = '\n'; }), 48,
+         "control character"},
         {"damaged data", with([](auto& b) { b[60] ^= 1; }), 20, "checksum mismatch"},
     };
     for (const Case& c : cases) {
@@ -110,10 +119,12 @@ TEST(BundleFile, FaultsNameTheByte) {
     }
     // Every cut of a good file is an error, never a crash or a partial bundle.
     for (size_t n = 0; n < good.size(); ++n)
-        EXPECT_THROW(BundleFile::Parse(std::span<const uint8_t>(good.data(), n)), BundleFormatError) << n;
+        EXPECT_THROW(BundleFile::Parse(std::span<const uint8_t>(good.data(), n)), BundleFormatError)
+            << n;
     // The writer refuses what the reader would refuse.
-    EXPECT_THROW(BundleFile::Write({{BundleAssetKind::Text, "a", {}}, {BundleAssetKind::Text, "a", {}}}),
-                 std::invalid_argument);
+    EXPECT_THROW(
+        BundleFile::Write({{BundleAssetKind::Text, "a", {}}, {BundleAssetKind::Text, "a", {}}}),
+        std::invalid_argument);
     EXPECT_THROW(BundleFile::Write({{BundleAssetKind::Text, "", {}}}), std::invalid_argument);
     EXPECT_THROW(BundleFile::Write({{BundleAssetKind::Text, "\xC3(", {}}}), std::invalid_argument);
 }
@@ -129,15 +140,18 @@ TEST(AssetDecoders, DecodeWhatTheyAreGiven) {
     for (uint8_t v : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}) p6.push_back(v);
     auto tex = AssetDecoders::DecodeTexture(p6);
     ASSERT_EQ(tex->width, 2);
-    EXPECT_EQ(std::vector<uint8_t>(tex->pixels.begin(), tex->pixels.begin() + 4), (std::vector<uint8_t>{7, 8, 9, 255}));
-    std::vector<uint8_t> p7 = Bytes("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n");
+    EXPECT_EQ(std::vector<uint8_t>(tex->pixels.begin(), tex->pixels.begin() + 4),
+              (std::vector<uint8_t>{7, 8, 9, 255}));
+    std::vector<uint8_t> p7 =
+        Bytes("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n");
     for (uint8_t v : {9, 8, 7, 6}) p7.push_back(v);
     EXPECT_EQ(AssetDecoders::DecodeTexture(p7)->pixels, (std::vector<uint8_t>{9, 8, 7, 6}));
 
     auto mono = AssetDecoders::DecodeSound(Wav(1, {5, -7}, 22050));
     EXPECT_EQ(mono->sampleRate, 22050);
     EXPECT_EQ(mono->samples, (std::vector<int16_t>{5, -7}));
-    EXPECT_EQ(AssetDecoders::DecodeSound(Wav(2, {100, 300, -10, -30}))->samples, (std::vector<int16_t>{200, -20}));
+    EXPECT_EQ(AssetDecoders::DecodeSound(Wav(2, {100, 300, -10, -30}))->samples,
+              (std::vector<int16_t>{200, -20}));
 }
 
 TEST(AssetDecoders, RefuseBrokenFiles) {
@@ -151,15 +165,28 @@ TEST(AssetDecoders, RefuseBrokenFiles) {
         std::function<void()> decode;
         const char* what;
     } cases[] = {
-        {"mesh index out of range", [] { AssetDecoders::DecodeMesh(Bytes(R"({"vertices":[[0,0,0]],"triangles":[0,0,1]})")); }, "not a vertex number"},
-        {"mesh normals count", [] { AssetDecoders::DecodeMesh(Bytes(R"({"vertices":[[0,0,0]],"normals":[]  ,"uv":[[0,0],[1,1]]})")); }, "uv: 2 coordinates for 1"},
-        {"mesh unknown key", [] { AssetDecoders::DecodeMesh(Bytes(R"({"verts":[]})")); }, "unknown key"},
+        {"mesh index out of range",
+         [] { AssetDecoders::DecodeMesh(Bytes(R"({"vertices":[[0,0,0]],"triangles":[0,0,1]})")); },
+         "not a vertex number"},
+        {"mesh normals count",
+         [] {
+             AssetDecoders::DecodeMesh(
+                 Bytes(R"({"vertices":[[0,0,0]],"normals":[]  ,"uv":[[0,0],[1,1]]})"));
+         },
+         "uv: 2 coordinates for 1"},
+        {"mesh unknown key", [] { AssetDecoders::DecodeMesh(Bytes(R"({"verts":[]})")); },
+         "unknown key"},
         {"mesh malformed", [] { AssetDecoders::DecodeMesh(Bytes("{")); }, "malformed JSON"},
-        {"image too wide", [&] { AssetDecoders::DecodeTexture(bigImage); }, "width 9000 is outside"},
-        {"image pixels missing", [&] { AssetDecoders::DecodeTexture(shortImage); }, "11 bytes of pixels"},
-        {"not an image", [] { AssetDecoders::DecodeTexture(Bytes("GIF89a")); }, "byte 0: not a binary netpbm"},
-        {"wav chunk beyond the file", [&] { AssetDecoders::DecodeSound(shortWav); }, "chunk \"data\" length 6 is larger"},
-        {"not a wav", [] { AssetDecoders::DecodeSound(Bytes("RIFX0000WAVE")); }, "byte 0: not a WAV"},
+        {"image too wide", [&] { AssetDecoders::DecodeTexture(bigImage); },
+         "width 9000 is outside"},
+        {"image pixels missing", [&] { AssetDecoders::DecodeTexture(shortImage); },
+         "11 bytes of pixels"},
+        {"not an image", [] { AssetDecoders::DecodeTexture(Bytes("GIF89a")); },
+         "byte 0: not a binary netpbm"},
+        {"wav chunk beyond the file", [&] { AssetDecoders::DecodeSound(shortWav); },
+         "chunk \"data\" length 6 is larger"},
+        {"not a wav", [] { AssetDecoders::DecodeSound(Bytes("RIFX0000WAVE")); },
+         "byte 0: not a WAV"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -191,12 +218,15 @@ TEST_F(TemplateWorld, AssetsDecodeOnceAndNameTheirBundleWhenBroken) {
 }
 
 TEST_F(TemplateWorld, TemplatesUseAssetsOfOtherLoadedBundles) {
-    auto shared = ContentBundle::FromMemory(BundleFile::Write({{BundleAssetKind::Mesh, "tri", Bytes(kMesh)}}), "shared");
-    const char* tpl = R"({"assets": [{"type": "Material", "name": "red", "colors": {"_Color": "#FF0000"}}],
+    auto shared = ContentBundle::FromMemory(
+        BundleFile::Write({{BundleAssetKind::Mesh, "tri", Bytes(kMesh)}}), "shared");
+    const char* tpl =
+        R"({"assets": [{"type": "Material", "name": "red", "colors": {"_Color": "#FF0000"}}],
         "templates": [{"name": "Thing", "components": [{"type": "MeshFilter", "mesh": "tri"},
                                                        {"type": "MeshRenderer", "materials": ["red"]}],
                        "children": [{"name": "Child"}]}]})";
-    auto owner = ContentBundle::FromMemory(BundleFile::Write({{BundleAssetKind::Template, "thing", Bytes(tpl)}}), "owner");
+    auto owner = ContentBundle::FromMemory(
+        BundleFile::Write({{BundleAssetKind::Template, "thing", Bytes(tpl)}}), "owner");
     auto t = std::dynamic_pointer_cast<SceneTemplate>(owner->LoadAsset("thing"));
     ASSERT_NE(t, nullptr);
     ASSERT_NE(t->root(), nullptr);
@@ -213,7 +243,8 @@ TEST_F(TemplateWorld, TemplatesUseAssetsOfOtherLoadedBundles) {
     owner->Unload(false);
     EXPECT_EQ(owner->LoadAsset("thing"), nullptr);
     EXPECT_NE(t->root(), nullptr);
-    auto again = ContentBundle::FromMemory(BundleFile::Write({{BundleAssetKind::Template, "thing", Bytes(tpl)}}), "owner");
+    auto again = ContentBundle::FromMemory(
+        BundleFile::Write({{BundleAssetKind::Template, "thing", Bytes(tpl)}}), "owner");
     auto t2 = std::dynamic_pointer_cast<SceneTemplate>(again->LoadAsset("thing"));
     ASSERT_NE(t2, nullptr);  // loading the same template again does not clash
     again->Unload(true);
@@ -223,7 +254,8 @@ TEST_F(TemplateWorld, TemplatesUseAssetsOfOtherLoadedBundles) {
 
 TEST_F(TemplateWorld, TemplatesMayNotReachOutsideTheBundle) {
     auto bad = [](const char* doc) {
-        return ContentBundle::FromMemory(BundleFile::Write({{BundleAssetKind::Template, "t", Bytes(doc)}}), "evil");
+        return ContentBundle::FromMemory(
+            BundleFile::Write({{BundleAssetKind::Template, "t", Bytes(doc)}}), "evil");
     };
     Assets::Add([] {
         auto m = std::make_shared<Material>();
@@ -234,12 +266,15 @@ TEST_F(TemplateWorld, TemplatesMayNotReachOutsideTheBundle) {
         const char* doc;
         const char* what;
     } cases[] = {
-        {R"({"include": ["../../etc/passwd"], "templates": [{"name": "T"}]})", "key \"include\" is not allowed"},
-        {R"({"objects": [{"name": "Live"}], "templates": [{"name": "T"}]})", "key \"objects\" is not allowed"},
+        {R"({"include": ["../../etc/passwd"], "templates": [{"name": "T"}]})",
+         "key \"include\" is not allowed"},
+        {R"({"objects": [{"name": "Live"}], "templates": [{"name": "T"}]})",
+         "key \"objects\" is not allowed"},
         {R"({"templates": [{"name": "T"}, {"name": "U"}]})", "exactly one named template"},
         {R"({"assets": [{"type": "Material", "name": "taken"}], "templates": [{"name": "T"}]})",
          "would replace an asset already loaded"},
-        {R"({"templates": [{"name": "T", "components": [{"type": "NoSuchType"}]}]})", "unknown component type"},
+        {R"({"templates": [{"name": "T", "components": [{"type": "NoSuchType"}]}]})",
+         "unknown component type"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.doc);
@@ -257,23 +292,26 @@ TEST_F(TemplateWorld, TemplatesMayNotReachOutsideTheBundle) {
 
 // Bundles with valid checksums, but more than any content needs.
 TEST_F(TemplateWorld, TemplatesAndMeshesStayWithinTheLimits) {
-    std::string deepArray = R"({"templates": [{"name": "T", "position": )" + std::string(200000, '[') +
-                            std::string(200000, ']') + "}]}";
+    std::string deepArray = R"({"templates": [{"name": "T", "position": )" +
+                            std::string(200000, '[') + std::string(200000, ']') + "}]}";
     std::string open, close;
     for (int i = 0; i < 100000; ++i) open += R"({"name": "o", "children": [)", close += "]}";
     std::string deepKids = R"({"templates": [)" + open + close + "]}";
-    // Scene templates of 13, 157 and 1885 objects; the bundle's template holds 12 copies of the last.
+    // Scene templates of 13, 157 and 1885 objects; the bundle's template holds 12 copies of the
+    // last.
     std::string pyramid = R"({"templates": [{"name": "P0", "children": [)";
     for (int c = 0; c < 12; ++c) pyramid += std::string(c ? ", " : "") + R"({"name": "c"})";
     for (int t = 1; t < 3; ++t) {
         pyramid += "]}, {\"name\": \"P" + std::to_string(t) + "\", \"children\": [";
         for (int c = 0; c < 12; ++c)
-            pyramid += std::string(c ? ", " : "") + "{\"name\": \"c\", \"template\": \"P" + std::to_string(t - 1) + "\"}";
+            pyramid += std::string(c ? ", " : "") + "{\"name\": \"c\", \"template\": \"P" +
+                       std::to_string(t - 1) + "\"}";
     }
     pyramid += "]}]}";
     Content::LoadSceneText(scene, pyramid, "pyramid.json");
     std::string copies = R"({"templates": [{"name": "Many", "children": [)";
-    for (int c = 0; c < 12; ++c) copies += std::string(c ? ", " : "") + R"({"name": "c", "template": "P2"})";
+    for (int c = 0; c < 12; ++c)
+        copies += std::string(c ? ", " : "") + R"({"name": "c", "template": "P2"})";
     copies += "]}]}";
     std::string bigMesh = R"({"vertices": [[0,0,0],[1,0,0],[0,0,1]], "triangles": [0,2,1])" +
                           std::string(Resources::kMaxTextFileBytes, ' ') + "}";
@@ -283,20 +321,26 @@ TEST_F(TemplateWorld, TemplatesAndMeshesStayWithinTheLimits) {
         std::string data;
         std::string what;
     } cases[] = {
-        {"arrays 200,000 deep", BundleAssetKind::Template, deepArray, "nested deeper than 128 levels"},
-        {"children 100,000 deep", BundleAssetKind::Template, deepKids, "line 1, column 1717: arrays and objects nested"},
-        {"copies beyond the object limit", BundleAssetKind::Template, copies, "more than 10000 scene objects in one load"},
-        {"a template over 4 MiB", BundleAssetKind::Template, R"({"templates": [{"name": "T"}]})" + bigMesh.substr(60),
+        {"arrays 200,000 deep", BundleAssetKind::Template, deepArray,
+         "nested deeper than 128 levels"},
+        {"children 100,000 deep", BundleAssetKind::Template, deepKids,
+         "line 1, column 1717: arrays and objects nested"},
+        {"copies beyond the object limit", BundleAssetKind::Template, copies,
+         "more than 10000 scene objects in one load"},
+        {"a template over 4 MiB", BundleAssetKind::Template,
+         R"({"templates": [{"name": "T"}]})" + bigMesh.substr(60),
          "larger than the limit of 4 MiB"},
         {"a mesh over 4 MiB", BundleAssetKind::Mesh, bigMesh, "larger than the limit of 4 MiB"},
         {"a vertex beyond float", BundleAssetKind::Mesh, R"({"vertices": [[0, 1e308, 0]]})",
          "vertices: 1e+308 is outside the range of a float"},
-        {"a mesh nested too deep", BundleAssetKind::Mesh, "{\"uv\": " + std::string(200, '[') + std::string(200, ']') + "}",
+        {"a mesh nested too deep", BundleAssetKind::Mesh,
+         "{\"uv\": " + std::string(200, '[') + std::string(200, ']') + "}",
          "nested deeper than 128"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        auto b = ContentBundle::FromMemory(BundleFile::Write({{c.kind, "big", Bytes(c.data)}}), "limits");
+        auto b = ContentBundle::FromMemory(BundleFile::Write({{c.kind, "big", Bytes(c.data)}}),
+                                           "limits");
         try {
             b->LoadAsset("big");
             ADD_FAILURE() << "no error";

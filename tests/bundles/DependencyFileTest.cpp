@@ -46,7 +46,8 @@ void ExpectSameIndex(const AssetBundleDataReader& r, const std::vector<AssetBund
 struct Bin {
     std::vector<uint8_t> b = Bytes("ABDB");
     Bin& I(int32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
         return *this;
     }
     Bin& S(const std::string& s) {
@@ -66,7 +67,8 @@ TEST(DependencyFile, BothFormsReadBackWhatWasWritten) {
     for (bool binary : {false, true}) {
         SCOPED_TRACE(binary ? "binary" : "text");
         auto records = Sample();
-        auto bytes = binary ? AssetBundleDataWriter::WriteBinary(records) : AssetBundleDataWriter::WriteText(records);
+        auto bytes = binary ? AssetBundleDataWriter::WriteBinary(records)
+                            : AssetBundleDataWriter::WriteText(records);
         auto reader = ReadFile(bytes);
         ASSERT_NE(reader, nullptr);
         EXPECT_EQ(dynamic_cast<AssetBundleDataBinaryReader*>(reader.get()) != nullptr, binary);
@@ -82,7 +84,9 @@ TEST(DependencyFile, TextLineEndsAndByteOrderMarkReadTheSame) {
     const std::string forms[] = {
         "ABDT\r\n" + body,
         "ABDT\n" + body,  // one-character line ends keep the first record intact
-        "\xEF\xBB\xBF" "ABDT\r\n" + body,
+        "\xEF\xBB\xBF"
+        "ABDT\r\n" +
+            body,
         "ABDT\r" + std::string("dbg\rfull\rshort\rh\r3\r1\rdep\rend"),
         "ABDT\r\ndbg\r\nfull\r\nshort\r\nh\r\n3\r\n1\r\ndep\r\nend",  // no line end at the very end
     };
@@ -104,7 +108,8 @@ TEST(DependencyFile, TextEdgeCases) {
     EXPECT_TRUE(ReadFile(Bytes("ABDT\r\n\r\n"))->infoMap().empty());
     // A record without dependencies still has its closing line, which may hold anything;
     // an empty line where a record would start ends the index.
-    auto r = ReadFile(Bytes("ABDT\r\na\nA\ns\nh\n1\n0\nx y z\nb\nB\ns\nh2\n2\n0\n\n\nc\nC\nt\nh\n1\n0\n-\n"));
+    auto r = ReadFile(
+        Bytes("ABDT\r\na\nA\ns\nh\n1\n0\nx y z\nb\nB\ns\nh2\n2\n0\n\n\nc\nC\nt\nh\n1\n0\n-\n"));
     ASSERT_EQ(r->infoMap().size(), 2u);
     EXPECT_TRUE(r->GetAssetBundleInfo("A")->dependencies.empty());
     // Two records with one short name: the first keeps it, each full name its own record.
@@ -112,7 +117,8 @@ TEST(DependencyFile, TextEdgeCases) {
     EXPECT_EQ(r->GetAssetBundleInfo("B")->hash, "h2");
     EXPECT_EQ(r->GetAssetBundleInfo("C"), nullptr);
     // A second record with the same full name replaces the first, in its place.
-    auto dup = ReadFile(Bytes("ABDT\r\na\nA\ns\n1\n1\n0\n-\nb\nB\nt\n2\n1\n0\n-\nc\nA\nu\n3\n4\n0\n-\n"));
+    auto dup =
+        ReadFile(Bytes("ABDT\r\na\nA\ns\n1\n1\n0\n-\nb\nB\nt\n2\n1\n0\n-\nc\nA\nu\n3\n4\n0\n-\n"));
     auto recs = dup->Records();
     ASSERT_EQ(recs.size(), 2u);
     EXPECT_EQ(recs[0]->debugName, "c");
@@ -128,7 +134,8 @@ TEST(DependencyFile, TextFaultsNameTheLine) {
     } cases[] = {
         {"ABDT\r\nd\nf\n", 4, "no shortName"},
         {"ABDT\r\nd\nf\ns\nh\n", 6, "no compositeType"},
-        {"ABDT\r\nd\nf\ns\nh\nx1\n0\n-\n", 6, "compositeType \"x1\" is not a 32-bit decimal integer"},
+        {"ABDT\r\nd\nf\ns\nh\nx1\n0\n-\n", 6,
+         "compositeType \"x1\" is not a 32-bit decimal integer"},
         {"ABDT\r\nd\nf\ns\nh\n1\n\n-\n", 7, "dependency count \"\" is not"},
         {"ABDT\r\nd\nf\ns\nh\n1\n1.5\n-\n", 7, "dependency count \"1.5\""},
         {"ABDT\r\nd\nf\ns\nh\n1\n99999999999\n", 7, "is not a 32-bit"},
@@ -148,7 +155,8 @@ TEST(DependencyFile, TextFaultsNameTheLine) {
             EXPECT_EQ(e.unit, BundleReadError::Unit::Line);
             EXPECT_EQ(e.position, c.line);
             EXPECT_NE(std::string(e.what()).find(c.what), std::string::npos) << e.what();
-            EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(c.line) + ": ", 0), 0u)
+                << e.what();
         }
         EXPECT_TRUE(s.isClosed());
     }
@@ -167,15 +175,22 @@ TEST(DependencyFile, BinaryFaultsNameTheByte) {
         {"tag only", Bin().b, 4, "ends inside the name-table size"},
         {"negative table", Bin().I(-1).b, 4, "name-table size -1 is negative"},
         {"table larger than file", Bin().I(1000000).S("a").b, 4, "larger than the 2 bytes left"},
-        {"name longer than file", Bin().I(1).Raw({100, 'a', 'b'}).b, 8, "length 100 is larger than the 2 bytes left"},
-        {"length of six bytes", Bin().I(1).Raw({0xff, 0xff, 0xff, 0xff, 0x8f, 0x01}).b, 8, "longer than 5 bytes"},
-        {"length above int32", Bin().I(1).Raw({0xff, 0xff, 0xff, 0xff, 0x7f}).b, 8, "above 2^31 - 1"},
-        {"full-name index out of range", Bin().I(1).S("A").S("dbg").I(1).b, 14, "fullName index 1 is outside"},
+        {"name longer than file", Bin().I(1).Raw({100, 'a', 'b'}).b, 8,
+         "length 100 is larger than the 2 bytes left"},
+        {"length of six bytes", Bin().I(1).Raw({0xff, 0xff, 0xff, 0xff, 0x8f, 0x01}).b, 8,
+         "longer than 5 bytes"},
+        {"length above int32", Bin().I(1).Raw({0xff, 0xff, 0xff, 0xff, 0x7f}).b, 8,
+         "above 2^31 - 1"},
+        {"full-name index out of range", Bin().I(1).S("A").S("dbg").I(1).b, 14,
+         "fullName index 1 is outside"},
         {"negative index", Bin().I(1).S("A").S("dbg").I(-3).b, 14, "index -3 is outside"},
-        {"cut inside the hash", Bin().I(1).S("A").S("d").I(0).S("s").Raw({5, 'x'}).b, 18, "larger than the 1 bytes left"},
-        {"dependency count beyond the file", Bin().I(1).S("A").S("d").I(0).S("s").S("h").I(1).I(1 << 30).I(0).b, 24,
+        {"cut inside the hash", Bin().I(1).S("A").S("d").I(0).S("s").Raw({5, 'x'}).b, 18,
+         "larger than the 1 bytes left"},
+        {"dependency count beyond the file",
+         Bin().I(1).S("A").S("d").I(0).S("s").S("h").I(1).I(1 << 30).I(0).b, 24,
          "dependency count 1073741824 needs"},
-        {"dependency index out of range", Bin().I(1).S("A").S("d").I(0).S("s").S("h").I(1).I(1).I(7).b, 28,
+        {"dependency index out of range",
+         Bin().I(1).S("A").S("d").I(0).S("s").S("h").I(1).I(1).I(7).b, 28,
          "dependency index 7 is outside"},
         {"record cut short", Bin().I(1).S("A").S("d").I(0).S("s").S("h").I(1).Raw({0, 0}).b, 24,
          "ends inside the dependency count"},
@@ -212,7 +227,10 @@ TEST(DependencyFile, ChoiceOfReader) {
         {"no ABD", "XBDT\r\n\r\n", false, false},
         {"fourth character neither T nor B", "ABDQ\r\n\r\n", true, true},
         {"text", "ABDT\r\n\r\n", true, false},
-        {"text with a byte-order mark", "\xEF\xBB\xBF" "ABDT\r\n\r\n", true, false},
+        {"text with a byte-order mark",
+         "\xEF\xBB\xBF"
+         "ABDT\r\n\r\n",
+         true, false},
         {"binary", std::string("ABDB\0\0\0\0", 8), true, true},
     };
     for (const Case& c : cases) {
@@ -230,12 +248,14 @@ TEST(DependencyFile, ChoiceOfReader) {
 }
 
 TEST(DependencyFile, AnalyzeLinksRecordsAndEndsCycles) {
-    auto r = ReadFile(Bytes("ABDT\r\n"
-                            "a\nA\na\nh\n1\n2\nB\nMISSING\n-\n"
-                            "b\nB\nb\nh\n1\n1\nA\n-\n"
-                            "c\nC\nc\nh\n1\n1\nC\n-\n"));
+    auto r =
+        ReadFile(Bytes("ABDT\r\n"
+                       "a\nA\na\nh\n1\n2\nB\nMISSING\n-\n"
+                       "b\nB\nb\nh\n1\n1\nA\n-\n"
+                       "c\nC\nc\nh\n1\n1\nC\n-\n"));
     r->Analyze();
-    auto a = r->GetAssetBundleInfo("A"), b = r->GetAssetBundleInfo("B"), c = r->GetAssetBundleInfo("C");
+    auto a = r->GetAssetBundleInfo("A"), b = r->GetAssetBundleInfo("B"),
+         c = r->GetAssetBundleInfo("C");
     for (auto* d : {a.get(), b.get(), c.get()}) {
         EXPECT_TRUE(d->isAnalyzed);
         ASSERT_TRUE(d->dependList.has_value());

@@ -90,8 +90,16 @@ TEST_F(Manager, ShortNameAndFullNameReachTheSameLoader) {
     dep.hash = bt::HashOf(bt::TextBundle("d"));
     top.hash = bt::HashOf(bt::TextBundle("t"));
     records = {dep, top};
-    pkg->AddFile(Stored("dep.bundle"), [] { auto b = bt::TextBundle("d"); for (auto& x : b) x ^= bt::kKey; return b; }());
-    pkg->AddFile(Stored("top.bundle"), [] { auto b = bt::TextBundle("t"); for (auto& x : b) x ^= bt::kKey; return b; }());
+    pkg->AddFile(Stored("dep.bundle"), [] {
+        auto b = bt::TextBundle("d");
+        for (auto& x : b) x ^= bt::kKey;
+        return b;
+    }());
+    pkg->AddFile(Stored("top.bundle"), [] {
+        auto b = bt::TextBundle("t");
+        for (auto& x : b) x ^= bt::kKey;
+        return b;
+    }());
     InitIndex(true);
     Result viaShort, viaTop;
     auto l1 = mgr->Load("dep", viaShort.handler());
@@ -115,7 +123,8 @@ TEST_F(Manager, UnknownPathsFailAtOnce) {
     EXPECT_EQ(r.info, nullptr);
     EXPECT_TRUE(Logged("Cant load AB : " + AssetBundleManager::BundleFileName("no/such/bundle")));
     EXPECT_TRUE(Logged("no bundle for \"no/such/bundle\""));
-    EXPECT_EQ(mgr->requestRemain(), AssetBundleManager::MAX_REQUEST);  // no slot was taken, none is given
+    EXPECT_EQ(mgr->requestRemain(),
+              AssetBundleManager::MAX_REQUEST);  // no slot was taken, none is given
 }
 
 TEST_F(Manager, FailuresAreReportedAndGiveTheirSlotBack) {
@@ -133,7 +142,8 @@ TEST_F(Manager, FailuresAreReportedAndGiveTheirSlotBack) {
     ASSERT_TRUE(RunBatch());
     EXPECT_EQ(a.calls, 1);
     EXPECT_EQ(a.info, nullptr);
-    EXPECT_TRUE(Logged("_loadAssetBundleWww error:jar:file://mem!/assets/AssetBundles/" + std::string(records[0].fullName)));
+    EXPECT_TRUE(Logged("_loadAssetBundleWww error:jar:file://mem!/assets/AssetBundles/" +
+                       std::string(records[0].fullName)));
     EXPECT_EQ(b.calls, 1);
     EXPECT_EQ(b.info, nullptr);  // not a bundle: an error, not a success without a bundle
     EXPECT_TRUE(Logged("no \"RFBN\" tag"));
@@ -154,7 +164,8 @@ TEST_F(Manager, ServesAtMostOneHundredAtATime) {
     for (int i = 0; i < 150; ++i) AddBundle("b" + std::to_string(i));
     InitIndex();
     int done = 0;
-    for (int i = 0; i < 150; ++i) mgr->Load("b" + std::to_string(i), [&](auto& info) { done += info != nullptr; });
+    for (int i = 0; i < 150; ++i)
+        mgr->Load("b" + std::to_string(i), [&](auto& info) { done += info != nullptr; });
     Frames(1);
     EXPECT_EQ(Served(trace).size(), 100u);
     EXPECT_EQ(mgr->requestRemain(), 0);
@@ -297,7 +308,8 @@ TEST_F(Manager, RemoveAllAbandonsLoadsAndFreesEverySlot) {
 TEST_F(Manager, ABundleThatIsNotTheOneTheIndexHashedFails) {
     AddBundle("same");
     AddBundle("upper case");
-    for (char& c : records.back().hash) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : records.back().hash)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     // A whole, well-formed bundle (its own checksum holds), but not the one that was packed.
     AddBundle("replaced", {}, bt::TextBundle("packed"));
     std::vector<uint8_t> other = bt::TextBundle("swapped in");
@@ -318,8 +330,9 @@ TEST_F(Manager, ABundleThatIsNotTheOneTheIndexHashedFails) {
     EXPECT_EQ(replaced.info, nullptr);
     EXPECT_EQ(none.info, nullptr);
     std::string full = std::string(records[2].fullName);
-    EXPECT_TRUE(Logged("bundle " + full + ": the content hash " + bt::HashOf(bt::TextBundle("swapped in")) +
-                       " is not the \"" + std::string(records[2].hash) + "\" of the dependency index"));
+    EXPECT_TRUE(Logged("bundle " + full + ": the content hash " +
+                       bt::HashOf(bt::TextBundle("swapped in")) + " is not the \"" +
+                       std::string(records[2].hash) + "\" of the dependency index"));
     EXPECT_TRUE(Logged("is not the \"\\x1b[31m\" of the dependency index"));
     EXPECT_EQ(mgr->loadedBundles().count(full), 0u);
     EXPECT_EQ(mgr->requestRemain(), AssetBundleManager::MAX_REQUEST);
@@ -333,12 +346,16 @@ TEST_F(Manager, InitReadsTheDependencyFileFromThePackage) {
         bool index;
         const char* logged;
     } cases[] = {
-        {"text", [&] { pkg->AddFile(Stored("dep.all"), AssetBundleDataWriter::WriteText(records)); }, true, ""},
-        {"binary", [&] { pkg->AddFile(Stored("dep.all"), AssetBundleDataWriter::WriteBinary(records)); }, true, ""},
+        {"text",
+         [&] { pkg->AddFile(Stored("dep.all"), AssetBundleDataWriter::WriteText(records)); }, true,
+         ""},
+        {"binary",
+         [&] { pkg->AddFile(Stored("dep.all"), AssetBundleDataWriter::WriteBinary(records)); },
+         true, ""},
         {"missing", [&] { pkg->RemoveFile(Stored("dep.all")); }, false,
          "jar:file://mem!/assets/AssetBundles/dep.all not exist!"},
-        {"malformed", [&] { pkg->AddFile(Stored("dep.all"), Bytes("ABDT\r\nd\nf\ns\nh\nnope\n")); }, false,
-         "dep.all: line 6: compositeType \"nope\""},
+        {"malformed", [&] { pkg->AddFile(Stored("dep.all"), Bytes("ABDT\r\nd\nf\ns\nh\nnope\n")); },
+         false, "dep.all: line 6: compositeType \"nope\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -366,7 +383,9 @@ TEST_F(Manager, InitFromAStreamKeepsNoHalfReadIndex) {
     AddBundle("a");
     InitIndex();
     ASSERT_NE(mgr->depInfoReader(), nullptr);
-    ByteStream bad(Bytes("ABDB\x02\x00\x00\x00\x01" "A"));
+    ByteStream bad(
+        Bytes("ABDB\x02\x00\x00\x00\x01"
+              "A"));
     EXPECT_THROW(mgr->Init(bad, nullptr), BundleReadError);
     EXPECT_TRUE(bad.isClosed());
     EXPECT_EQ(mgr->depInfoReader(), nullptr);
@@ -450,7 +469,8 @@ TEST_F(IOSLoaders, ReadByFilePathAndReportFailures) {
     EXPECT_EQ(Text(there.info), "hello");
     EXPECT_EQ(gone.calls, 1);
     EXPECT_EQ(gone.info, nullptr);
-    EXPECT_TRUE(Logged("_loadAssetBundleWww error:mem!assets/AssetBundles/" + std::string(records.back().fullName)));
+    EXPECT_TRUE(Logged("_loadAssetBundleWww error:mem!assets/AssetBundles/" +
+                       std::string(records.back().fullName)));
     EXPECT_EQ(mgr->requestRemain(), AssetBundleManager::MAX_REQUEST);
 }
 

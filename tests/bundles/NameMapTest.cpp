@@ -13,7 +13,8 @@ namespace {
 // long prefixes (as bundle paths do) and an empty one.
 std::vector<std::string> Names(int n) {
     std::vector<std::string> out{""};
-    for (int i = 0; i < n; ++i) out.push_back("bundles/level" + std::to_string(i % 7) + "/asset" + std::to_string(i));
+    for (int i = 0; i < n; ++i)
+        out.push_back("bundles/level" + std::to_string(i % 7) + "/asset" + std::to_string(i));
     return out;
 }
 

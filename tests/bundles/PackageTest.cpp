@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "BundleWorld.h"
+#include "drivers/zip/ZipPackage.h"
 #include "platform/Application.h"
 #include "platform/Package.h"
-#include "drivers/zip/ZipPackage.h"
 
 using namespace rf;
 using bt::Bytes;
@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct PackageFiles : ::testing::Test {
-    fs::path dir = fs::path(::testing::TempDir()) / ("ringfall-package-test-" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::path(::testing::TempDir()) / ("ringfall-package-test-" + std::to_string(::getpid()));
     std::map<std::string, std::vector<uint8_t>> files = {
         {"assets/AssetBundles/dep.all", Bytes("ABDT\r\n\r\n")},
         {"assets/AssetBundles/x.vorlitek", std::vector<uint8_t>(100000, 7)},
@@ -29,7 +30,8 @@ struct PackageFiles : ::testing::Test {
         for (auto& [inner, bytes] : files) {
             fs::create_directories((dir / "unpacked" / inner).parent_path());
             std::ofstream(dir / "unpacked" / inner, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
         }
         std::ofstream(dir / "outside.txt") << "secret";
         ZipPackage::Write((dir / "game.zip").string(), files);
@@ -41,15 +43,18 @@ struct PackageFiles : ::testing::Test {
 };
 
 std::shared_ptr<Download> Wait(std::shared_ptr<Download> d) {
-    for (int i = 0; i < 5000 && !d->isDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5000 && !d->isDone(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return d;
 }
 
 }  // namespace
 
 TEST(Package, InnerPathsStayInsideThePackage) {
-    for (const char* ok : {"assets/AssetBundles/dep.all", "a", "a.b/c..d"}) EXPECT_EQ(Package::CheckInnerPath(ok), "") << ok;
-    for (const char* bad : {"", "/etc/passwd", "assets/../../x", "assets/./x", "assets//x", "assets/", "a\\b", "a\nb"})
+    for (const char* ok : {"assets/AssetBundles/dep.all", "a", "a.b/c..d"})
+        EXPECT_EQ(Package::CheckInnerPath(ok), "") << ok;
+    for (const char* bad : {"", "/etc/passwd", "assets/../../x", "assets/./x", "assets//x",
+                            "assets/", "a\\b", "a\nb"})
         EXPECT_NE(Package::CheckInnerPath(bad), "") << bad;
 }
 
@@ -75,7 +80,8 @@ TEST_F(PackageFiles, DirectoryAndZipReadTheSameFiles) {
         auto missing = Wait(pkg->StartRead("assets/none"));
         EXPECT_TRUE(missing->isDone());
         EXPECT_FALSE(missing->ok());
-        EXPECT_NE(missing->error().find("no file \"assets/none\""), std::string::npos) << missing->error();
+        EXPECT_NE(missing->error().find("no file \"assets/none\""), std::string::npos)
+            << missing->error();
     }
     EXPECT_THROW(Package::Open((dir / "outside.txt").string()), PackageError);  // not a zip archive
     EXPECT_THROW(Package::Open((dir / "nothing").string()), PackageError);
@@ -86,7 +92,8 @@ TEST_F(PackageFiles, DamagedZipEntriesAreErrors) {
     std::fstream f(zip, std::ios::in | std::ios::out | std::ios::binary);
     std::vector<char> all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     // Flip bytes inside the stored data of the large entry (after its local header).
-    auto at = std::search(all.begin(), all.end(), std::begin("x.vorlitek") , std::end("x.vorlitek") - 1);
+    auto at =
+        std::search(all.begin(), all.end(), std::begin("x.vorlitek"), std::end("x.vorlitek") - 1);
     ASSERT_NE(at, all.end());
     size_t pos = static_cast<size_t>(at - all.begin()) + 40;
     f.seekp(static_cast<std::streamoff>(pos));

@@ -1,8 +1,8 @@
 // Runs the ringfall-bundle program as a user would.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,9 +13,9 @@
 
 #include "BundleWorld.h"
 #include "bundles/AssetBundleManager.h"
-#include "platform/BundleFile.h"
 #include "core/Hash.h"
 #include "core/Json.h"
+#include "platform/BundleFile.h"
 #include "platform/Package.h"
 
 using namespace rf;
@@ -42,10 +42,13 @@ std::string ReadText(const fs::path& p) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string Sha1Of(const std::string& s) { return Hash::Sha1Hex(s); }
+std::string Sha1Of(const std::string& s) {
+    return Hash::Sha1Hex(s);
+}
 
 struct Tool : ::testing::Test {
-    fs::path dir = fs::path(::testing::TempDir()) / ("ringfall-bundle-tool-" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::path(::testing::TempDir()) / ("ringfall-bundle-tool-" + std::to_string(::getpid()));
     void SetUp() override {
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -58,7 +61,8 @@ struct Tool : ::testing::Test {
     Outcome Exec(const std::string& args) {
         std::string tool = std::string(RINGFALL_BIN_DIR) + "/ringfall-bundle";
         fs::path errFile = dir / "stderr.txt";
-        std::string cmd = "XDG_DATA_HOME=" + (dir / "xdg").string() + " " + tool + " " + args + " 2>" + errFile.string();
+        std::string cmd = "XDG_DATA_HOME=" + (dir / "xdg").string() + " " + tool + " " + args +
+                          " 2>" + errFile.string();
         FILE* p = popen(cmd.c_str(), "r");
         std::string out;
         char buf[4096];
@@ -95,9 +99,11 @@ TEST_F(Tool, PackThenLoadRoundTripsTheSampleByteForByte) {
         std::map<std::string, std::string> sourceSha1;  // sha1 of each source file by bundle/asset
         for (const auto& r : index->Records()) {
             EXPECT_EQ(std::string(r->fullName), AssetBundleManager::BundleFileName(r->shortName));
-            std::vector<uint8_t> stored = pkg->ReadFile("assets/AssetBundles/" + std::string(r->fullName));
+            std::vector<uint8_t> stored =
+                pkg->ReadFile("assets/AssetBundles/" + std::string(r->fullName));
             RunTimeEncrypt::EncyptOrDesAssetBunlde(stored);
-            EXPECT_EQ(Hash::Sha1Hex(std::string(stored.begin(), stored.end())), std::string(r->hash));
+            EXPECT_EQ(Hash::Sha1Hex(std::string(stored.begin(), stored.end())),
+                      std::string(r->hash));
             auto bundle = ContentBundle::FromMemory(stored, std::string(r->debugName));
             size_t files = 0;
             for (const auto& e : fs::directory_iterator(kSample / r->debugName)) {
@@ -114,7 +120,8 @@ TEST_F(Tool, PackThenLoadRoundTripsTheSampleByteForByte) {
         auto ring = index->GetAssetBundleInfoByShortName("bundles/ring");
         ASSERT_NE(ring, nullptr);
         EXPECT_EQ(ring->compositeType, AssetBundleExportType::Root);
-        EXPECT_EQ(bt::Names(ring->dependencies), std::vector<std::string>{AssetBundleManager::BundleFileName("bundles/shared")});
+        EXPECT_EQ(bt::Names(ring->dependencies),
+                  std::vector<std::string>{AssetBundleManager::BundleFileName("bundles/shared")});
 
         // The load command reports what it made: the same bytes, the main template built.
         Outcome load = Exec("load " + out + " bundles/ring bundles/sounds");
@@ -129,9 +136,11 @@ TEST_F(Tool, PackThenLoadRoundTripsTheSampleByteForByte) {
                 ASSERT_NE(rec, nullptr);
                 EXPECT_EQ(j["sha1"], rec->hash);
                 for (const Json& a : j["assets"])
-                    EXPECT_EQ(a["sha1"], sourceSha1[std::string(rec->debugName) + "/" + a["name"].get<std::string>()]);
+                    EXPECT_EQ(a["sha1"], sourceSha1[std::string(rec->debugName) + "/" +
+                                                    a["name"].get<std::string>()]);
             }
-            if (ev == "handler" && j["path"] == "bundles/ring") ringTemplate = j.value("template", "") == "SampleRing";
+            if (ev == "handler" && j["path"] == "bundles/ring")
+                ringTemplate = j.value("template", "") == "SampleRing";
         }
         EXPECT_EQ(events["start"], 2);
         EXPECT_EQ(events["complete"], 3);
@@ -143,7 +152,8 @@ TEST_F(Tool, PackThenLoadRoundTripsTheSampleByteForByte) {
 }
 
 TEST_F(Tool, TheManagerLoadsAPackedDirectoryFromDisk) {
-    ASSERT_EQ(Exec("pack " + kSample.string() + " " + (dir / "pkg").string() + " --key 33").code, 0);
+    ASSERT_EQ(Exec("pack " + kSample.string() + " " + (dir / "pkg").string() + " --key 33").code,
+              0);
     RunTimeEncrypt::SetKey(33);
     Scene scene;
     scene.MakeCurrent();
@@ -161,8 +171,9 @@ TEST_F(Tool, TheManagerLoadsAPackedDirectoryFromDisk) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));  // the reader thread
     }
     ASSERT_NE(ring, nullptr);
-    std::vector<uint8_t> stored = Package::Open((dir / "pkg").string())->ReadFile(
-        "assets/AssetBundles/" + AssetBundleManager::BundleFileName("bundles/ring"));
+    std::vector<uint8_t> stored =
+        Package::Open((dir / "pkg").string())
+            ->ReadFile("assets/AssetBundles/" + AssetBundleManager::BundleFileName("bundles/ring"));
     for (uint8_t& b : stored) b ^= 33;
     EXPECT_EQ(ring->bundle->fileBytes(), stored);
     SceneObject* copy = ring->Instantiate();
@@ -172,11 +183,13 @@ TEST_F(Tool, TheManagerLoadsAPackedDirectoryFromDisk) {
 }
 
 TEST_F(Tool, InspectPrintsHandWrittenFiles) {
-    Write("dep.txt",
-          "ABDT\r\n"
-          "Main UI\r\nmain.vorlitek\r\nui/main\r\nabc\r\n2\r\n2\r\nshared.vorlitek\r\nfx.vorlitek\r\n-\r\n"
-          "Shared\r\nshared.vorlitek\r\nui/shared\r\ndef\r\n1\r\n0\r\n-\r\n"
-          "Again\r\nagain.vorlitek\r\nui/main\r\n0\r\n4\r\n0\r\n-\r\n");
+    Write(
+        "dep.txt",
+        "ABDT\r\n"
+        "Main "
+        "UI\r\nmain.vorlitek\r\nui/main\r\nabc\r\n2\r\n2\r\nshared.vorlitek\r\nfx.vorlitek\r\n-\r\n"
+        "Shared\r\nshared.vorlitek\r\nui/shared\r\ndef\r\n1\r\n0\r\n-\r\n"
+        "Again\r\nagain.vorlitek\r\nui/main\r\n0\r\n4\r\n0\r\n-\r\n");
     const std::string want =
         R"({"records":[)"
         R"({"debugName":"Main UI","fullName":"main.vorlitek","shortName":"ui/main","hash":"abc","compositeType":2,"dependencies":["shared.vorlitek","fx.vorlitek"]},)"
@@ -190,10 +203,14 @@ TEST_F(Tool, InspectPrintsHandWrittenFiles) {
 
     // The same index in the binary form, written out byte by byte.
     std::string bin("ABDB", 4);
-    auto i32 = [&](int v) { bin.append(reinterpret_cast<const char*>(&v), 4); };  // little-endian machine
+    auto i32 = [&](int v) {
+        bin.append(reinterpret_cast<const char*>(&v), 4);
+    };  // little-endian machine
     auto str = [&](const std::string& s) { bin += static_cast<char>(s.size()), bin += s; };
     i32(5);
-    for (const char* n : {"main.vorlitek", "shared.vorlitek", "fx.vorlitek", "again.vorlitek", "unused"}) str(n);
+    for (const char* n :
+         {"main.vorlitek", "shared.vorlitek", "fx.vorlitek", "again.vorlitek", "unused"})
+        str(n);
     str("Main UI"), i32(0), str("ui/main"), str("abc"), i32(2), i32(2), i32(1), i32(2);
     str("Shared"), i32(1), str("ui/shared"), str("def"), i32(1), i32(0);
     str("Again"), i32(3), str("ui/main"), str("0"), i32(4), i32(0);
@@ -209,10 +226,20 @@ TEST_F(Tool, InspectNamesWhereAFileIsMalformed) {
         std::string file;
         const char* what;
     } cases[] = {
-        {"bad number", "ABDT\r\nd\r\nf\r\ns\r\nh\r\nx\r\n0\r\n-\r\n", "line 6: compositeType \"x\" is not a 32-bit"},
-        {"cut record", "ABDT\r\nd\r\nf\r\n", "line 4: the file ends inside the record of line 2: no shortName"},
-        {"name table beyond the file", std::string("ABDB\x10\x00\x00\x00\x01" "a", 10), "byte 4: name-table size 16"},
-        {"index outside the table", std::string("ABDB\x01\x00\x00\x00\x01" "a\x01" "d\x05\x00\x00\x00", 16),
+        {"bad number", "ABDT\r\nd\r\nf\r\ns\r\nh\r\nx\r\n0\r\n-\r\n",
+         "line 6: compositeType \"x\" is not a 32-bit"},
+        {"cut record", "ABDT\r\nd\r\nf\r\n",
+         "line 4: the file ends inside the record of line 2: no shortName"},
+        {"name table beyond the file",
+         std::string("ABDB\x10\x00\x00\x00\x01"
+                     "a",
+                     10),
+         "byte 4: name-table size 16"},
+        {"index outside the table",
+         std::string("ABDB\x01\x00\x00\x00\x01"
+                     "a\x01"
+                     "d\x05\x00\x00\x00",
+                     16),
          "byte 12: fullName index 5 is outside the name table (1 names)"},
         {"too short", "ABDT", "byte 4: the file is 4 bytes, too short"},
         {"no tag", "hello world", "byte 0: no \"ABD\" tag"},
@@ -246,20 +273,28 @@ TEST_F(Tool, PackRefusesBrokenSources) {
         std::vector<std::pair<std::string, std::string>> files;
         const char* what;
     } cases[] = {
-        {"unknown file type", {{"a/bundle.json", R"({"shortName": "a"})"}, {"a/x.exe", "MZ"}}, "unknown asset type"},
-        {"missing dependency", {{"a/bundle.json", R"({"shortName": "a", "dependencies": ["b"]})"}, {"a/t.txt", "t"}},
+        {"unknown file type",
+         {{"a/bundle.json", R"({"shortName": "a"})"}, {"a/x.exe", "MZ"}},
+         "unknown asset type"},
+        {"missing dependency",
+         {{"a/bundle.json", R"({"shortName": "a", "dependencies": ["b"]})"}, {"a/t.txt", "t"}},
          "dependency \"b\" is no bundle"},
-        {"bad kind", {{"a/bundle.json", R"({"shortName": "a", "kind": "Big"})"}, {"a/t.txt", "t"}}, "\"kind\" must be"},
-        {"broken mesh", {{"a/bundle.json", R"({"shortName": "a"})"}, {"a/m.mesh.json", R"({"vertices": [[1]]})"}},
+        {"bad kind",
+         {{"a/bundle.json", R"({"shortName": "a", "kind": "Big"})"}, {"a/t.txt", "t"}},
+         "\"kind\" must be"},
+        {"broken mesh",
+         {{"a/bundle.json", R"({"shortName": "a"})"}, {"a/m.mesh.json", R"({"vertices": [[1]]})"}},
          "m.mesh.json: vertices: expected [x, y, z] entries"},
         {"same short name twice",
-         {{"a/bundle.json", R"({"shortName": "x"})"}, {"a/t.txt", "t"}, {"b/bundle.json", R"({"shortName": "X"})"},
+         {{"a/bundle.json", R"({"shortName": "x"})"},
+          {"a/t.txt", "t"},
+          {"b/bundle.json", R"({"shortName": "X"})"},
           {"b/t.txt", "t"}},
          "a second bundle with the short name \"x\""},
         {"template nested too deep",
          {{"a/bundle.json", R"({"shortName": "a"})"},
-          {"a/t.template.json", R"({"templates": [{"name": "T", "position": )" + std::string(200000, '[') +
-                                    std::string(200000, ']') + "}]}"}},
+          {"a/t.template.json", R"({"templates": [{"name": "T", "position": )" +
+                                    std::string(200000, '[') + std::string(200000, ']') + "}]}"}},
          "t.template.json: line 1, column 167: arrays and objects nested deeper than 128 levels"},
         {"two templates in one file",
          {{"a/bundle.json", R"({"shortName": "a"})"},
@@ -270,7 +305,8 @@ TEST_F(Tool, PackRefusesBrokenSources) {
           {"a/t.template.json", R"({"include": ["/etc/passwd"], "templates": [{"name": "T"}]})"}},
          "t.template.json: key \"include\" is not allowed in a bundle template"},
         {"a vertex beyond float",
-         {{"a/bundle.json", R"({"shortName": "a"})"}, {"a/m.mesh.json", R"({"vertices": [[1e39, 0, 0]]})"}},
+         {{"a/bundle.json", R"({"shortName": "a"})"},
+          {"a/m.mesh.json", R"({"vertices": [[1e39, 0, 0]]})"}},
          "m.mesh.json: vertices: 1e+39 is outside the range of a float"},
         {"a manifest that is a pipe", {{"a/t.txt", "t"}}, "bundle.json: not a regular file"},
     };
@@ -285,13 +321,15 @@ TEST_F(Tool, PackRefusesBrokenSources) {
         if (!fs::exists(dir / "src" / "a" / "bundle.json")) {
             ASSERT_EQ(::mkfifo((dir / "src/a/bundle.json").c_str(), 0600), 0);
         }
-        Outcome r = Exec("pack " + (dir / "src").string() + " " + (dir / "out").string() + " --key 1");
+        Outcome r =
+            Exec("pack " + (dir / "src").string() + " " + (dir / "out").string() + " --key 1");
         EXPECT_EQ(r.code, 1);
         EXPECT_NE(r.err.find(c.what), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(ReadText(depAll), earlier);
     }
-    for (const char* args : {"", "pack onlyone", "pack a b --key 256", "pack a b --form xml", "frobnicate"})
+    for (const char* args :
+         {"", "pack onlyone", "pack a b --key 256", "pack a b --form xml", "frobnicate"})
         EXPECT_EQ(Exec(args).code, 2) << args;
 }
 
@@ -308,16 +346,19 @@ TEST_F(Tool, LoadNamesWhatFailed) {
     // A bundle whose own checksum holds, with a template far deeper than content may be.
     std::string deep = R"({"templates": [{"name": "T", "position": )" + std::string(100000, '[') +
                        std::string(100000, ']') + "}]}";
-    std::vector<uint8_t> deepBundle = BundleFile::Write({{BundleAssetKind::Template, "deep", Bytes(deep)}});
+    std::vector<uint8_t> deepBundle =
+        BundleFile::Write({{BundleAssetKind::Template, "deep", Bytes(deep)}});
     struct Case {
         const char* label;
         std::function<void(const fs::path& pkg)> spoil;
         std::string paths;
         std::string stderrPart;
     } cases[] = {
-        {"no dependency file", [&](const fs::path& p) { fs::remove(p / store / "dep.all"); }, "bundles/ring",
+        {"no dependency file", [&](const fs::path& p) { fs::remove(p / store / "dep.all"); },
+         "bundles/ring",
          "jar:file://" + (dir / "pkg").string() + "!/assets/AssetBundles/dep.all not exist!"},
-        {"a malformed dependency file", [&](const fs::path&) { Write("pkg/" + store + "dep.all", "ABDT\r\nd\r\n"); },
+        {"a malformed dependency file",
+         [&](const fs::path&) { Write("pkg/" + store + "dep.all", "ABDT\r\nd\r\n"); },
          "bundles/ring", "dep.all: line 3: the file ends inside the record of line 2: no fullName"},
         {"a dependency file that is a folder",
          [&](const fs::path& p) {
@@ -325,9 +366,12 @@ TEST_F(Tool, LoadNamesWhatFailed) {
              fs::create_directory(p / store / "dep.all");
          },
          "bundles/ring", "no file \"assets/AssetBundles/dep.all\""},
-        {"an unknown path", [](const fs::path&) {}, "bundles/none", "no bundle for \"bundles/none\" in the dependency index"},
-        {"a missing bundle file", [&](const fs::path& p) { fs::remove(p / store / ring); }, "bundles/ring",
-         "_loadAssetBundleWww error:jar:file://" + (dir / "pkg").string() + "!/assets/AssetBundles/" + ring},
+        {"an unknown path", [](const fs::path&) {}, "bundles/none",
+         "no bundle for \"bundles/none\" in the dependency index"},
+        {"a missing bundle file", [&](const fs::path& p) { fs::remove(p / store / ring); },
+         "bundles/ring",
+         "_loadAssetBundleWww error:jar:file://" + (dir / "pkg").string() +
+             "!/assets/AssetBundles/" + ring},
         {"a bundle stored with another key",
          [&](const fs::path& p) {
              std::vector<uint8_t> b = scrambled(Bytes(ReadText(p / store / ring)), 167 ^ 3);
@@ -346,16 +390,20 @@ TEST_F(Tool, LoadNamesWhatFailed) {
              std::vector<uint8_t> other = scrambled(bt::TextBundle("swapped"), 167);
              Write("pkg/" + store + shared, std::string(other.begin(), other.end()));
          },
-         "bundles/shared", "bundle " + shared + ": the content hash " + bt::HashOf(bt::TextBundle("swapped")) + " is not the"},
-        {"a template whose assets did not load", [&](const fs::path& p) { fs::remove(p / store / shared); },
-         "bundles/ring", "> assets \"sample_ring_material\": texture: no texture named \"ink\""},
+         "bundles/shared",
+         "bundle " + shared + ": the content hash " + bt::HashOf(bt::TextBundle("swapped")) +
+             " is not the"},
+        {"a template whose assets did not load",
+         [&](const fs::path& p) { fs::remove(p / store / shared); }, "bundles/ring",
+         "> assets \"sample_ring_material\": texture: no texture named \"ink\""},
         {"a template nested too deep",
          [&](const fs::path& p) {
              std::vector<uint8_t> b = scrambled(deepBundle, 167);
              Write("pkg/" + store + ring, std::string(b.begin(), b.end()));
              // The index says this is the bundle: the failure is the template's own.
              std::string dep = ReadText(p / store / "dep.all");
-             std::string packed = bt::HashOf(scrambled(Bytes(ReadText(dir / "good" / store / ring)), 167));
+             std::string packed =
+                 bt::HashOf(scrambled(Bytes(ReadText(dir / "good" / store / ring)), 167));
              dep.replace(dep.find(packed), packed.size(), bt::HashOf(deepBundle));
              Write("pkg/" + store + "dep.all", dep);
          },
@@ -377,6 +425,7 @@ TEST_F(Tool, LoadNamesWhatFailed) {
             if (j["event"] == "handler") handled.push_back(j);
         ASSERT_EQ(handled.size(), 1u) << r.out;
         EXPECT_EQ(handled[0]["path"], c.paths);
-        EXPECT_TRUE(handled[0]["loaded"] == false || handled[0]["mainObject"].is_null()) << handled[0].dump();
+        EXPECT_TRUE(handled[0]["loaded"] == false || handled[0]["mainObject"].is_null())
+            << handled[0].dump();
     }
 }

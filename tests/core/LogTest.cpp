@@ -33,8 +33,8 @@ TEST(LogTest, ListenersHearEveryLineInSubscriptionOrder) {
         Log::Error("three");
     }
     Log::Info("after both left");
-    EXPECT_EQ(heard, (std::vector<std::string>{"a info one", "b info one", "a warning two", "b warning two",
-                                               "a error three", "b error three"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"a info one", "b info one", "a warning two",
+                                               "b warning two", "a error three", "b error three"}));
 }
 
 TEST(LogTest, UnsubscribeStopsOnlyThatListener) {

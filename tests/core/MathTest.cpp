@@ -19,7 +19,8 @@ void ExpectNear(Vec3 a, Vec3 b, float eps = kEps) {
 
 // Two rotations are the same when they move the three axes to the same places.
 void ExpectSameRotation(Quat a, Quat b, float eps = 1e-3f) {
-    for (Vec3 axis : {Vec3::right(), Vec3::up(), Vec3::forward()}) ExpectNear(a * axis, b * axis, eps);
+    for (Vec3 axis : {Vec3::right(), Vec3::up(), Vec3::forward()})
+        ExpectNear(a * axis, b * axis, eps);
 }
 
 Vec3 RotX(Vec3 v, float deg) {
@@ -49,7 +50,8 @@ TEST(MathTest, EulerTurnsAboutZThenXThenY) {
         {{30, -50, 70}, {0.3f, -0.5f, 0.8f}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "angles " << c.deg.x << " " << c.deg.y << " " << c.deg.z);
+        SCOPED_TRACE(::testing::Message()
+                     << "angles " << c.deg.x << " " << c.deg.y << " " << c.deg.z);
         Vec3 expected = RotY(RotX(RotZ(c.v, c.deg.z), c.deg.x), c.deg.y);
         ExpectNear(FromEulerDeg(c.deg) * c.v, expected);
         ExpectNear(FromEuler(c.deg * kDeg2Rad) * c.v, expected);
@@ -80,7 +82,8 @@ TEST(MathTest, ToEulerDegGivesBackTheAnglesInZeroTo360) {
 TEST(MathTest, ToEulerDegKeepsTheRotationAtGimbalLockAndBeyond) {
     // At x = +-90 degrees y and z turn about the same axis; the angles are not unique but
     // must still describe the same rotation. Past 90 the angles differ from the input.
-    Vec3 cases[] = {{90, 30, 20}, {-90, 30, 20}, {90, -170, 100}, {270, 10, 0}, {120, 40, 60}, {-135, 5, -80}};
+    Vec3 cases[] = {{90, 30, 20}, {-90, 30, 20}, {90, -170, 100},
+                    {270, 10, 0}, {120, 40, 60}, {-135, 5, -80}};
     for (Vec3 in : cases) {
         SCOPED_TRACE(::testing::Message() << "angles " << in.x << " " << in.y << " " << in.z);
         Quat q = FromEulerDeg(in);
@@ -138,12 +141,9 @@ TEST(MathTest, NormalizeTurnsVectorsShorterThanTheThresholdToZero) {
     struct Case {
         Vec3 in, out;
     } cases[] = {
-        {{3, 0, 4}, {0.6f, 0, 0.8f}},
-        {{0.00002f, 0, 0}, {1, 0, 0}},
-        {{0, -0.000011f, 0}, {0, -1, 0}},
-        {{0.0000101f, 0, 0}, {1, 0, 0}},
-        {{0.0000099f, 0, 0}, {0, 0, 0}},
-        {{0.000005f, 0.000005f, 0}, {0, 0, 0}},
+        {{3, 0, 4}, {0.6f, 0, 0.8f}},     {{0.00002f, 0, 0}, {1, 0, 0}},
+        {{0, -0.000011f, 0}, {0, -1, 0}}, {{0.0000101f, 0, 0}, {1, 0, 0}},
+        {{0.0000099f, 0, 0}, {0, 0, 0}},  {{0.000005f, 0.000005f, 0}, {0, 0, 0}},
         {{0, 0, 0}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -168,8 +168,10 @@ TEST(MathTest, NormalizeQDividesByTheLength) {
         float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
         Quat want{q.x / len, q.y / len, q.z / len, q.w / len};
         Quat got = NormalizeQ(q);
-        SCOPED_TRACE(::testing::Message() << "input " << q.x << " " << q.y << " " << q.z << " " << q.w);
-        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << got.x << " " << got.y << " " << got.z << " " << got.w;
+        SCOPED_TRACE(::testing::Message()
+                     << "input " << q.x << " " << q.y << " " << q.z << " " << q.w);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+            << got.x << " " << got.y << " " << got.z << " " << got.w;
     }
     EXPECT_EQ(NormalizeQ({0, 0, 0, 0}), Quat::identity());
 }

@@ -1,5 +1,5 @@
-#include <openssl/evp.h>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <string>
 
@@ -17,11 +17,13 @@ TEST(Sha1, FipsVectors) {
         {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
          "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
-        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrl"
+         "mnopqrsmnopqrstnopqrstu",
          "a49b2446a02c645bf419f995b67091253a04a259"},
         {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Hash::Sha1Hex(c.input), c.hex) << c.input.size() << " bytes";
+    for (const Case& c : cases)
+        EXPECT_EQ(Hash::Sha1Hex(c.input), c.hex) << c.input.size() << " bytes";
 }
 
 // Every tail length around the block and length-field boundaries, against OpenSSL's digest.

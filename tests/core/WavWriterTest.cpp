@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Audio.h"
 #include "core/WavWriter.h"
+#include "platform/Audio.h"
 
 using namespace rf;
 namespace fs = std::filesystem;
@@ -22,7 +22,9 @@ std::string ReadAll(const std::string& path) {
 }  // namespace
 
 TEST(WavWriter, WhatIsAppendedReadsBackWithItsFormat) {
-    std::string path = (fs::temp_directory_path() / ("ringfall-wavwriter-" + std::to_string(::getpid()) + ".wav")).string();
+    std::string path =
+        (fs::temp_directory_path() / ("ringfall-wavwriter-" + std::to_string(::getpid()) + ".wav"))
+            .string();
     std::vector<int16_t> frames = {0, 1, -1, 32767, -32768, 1234, 7, -7};  // 4 stereo frames
     WavWriter w;
     std::string why;

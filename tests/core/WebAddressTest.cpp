@@ -13,7 +13,8 @@ TEST(WebAddress, AcceptsOnlyAbsoluteHttpAddressesOfReasonableLength) {
         {"https://www.instagram.com/ringfall.game/", ""},
         {"http://127.0.0.1:8080/settings.json?v=2#top", ""},
         {"HTTPS://EXAMPLE.COM", ""},
-        {"https://example.com/a;b&c=$(id)'q'", ""},  // odd but legal characters: never reach a shell
+        {"https://example.com/a;b&c=$(id)'q'",
+         ""},  // odd but legal characters: never reach a shell
         {"https://user@example.com/", ""},
         {"", "empty"},
         {"example.com", "http"},
@@ -33,10 +34,13 @@ TEST(WebAddress, AcceptsOnlyAbsoluteHttpAddressesOfReasonableLength) {
     };
     for (const auto& c : cases) {
         std::string why = CheckWebAddress(c.url);
-        if (*c.problem == 0) EXPECT_EQ(why, "") << c.url;
-        else EXPECT_NE(why.find(c.problem), std::string::npos) << c.url << ": " << why;
+        if (*c.problem == 0)
+            EXPECT_EQ(why, "") << c.url;
+        else
+            EXPECT_NE(why.find(c.problem), std::string::npos) << c.url << ": " << why;
     }
-    EXPECT_EQ(CheckWebAddress("https://a.io/" + std::string(kMaxWebAddress - 13, 'a')), "") << "the longest accepted";
+    EXPECT_EQ(CheckWebAddress("https://a.io/" + std::string(kMaxWebAddress - 13, 'a')), "")
+        << "the longest accepted";
 }
 
 TEST(WebAddress, LogQuotesEscapeWhatCouldGarbleATerminal) {

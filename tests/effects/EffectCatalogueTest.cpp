@@ -16,8 +16,8 @@
 #include "effects/EFFScale.h"
 #include "effects/EFFScore.h"
 #include "effects/EFFTurnActive.h"
-#include "platform/Widgets.h"
 #include "effects/EffectFixture.h"
+#include "platform/Widgets.h"
 
 using namespace rf;
 using rf::test::EffectFixture;
@@ -72,10 +72,17 @@ TEST(EFFScoreValue, TruncatesTowardZeroAndEndsExactly) {
         int expected;
     };
     const Case cases[] = {
-        {0, 7, 0.0f, 0},        {0, 7, 0.5f, 3},         {0, 7, 0.99f, 6},
-        {0, 7, 1.0f, 7},        {0, -7, 0.5f, -3},       {0, -7, 0.99f, -6},
-        {10, 3, 0.5f, 7},       {-5, 5, 0.55f, 0},       {INT_MIN, INT_MAX, 1.0f, INT_MAX},
-        {INT_MAX, INT_MIN, 1.0f, INT_MIN},               {0, 16777217, 1.0f, 16777217},
+        {0, 7, 0.0f, 0},
+        {0, 7, 0.5f, 3},
+        {0, 7, 0.99f, 6},
+        {0, 7, 1.0f, 7},
+        {0, -7, 0.5f, -3},
+        {0, -7, 0.99f, -6},
+        {10, 3, 0.5f, 7},
+        {-5, 5, 0.55f, 0},
+        {INT_MIN, INT_MAX, 1.0f, INT_MAX},
+        {INT_MAX, INT_MIN, 1.0f, INT_MIN},
+        {0, 16777217, 1.0f, 16777217},
     };
     for (const Case& c : cases) {
         EFFScore s(c.from, c.to, 0.4f);
@@ -199,7 +206,8 @@ TEST_F(EffectCatalogueTest, ScaleSetsItsStartSizeAndEndsExactly) {
             EXPECT_LT(mid[i], c.to[i]);
         }
         // All axes move by the same share of their way.
-        EXPECT_NEAR((mid.x - c.from.x) / (c.to.x - c.from.x), (mid.z - c.from.z) / (c.to.z - c.from.z), 1e-5f);
+        EXPECT_NEAR((mid.x - c.from.x) / (c.to.x - c.from.x),
+                    (mid.z - c.from.z) / (c.to.z - c.from.z), 1e-5f);
         RunOut();
         EXPECT_EQ(obj->localScale(), c.to);
     }

@@ -7,9 +7,9 @@
 
 #include "effects/EFFScale.h"
 #include "effects/Effect.h"
+#include "effects/EffectFixture.h"
 #include "effects/ParticleController.h"
 #include "platform/Time.h"
-#include "effects/EffectFixture.h"
 
 using namespace rf;
 using rf::test::EffectFixture;
@@ -52,7 +52,8 @@ struct EffectQueueTest : EffectFixture {
         std::vector<std::string> out;
         std::string suffix = ".update@" + std::to_string(frame);
         for (const auto& e : log)
-            if (e.size() > suffix.size() && e.compare(e.size() - suffix.size(), suffix.size(), suffix) == 0)
+            if (e.size() > suffix.size() &&
+                e.compare(e.size() - suffix.size(), suffix.size(), suffix) == 0)
                 out.push_back(e.substr(0, e.size() - suffix.size()));
         return out;
     }
@@ -92,16 +93,17 @@ TEST_F(EffectQueueTest, CoefficientEasesOutAndReachesExactlyOne) {
         float duration, life, expected;
     };
     const Case cases[] = {
-        {1.0f, 0.0f, 0.0f},        {1.0f, 0.25f, 0.38268343f}, {1.0f, 0.5f, 0.70710677f},
-        {0.5f, 0.25f, 0.70710677f}, {1.0f, 1.0f, 1.0f},          {1.0f, 3.0f, 1.0f},
-        {-1.0f, 0.5f, 0.0f},       {-1.0f, 0.0f, 0.0f},
+        {1.0f, 0.0f, 0.0f},         {1.0f, 0.25f, 0.38268343f}, {1.0f, 0.5f, 0.70710677f},
+        {0.5f, 0.25f, 0.70710677f}, {1.0f, 1.0f, 1.0f},         {1.0f, 3.0f, 1.0f},
+        {-1.0f, 0.5f, 0.0f},        {-1.0f, 0.0f, 0.0f},
     };
     Step(4.0f);  // move the clock away from 0 so that timeStart matters
     for (const Case& c : cases) {
         Probe e("e", c.duration, false, &rec);
         e.start = true;
         e.timeStart = scene.time() - c.life;
-        EXPECT_FLOAT_EQ(e.GetCoeff(), c.expected) << "duration " << c.duration << " life " << c.life;
+        EXPECT_FLOAT_EQ(e.GetCoeff(), c.expected)
+            << "duration " << c.duration << " life " << c.life;
         if (c.expected == 1.0f) {
             EXPECT_EQ(e.GetCoeff(), 1.0f);
         }

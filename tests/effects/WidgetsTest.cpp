@@ -39,7 +39,8 @@ TEST(Widgets, ImageFillOutsideItsRangeIsReported) {
         bool ok;
     };
     UIImage image;
-    for (Case c : {Case{0, true}, Case{1, true}, Case{0.5f, true}, Case{-0.1f, false}, Case{1.5f, false}}) {
+    for (Case c :
+         {Case{0, true}, Case{1, true}, Case{0.5f, true}, Case{-0.1f, false}, Case{1.5f, false}}) {
         image.fillAmount = c.fill;
         EXPECT_EQ(image.Validate().empty(), c.ok) << c.fill;
     }

@@ -3,22 +3,22 @@
 // in fire mode reaching the finish smashes the last ring before the finish puts fire out.
 #include <gtest/gtest.h>
 
+#include "ball/FireBallProc.h"
+#include "ball/PlayerController.h"
 #include "ball/PlayerMover.h"
-#include "effects/ParticleController.h"
-#include "flow/GameController.h"
-#include "platform/Audio.h"
-#include "platform/Input.h"
+#include "core/Trace.h"
 #include "drivers/bullet/Bullet.h"
 #include "drivers/headless/HeadlessAudio.h"
+#include "effects/ParticleController.h"
+#include "fixtures/TraceCapture.h"
+#include "flow/GameController.h"
+#include "platform/Audio.h"
 #include "platform/Content.h"
+#include "platform/Input.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
-#include "core/Trace.h"
-#include "ball/FireBallProc.h"
-#include "ball/PlayerController.h"
-#include "fixtures/TraceCapture.h"
 #include "tower/Enemy.h"
 #include "tower/EnemyModleController.h"
 #include "tower/LevelController.h"
@@ -123,7 +123,8 @@ TEST_F(ContentPlay, AWinInFireModeLightsTheFireNoMore) {
         EXPECT_EQ(gc->m_numKilled, 3);
         Frames(5);
         EXPECT_FALSE(gc->MPlayerController->_mSuperTime);
-        for (const Json& e : trace.Of("super")) EXPECT_FALSE(e.at("on").get<bool>()) << "fire mode lit again";
+        for (const Json& e : trace.Of("super"))
+            EXPECT_FALSE(e.at("on").get<bool>()) << "fire mode lit again";
         for (const std::string& name : trace.Strings("sound", "name"))
             EXPECT_TRUE(name != "fire_start" && name != "fire_loop") << name << " played again";
         gc->onClick(false);
@@ -138,15 +139,18 @@ TEST_F(ContentPlay, TheDriveSmashesTheLastRingAStepBeforeItReachesTheFinishTrigg
     for (const Ref<SceneObject>& shape : EnemyModleController::Instance()->m_list) {
         Quat tilt = shape->child(0)->localRotation();
         float top = -1e9f;
-        for (Vec3 p : shape->child(0)->Get<ConvexCollider>()->points) top = std::max(top, (tilt * p).y);
+        for (Vec3 p : shape->child(0)->Get<ConvexCollider>()->points)
+            top = std::max(top, (tilt * p).y);
         // Ring scales lie in 0.9 .. 1.1 about the ring's top.
-        ringTriggerTop = std::min({ringTriggerTop, top * 0.9f + tower->m_offset, top * 1.1f + tower->m_offset});
+        ringTriggerTop =
+            std::min({ringTriggerTop, top * 0.9f + tower->m_offset, top * 1.1f + tower->m_offset});
     }
     float finishTriggerTop = -1e9f;
     std::vector<BoxCollider*> boxes;
     tower->m_prefFinish->GetAllInChildren(boxes, true);
     for (BoxCollider* box : boxes)
-        if (box->isTrigger) finishTriggerTop = std::max(finishTriggerTop, box->center.y + box->size.y / 2);
+        if (box->isTrigger)
+            finishTriggerTop = std::max(finishTriggerTop, box->center.y + box->size.y / 2);
     ASSERT_GT(finishTriggerTop, -1e9f) << "the finish has a trigger";
     float stepTravel = mover->m_velocity * scene.fixedDeltaTime();
     EXPECT_GT(ringTriggerTop - finishTriggerTop, stepTravel + 0.001f)

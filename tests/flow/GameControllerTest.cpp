@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "fixtures/GameFixture.h"
+#include "fixtures/ScriptedPhysics.h"
 #include "fixtures/TraceCapture.h"
 #include "platform/Haptics.h"
 #include "platform/Input.h"
-#include "fixtures/ScriptedPhysics.h"
 
 using namespace rf;
 using rf::test::GameScene;
@@ -44,7 +44,8 @@ TEST_F(GameControllerTest, TheSceneControllerIsTheInstanceUntilDestroyed) {
     tmpl->Add<GameController>();
     EXPECT_EQ(GameController::Instance(), live) << "nor is a template's";
     SceneObject* second = g.scene.Instantiate(tmpl);
-    EXPECT_EQ(GameController::Instance(), second->Get<GameController>()) << "a later live one replaces it";
+    EXPECT_EQ(GameController::Instance(), second->Get<GameController>())
+        << "a later live one replaces it";
     g.scene.DestroyImmediate(second);
     g.scene.DestroyImmediate(live->sceneObject());
     g.scene.Frame(g.dt(), g.dt());
@@ -179,8 +180,10 @@ TEST_F(GameControllerTest, CrashAndFinishEmptyTheFireMeter) {
         g.gc->Restart();
         Smash(20);
         ASSERT_TRUE(g.fire->m_accFire || g.fire->m_fire);
-        if (finish) g.gc->onFinish();
-        else g.gc->onCrash();
+        if (finish)
+            g.gc->onFinish();
+        else
+            g.gc->onCrash();
         EXPECT_EQ(g.fire->m_fireFill, 0.0f);
         EXPECT_FALSE(g.fire->m_accFire || g.fire->m_fire);
         EXPECT_EQ(g.fire->m_numKills, 0);
@@ -309,7 +312,8 @@ TEST_F(GameControllerTest, VibratesOnAStreakOnFireAndOnACrashWhileVibrationIsOn)
         ASSERT_GE(pulses.size(), 3u);
         EXPECT_EQ(pulses.back(), Haptics::Pulse::Crash);
         EXPECT_EQ(pulses[pulses.size() - 2], Haptics::Pulse::Fire);
-        for (size_t i = 0; i + 2 < pulses.size(); ++i) EXPECT_EQ(pulses[i], Haptics::Pulse::Smash) << i;
+        for (size_t i = 0; i + 2 < pulses.size(); ++i)
+            EXPECT_EQ(pulses[i], Haptics::Pulse::Smash) << i;
         EXPECT_EQ(std::count(pulses.begin(), pulses.end(), Haptics::Pulse::Fire), 1);
     }
 }

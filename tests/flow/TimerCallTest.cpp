@@ -89,7 +89,12 @@ TEST_F(TimerCallTest, ZeroDelayRunsAtTheNextResumptionNeverInsideRunLater) {
 
     // Asked from a running action, the same.
     ran.clear();
-    TimerCall::RunLater([&] { TimerCall::RunLater(Note("inner"), 0); ran.push_back("outer"); }, 0);
+    TimerCall::RunLater(
+        [&] {
+            TimerCall::RunLater(Note("inner"), 0);
+            ran.push_back("outer");
+        },
+        0);
     Step();
     EXPECT_EQ(ran, (Tags{"outer"}));
     Step();
@@ -134,7 +139,11 @@ TEST_F(TimerCallTest, DeactivatingOrDestroyingTheInstanceDropsPendingCalls) {
         std::function<void(TimerCallTest&)> stop;
     };
     const Case cases[] = {
-        {"deactivated", [](TimerCallTest& t) { t.holder->SetActive(false); t.holder->SetActive(true); }},
+        {"deactivated",
+         [](TimerCallTest& t) {
+             t.holder->SetActive(false);
+             t.holder->SetActive(true);
+         }},
         {"parent deactivated",
          [](TimerCallTest& t) {
              SceneObject* parent = t.scene.CreateObject("parent");

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Scene.h"
 #include "platform/Physics.h"
+#include "platform/Scene.h"
 
 using namespace rf;
 
@@ -16,7 +16,8 @@ template <class T>
 void ExpectSameAsDynamicCast(const std::vector<Component*>& all) {
     for (int round = 0; round < 3; ++round)
         for (Component* c : all) {
-            EXPECT_EQ(ComponentCast<T>(c), dynamic_cast<T*>(c)) << typeid(*c).name() << " as " << typeid(T).name();
+            EXPECT_EQ(ComponentCast<T>(c), dynamic_cast<T*>(c))
+                << typeid(*c).name() << " as " << typeid(T).name();
             const Component* k = c;
             EXPECT_EQ(ComponentCast<const T>(k), dynamic_cast<const T*>(k));
         }
@@ -36,5 +37,6 @@ TEST(ComponentCast, AnswersAsDynamicCast) {
     ExpectSameAsDynamicCast<RigidBody>(all);
     ExpectSameAsDynamicCast<SphereCollider>(all);
     ExpectSameAsDynamicCast<CustomCollider>(all);
-    EXPECT_EQ(ComponentCast<Collider>(static_cast<Component*>(&custom)), static_cast<Collider*>(&custom));
+    EXPECT_EQ(ComponentCast<Collider>(static_cast<Component*>(&custom)),
+              static_cast<Collider*>(&custom));
 }

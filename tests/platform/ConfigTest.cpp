@@ -1,6 +1,5 @@
 // The game's settings file: text values under known keys, addresses checked.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -47,7 +46,8 @@ TEST_F(ConfigTest, ABadFileIsAnErrorNamingTheKeyAndKeepsNothing) {
         {R"({"store_pgae": "https://a.io/"})", "unknown setting \"store_pgae\""},
         {R"({"store_page": 5})", "store_page: expected a text value"},
         {R"J({"social_page": "javascript:alert(1)"})J", "social_page: not a web address"},
-        {R"({"store_page": "https://a.io/", "remote_settings_url": "ftp://a.io/s.json"})", "remote_settings_url: not a web address"},
+        {R"({"store_page": "https://a.io/", "remote_settings_url": "ftp://a.io/s.json"})",
+         "remote_settings_url: not a web address"},
         {R"({"store_page": 1e3080})", "malformed JSON: number overflow parsing \"1e3080\""},
         {R"({"\u001b[2J": ""})", "unknown setting \"\\x1b[2J\""},
     };
@@ -69,7 +69,8 @@ TEST_F(ConfigTest, ABadFileIsAnErrorNamingTheKeyAndKeepsNothing) {
         Config::Load(file.string());
         ADD_FAILURE() << "no error for a deep file";
     } catch (const Content::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("line 1, column 143: arrays and objects nested deeper than 128"),
+        EXPECT_NE(std::string(e.what()).find(
+                      "line 1, column 143: arrays and objects nested deeper than 128"),
                   std::string::npos)
             << e.what();
     }

@@ -130,7 +130,8 @@ TEST_F(ContentTest, ErrorsNameTheFileTheEntryAndTheRuleAndLeaveNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const std::string ok = R"({"assets": [{"type": "Material", "name": "keep"}], "objects": [{"name": "Z"}]})";
+        const std::string ok =
+            R"({"assets": [{"type": "Material", "name": "keep"}], "objects": [{"name": "Z"}]})";
         try {
             Content::LoadSceneText(scene, std::string(c.text), "bad.json");
             ADD_FAILURE() << "no error";
@@ -156,7 +157,8 @@ std::string NestedChildren(const char* key, int n) {
 
 // A live object whose Widget field takes value (JSON text).
 std::string WidgetWith(const std::string& field, const std::string& value) {
-    return R"({"objects": [{"name": "A", "components": [{"type": "Widget", ")" + field + "\": " + value + "}]}]}";
+    return R"({"objects": [{"name": "A", "components": [{"type": "Widget", ")" + field +
+           "\": " + value + "}]}]}";
 }
 
 // Templates T0..T(levels-1): T0 has `width` plain children, each later one `width` copies of
@@ -164,21 +166,25 @@ std::string WidgetWith(const std::string& field, const std::string& value) {
 std::string CopyPyramid(int levels, int width) {
     std::string s = R"({"templates": [)";
     for (int t = 0; t < levels; ++t) {
-        s += std::string(t ? ", " : "") + "{\"name\": \"T" + std::to_string(t) + "\", \"children\": [";
+        s += std::string(t ? ", " : "") + "{\"name\": \"T" + std::to_string(t) +
+             "\", \"children\": [";
         for (int c = 0; c < width; ++c) {
             s += c ? ", " : "";
-            s += t ? "{\"name\": \"c\", \"template\": \"T" + std::to_string(t - 1) + "\"}" : "{\"name\": \"c\"}";
+            s += t ? "{\"name\": \"c\", \"template\": \"T" + std::to_string(t - 1) + "\"}"
+                   : "{\"name\": \"c\"}";
         }
         s += "]}";
     }
-    return s + R"(], "objects": [{"name": "X", "template": "T)" + std::to_string(levels - 1) + "\"}]}";
+    return s + R"(], "objects": [{"name": "X", "template": "T)" + std::to_string(levels - 1) +
+           "\"}]}";
 }
 
 struct ContentFiles : ContentTest {
     std::filesystem::path dir;
     void SetUp() override {
         ContentTest::SetUp();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "ringfall-content-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "ringfall-content-XXXXXX").string();
         dir = mkdtemp(tmpl.data());
     }
     void TearDown() override {
@@ -218,8 +224,9 @@ TEST_F(ContentTest, NestingBeyondTheLimitsIsAnErrorNotAStackOverflow) {
     deepArray += std::string(300000, ']');
     std::string chain = R"({"templates": [{"name": "T0"})";
     for (int i = 1; i < 70; ++i)
-        chain += ", {\"name\": \"T" + std::to_string(i) + "\", \"children\": [{\"name\": \"c\", \"template\": \"T" +
-                 std::to_string(i - 1) + "\"}]}";
+        chain += ", {\"name\": \"T" + std::to_string(i) +
+                 "\", \"children\": [{\"name\": \"c\", \"template\": \"T" + std::to_string(i - 1) +
+                 "\"}]}";
     chain += "]}";
     struct Case {
         const char* label;
@@ -228,9 +235,12 @@ TEST_F(ContentTest, NestingBeyondTheLimitsIsAnErrorNotAStackOverflow) {
     } cases[] = {
         {"live objects 100,000 deep", NestedChildren("objects", 100000),
          "limits.json: line 1, column 1715: arrays and objects nested deeper than 128 levels"},
-        {"templates 100,000 deep", NestedChildren("templates", 100000), "arrays and objects nested deeper than 128"},
-        {"a field 300,000 arrays deep", WidgetWith("offset", deepArray), "nested deeper than 128 levels"},
-        {"template copies 70 objects deep", chain, "limits.json > templates \"T64\" / c: objects nested deeper than 64"},
+        {"templates 100,000 deep", NestedChildren("templates", 100000),
+         "arrays and objects nested deeper than 128"},
+        {"a field 300,000 arrays deep", WidgetWith("offset", deepArray),
+         "nested deeper than 128 levels"},
+        {"template copies 70 objects deep", chain,
+         "limits.json > templates \"T64\" / c: objects nested deeper than 64"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -245,10 +255,12 @@ TEST_F(ContentFiles, CountsAndSizesHaveUpperBounds) {
     std::string records = "[";
     for (int i = 0; i <= 10000; ++i) records += i ? ", {}" : "{}";
     records += "]";
-    std::string padded = std::string(R"({"objects": [{"name": "big"}]})") + std::string(5 << 20, ' ');
+    std::string padded =
+        std::string(R"({"objects": [{"name": "big"}]})") + std::string(5 << 20, ' ');
     std::string many = Put("inc0.json", "{}");
     for (int i = 1; i <= 70; ++i)
-        many = Put("inc" + std::to_string(i) + ".json", "{\"include\": [\"inc" + std::to_string(i - 1) + ".json\"]}");
+        many = Put("inc" + std::to_string(i) + ".json",
+                   "{\"include\": [\"inc" + std::to_string(i - 1) + ".json\"]}");
     std::filesystem::create_directory(dir / "folder.json");
     ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
     struct Case {
@@ -256,21 +268,31 @@ TEST_F(ContentFiles, CountsAndSizesHaveUpperBounds) {
         std::function<std::string()> load;
         std::string message;
     } cases[] = {
-        {"a list field of 10,001 entries", [&] { return TextError(scene, WidgetWith("records", records)); },
+        {"a list field of 10,001 entries",
+         [&] { return TextError(scene, WidgetWith("records", records)); },
          "components[0] Widget > records: a list of 10001 entries (at most 10000)"},
-        {"template copies making 20,000 objects", [&] { return TextError(scene, CopyPyramid(4, 12)); },
-         "more than 10000 scene objects"},
-        {"a file over 4 MiB", [&] { return LoadError(Put("big.json", padded)); }, "big.json: larger than the limit of 4 MiB"},
-        {"text over 4 MiB", [&] { return TextError(scene, padded); }, "limits.json: larger than the limit of 4 MiB"},
+        {"template copies making 20,000 objects",
+         [&] { return TextError(scene, CopyPyramid(4, 12)); }, "more than 10000 scene objects"},
+        {"a file over 4 MiB", [&] { return LoadError(Put("big.json", padded)); },
+         "big.json: larger than the limit of 4 MiB"},
+        {"text over 4 MiB", [&] { return TextError(scene, padded); },
+         "limits.json: larger than the limit of 4 MiB"},
         {"an include that is a device",
-         [&] { return LoadError(Put("dev.json", R"({"include": ["/dev/zero"]})")); }, "/dev/zero: not a regular file"},
-        {"an include that is a pipe", [&] { return LoadError(Put("fifo.json", R"({"include": ["pipe.json"]})")); },
+         [&] { return LoadError(Put("dev.json", R"({"include": ["/dev/zero"]})")); },
+         "/dev/zero: not a regular file"},
+        {"an include that is a pipe",
+         [&] { return LoadError(Put("fifo.json", R"({"include": ["pipe.json"]})")); },
          "pipe.json: not a regular file"},
-        {"an include that is a folder", [&] { return LoadError(Put("dir.json", R"({"include": ["folder.json"]})")); },
+        {"an include that is a folder",
+         [&] { return LoadError(Put("dir.json", R"({"include": ["folder.json"]})")); },
          "folder.json: not a regular file"},
         {"71 files in one load", [&] { return LoadError(many); }, "more than 64 files in one load"},
         {"a sound file that is a device",
-         [&] { return LoadError(Put("snd.json", R"({"assets": [{"type": "AudioClip", "name": "s", "file": "/dev/zero"}]})")); },
+         [&] {
+             return LoadError(
+                 Put("snd.json",
+                     R"({"assets": [{"type": "AudioClip", "name": "s", "file": "/dev/zero"}]})"));
+         },
          "snd.json > assets \"s\": /dev/zero: not a regular file"},
     };
     for (const Case& c : cases) {
@@ -288,20 +310,27 @@ TEST_F(ContentTest, NumbersOutsideTheirTypeAreErrors) {
     } cases[] = {
         {WidgetWith("speed", "1e308"), "Widget > speed: 1e+308 is outside the range of a float"},
         {WidgetWith("speed", "-1e39"), "Widget > speed: -1e+39 is outside the range of a float"},
-        {WidgetWith("offset", "[0, 1e300, 0]"), "Widget > offset: 1e+300 is outside the range of a float"},
+        {WidgetWith("offset", "[0, 1e300, 0]"),
+         "Widget > offset: 1e+300 is outside the range of a float"},
         {WidgetWith("records", R"([{"count": 10000000000}])"),
          "records[0].count: 10000000000 is outside the range of an int"},
-        {WidgetWith("records", R"([{"count": -2147483649}])"), "records[0].count: -2147483649 is outside"},
-        {R"({"objects": [{"name": "A", "layer": 4294967296}]})", "objects \"A\" > layer: expected a layer number 0..31"},
-        {R"({"objects": [{"name": "A", "position": [0, -1e200, 0]}]})", "position: -1e+200 is outside"},
-        {WidgetWith("speed", "NaN"), "limits.json: malformed JSON: line 1, column 71: syntax error while parsing value - invalid literal"},
+        {WidgetWith("records", R"([{"count": -2147483649}])"),
+         "records[0].count: -2147483649 is outside"},
+        {R"({"objects": [{"name": "A", "layer": 4294967296}]})",
+         "objects \"A\" > layer: expected a layer number 0..31"},
+        {R"({"objects": [{"name": "A", "position": [0, -1e200, 0]}]})",
+         "position: -1e+200 is outside"},
+        {WidgetWith("speed", "NaN"),
+         "limits.json: malformed JSON: line 1, column 71: syntax error while parsing value - "
+         "invalid literal"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::string msg = TextError(scene, c.text);
         EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
     }
-    EXPECT_EQ(TextError(scene, WidgetWith("speed", "3.4e38")), "") << "the largest floats still load";
+    EXPECT_EQ(TextError(scene, WidgetWith("speed", "3.4e38")), "")
+        << "the largest floats still load";
 }
 
 TEST_F(ContentTest, MessagesQuoteShortEscapedExcerpts) {
@@ -315,20 +344,24 @@ TEST_F(ContentTest, MessagesQuoteShortEscapedExcerpts) {
         {"a 1 MB name", R"({"objects": [{"name": ")" + longName + R"(", "layer": -1}]})",
          "objects \"nnnnnnnn"},
         {"a 1 MB string left open", R"({"objects": [{"name": ")" + longName,
-         "malformed JSON: line 1, column 1048600: syntax error while parsing value - invalid string: missing closing "
+         "malformed JSON: line 1, column 1048600: syntax error while parsing value - invalid "
+         "string: missing closing "
          "quote; last read: \"\\\"nnnn"},
-        {"escapes in a key", R"({"objects": [{"name": "A", ")" + std::string("\\u001b[31mred") + R"(": 1}]})",
+        {"escapes in a key",
+         R"({"objects": [{"name": "A", ")" + std::string("\\u001b[31mred") + R"(": 1}]})",
          "objects \"A\" > \"\\x1b[31mred\": unknown key"},
         {"escapes in a name", R"({"objects": [{"name": "A\u001b]0;t\u0007", "template": "none"}]})",
          "objects \"A\\x1b]0;t\\x07\" > template: no template named \"none\""},
-        {"escapes in raw text", "{\"objects\": [" + escape + "]}", "malformed JSON: line 1, column 14"},
+        {"escapes in raw text", "{\"objects\": [" + escape + "]}",
+         "malformed JSON: line 1, column 14"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::string msg = TextError(scene, c.text);
         EXPECT_NE(msg.find(c.message), std::string::npos) << msg.substr(0, 400);
         EXPECT_LT(msg.size(), 400u) << msg.substr(0, 400);
-        EXPECT_EQ(std::find_if(msg.begin(), msg.end(), [](unsigned char ch) { return ch < 0x20 || ch == 0x7f; }),
+        EXPECT_EQ(std::find_if(msg.begin(), msg.end(),
+                               [](unsigned char ch) { return ch < 0x20 || ch == 0x7f; }),
                   msg.end());
     }
 }

@@ -1,18 +1,17 @@
 // Device services: which addresses reach the browser, and the quality level the platform
 // keeps across launches.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "core/Log.h"
+#include "fixtures/RecordingBrowser.h"
 #include "fixtures/TraceCapture.h"
 #include "platform/Device.h"
-#include "core/Log.h"
 #include "platform/Render.h"
-#include "fixtures/RecordingBrowser.h"
 #include "platform/Resources.h"
 
 using namespace rf;
@@ -49,7 +48,8 @@ TEST(DeviceTest, OnlyWebAddressesReachTheBrowser) {
     EXPECT_FALSE(Device::OpenURL(""));
     EXPECT_EQ(opened, (std::vector<std::string>{"https://www.instagram.com/ringfall.game/"}));
     ASSERT_EQ(warnings.lines.size(), 3u);
-    EXPECT_EQ(warnings.lines[0], "not opening \"javascript:alert(1)\": not an http:// or https:// address");
+    EXPECT_EQ(warnings.lines[0],
+              "not opening \"javascript:alert(1)\": not an http:// or https:// address");
     EXPECT_EQ(Device::model(), "TestModel");
     EXPECT_EQ(Device::name(), "test-device");
 
@@ -62,7 +62,8 @@ TEST(DeviceTest, QualityLevelIsClampedTracedAndKeptInThePlatformsFile) {
     TempDir dir;
     std::string file = (dir.path / "quality.txt").string();
     Device::UseQualityFile(file);
-    EXPECT_EQ(Device::qualityLevel(), Device::qualityLevelCount() - 1) << "never lowered: the best level";
+    EXPECT_EQ(Device::qualityLevel(), Device::qualityLevelCount() - 1)
+        << "never lowered: the best level";
     {
         test::TraceCapture trace;
         Device::SetQualityLevel(Device::qualityLevel() - 1);

@@ -5,13 +5,13 @@
 
 #include <cmath>
 
-#include "platform/DrawList.h"
-#include "platform/Physics.h"
 #include "core/Random.h"
-#include "platform/Render.h"
-#include "platform/Scene.h"
 #include "drivers/bullet/Bullet.h"
 #include "drivers/headless/HeadlessRender.h"
+#include "platform/DrawList.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "platform/Scene.h"
 
 using namespace rf;
 
@@ -20,9 +20,11 @@ namespace {
 std::shared_ptr<Mesh> Box(float half) {
     auto m = std::make_shared<Mesh>();
     std::vector<Vec3> v;
-    for (int i = 0; i < 8; ++i) v.push_back({i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half});
+    for (int i = 0; i < 8; ++i)
+        v.push_back({i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half});
     m->SetVertices(v);
-    m->triangles = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    m->triangles = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                    2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
     m->RecalculateNormals();
     return m;
 }
@@ -32,7 +34,8 @@ std::shared_ptr<Mesh> Box(float half) {
 struct DrawScene {
     Scene scene;
     HeadlessRender* render;
-    std::shared_ptr<Material> lit = std::make_shared<Material>(), glossy = std::make_shared<Material>();
+    std::shared_ptr<Material> lit = std::make_shared<Material>(),
+                              glossy = std::make_shared<Material>();
 
     DrawScene() {
         scene.SetPhysics(CreateBulletPhysics());
@@ -47,7 +50,8 @@ struct DrawScene {
         glossy->shader = "glossy";
         glossy->SetColor({0.2f, 0.4f, 1, 1});
     }
-    SceneObject* MeshObject(const char* name, Vec3 at, std::shared_ptr<Material> mat, float half = 0.5f) {
+    SceneObject* MeshObject(const char* name, Vec3 at, std::shared_ptr<Material> mat,
+                            float half = 0.5f) {
         SceneObject* o = scene.CreateObject(name);
         o->SetPosition(at);
         o->Add<MeshFilter>()->mesh = Box(half);
@@ -62,8 +66,12 @@ struct DrawScene {
     }
 };
 
-const Mesh* MeshOf(SceneObject* o) { return o->Get<MeshFilter>()->mesh.get(); }
-Vec3 Drawn(const DrawMesh* d) { return d->world.MultiplyPoint3x4({}); }
+const Mesh* MeshOf(SceneObject* o) {
+    return o->Get<MeshFilter>()->mesh.get();
+}
+Vec3 Drawn(const DrawMesh* d) {
+    return d->world.MultiplyPoint3x4({});
+}
 
 TEST(DrawListTest, MeshesCarryTheirMaterialColourShadingAndPose) {
     DrawScene s;
@@ -135,7 +143,8 @@ TEST(DrawListTest, BodiesMovedByTheStepAreDrawnBetweenTheirStepPoses) {
             ys.push_back(Drawn(s.Find(MeshOf(ball))).y);
         }
         float step = 3 / hz;
-        for (size_t i = 10; i < ys.size(); ++i) EXPECT_NEAR(ys[i - 1] - ys[i], step, step * 0.05f) << i;
+        for (size_t i = 10; i < ys.size(); ++i)
+            EXPECT_NEAR(ys[i - 1] - ys[i], step, step * 0.05f) << i;
         // Drawn one step behind the simulation at most, never ahead of it.
         EXPECT_GE(ys.back(), ball->position().y - 1e-5f);
         EXPECT_LE(ys.back(), ball->position().y + 3 * 0.02f + 1e-5f);
@@ -212,7 +221,8 @@ TEST(DrawListTest, TrailsFollowTheirObjectAndRestartAfterAJump) {
     const DrawTrail& d = s.list().trails[0];
     EXPECT_EQ(d.pointCount, 6u);
     EXPECT_EQ(d.startColor, (ColorRGBA{1, 0, 0, 0.8f}));
-    EXPECT_NEAR(s.list().trailPoints[d.firstPoint + d.pointCount - 1].y, -0.25f, 1e-5) << "newest last";
+    EXPECT_NEAR(s.list().trailPoints[d.firstPoint + d.pointCount - 1].y, -0.25f, 1e-5)
+        << "newest last";
 
     o->SetPosition({0, 10, 0});  // a restart puts the ball back on top
     s.scene.Frame(1.0f / 60, 1.0f / 60);

@@ -28,10 +28,13 @@ TEST_F(HullPointsTest, CopiesShareThePointsUntilOneIsGivenNewOnes) {
 
 TEST_F(HullPointsTest, ContentWritesReplaceOnlyTheCollidersTheyName) {
     auto* copy = scene.Instantiate(templ)->Get<ConvexCollider>();
-    Content::SetFields(scene, *copy, Json::parse(R"({"points": [[0,0,0],[1,0,0],[0,1,0],[0,0,1],[1,1,1]]})"),
+    Content::SetFields(scene, *copy,
+                       Json::parse(R"({"points": [[0,0,0],[1,0,0],[0,1,0],[0,0,1],[1,1,1]]})"),
                        copy->sceneObject(), "test");
-    EXPECT_EQ(copy->points.get().data(), original->points.get().data()) << "same values keep sharing";
-    Content::SetFields(scene, *copy, Json::parse(R"({"points": [[0,0,0],[3,0,0],[0,3,0],[0,0,3]]})"),
+    EXPECT_EQ(copy->points.get().data(), original->points.get().data())
+        << "same values keep sharing";
+    Content::SetFields(scene, *copy,
+                       Json::parse(R"({"points": [[0,0,0],[3,0,0],[0,3,0],[0,0,3]]})"),
                        copy->sceneObject(), "test");
     EXPECT_EQ(copy->points.size(), 4u);
     EXPECT_EQ(copy->points[1], (Vec3{3, 0, 0}));

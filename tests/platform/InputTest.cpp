@@ -42,10 +42,15 @@ TEST_F(PointerRoute, EachPressGoesToTheControlUnderItOrToTheGame) {
         {"press on the game", {{true, 80}, {false, 80}}, {"touch down", "touch up"}},
         {"press on a control", {{true, 10}, {false, 10}}, {"control"}},
         {"a control's press released over the game", {{true, 10}, {false, 80}}, {"control"}},
-        {"a game press released over a control", {{true, 80}, {false, 10}}, {"touch down", "touch up"}},
-        {"a second finger while one is down", {{true, 80}, {true, 10}, {false, 80}}, {"touch down", "touch up"}},
+        {"a game press released over a control",
+         {{true, 80}, {false, 10}},
+         {"touch down", "touch up"}},
+        {"a second finger while one is down",
+         {{true, 80}, {true, 10}, {false, 80}},
+         {"touch down", "touch up"}},
         {"a release without a press", {{false, 80}}, {}},
-        {"control, then game", {{true, 10}, {false, 10}, {true, 80}, {false, 80}},
+        {"control, then game",
+         {{true, 10}, {false, 10}, {true, 80}, {false, 80}},
          {"control", "touch down", "touch up"}},
     };
     for (const auto& c : cases) {

@@ -53,13 +53,31 @@ TEST(RectTransformTest, PlacesTheRectangleInItsParent) {
         float scale;
         Rect expected;
     } cases[] = {
-        {"centred, fixed size", Rt({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}), 1, {500, 1150, 200, 100}},
-        {"offsets scale", Rt({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, -20}, {200, 100}), 2, {420, 1060, 400, 200}},
-        {"top centre, pivot at its top", Rt({0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 30}, {200, 100}), 1, {500, 230, 200, 100}},
-        {"bottom right corner", Rt({1, 1}, {1, 1}, {1, 1}, {-10, -10}, {50, 50}), 1, {1040, 2140, 50, 50}},
+        {"centred, fixed size",
+         Rt({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}),
+         1,
+         {500, 1150, 200, 100}},
+        {"offsets scale",
+         Rt({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, -20}, {200, 100}),
+         2,
+         {420, 1060, 400, 200}},
+        {"top centre, pivot at its top",
+         Rt({0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 30}, {200, 100}),
+         1,
+         {500, 230, 200, 100}},
+        {"bottom right corner",
+         Rt({1, 1}, {1, 1}, {1, 1}, {-10, -10}, {50, 50}),
+         1,
+         {1040, 2140, 50, 50}},
         {"stretched", Rt({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), 3, {100, 200, 1000, 2000}},
-        {"stretched with a margin", Rt({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -60}), 1, {120, 230, 960, 1940}},
-        {"stretched across, fixed height", Rt({0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 150}), 1, {100, 2050, 1000, 150}},
+        {"stretched with a margin",
+         Rt({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -60}),
+         1,
+         {120, 230, 960, 1940}},
+        {"stretched across, fixed height",
+         Rt({0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 150}),
+         1,
+         {100, 2050, 1000, 150}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.rt.Place(parent, c.scale), c.expected) << c.what;
 }
@@ -69,31 +87,41 @@ TEST_F(LayoutTest, OneLayoutScalesWithTheScreenWidthOnPhonesAndFitsOthers) {
         int w, h;
         float scale;
     } cases[] = {
-        {1080, 1920, 1}, {720, 1280, 720 / 1080.0f}, {720, 1600, 720 / 1080.0f}, {1440, 3360, 1440 / 1080.0f},
+        {1080, 1920, 1},
+        {720, 1280, 720 / 1080.0f},
+        {720, 1600, 720 / 1080.0f},
+        {1440, 3360, 1440 / 1080.0f},
         {1536, 2048, 2048 / 1920.0f},  // a tablet: the height limits
         {1920, 1080, 1080 / 1920.0f},  // a landscape window
     };
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(CanvasScale(*root->Get<Canvas>(), c.w, c.h), c.scale) << c.w << "x" << c.h;
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(CanvasScale(*root->Get<Canvas>(), c.w, c.h), c.scale) << c.w << "x" << c.h;
 
-    SceneObject* bar = Add("Bar", root, Rt({0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 170}, {600, 34}));
+    SceneObject* bar =
+        Add("Bar", root, Rt({0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 170}, {600, 34}));
     bar->Add<UIImage>();
     LayOutWidgets(scene, 720, 1600, laid);
     ASSERT_EQ(laid.size(), 1u);
     EXPECT_EQ(laid[0].rect, (Rect{160, 102, 400, 34 * (720 / 1080.0f)}));
-    EXPECT_EQ(WidgetRect(*bar, 720, 1600), laid[0].rect) << "the same rectangle, walking up from the widget";
+    EXPECT_EQ(WidgetRect(*bar, 720, 1600), laid[0].rect)
+        << "the same rectangle, walking up from the widget";
 }
 
 TEST_F(LayoutTest, DrawingOrderIsParentsFirstSiblingsInOrderAndSkipsInactive) {
     SceneObject* panel = Add("Panel", root, Rt({0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}));
     panel->Add<UIImage>();
-    SceneObject* group = scene.CreateObject("Group", panel);  // no widget, no rect: passes its parent's on
+    SceneObject* group =
+        scene.CreateObject("Group", panel);  // no widget, no rect: passes its parent's on
     Add("Label", group, Rt({0, 0}, {0, 0}, {0, 0}, {10, 10}, {100, 50}))->Add<UIText>();
-    Add("Button", panel, Rt({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {300, 150}))->Add<UIButton>();
+    Add("Button", panel, Rt({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {300, 150}))
+        ->Add<UIButton>();
     SceneObject* hidden = Add("Hidden", panel, Rt({0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}));
     hidden->Add<UIImage>();
     Add("UnderHidden", hidden, Rt({0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}))->Add<UIImage>();
     hidden->SetActive(false);
-    Add("Disabled", panel, Rt({0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}))->Add<UIImage>()->SetEnabled(false);
+    Add("Disabled", panel, Rt({0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}))
+        ->Add<UIImage>()
+        ->SetEnabled(false);
 
     LayOutWidgets(scene, 1080, 1920, laid);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Panel", "Label", "Button"}));
@@ -122,7 +150,8 @@ TEST_F(LayoutTest, APressGoesToTheTopmostControlOrBackdropUnderIt) {
     under->Add<UIButton>();
     SceneObject* over = Add("Over", root, Rt({0, 0}, {0, 0}, {0, 0}, {150, 150}, {200, 200}));
     over->Add<UIToggle>();
-    Add("Caption", over, Rt({0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}))->Add<UIText>();  // labels take no presses
+    Add("Caption", over, Rt({0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}))
+        ->Add<UIText>();  // labels take no presses
     LayOutWidgets(scene, 1080, 1920, laid);
 
     auto hit = [&](float x, float y) {

@@ -83,9 +83,9 @@ TEST_F(PhysicsDeliveryTest, PhaseAndKindChooseTheCallback) {
         const char* name;
     };
     const Case cases[] = {
-        {Phase::Enter, true, "trigger-enter"},    {Phase::Stay, true, "trigger-stay"},
-        {Phase::Exit, true, "trigger-exit"},      {Phase::Enter, false, "collision-enter"},
-        {Phase::Stay, false, "collision-stay"},   {Phase::Exit, false, "collision-exit"},
+        {Phase::Enter, true, "trigger-enter"},  {Phase::Stay, true, "trigger-stay"},
+        {Phase::Exit, true, "trigger-exit"},    {Phase::Enter, false, "collision-enter"},
+        {Phase::Stay, false, "collision-stay"}, {Phase::Exit, false, "collision-exit"},
     };
     SceneObject* a = Body("a");
     Collider* ca = Box(a);
@@ -99,7 +99,8 @@ TEST_F(PhysicsDeliveryTest, PhaseAndKindChooseTheCallback) {
         Queue({ScriptedPhysics::Event(c.phase, c.trigger, ca, cb)});
         Step();
         std::string at = std::to_string(step) + " ";
-        EXPECT_EQ(log, (std::vector<std::string>{at + "a " + c.name + " b", at + "b " + c.name + " a"}));
+        EXPECT_EQ(log,
+                  (std::vector<std::string>{at + "a " + c.name + " b", at + "b " + c.name + " a"}));
     }
 }
 
@@ -156,10 +157,12 @@ TEST_F(PhysicsDeliveryTest, CallbacksChangeWhatFollows) {
                                                   "1 a2 trigger-enter C", "1 c trigger-enter A"};
     const Case cases[] = {
         {"DestroyOther", [](World& w) { w.scene.DestroyImmediate(w.b); }, pairDropped},
-        {"DisableOtherCollider", [](World& w) { w.b->Get<Collider>()->SetEnabled(false); }, pairDropped},
-        {"DisableNextReceiver", [](World& w) { w.a2->SetEnabled(false); },
-         {"1 a1 trigger-enter B", "1 b trigger-enter A", "1 a1 trigger-stay B", "1 b trigger-stay A",
-          "1 a1 trigger-enter C", "1 c trigger-enter A"}},
+        {"DisableOtherCollider", [](World& w) { w.b->Get<Collider>()->SetEnabled(false); },
+         pairDropped},
+        {"DisableNextReceiver",
+         [](World& w) { w.a2->SetEnabled(false); },
+         {"1 a1 trigger-enter B", "1 b trigger-enter A", "1 a1 trigger-stay B",
+          "1 b trigger-stay A", "1 a1 trigger-enter C", "1 c trigger-enter A"}},
         {"DeactivateOwnObject", [](World& w) { w.a->SetActive(false); }, {"1 a1 trigger-enter B"}},
     };
     for (const Case& c : cases) {

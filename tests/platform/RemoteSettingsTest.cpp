@@ -1,14 +1,13 @@
 // The remote settings: the answer's parser, typed reads with defaults, and a fetch's life
 // from start to the completion in a later frame, with the cache of the last good answer.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "fixtures/TraceCapture.h"
 #include "core/Log.h"
+#include "fixtures/TraceCapture.h"
 #include "platform/RemoteSettings.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
@@ -21,10 +20,11 @@ TEST(RemoteSettingsBody, KeepsTypedValuesAndLeavesOutTheRest) {
     RS::Values v;
     std::string why;
     std::vector<std::string> skipped;
-    ASSERT_TRUE(RS::ParseBody(R"({"level": 3, "ratio": 0.5, "on": true, "url": "https://a.io/", "big": 3000000000,
+    ASSERT_TRUE(RS::ParseBody(
+        R"({"level": 3, "ratio": 0.5, "on": true, "url": "https://a.io/", "big": 3000000000,
                                   "none": null, "list": [1, [2, {"x": 3}]], "rec": {"a": {"b": []}}, "neg": -7,
                                   "level": 4})",
-                              v, why, &skipped))
+        v, why, &skipped))
         << why;
     EXPECT_EQ(v.at("level"), RS::Value(4)) << "the last of two equal keys";
     EXPECT_EQ(v.at("ratio"), RS::Value(0.5f));
@@ -49,7 +49,7 @@ TEST(RemoteSettingsBody, RefusesWhatIsNotOneObjectAndChangesNothing) {
         {"\"text\"", "got a single value"},
         {"42", "got a single value"},
         {"{\"a\": \"\xff\"}", "not JSON"},
-        {std::string(70000, '[') , "larger than 65536 bytes"},
+        {std::string(70000, '['), "larger than 65536 bytes"},
         {std::string(60000, '['), "expected a JSON object, got a list"},
     };
     for (const auto& c : cases) {
@@ -62,7 +62,8 @@ TEST(RemoteSettingsBody, RefusesWhatIsNotOneObjectAndChangesNothing) {
     // Deep nesting inside a member is only counted through.
     RS::Values v;
     std::string why;
-    std::string deep = "{\"deep\": " + std::string(30000, '[') + std::string(30000, ']') + ", \"a\": 1}";
+    std::string deep =
+        "{\"deep\": " + std::string(30000, '[') + std::string(30000, ']') + ", \"a\": 1}";
     ASSERT_TRUE(RS::ParseBody(deep, v, why)) << why;
     EXPECT_EQ(v.size(), 1u);
 }
@@ -98,7 +99,9 @@ struct RemoteSettingsTest : ::testing::Test {
         std::string t = (fs::temp_directory_path() / "ringfall-remote-XXXXXX").string();
         dir = mkdtemp(t.data());
         cache = (dir / "remote_settings.json").string();
-        handler = RS::AddCompletedHandler([this](bool s, bool c, int st) { seen.push_back({s, c, st}); });
+        handler = RS::AddCompletedHandler([this](bool s, bool c, int st) {
+            seen.push_back({s, c, st});
+        });
     }
     void TearDown() override {
         RS::RemoveCompletedHandler(handler);
@@ -193,14 +196,17 @@ TEST_F(RemoteSettingsTest, FailedAnswersLeaveTheValuesInForce) {
 
 TEST_F(RemoteSettingsTest, ACacheNestedBeyondTheLimitIsIgnoredNotWrittenOutAgain) {
     std::string deep = std::string(200000, '[') + std::string(200000, ']');
-    ASSERT_TRUE(Resources::WriteTextFile(cache, R"({"url": ")" + url + R"(", "values": )" + deep + "}"));
+    ASSERT_TRUE(
+        Resources::WriteTextFile(cache, R"({"url": ")" + url + R"(", "values": )" + deep + "}"));
     std::vector<std::string> warnings;
     int sub = Log::Subscribe([&](Log::Level, const std::string& m) { warnings.push_back(m); });
     Start(url);
     Log::Unsubscribe(sub);
     EXPECT_EQ(RS::GetInt("ad_banner_show_level", 10), 10);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("ignoring the cache " + cache + ": line 1, column"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("ignoring the cache " + cache + ": line 1, column"),
+              std::string::npos)
+        << warnings[0];
     EXPECT_NE(warnings[0].find("nested deeper than 128 levels"), std::string::npos) << warnings[0];
 }
 
@@ -226,6 +232,7 @@ TEST_F(RemoteSettingsTest, NoAddressNoFetchAndAnotherServersCacheIsNotUsed) {
     EXPECT_EQ(RS::GetInt("ad_banner_show_level", 10), 10);
     Log::Unsubscribe(sub);
     ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_NE(warnings[0].find("not fetching \"ftp://settings.example/s.json\""), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("not fetching \"ftp://settings.example/s.json\""), std::string::npos)
+        << warnings[0];
     EXPECT_NE(warnings[1].find("ignoring the cache"), std::string::npos) << warnings[1];
 }

@@ -26,7 +26,9 @@ struct ResourcesTest : ::testing::Test {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    void Put(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
+    void Put(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
 };
 
 // Sets an environment variable for the life of the object (nullptr unsets it).
@@ -83,7 +85,8 @@ TEST_F(ResourcesTest, WriteTextFileCreatesFoldersAndReplacesWhole) {
     EXPECT_FALSE(fs::exists(path + ".tmp"));
 
     Put("plain", "x");
-    EXPECT_FALSE(Resources::WriteTextFile((dir / "plain" / "f.txt").string(), "y")) << "a file stands in the way";
+    EXPECT_FALSE(Resources::WriteTextFile((dir / "plain" / "f.txt").string(), "y"))
+        << "a file stands in the way";
     EXPECT_EQ(Resources::ReadTextFile((dir / "plain").string()), "x");
     EXPECT_EQ(Resources::ReadTextFile((dir / "nothing").string()), std::nullopt);
     EXPECT_EQ(Resources::ReadTextFile(dir.string()), std::nullopt);
@@ -135,6 +138,7 @@ TEST_F(ResourcesTest, AResourceThatCannotBeReadIsLoggedNotRead) {
     Log::Unsubscribe(sub);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[0].find("resource \"big\": "), std::string::npos) << errors[0];
-    EXPECT_NE(errors[0].find("big.json: larger than the limit of 4 MiB"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("big.json: larger than the limit of 4 MiB"), std::string::npos)
+        << errors[0];
     EXPECT_NE(errors[1].find("pipe.json: not a regular file"), std::string::npos) << errors[1];
 }

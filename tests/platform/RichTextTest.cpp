@@ -23,7 +23,8 @@ struct Piece {
 };
 
 std::ostream& operator<<(std::ostream& os, const Piece& r) {
-    return os << "{\"" << r.text << "\" " << r.color.r << "," << r.color.g << "," << r.color.b << "," << r.color.a << "}";
+    return os << "{\"" << r.text << "\" " << r.color.r << "," << r.color.g << "," << r.color.b
+              << "," << r.color.a << "}";
 }
 
 std::vector<Piece> Parse(const std::string& in, std::string* plain = nullptr) {
@@ -52,7 +53,8 @@ TEST(RichText, TagsBecomeColouredRuns) {
         {"", {}},
         {"plain", {{"plain", kBase}}},
         {"<color=#8f4043>42</color>", {{"42", kScore}}},
-        {"Level <color=#8f4043>12</color>\nCOMPLETED!", {{"Level ", kBase}, {"12", kScore}, {"\nCOMPLETED!", kBase}}},
+        {"Level <color=#8f4043>12</color>\nCOMPLETED!",
+         {{"Level ", kBase}, {"12", kScore}, {"\nCOMPLETED!", kBase}}},
         {"<color=#0000FF80>half</color>", {{"half", kHalfBlue}}},
         {"a<color=#ff0000>b<color=#0000ff80>c</color>d</color>e",
          {{"a", kBase}, {"b", kRed}, {"c", kHalfBlue}, {"d", kRed}, {"e", kBase}}},
@@ -80,7 +82,8 @@ TEST(RichText, MalformedOrUnpairedTagsStayAsText) {
         {"<color=#ff0000", {{"<color=#ff0000", kBase}}},
         {"<", {{"<", kBase}}},
         // An opening tag left open is text; the pair inside it still colours.
-        {"<color=#0000ff80>a<color=#ff0000>b</color>", {{"<color=#0000ff80>a", kBase}, {"b", kRed}}},
+        {"<color=#0000ff80>a<color=#ff0000>b</color>",
+         {{"<color=#0000ff80>a", kBase}, {"b", kRed}}},
         // A closing tag with nothing open is text; the pair after it still colours.
         {"</color><color=#ff0000>b</color>", {{"</color>", kBase}, {"b", kRed}}},
     };

@@ -56,7 +56,8 @@ TEST_F(SceneTest, LifecycleRunsInOrder) {
     o->SetActive(false);
     o->SetActive(true);
     scene.DestroyImmediate(o);
-    EXPECT_EQ(events, (std::vector<std::string>{"p:disable", "p:enable", "p:disable", "p:destroy"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"p:disable", "p:enable", "p:disable", "p:destroy"}));
 }
 
 TEST_F(SceneTest, InactiveObjectWakesOnFirstActivation) {
@@ -146,7 +147,8 @@ TEST_F(SceneTest, ComponentsKeepTheirOrderThroughRemovals) {
     }
     std::vector<int> alive(12);
     for (int i = 0; i < 12; ++i) alive[i] = i;
-    for (int gone : {5, 0, 11, 6, 8, 7, 3}) {  // frames with one removal, and two (6 with 1, 7 with 2)
+    for (int gone :
+         {5, 0, 11, 6, 8, 7, 3}) {  // frames with one removal, and two (6 with 1, 7 with 2)
         scene.Destroy(objects[gone]);
         if (gone == 6 || gone == 7) scene.Destroy(objects[gone - 5]);
         scene.Frame(0.02f, 0.02f);
@@ -239,10 +241,11 @@ TEST_F(SceneTest, ContactsArriveRightAfterTheirPhysicsStep) {
     scene.Frame(0.02f, 0.02f);
     events.clear();
     for (int i = 0; i < 2; ++i)
-        physics->queued.push_back({physics_test::ScriptedPhysics::Event(ContactEvent::Phase::Enter, true, ca, cb)});
+        physics->queued.push_back(
+            {physics_test::ScriptedPhysics::Event(ContactEvent::Phase::Enter, true, ca, cb)});
     scene.Frame(0.04f, 0.04f);  // two fixed steps
-    EXPECT_EQ(events, (std::vector<std::string>{"p:fixed", "step", "p:trigger", "p:fixed", "step", "p:trigger",
-                                                "p:update"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"p:fixed", "step", "p:trigger", "p:fixed", "step",
+                                                "p:trigger", "p:update"}));
 }
 
 namespace {
@@ -296,18 +299,23 @@ TEST_F(SceneTest, AFrameRunsEveryPhaseInTheDocumentedOrder) {
     events.clear();
 
     scene.Frame(0.02f, 0.02f);  // starts: one fixed step
-    physics->queued.push_back({physics_test::ScriptedPhysics::Event(ContactEvent::Phase::Enter, true, ca, cb)});
-    scene.Invoke(p, [this] { events.push_back("invoke"); }, 0);
+    physics->queued.push_back(
+        {physics_test::ScriptedPhysics::Event(ContactEvent::Phase::Enter, true, ca, cb)});
+    scene.Invoke(
+        p, [this] { events.push_back("invoke"); }, 0);
     scene.Wait(p, 0, false, [this] { events.push_back("wait"); });
     scene.Destroy(doomed);
-    EXPECT_EQ(events, (std::vector<std::string>{"p:start", "d:start", "p:fixed", "d:fixed", "step", "input:script",
-                                                "input:bot", "p:update", "d:update", "audio", "draw"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"p:start", "d:start", "p:fixed", "d:fixed", "step",
+                                                "input:script", "input:bot", "p:update", "d:update",
+                                                "audio", "draw"}));
     events.clear();
     scene.Frame(0.02f, 0.02f);
-    EXPECT_EQ(events, (std::vector<std::string>{"p:fixed", "d:fixed", "step", "p:trigger", "input:script",
-                                                "input:bot", "p:update", "d:update", "invoke", "wait", "d:disable",
-                                                "d:destroy", "audio", "draw"}))
-        << "1 clocks, 2 starts, 3 fixed steps (components, physics, contacts), 4 input, 5 frame steps, "
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"p:fixed", "d:fixed", "step", "p:trigger", "input:script",
+                                        "input:bot", "p:update", "d:update", "invoke", "wait",
+                                        "d:disable", "d:destroy", "audio", "draw"}))
+        << "1 clocks, 2 starts, 3 fixed steps (components, physics, contacts), 4 input, 5 frame "
+           "steps, "
            "6 scheduled calls and routines, 7 destroys, 8 audio, 9 drawing";
     scene.RemoveInputSource(&script);
     scene.RemoveInputSource(&bot);

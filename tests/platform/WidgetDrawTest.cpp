@@ -78,7 +78,8 @@ TEST_F(WidgetDrawTest, ImagesAndLabelsInPixelsOfTheScreen) {
     ASSERT_EQ(t.runCount, 2u);
     EXPECT_EQ(Text(t, 0), "Level ");
     EXPECT_EQ(Text(t, 1), "7");
-    EXPECT_EQ(list.runs[t.firstRun + 1].color, (ColorRGBA{0x8f / 255.0f, 0x40 / 255.0f, 0x43 / 255.0f, 1}));
+    EXPECT_EQ(list.runs[t.firstRun + 1].color,
+              (ColorRGBA{0x8f / 255.0f, 0x40 / 255.0f, 0x43 / 255.0f, 1}));
 
     const DrawWidget& t2 = list.widgets[2];
     EXPECT_EQ(t2.font, FontFace::Regular);
@@ -110,5 +111,6 @@ TEST_F(WidgetDrawTest, ButtonsShowTheirStateToTheRenderer) {
 
     button->interactable = false;
     Build();
-    EXPECT_FLOAT_EQ(list.widgets[0].color.a, 0.5f) << "a button that takes no presses is drawn faded";
+    EXPECT_FLOAT_EQ(list.widgets[0].color.a, 0.5f)
+        << "a button that takes no presses is drawn faded";
 }

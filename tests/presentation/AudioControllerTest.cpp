@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/Audio.h"
 #include "core/Trace.h"
-#include "presentation/AudioController.h"
 #include "drivers/headless/HeadlessAudio.h"
 #include "drivers/openal/OpenAlAudio.h"
+#include "platform/Audio.h"
+#include "presentation/AudioController.h"
 
 using namespace rf;
 

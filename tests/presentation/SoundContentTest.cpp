@@ -6,22 +6,27 @@
 #include <cmath>
 #include <string>
 
+#include "drivers/headless/HeadlessAudio.h"
 #include "platform/Audio.h"
 #include "platform/Content.h"
 #include "platform/Services.h"
-#include "presentation/SoundSynth.h"
 #include "presentation/AudioController.h"
-#include "drivers/headless/HeadlessAudio.h"
+#include "presentation/SoundSynth.h"
 
 using namespace rf;
 
 namespace {
 
-std::string Wav(uint16_t format, uint16_t channels, uint16_t bits, const std::vector<int16_t>& samples,
-                bool withData = true) {
+std::string Wav(uint16_t format, uint16_t channels, uint16_t bits,
+                const std::vector<int16_t>& samples, bool withData = true) {
     std::string b;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xff)); };
-    auto u16 = [&](uint16_t v) { b.push_back(static_cast<char>(v & 0xff)); b.push_back(static_cast<char>(v >> 8)); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](uint16_t v) {
+        b.push_back(static_cast<char>(v & 0xff));
+        b.push_back(static_cast<char>(v >> 8));
+    };
     uint32_t data = static_cast<uint32_t>(samples.size() * 2);
     b += "RIFF";
     u32(36 + data);
@@ -105,7 +110,8 @@ TEST(SoundContent, SevenSynthesisedSoundsLoadIntoTheBank) {
     scene.SetAudio(CreateHeadlessAudio());
     Content::LoadScene(scene, std::string(RINGFALL_CONTENT_DIR) + "/sound.json");
     scene.Frame(0.02f, 0.02f);
-    for (const char* name : {"brick", "ball_brick", "jump", "fire_start", "fire_loop", "game_over", "game_compl"}) {
+    for (const char* name :
+         {"brick", "ball_brick", "jump", "fire_start", "fire_loop", "game_over", "game_compl"}) {
         AudioSource* s = AudioController::Find(name);
         ASSERT_NE(s, nullptr) << name;
         ASSERT_NE(s->clip, nullptr) << name;
@@ -125,7 +131,8 @@ TEST(SoundContent, SevenSynthesisedSoundsLoadIntoTheBank) {
     const auto& loop = AudioController::Find("fire_loop")->clip->samples;
     std::vector<int> steps;
     for (size_t i = 1; i < loop.size(); ++i) steps.push_back(std::abs(loop[i] - loop[i - 1]));
-    std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() / 2), steps.end());
+    std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() / 2),
+                     steps.end());
     int median = steps[steps.size() / 2];
     EXPECT_LE(std::abs(loop.front() - loop.back()), 4 * median);
 }
@@ -152,7 +159,8 @@ TEST(SoundContent, OnDemandTheBanksLengthsAreKnownAndItsSamplesComeAsSynthesised
 
 TEST(SoundContent, AMissingFileStopsTheLoadNamingIt) {
     Scene scene;
-    const char* text = R"({"assets": [{"type": "AudioClip", "name": "x", "file": "sounds/missing.wav"}]})";
+    const char* text =
+        R"({"assets": [{"type": "AudioClip", "name": "x", "file": "sounds/missing.wav"}]})";
     try {
         Content::LoadSceneText(scene, text, "content/sound.json");
         ADD_FAILURE() << "loaded";
@@ -165,17 +173,21 @@ TEST(SoundContent, AMissingFileStopsTheLoadNamingIt) {
 
 TEST(SoundContent, GeneratorEntriesAreCheckedLikeFiles) {
     const std::pair<const char*, const char*> cases[] = {
-        {R"({"type": "AudioClip", "name": "x", "generator": "nope"})", "no sound generator named \"nope\""},
+        {R"({"type": "AudioClip", "name": "x", "generator": "nope"})",
+         "no sound generator named \"nope\""},
         {R"({"type": "AudioClip", "name": "x", "generator": "sfx", "params": {"sound": "boom"}})",
          "no sound effect named \"boom\""},
-        {R"({"type": "AudioClip", "name": "x", "generator": "sfx", "params": {"tone": 3}})", "params.tone"},
+        {R"({"type": "AudioClip", "name": "x", "generator": "sfx", "params": {"tone": 3}})",
+         "params.tone"},
         {R"({"type": "AudioClip", "name": "x", "generator": "sfx", "file": "a.wav"})", "not both"},
-        {R"({"type": "AudioClip", "name": "x", "file": "a.wav", "params": {}})", "only for a generator"},
+        {R"({"type": "AudioClip", "name": "x", "file": "a.wav", "params": {}})",
+         "only for a generator"},
     };
     for (const auto& [entry, reason] : cases) {
         Scene scene;
         try {
-            Content::LoadSceneText(scene, std::string(R"({"assets": [)") + entry + "]}", "content/sound.json");
+            Content::LoadSceneText(scene, std::string(R"({"assets": [)") + entry + "]}",
+                                   "content/sound.json");
             ADD_FAILURE() << entry << ": loaded";
         } catch (const Content::Error& e) {
             EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();

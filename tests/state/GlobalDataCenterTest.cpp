@@ -21,7 +21,9 @@ public:
     std::map<std::string, std::variant<int, float, std::string>> values;
 
     int GetInt(const std::string& k, int def) override { return Get<int>("getInt", k, def); }
-    float GetFloat(const std::string& k, float def) override { return Get<float>("getFloat", k, def); }
+    float GetFloat(const std::string& k, float def) override {
+        return Get<float>("getFloat", k, def);
+    }
     std::string GetString(const std::string& k, const std::string& def) override {
         return Get<std::string>("getString", k, def);
     }
@@ -113,10 +115,14 @@ TEST_F(Data, PropertiesUseTheirKeysReadTheStoreEveryTimeAndFlushEveryWrite) {
         int stored;
     };
     const Case cases[] = {
-        {"curr_level", [](GlobalDataCenter& d) { d.level(7); }, [](GlobalDataCenter& d) { return d.level(); }, 7},
-        {"scores", [](GlobalDataCenter& d) { d.scores(12); }, [](GlobalDataCenter& d) { return d.scores(); }, 12},
-        {"num_coins", [](GlobalDataCenter& d) { d.coins(5); }, [](GlobalDataCenter& d) { return d.coins(); }, 5},
-        {"ad_counter", [](GlobalDataCenter& d) { d.adCounter(3); }, [](GlobalDataCenter& d) { return d.adCounter(); }, 3},
+        {"curr_level", [](GlobalDataCenter& d) { d.level(7); },
+         [](GlobalDataCenter& d) { return d.level(); }, 7},
+        {"scores", [](GlobalDataCenter& d) { d.scores(12); },
+         [](GlobalDataCenter& d) { return d.scores(); }, 12},
+        {"num_coins", [](GlobalDataCenter& d) { d.coins(5); },
+         [](GlobalDataCenter& d) { return d.coins(); }, 5},
+        {"ad_counter", [](GlobalDataCenter& d) { d.adCounter(3); },
+         [](GlobalDataCenter& d) { return d.adCounter(); }, 3},
         {"rewarded_counter", [](GlobalDataCenter& d) { d.RewardedCount(2); },
          [](GlobalDataCenter& d) { return d.RewardedCount(); }, 2},
         {"sfx_mute", [](GlobalDataCenter& d) { d.muteSFX(true); },
@@ -153,12 +159,18 @@ TEST_F(Data, StoredValuesAreClampedToWhatTheGameCanHaveWritten) {
     auto ads = [](GlobalDataCenter& d) { return d.adCounter(); };
     auto rewarded = [](GlobalDataCenter& d) { return d.RewardedCount(); };
     const Case cases[] = {
-        {"curr_level", INT_MAX, level, 1'000'000}, {"curr_level", 1'000'000, level, 1'000'000},
-        {"curr_level", 0, level, 1},               {"curr_level", -5, level, 1},
-        {"curr_level", INT_MIN, level, 1},         {"curr_level", 37, level, 37},
-        {"scores", INT_MAX, scores, 1'000'000'000}, {"scores", -1, scores, 0},
-        {"best_scores", INT_MAX, best, 1'000'000'000}, {"best_scores", INT_MIN, best, 0},
-        {"num_coins", -100, coins, 0},             {"ad_counter", -1, ads, 0},
+        {"curr_level", INT_MAX, level, 1'000'000},
+        {"curr_level", 1'000'000, level, 1'000'000},
+        {"curr_level", 0, level, 1},
+        {"curr_level", -5, level, 1},
+        {"curr_level", INT_MIN, level, 1},
+        {"curr_level", 37, level, 37},
+        {"scores", INT_MAX, scores, 1'000'000'000},
+        {"scores", -1, scores, 0},
+        {"best_scores", INT_MAX, best, 1'000'000'000},
+        {"best_scores", INT_MIN, best, 0},
+        {"num_coins", -100, coins, 0},
+        {"ad_counter", -1, ads, 0},
         {"rewarded_counter", INT_MAX, rewarded, 1'000'000'000},
     };
     std::vector<std::string> warnings;
@@ -171,7 +183,8 @@ TEST_F(Data, StoredValuesAreClampedToWhatTheGameCanHaveWritten) {
     }
     Log::Unsubscribe(sub);
     ASSERT_FALSE(warnings.empty());
-    EXPECT_NE(warnings[0].find("curr_level 2147483647 is outside 1..1000000"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("curr_level 2147483647 is outside 1..1000000"), std::string::npos)
+        << warnings[0];
     EXPECT_EQ(warnings.size(), 11u) << "once for each value out of range, though read twice";
 
     // The next level after the highest does not overflow; out-of-range writes are clamped too.
@@ -206,7 +219,8 @@ TEST_F(Data, BestScoreKeepsTheHigher) {
     store->calls.clear();
     data->bestScores(30);
     data->bestScores(12);
-    for (auto& c : store->calls) EXPECT_EQ(c.rfind("set", 0), std::string::npos) << "nothing written: " << c;
+    for (auto& c : store->calls)
+        EXPECT_EQ(c.rfind("set", 0), std::string::npos) << "nothing written: " << c;
     data->bestScores(31);
     EXPECT_EQ(data->bestScores(), 31);
     ExpectFlushedWrites();
@@ -218,7 +232,10 @@ TEST_F(Data, SpendCoins) {
         bool ok;
         int after;
     };
-    const Case cases[] = {{100, 100, true, 0}, {100, 101, false, 100}, {10, 3, true, 7}, {10, 0, true, 10},
+    const Case cases[] = {{100, 100, true, 0},
+                          {100, 101, false, 100},
+                          {10, 3, true, 7},
+                          {10, 0, true, 10},
                           {10, -5, false, 10}};
     for (const Case& c : cases) {
         data->coins(c.balance);

@@ -45,13 +45,17 @@ struct RemoteReads : ::testing::Test {
 TEST_F(RemoteReads, EachReadAsksTheServiceAndNothingIsStored) {
     trace.events.clear();  // the instance's first-launch day, when this is the first test
     EXPECT_EQ(data->GetRemoteInt("inapp_rate_level_android", 99), 99);
-    RemoteSettings::SetValues({{"inapp_rate_level_android", 3}, {"ratio", 0.5f}, {"flag", true},
+    RemoteSettings::SetValues({{"inapp_rate_level_android", 3},
+                               {"ratio", 0.5f},
+                               {"flag", true},
                                {"url_instargam", std::string("https://a.io/")}});
-    EXPECT_EQ(data->GetRemoteInt("inapp_rate_level_android", 99), 3) << "a value fetched later is used at once";
+    EXPECT_EQ(data->GetRemoteInt("inapp_rate_level_android", 99), 3)
+        << "a value fetched later is used at once";
     EXPECT_FLOAT_EQ(data->GetRemoteFloat("ratio", 1), 0.5f);
     EXPECT_TRUE(data->GetRemoteBool("flag", false));
     EXPECT_EQ(data->GetRemoteStr("url_instargam", "d"), "https://a.io/");
-    EXPECT_EQ(data->GetRemoteStr("inapp_rate_level_android", "d"), "d") << "another type: the default";
+    EXPECT_EQ(data->GetRemoteStr("inapp_rate_level_android", "d"), "d")
+        << "another type: the default";
     EXPECT_TRUE(trace.Of("pref").empty()) << "remote values never reach the preference store";
 }
 
@@ -62,12 +66,15 @@ TEST_F(RemoteReads, ACompletedFetchWritesItsStatusAndOnlyATakenAnswerCountsAsAnU
         const char* line;
         bool updated;
     } cases[] = {
-        {0, "", "Could not connect", "RemoteSettings COMPLETED ++ !! resp 0 Updt False fromServFalse", false},
+        {0, "", "Could not connect",
+         "RemoteSettings COMPLETED ++ !! resp 0 Updt False fromServFalse", false},
         {304, "", "", "RemoteSettings COMPLETED ++ !! resp 304 Updt False fromServFalse", false},
         {500, "", "", "RemoteSettings COMPLETED ++ !! resp 500 Updt False fromServFalse", false},
         // A success status with an answer that could not be used is no update.
-        {200, "<html>", "", "RemoteSettings COMPLETED ++ !! resp 200 Updt False fromServFalse", false},
-        {200, R"({"inapp_rate_level_android": 3})", "", "RemoteSettings COMPLETED ++ !! resp 200 Updt True fromServTrue", true},
+        {200, "<html>", "", "RemoteSettings COMPLETED ++ !! resp 200 Updt False fromServFalse",
+         false},
+        {200, R"({"inapp_rate_level_android": 3})", "",
+         "RemoteSettings COMPLETED ++ !! resp 200 Updt True fromServTrue", true},
     };
     auto client = std::make_shared<FakeClient>();
     for (const auto& c : cases) {

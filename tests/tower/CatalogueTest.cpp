@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "core/Log.h"
 #include "platform/Resources.h"
@@ -27,7 +27,8 @@ TEST(EnemyModleController, ShapeByLevelModuloTheList) {
         c->m_list.push_back(shapes.back());
     }
     const std::pair<int, int> cases[] = {{1, 1}, {6, 1}, {11, 1}, {5, 0}, {10, 0}, {4, 4}, {-1, 4}};
-    for (auto [level, entry] : cases) EXPECT_EQ(c->GetShape(level), shapes[static_cast<size_t>(entry)]) << level;
+    for (auto [level, entry] : cases)
+        EXPECT_EQ(c->GetShape(level), shapes[static_cast<size_t>(entry)]) << level;
 }
 
 TEST(EnemySkinController, OnePaletteServesEveryLevel) {

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "platform/Audio.h"
 #include "core/Trace.h"
+#include "drivers/headless/HeadlessAudio.h"
+#include "platform/Audio.h"
 #include "presentation/AudioController.h"
 #include "tower/TowerFixture.h"
-#include "drivers/headless/HeadlessAudio.h"
 
 using namespace rf;
 using namespace rf::test;
@@ -32,7 +32,9 @@ struct RingScene {
         ring = scene.Instantiate(tmpl, core);
         enemy = ring->Get<Enemy>();
     }
-    ColorRGBA ColourOf(size_t s) { return enemy->m_parts[s]->sceneObject()->Get<MeshRenderer>()->material()->color(); }
+    ColorRGBA ColourOf(size_t s) {
+        return enemy->m_parts[s]->sceneObject()->Get<MeshRenderer>()->material()->color();
+    }
 };
 
 std::vector<std::string>* g_sounds = nullptr;
@@ -51,11 +53,13 @@ TEST(Enemy, SegmentsSitAtEqualAnglesAroundTheRing) {
         for (int k = 0; k < parts; ++k) {
             SceneObject* seg = r.enemy->m_parts[static_cast<size_t>(k)]->sceneObject();
             EXPECT_EQ(seg, r.ring->child(static_cast<size_t>(k)));
-            EXPECT_NEAR(AngleOf(seg), 360.0f / parts * k, 1e-3f) << parts << " parts, segment " << k;
+            EXPECT_NEAR(AngleOf(seg), 360.0f / parts * k, 1e-3f)
+                << parts << " parts, segment " << k;
             EXPECT_NEAR(seg->localPosition().y, 0, 1e-6f);
             // The copy is turned as well as moved: its forward points away from the axis.
             Vec3 fwd = seg->localRotation() * Vec3::forward();
-            EXPECT_NEAR(std::atan2(fwd.x, fwd.z), std::atan2(seg->localPosition().x, seg->localPosition().z), 1e-3f);
+            EXPECT_NEAR(std::atan2(fwd.x, fwd.z),
+                        std::atan2(seg->localPosition().x, seg->localPosition().z), 1e-3f);
         }
     }
 }
@@ -185,7 +189,10 @@ TEST(Enemy, ValidateChecksTheRingTemplate) {
         bool withSegment;
         const char* expect;  // empty: valid
     };
-    const Case cases[] = {{8, true, ""}, {10, true, ""}, {11, true, "m_numParts"}, {0, true, "m_numParts"},
+    const Case cases[] = {{8, true, ""},
+                          {10, true, ""},
+                          {11, true, "m_numParts"},
+                          {0, true, "m_numParts"},
                           {4, false, "exactly one child"}};
     for (const Case& c : cases) {
         SceneObject* t;
@@ -196,7 +203,9 @@ TEST(Enemy, ValidateChecksTheRingTemplate) {
             t->Add<Enemy>()->m_numParts = c.parts;
         }
         std::string msg = t->Get<Enemy>()->Validate();
-        if (*c.expect == 0) EXPECT_EQ(msg, "") << c.parts;
-        else EXPECT_NE(msg.find(c.expect), std::string::npos) << c.parts << ": " << msg;
+        if (*c.expect == 0)
+            EXPECT_EQ(msg, "") << c.parts;
+        else
+            EXPECT_NE(msg.find(c.expect), std::string::npos) << c.parts << ": " << msg;
     }
 }

@@ -5,13 +5,13 @@
 #include "AppliquelSystem/AppliqueInq.h"
 #include "ball/PlayerController.h"
 #include "ball/PlayerMover.h"
+#include "core/Trace.h"
+#include "drivers/headless/HeadlessAudio.h"
 #include "effects/EFFScale.h"
 #include "flow/GameController.h"
 #include "platform/Audio.h"
-#include "core/Trace.h"
 #include "presentation/AudioController.h"
 #include "tower/TowerFixture.h"
-#include "drivers/headless/HeadlessAudio.h"
 
 using namespace rf;
 using namespace rf::test;
@@ -85,10 +85,13 @@ struct FinishScene : ::testing::Test {
         c.collider = who->Get<Collider>();
         park->OnCollisionEnter(c);
     }
-    int Count(const std::string& e) const { return static_cast<int>(std::count(events.begin(), events.end(), e)); }
+    int Count(const std::string& e) const {
+        return static_cast<int>(std::count(events.begin(), events.end(), e));
+    }
     size_t LandedCopies() const {
         size_t n = 0;
-        for (size_t i = 0; i < platform->childCount(); ++i) n += platform->child(i)->name == "Landed";
+        for (size_t i = 0; i < platform->childCount(); ++i)
+            n += platform->child(i)->name == "Landed";
         return n;
     }
 };

@@ -19,7 +19,9 @@ EnemyConfig Record(int length, int startEmpty) {
     return c;
 }
 
-int CountWalls(const std::vector<bool>& w) { return static_cast<int>(std::count(w.begin(), w.end(), true)); }
+int CountWalls(const std::vector<bool>& w) {
+    return static_cast<int>(std::count(w.begin(), w.end(), true));
+}
 
 }  // namespace
 
@@ -34,21 +36,24 @@ TEST(LevelController, DefaultRecordBuildsItsLengthWhateverTheDraws) {
             EXPECT_FLOAT_EQ(t.core->child(k)->localPosition().y, -0.28f * static_cast<float>(k));
         }
         EXPECT_NE(t.core->child(40)->Get<FinishPark>(), nullptr);
-        for (size_t k = 0; k < 5; ++k) EXPECT_EQ(CountWalls(t.Walls(k)), 0) << "top sector ring " << k;
+        for (size_t k = 0; k < 5; ++k)
+            EXPECT_EQ(CountWalls(t.Walls(k)), 0) << "top sector ring " << k;
     }
 }
 
 TEST(LevelController, OnlyTheTopThirtyRingsStartActive) {
     TowerScene t;
     t.Build(1);
-    for (size_t k = 0; k < 40; ++k) EXPECT_EQ(t.core->child(k)->activeSelf(), k < 30) << "ring " << k;
+    for (size_t k = 0; k < 40; ++k)
+        EXPECT_EQ(t.core->child(k)->activeSelf(), k < 30) << "ring " << k;
 }
 
 TEST(LevelController, EachSmashActivatesOneMoreRing) {
     TowerScene t;
     t.Build(1);
     for (int i = 0; i < 5; ++i) t.builder->UpdateVisible();
-    for (size_t k = 0; k < 40; ++k) EXPECT_EQ(t.core->child(k)->activeSelf(), k < 35) << "ring " << k;
+    for (size_t k = 0; k < 40; ++k)
+        EXPECT_EQ(t.core->child(k)->activeSelf(), k < 35) << "ring " << k;
     for (int i = 0; i < 5; ++i) t.builder->UpdateVisible();
     for (size_t k = 0; k < 41; ++k) EXPECT_TRUE(t.core->child(k)->activeSelf()) << "child " << k;
     t.builder->UpdateVisible();  // nothing left to show: no change, no failure
@@ -60,7 +65,8 @@ TEST(LevelController, HideUnvisibleDeactivatesFromIndexThirty) {
     t.Build(1);
     for (int i = 0; i < 10; ++i) t.builder->UpdateVisible();
     t.builder->HideUnvisible();
-    for (size_t k = 0; k < 41; ++k) EXPECT_EQ(t.core->child(k)->activeSelf(), k < 30) << "child " << k;
+    for (size_t k = 0; k < 41; ++k)
+        EXPECT_EQ(t.core->child(k)->activeSelf(), k < 30) << "child " << k;
 }
 
 TEST(LevelController, RingColoursRampFromTopToBottom) {
@@ -90,7 +96,8 @@ TEST(LevelController, DarkWallsTakeTheWallColour) {
         for (auto& part : t.Ring(k)->m_parts) {
             if (!part->isBoss) continue;
             ++walls;
-            EXPECT_EQ(part->sceneObject()->Get<MeshRenderer>()->material()->color(), TestPalette().colWall);
+            EXPECT_EQ(part->sceneObject()->Get<MeshRenderer>()->material()->color(),
+                      TestPalette().colWall);
             EXPECT_FALSE(part->sceneObject()->Get<Collider>()->isTrigger) << "a dark wall is solid";
         }
     EXPECT_GT(walls, 0);
@@ -174,13 +181,13 @@ TEST(LevelController, SettingsRecordByLevel) {
     t.builder->m_seetingsLoop = {Record(31, 1), Record(32, 1)};
     struct Case {
         int level;
-        int length;      // identifies the record (loop records get their length written)
-        int record;      // index logged with "SN= ", -1 for loop levels
-        bool loopSecond; // loop levels: which loop record
+        int length;       // identifies the record (loop records get their length written)
+        int record;       // index logged with "SN= ", -1 for loop levels
+        bool loopSecond;  // loop levels: which loop record
     };
     const Case cases[] = {
-        {1, 21, 0, false},  {2, 22, 1, false},  {3, 22, 1, false},   {4, 23, 2, false},
-        {5, 23, 2, false},  {6, 100, -1, false}, {7, 102, -1, true}, {8, 104, -1, false},
+        {1, 21, 0, false},    {2, 22, 1, false},   {3, 22, 1, false},     {4, 23, 2, false},
+        {5, 23, 2, false},    {6, 100, -1, false}, {7, 102, -1, true},    {8, 104, -1, false},
         {56, 200, -1, false}, {57, 200, -1, true}, {300, 200, -1, false},
     };
     for (const Case& c : cases) {
@@ -191,7 +198,8 @@ TEST(LevelController, SettingsRecordByLevel) {
             EXPECT_EQ(&rec, &t.builder->m_settings[static_cast<size_t>(c.record)]);
             EXPECT_EQ(log.Count("SN= " + std::to_string(c.record)), 1) << "level " << c.level;
         } else {
-            EXPECT_EQ(&rec, &t.builder->m_seetingsLoop[c.loopSecond ? 1 : 0]) << "level " << c.level;
+            EXPECT_EQ(&rec, &t.builder->m_seetingsLoop[c.loopSecond ? 1 : 0])
+                << "level " << c.level;
             EXPECT_TRUE(log.lines.empty());
         }
     }
@@ -226,7 +234,8 @@ TEST(LevelController, FullFillLeavesAnOpening) {
         LogCapture log;
         t.builder->FillArrayWall(mask, 8, 100, 0.7f);  // lower half: a single opening
         EXPECT_EQ(std::count(mask.begin(), mask.begin() + 8, 0), 1) << "seed " << seed;
-        EXPECT_EQ(std::count(mask.begin() + 8, mask.end(), 7), 2) << "entries past the ring are left alone";
+        EXPECT_EQ(std::count(mask.begin() + 8, mask.end(), 7), 2)
+            << "entries past the ring are left alone";
         EXPECT_EQ(log.Count("ADD RAND"), 0);
     }
 }
@@ -263,7 +272,8 @@ TEST(LevelController, NoSecondOpeningForSmallRingsOrEmptyFill) {
         std::vector<int> mask(10, 1);
         LogCapture log;
         t.builder->FillArrayWall(mask, c.count, c.fill, c.depth);
-        EXPECT_EQ(std::count(mask.begin(), mask.begin() + c.count, 0), c.open) << "count " << c.count;
+        EXPECT_EQ(std::count(mask.begin(), mask.begin() + c.count, 0), c.open)
+            << "count " << c.count;
         EXPECT_EQ(log.Count("ADD RAND"), 0);
     }
 }
@@ -286,7 +296,8 @@ TEST(LevelController, StretchRingsArePlainOrCarryTheStretchPattern) {
             bool patterned = CountWalls(w) > 0;
             kinds += patterned ? 'P' : '.';
             if (patterned) {
-                for (size_t s = 0; s < w.size(); ++s) EXPECT_EQ(w[s], mask[s] == 1) << "seed " << seed;
+                for (size_t s = 0; s < w.size(); ++s)
+                    EXPECT_EQ(w[s], mask[s] == 1) << "seed " << seed;
             }
         }
         allPatterned += kinds == "PPPPPPPP";
@@ -327,14 +338,19 @@ TEST(LevelController, ValidateNamesTheBrokenRule) {
         const char* expect;
     };
     const Case cases[] = {
-        {"length 1", [](LevelController& b) { b.m_settings[0].length = 1; }, "m_settings[0]: length"},
-        {"sectorLenMin 0", [](LevelController& b) { b.m_settings[0].sectorLenMin = 0; }, "sectorLenMin"},
+        {"length 1", [](LevelController& b) { b.m_settings[0].length = 1; },
+         "m_settings[0]: length"},
+        {"sectorLenMin 0", [](LevelController& b) { b.m_settings[0].sectorLenMin = 0; },
+         "sectorLenMin"},
         {"max not above min", [](LevelController& b) { b.m_seetingsLoop[0].sectorLenMax = 6; },
          "m_seetingsLoop[0]: sectorLenMax"},
-        {"sectorLenRandom 0", [](LevelController& b) { b.m_settings[0].sectorLenRandom = 0; }, "sectorLenRandom"},
-        {"top sector too long", [](LevelController& b) { b.m_settings[0].startEmpty = 41; }, "startEmpty"},
+        {"sectorLenRandom 0", [](LevelController& b) { b.m_settings[0].sectorLenRandom = 0; },
+         "sectorLenRandom"},
+        {"top sector too long", [](LevelController& b) { b.m_settings[0].startEmpty = 41; },
+         "startEmpty"},
         {"no settings", [](LevelController& b) { b.m_settings.clear(); }, "m_settings"},
-        {"no loop settings", [](LevelController& b) { b.m_seetingsLoop.clear(); }, "m_seetingsLoop"},
+        {"no loop settings", [](LevelController& b) { b.m_seetingsLoop.clear(); },
+         "m_seetingsLoop"},
         {"select past the lists", [](LevelController& b) { b.m_selectLevel = 2; }, "m_selectLevel"},
         {"no finish", [](LevelController& b) { b.m_prefFinish = nullptr; }, "m_prefFinish"},
     };

@@ -78,10 +78,12 @@ TEST(RingSegmentMesh, OriginRadiusMovesTheOriginOutAlongTheMiddle) {
         // Angle 0 points along +z upright and along +y in the tilted frame.
         Vec3 out = zDown ? Vec3{0, 0.85f, 0} : Vec3{0, 0, 0.85f};
         for (size_t i = 0; i < onAxis->vertices.size(); ++i)
-            EXPECT_NEAR(Distance(centred->vertices[i] + out, onAxis->vertices[i]), 0, 1e-5f) << "vertex " << i;
+            EXPECT_NEAR(Distance(centred->vertices[i] + out, onAxis->vertices[i]), 0, 1e-5f)
+                << "vertex " << i;
         EXPECT_EQ(centred->triangles, onAxis->triangles);
     }
-    EXPECT_FLOAT_EQ(RingSegmentParams::FromJson(Json::parse(R"({"originRadius": 0.8})")).originRadius, 0.8f);
+    EXPECT_FLOAT_EQ(
+        RingSegmentParams::FromJson(Json::parse(R"({"originRadius": 0.8})")).originRadius, 0.8f);
 }
 
 TEST(RingSegmentMesh, ImpossibleShapesNameTheParameter) {

@@ -28,7 +28,9 @@ std::string ReadFile(const std::string& path) {
 
 // WCAG relative luminance and contrast ratio (1 to 21).
 float Luminance(ColorRGBA c) {
-    auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    auto lin = [](float v) {
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
     return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
 }
 float Contrast(ColorRGBA a, ColorRGBA b) {
@@ -36,7 +38,8 @@ float Contrast(ColorRGBA a, ColorRGBA b) {
     return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }
 float Distance(ColorRGBA a, ColorRGBA b) {
-    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) +
+                     (a.b - b.b) * (a.b - b.b));
 }
 
 struct Loaded {
@@ -95,10 +98,12 @@ TEST(TowerContent, SegmentTriggersStayBelowTheRingTop) {
         Quat tilt = seg->localRotation();
         float top = -1e9f, meshTop = -1e9f;
         for (const Vec3& p : hull->points) top = std::max(top, (tilt * p).y);
-        for (const Vec3& v : seg->Get<MeshFilter>()->mesh->vertices) meshTop = std::max(meshTop, (tilt * v).y);
+        for (const Vec3& v : seg->Get<MeshFilter>()->mesh->vertices)
+            meshTop = std::max(meshTop, (tilt * v).y);
         EXPECT_LE(top, -0.03f + 1e-5f) << s->name;
         EXPECT_NEAR(meshTop, 0, 1e-5f) << s->name;
-        EXPECT_NEAR(Dot(tilt * Vec3::forward(), Vec3::down()), 1, 1e-5f) << s->name << ": +z points into the top";
+        EXPECT_NEAR(Dot(tilt * Vec3::forward(), Vec3::down()), 1, 1e-5f)
+            << s->name << ": +z points into the top";
     }
     EXPECT_FLOAT_EQ(c.builder->m_offset, 0.28f);
 }
@@ -174,15 +179,27 @@ TEST(TowerContent, BrokenContentStopsWithFileEntryAndRule) {
         std::vector<std::string> expect;
     };
     const std::vector<Case> cases = {
-        {"11 segments", [](Json& j) { j["templates"][0]["components"][0]["m_numParts"] = 11; },
+        {"11 segments",
+         [](Json& j) { j["templates"][0]["components"][0]["m_numParts"] = 11; },
          {"content/tower.json", "Ring10", "m_numParts"}},
-        {"sectorLenMin 0", [&](Json& j) { tower(j)["m_settings"][0]["sectorLenMin"] = 0; },
+        {"sectorLenMin 0",
+         [&](Json& j) { tower(j)["m_settings"][0]["sectorLenMin"] = 0; },
          {"Tower", "m_settings[0]", "sectorLenMin"}},
-        {"length 1", [&](Json& j) { tower(j)["m_settings"][2]["length"] = 1; }, {"m_settings[2]", "length"}},
-        {"empty loop list", [&](Json& j) { tower(j)["m_seetingsLoop"] = Json::array(); }, {"m_seetingsLoop"}},
-        {"no palettes", [&](Json& j) { catalogue(j)[1]["m_list"] = Json::array(); }, {"EnemySkinController", "m_list"}},
-        {"no shapes", [&](Json& j) { catalogue(j)[0]["m_list"] = Json::array(); }, {"EnemyModleController", "m_list"}},
-        {"bad segment mesh", [](Json& j) { j["assets"][0]["params"]["gapDeg"] = 90; }, {"Seg10", "gapDeg"}},
+        {"length 1",
+         [&](Json& j) { tower(j)["m_settings"][2]["length"] = 1; },
+         {"m_settings[2]", "length"}},
+        {"empty loop list",
+         [&](Json& j) { tower(j)["m_seetingsLoop"] = Json::array(); },
+         {"m_seetingsLoop"}},
+        {"no palettes",
+         [&](Json& j) { catalogue(j)[1]["m_list"] = Json::array(); },
+         {"EnemySkinController", "m_list"}},
+        {"no shapes",
+         [&](Json& j) { catalogue(j)[0]["m_list"] = Json::array(); },
+         {"EnemyModleController", "m_list"}},
+        {"bad segment mesh",
+         [](Json& j) { j["assets"][0]["params"]["gapDeg"] = 90; },
+         {"Seg10", "gapDeg"}},
     };
     for (const Case& k : cases) {
         Json j = good;
@@ -193,7 +210,8 @@ TEST(TowerContent, BrokenContentStopsWithFileEntryAndRule) {
             ADD_FAILURE() << k.what << ": loaded";
         } catch (const Content::Error& e) {
             for (const std::string& part : k.expect)
-                EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << k.what << ": " << e.what();
+                EXPECT_NE(std::string(e.what()).find(part), std::string::npos)
+                    << k.what << ": " << e.what();
         }
         EXPECT_EQ(scene.Find("Tower"), nullptr) << k.what << ": nothing stays loaded";
     }

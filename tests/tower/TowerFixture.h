@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ball/EnemyCollision.h"
-#include "effects/ParticleController.h"
 #include "core/Log.h"
+#include "effects/ParticleController.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
@@ -92,7 +92,8 @@ struct TowerScene {
 struct LogCapture {
     std::vector<std::string> lines;
     int id;
-    LogCapture() : id(Log::Subscribe([this](Log::Level, const std::string& m) { lines.push_back(m); })) {}
+    LogCapture()
+        : id(Log::Subscribe([this](Log::Level, const std::string& m) { lines.push_back(m); })) {}
     ~LogCapture() { Log::Unsubscribe(id); }
     int Count(const std::string& msg) const {
         int n = 0;

@@ -23,7 +23,7 @@ TEST_F(CameraControllerTest, WidensOnScreensNoWiderThanPointFiftyFiveOfTheirHeig
         {1080, 2160, 69, false, false, false},  // 0.5
         {1100, 2000, 69, false, false, false},  // exactly 0.55
         {1125, 2436, 69, true, false, false},
-        {2436, 1125, 69, true, false, false},   // landscape: the same sides
+        {2436, 1125, 69, true, false, false},  // landscape: the same sides
         {828, 1792, 69, false, true, false},
         {1242, 2688, 69, false, false, true},
         {1080, 1080, 60, false, false, false},  // square

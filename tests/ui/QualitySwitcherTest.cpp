@@ -70,7 +70,8 @@ TEST_F(QualitySwitcherTest, SamplesBelowTwentyEightCountAndOnlyTenChangeAnything
         trace.events.clear();
         Launch();
         Run(20, c.fps);
-        EXPECT_EQ(Count("min FPS " + std::to_string(static_cast<int>(c.fps))), c.lows) << c.fps << " fps";
+        EXPECT_EQ(Count("min FPS " + std::to_string(static_cast<int>(c.fps))), c.lows)
+            << c.fps << " fps";
         scene.DestroyImmediate(qs->sceneObject());
     }
 
@@ -94,7 +95,8 @@ TEST_F(QualitySwitcherTest, LaterLaunchesDoNotTestButStillStartFromNoScore) {
     Run(20, 10);
     EXPECT_EQ(data->scores(), 0);
     EXPECT_EQ(Count("quality_test // START"), 0);
-    for (const std::string& line : Console()) EXPECT_EQ(line.find("min FPS"), std::string::npos) << line;
+    for (const std::string& line : Console())
+        EXPECT_EQ(line.find("min FPS"), std::string::npos) << line;
     EXPECT_EQ(data->GetParamInt("quality_test", 0), 1);
     EXPECT_EQ(Quality::level(), 2);
 }

@@ -7,7 +7,6 @@
 // (holding on dies there, with more than ten rings smashed, so a continue is offered); fire
 // mode is out of reach, so the wall always holds.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,9 +15,9 @@
 
 #include "app/Flags.h"
 #include "app/Runner.h"
-#include "fixtures/TraceFile.h"
 #include "core/Json.h"
 #include "fixtures/LocalHttpServer.h"
+#include "fixtures/TraceFile.h"
 
 using namespace rf;
 namespace fs = std::filesystem;
@@ -44,12 +43,20 @@ struct Session {
         std::vector<std::string> out;
         for (const Json& e : events) {
             std::string ev = e.at("ev");
-            if (ev == "window") out.push_back(e.at("name").get<std::string>() + (e.at("visible") ? " shown" : " hidden"));
-            else if (ev == "click" || ev == "click_ignored") out.push_back(ev + " " + e.at("name").get<std::string>());
-            else if (ev == "crash") out.push_back(std::string("crash") + (e.at("canContinue") ? " (continue offered)" : ""));
-            else if (ev == "finish") out.push_back("finish level " + e.at("level").dump());
-            else if (ev == "continue" || ev == "restart") out.push_back(ev);
-            else if (ev == "open_url") out.push_back("open " + e.at("url").get<std::string>());
+            if (ev == "window")
+                out.push_back(e.at("name").get<std::string>() +
+                              (e.at("visible") ? " shown" : " hidden"));
+            else if (ev == "click" || ev == "click_ignored")
+                out.push_back(ev + " " + e.at("name").get<std::string>());
+            else if (ev == "crash")
+                out.push_back(std::string("crash") +
+                              (e.at("canContinue") ? " (continue offered)" : ""));
+            else if (ev == "finish")
+                out.push_back("finish level " + e.at("level").dump());
+            else if (ev == "continue" || ev == "restart")
+                out.push_back(ev);
+            else if (ev == "open_url")
+                out.push_back("open " + e.at("url").get<std::string>());
         }
         return out;
     }
@@ -96,7 +103,7 @@ struct SessionTest : ::testing::Test {
     }
 
     Session Play(const std::string& script, double seconds, const std::string& remote = "",
-             HttpLimits limits = HttpLimits{}) {
+                 HttpLimits limits = HttpLimits{}) {
         app::Options o;
         o.headless = true;
         o.seed = 3;
@@ -134,22 +141,22 @@ TEST_F(SessionTest, ANewPlayersFirstSessionThenALaterLaunch) {
     Session first = Play("session.script", 18.5);
     ASSERT_EQ(first.exit, 0) << first.err;
     const std::string store = "https://play.google.com/store/apps/details?id=com.ringfall.game";
-    EXPECT_EQ(first.Story(), (std::vector<std::string>{
-                                 "restart", "Menu shown",
-                                 // level 1: the press hides the menu, the ball reaches the finish
-                                 "Menu hidden", "finish level 1", "Win shown",
-                                 "click Next", "Win hidden", "restart", "Menu shown",
-                                 // the settings panel and its switches
-                                 "click Settings", "click MuteSound", "click MuteVibration", "click MuteVibration",
-                                 "click Settings",
-                                 // level 2: the crash with an offer, the continue, a crash without one
-                                 "Menu hidden", "crash (continue offered)", "Fail shown", "click Continue", "continue",
-                                 "Fail hidden", "crash", "Fail shown", "click Continue", "click_ignored Continue",
-                                 "click Restart", "Fail hidden", "Menu shown", "restart",
-                                 // the rate button: the prompt once, then the store page
-                                 "click RateUs", "Rate shown", "click Star5", "click RateNow", "Rate hidden",
-                                 "open " + store, "click RateUs", "open " + store,
-                                 "Menu hidden"}));
+    EXPECT_EQ(first.Story(),
+              (std::vector<std::string>{
+                  "restart", "Menu shown",
+                  // level 1: the press hides the menu, the ball reaches the finish
+                  "Menu hidden", "finish level 1", "Win shown", "click Next", "Win hidden",
+                  "restart", "Menu shown",
+                  // the settings panel and its switches
+                  "click Settings", "click MuteSound", "click MuteVibration", "click MuteVibration",
+                  "click Settings",
+                  // level 2: the crash with an offer, the continue, a crash without one
+                  "Menu hidden", "crash (continue offered)", "Fail shown", "click Continue",
+                  "continue", "Fail hidden", "crash", "Fail shown", "click Continue",
+                  "click_ignored Continue", "click Restart", "Fail hidden", "Menu shown", "restart",
+                  // the rate button: the prompt once, then the store page
+                  "click RateUs", "Rate shown", "click Star5", "click RateNow", "Rate hidden",
+                  "open " + store, "click RateUs", "open " + store, "Menu hidden"}));
     std::vector<std::string> lines = first.Lines();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "HAS BANNER !!!");
@@ -161,7 +168,8 @@ TEST_F(SessionTest, ANewPlayersFirstSessionThenALaterLaunch) {
             EXPECT_NEAR(e.at("t").get<double>(), 1 + 1 / 60.0, 1e-3);
         }
     }
-    for (const std::string& l : lines) EXPECT_EQ(l.find("min FPS"), std::string::npos) << "60 fps is fast enough";
+    for (const std::string& l : lines)
+        EXPECT_EQ(l.find("min FPS"), std::string::npos) << "60 fps is fast enough";
     EXPECT_TRUE(first.Of("remote").empty()) << "no settings address: no fetch";
 
     // The score: 8 on level 1, carried into level 2, cleared by the crash; the best kept.
@@ -202,7 +210,8 @@ TEST_F(SessionTest, ANewPlayersFirstSessionThenALaterLaunch) {
     EXPECT_EQ(later.Of("hud")[0].at("score"), 0) << "and the HUD shows none from its first frame";
     EXPECT_EQ(later.Of("hud")[0].at("left"), 2);
     ASSERT_FALSE(later.Of("smash").empty());
-    EXPECT_EQ(later.Of("smash")[0].at("score"), 1) << "not the 3 stored at the end of the last session";
+    EXPECT_EQ(later.Of("smash")[0].at("score"), 1)
+        << "not the 3 stored at the end of the last session";
     EXPECT_TRUE(later.Of("sound").empty()) << "the stored sound switch is in force from the start";
     EXPECT_EQ(PrefValues(later, "quality_test").size(), 1u) << "stored again, never tested again";
 }
@@ -211,12 +220,15 @@ TEST_F(SessionTest, ServedSettingsChangeTheThresholdsAndBadAnswersLeaveTheDefaul
     std::atomic<bool> offline{false};
     LocalHttpServer server([&offline](const std::string& path) -> LocalHttpServer::Reply {
         if (offline) return {200, "{}", "", 3000};
-        if (path == "/good.json") return {200, R"({"inapp_rate_level_android": 1, "ad_banner_show_level": 1})", "", 0};
+        if (path == "/good.json")
+            return {200, R"({"inapp_rate_level_android": 1, "ad_banner_show_level": 1})", "", 0};
         if (path == "/slow.json") return {200, "{}", "", 3000};
-        if (path == "/big.json") return {200, std::string(70 * 1024, ' ') + R"({"inapp_rate_level_android": 1})", "", 0};
+        if (path == "/big.json")
+            return {200, std::string(70 * 1024, ' ') + R"({"inapp_rate_level_android": 1})", "", 0};
         if (path == "/broken.json") return {200, R"({"inapp_rate_level_android": 1)", "", 0};
         if (path == "/list.json") return {200, "[1]", "", 0};
-        if (path == "/types.json") return {200, R"({"inapp_rate_level_android": "1", "ad_banner_show_level": 1})", "", 0};
+        if (path == "/types.json")
+            return {200, R"({"inapp_rate_level_android": "1", "ad_banner_show_level": 1})", "", 0};
         return {500, "", "", 0};
     });
     HttpLimits quick;
@@ -227,18 +239,20 @@ TEST_F(SessionTest, ServedSettingsChangeTheThresholdsAndBadAnswersLeaveTheDefaul
         const char* line;
         bool rate, banner;
     } cases[] = {
-        {"good", server.Url("/good.json"), "RemoteSettings COMPLETED ++ !! resp 200 Updt True fromServTrue", true, true},
-        {"refused", LocalHttpServer::RefusedUrl("/good.json"), "RemoteSettings COMPLETED ++ !! resp 0 Updt False fromServFalse",
-         false, false},
-        {"slow", server.Url("/slow.json"), "RemoteSettings COMPLETED ++ !! resp 0 Updt False fromServFalse", false, false},
-        {"oversized", server.Url("/big.json"), "RemoteSettings COMPLETED ++ !! resp 200 Updt False fromServFalse", false,
-         false},
-        {"broken", server.Url("/broken.json"), "RemoteSettings COMPLETED ++ !! resp 200 Updt False fromServFalse", false,
-         false},
-        {"not an object", server.Url("/list.json"), "RemoteSettings COMPLETED ++ !! resp 200 Updt False fromServFalse",
-         false, false},
-        {"server error", server.Url("/missing.json"), "RemoteSettings COMPLETED ++ !! resp 500 Updt False fromServFalse",
-         false, false},
+        {"good", server.Url("/good.json"),
+         "RemoteSettings COMPLETED ++ !! resp 200 Updt True fromServTrue", true, true},
+        {"refused", LocalHttpServer::RefusedUrl("/good.json"),
+         "RemoteSettings COMPLETED ++ !! resp 0 Updt False fromServFalse", false, false},
+        {"slow", server.Url("/slow.json"),
+         "RemoteSettings COMPLETED ++ !! resp 0 Updt False fromServFalse", false, false},
+        {"oversized", server.Url("/big.json"),
+         "RemoteSettings COMPLETED ++ !! resp 200 Updt False fromServFalse", false, false},
+        {"broken", server.Url("/broken.json"),
+         "RemoteSettings COMPLETED ++ !! resp 200 Updt False fromServFalse", false, false},
+        {"not an object", server.Url("/list.json"),
+         "RemoteSettings COMPLETED ++ !! resp 200 Updt False fromServFalse", false, false},
+        {"server error", server.Url("/missing.json"),
+         "RemoteSettings COMPLETED ++ !! resp 500 Updt False fromServFalse", false, false},
         {"a value of the wrong type", server.Url("/types.json"),
          "RemoteSettings COMPLETED ++ !! resp 200 Updt True fromServTrue", false, true},
     };
@@ -251,7 +265,8 @@ TEST_F(SessionTest, ServedSettingsChangeTheThresholdsAndBadAnswersLeaveTheDefaul
         EXPECT_EQ(s.Of("remote")[0].at("frame"), 1) << "the first frame of a headless run";
         std::vector<std::string> lines = s.Lines();
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << s.Lines().size();
-        std::string banner = std::string("INIT ADS - Show BANNER = ") + (c.banner ? "True" : "False");
+        std::string banner =
+            std::string("INIT ADS - Show BANNER = ") + (c.banner ? "True" : "False");
         EXPECT_NE(std::find(lines.begin(), lines.end(), banner), lines.end());
         std::vector<std::string> story = s.Story();
         EXPECT_EQ(std::find(story.begin(), story.end(), "Rate shown") != story.end(), c.rate)
@@ -266,8 +281,11 @@ TEST_F(SessionTest, ServedSettingsChangeTheThresholdsAndBadAnswersLeaveTheDefaul
     offline = true;  // the same address, but no answer comes any more
     Session s = Play("first-level.script", 1.5, server.Url("/good.json"), quick);
     ASSERT_EQ(s.Of("remote").size(), 1u);
-    EXPECT_EQ(s.Of("remote")[0].dump().find(R"("status":0,"changed":false,"fromServer":false)") != std::string::npos, true)
+    EXPECT_EQ(s.Of("remote")[0].dump().find(R"("status":0,"changed":false,"fromServer":false)") !=
+                  std::string::npos,
+              true)
         << s.Of("remote")[0].dump();
     std::vector<std::string> story = s.Story();
-    EXPECT_NE(std::find(story.begin(), story.end(), "Rate shown"), story.end()) << "the threshold from the cache";
+    EXPECT_NE(std::find(story.begin(), story.end(), "Rate shown"), story.end())
+        << "the threshold from the cache";
 }

@@ -24,7 +24,9 @@ using namespace rf;
 namespace {
 
 // A phone's CSS pixel: screens are about 360 of them wide.
-float CssPixel(int width) { return static_cast<float>(width) / 360; }
+float CssPixel(int width) {
+    return static_cast<float>(width) / 360;
+}
 
 bool Overlap(const Rect& a, const Rect& b) {
     return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
@@ -50,10 +52,11 @@ TEST_F(UIContentTest, StartsOnTheMenuWithEveryOtherWindowClosed) {
     EXPECT_FALSE(ui->MUiMaskView->IsVisible());
     EXPECT_TRUE(ui->MUiSettingView->sceneObject()->activeInHierarchy());
     EXPECT_NE(ui->MGameController.get(), nullptr) << "wired by scene.json";
-    for (const char* path : {"UI/Menu/Settings", "UI/Menu/RateUs", "UI/Menu/SettingsPanel/MuteSound",
-                             "UI/Menu/SettingsPanel/MuteVibration", "UI/Fail/Continue", "UI/Fail/Restart",
-                             "UI/Fail/NoThanks", "UI/Win/Next", "UI/Win/Instagram", "UI/Rate/Core/Stars/Star1",
-                             "UI/Rate/Core/Stars/Star5", "UI/Rate/Core/RateNow", "UI/Rate/Core/NotNow"}) {
+    for (const char* path :
+         {"UI/Menu/Settings", "UI/Menu/RateUs", "UI/Menu/SettingsPanel/MuteSound",
+          "UI/Menu/SettingsPanel/MuteVibration", "UI/Fail/Continue", "UI/Fail/Restart",
+          "UI/Fail/NoThanks", "UI/Win/Next", "UI/Win/Instagram", "UI/Rate/Core/Stars/Star1",
+          "UI/Rate/Core/Stars/Star5", "UI/Rate/Core/RateNow", "UI/Rate/Core/NotNow"}) {
         SceneObject* o = Find(path);
         ASSERT_NE(o, nullptr) << path;
         EXPECT_TRUE(o->Get<UIButton>() || o->Get<UIToggle>()) << path << " is a control";
@@ -66,13 +69,15 @@ TEST_F(UIContentTest, EveryScreenFitsPhonesWithThumbSizedControlsAndReadableText
         std::function<void()> open;
     } states[] = {
         {"start menu, settings open", [&] { ui->MMainMenuView->onClickSettings(); }},
-        {"fail screen with the offer", [&] {
+        {"fail screen with the offer",
+         [&] {
              ui->ShowMainMenu(false);
              ui->ShowGameOver(true, 12);
              Frames(80, 0.02f);  // the decline control is out
          }},
         {"fail screen, offer withdrawn", [&] { ui->MUiGameFailView->CancelContinueInt(); }},
-        {"win screen with the social button", [&] {
+        {"win screen with the social button",
+         [&] {
              ui->MUiGameFailView->Hide();
              data->level(5);
              ui->ShowWin(5);
@@ -81,12 +86,14 @@ TEST_F(UIContentTest, EveryScreenFitsPhonesWithThumbSizedControlsAndReadableText
     };
     const struct {
         int w, h;
-    } screens[] = {{720, 1280}, {720, 1600}, {1080, 1920}, {1080, 2400}, {1440, 2560}, {1440, 3360}};
+    } screens[] = {{720, 1280},  {720, 1600},  {1080, 1920},
+                   {1080, 2400}, {1440, 2560}, {1440, 3360}};
     std::vector<LaidOutWidget> laid;
     for (const auto& s : states) {
         s.open();
         for (const auto& scr : screens) {
-            SCOPED_TRACE(std::string(s.what) + " at " + std::to_string(scr.w) + "x" + std::to_string(scr.h));
+            SCOPED_TRACE(std::string(s.what) + " at " + std::to_string(scr.w) + "x" +
+                         std::to_string(scr.h));
             LayOutWidgets(scene, scr.w, scr.h, laid);
             const float css = CssPixel(scr.w);
             std::vector<const LaidOutWidget*> controls;
@@ -97,12 +104,14 @@ TEST_F(UIContentTest, EveryScreenFitsPhonesWithThumbSizedControlsAndReadableText
                 EXPECT_LE(w.rect.xMax(), scr.w + 0.5f) << path;
                 EXPECT_LE(w.rect.yMax(), scr.h + 0.5f) << path;
                 if (w.button || w.toggle) {
-                    EXPECT_GE(w.rect.height, 44 * css - 0.5f) << path << ": at least 44 CSS pixels tall";
+                    EXPECT_GE(w.rect.height, 44 * css - 0.5f)
+                        << path << ": at least 44 CSS pixels tall";
                     EXPECT_GE(w.rect.width, 44 * css - 0.5f) << path;
                     controls.push_back(&w);
                 }
                 if (w.text && w.object->name != "Console") {
-                    EXPECT_GE(w.text->fontSize * w.scale, 12 * css) << path << ": text of at least 12 CSS pixels";
+                    EXPECT_GE(w.text->fontSize * w.scale, 12 * css)
+                        << path << ": text of at least 12 CSS pixels";
                 }
             }
             // Controls on the front window do not overlap (those under a backdrop take no presses).
@@ -114,7 +123,8 @@ TEST_F(UIContentTest, EveryScreenFitsPhonesWithThumbSizedControlsAndReadableText
                     bool shown = !front || (controls[i] > front && controls[j] > front);
                     if (shown) {
                         EXPECT_FALSE(Overlap(controls[i]->rect, controls[j]->rect))
-                            << controls[i]->object->Path() << " and " << controls[j]->object->Path();
+                            << controls[i]->object->Path() << " and "
+                            << controls[j]->object->Path();
                     }
                 }
         }
@@ -131,15 +141,19 @@ TEST(UIContentErrors, BadWidgetValuesNameTheObjectAndTheRule) {
         {R"({"type": "UIImage", "cornerRadius": -2})", "cornerRadius must be 0 or more"},
         {R"({"type": "UIText", "alignment": "justified"})",
          R"(alignment: expected one of "left", "center", "right"; got "justified")"},
-        {R"({"type": "UIText", "verticalAlignment": "centre"})", R"(verticalAlignment: expected one of "top")"},
+        {R"({"type": "UIText", "verticalAlignment": "centre"})",
+         R"(verticalAlignment: expected one of "top")"},
         {R"({"type": "UIText", "fontSize": 0})", "fontSize must be above 0"},
-        {R"({"type": "Canvas", "referenceWidth": 0})", "referenceWidth and referenceHeight must be at least 1"},
+        {R"({"type": "Canvas", "referenceWidth": 0})",
+         "referenceWidth and referenceHeight must be at least 1"},
         {R"({"type": "RectTransform", "anchorMin": [0]})", "anchorMin: expected [x, y]"},
     };
     for (const auto& c : cases) {
         Scene scene;
-        std::string text = std::string(R"({"objects": [{"name": "UI", "children": [{"name": "Bar", "components": [)") +
-                           c.component + "]}]}]}";
+        std::string text =
+            std::string(
+                R"({"objects": [{"name": "UI", "children": [{"name": "Bar", "components": [)") +
+            c.component + "]}]}]}";
         try {
             Content::LoadSceneText(scene, text, "ui.json");
             ADD_FAILURE() << "no error for " << c.component;

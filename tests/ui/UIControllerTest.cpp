@@ -9,11 +9,11 @@
 #include "state/GlobalDataCenter.h"
 #include "ui/UIButtonAction.h"
 #include "ui/UIController.h"
+#include "ui/UIFixture.h"
 #include "ui/UIGameFailView.h"
 #include "ui/UIGameWinView.h"
 #include "ui/UIMaskView.h"
 #include "ui/UIStartMenuView.h"
-#include "ui/UIFixture.h"
 
 using namespace rf;
 using rf::test::TraceCapture;
@@ -24,7 +24,9 @@ namespace {
 struct CountingMenu : UIStartMenuView {
     int shown = 0;
     void onShowWnd() override { ++shown; }
-    std::unique_ptr<Component> Clone() const override { return std::make_unique<CountingMenu>(*this); }
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<CountingMenu>(*this);
+    }
 };
 
 struct UIControllerTest : test::UIFixture {
@@ -70,14 +72,16 @@ struct UIControllerTest : test::UIFixture {
         for (int i = 0; i < frames; ++i) {
             scene.Frame(dt, dt);
             std::vector<Json> ev = trace.Of("console");
-            for (size_t k = lines.size(); k < ev.size(); ++k) lines.emplace_back(scene.time(), ev[k].at("line"));
+            for (size_t k = lines.size(); k < ev.size(); ++k)
+                lines.emplace_back(scene.time(), ev[k].at("line"));
         }
         return lines;
     }
     std::string LastLine() const {
         const std::string& t = ui->DebugText();
         size_t end = t.size() - 1, start = t.rfind('\n', end - 1);
-        return t.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+        return t.substr(start == std::string::npos ? 0 : start + 1,
+                        end - (start == std::string::npos ? 0 : start + 1));
     }
 };
 
@@ -89,7 +93,9 @@ struct LaunchCase {
 
 struct UIControllerLaunchTest : UIControllerTest, ::testing::WithParamInterface<LaunchCase> {};
 
-size_t Lines(const std::string& s) { return static_cast<size_t>(std::count(s.begin(), s.end(), '\n')); }
+size_t Lines(const std::string& s) {
+    return static_cast<size_t>(std::count(s.begin(), s.end(), '\n'));
+}
 
 }  // namespace
 
@@ -123,14 +129,17 @@ TEST_P(UIControllerLaunchTest, WritesTheLaunchLineAtStartAndTheBannerLineAfterTh
     EXPECT_FLOAT_EQ(lines[0].first, dt) << "written as the scene starts";
     EXPECT_EQ(lines[1].second, "INIT ADS - Show BANNER = False");
     EXPECT_NEAR(lines[1].first - dt, c.bannerAt, dt * 1.5f);
-    EXPECT_FLOAT_EQ(data->GetParamFloat("init_ads_delay", 0), 0.1f) << "every later launch waits 0.1 s";
+    EXPECT_FLOAT_EQ(data->GetParamFloat("init_ads_delay", 0), 0.1f)
+        << "every later launch waits 0.1 s";
     EXPECT_TRUE(menu->IsVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Launches, UIControllerLaunchTest,
                          ::testing::Values(LaunchCase{false, "FIRST launch: True", 1.0f},
                                            LaunchCase{true, "FIRST launch: False", 0.1f}),
-                         [](const auto& info) { return info.param.launchedBefore ? "LaterLaunch" : "FirstLaunch"; });
+                         [](const auto& info) {
+                             return info.param.launchedBefore ? "LaterLaunch" : "FirstLaunch";
+                         });
 
 TEST_F(UIControllerTest, BannerLineComparesTheLevelWithTheRemoteThreshold) {
     const struct {
@@ -145,8 +154,9 @@ TEST_F(UIControllerTest, BannerLineComparesTheLevelWithTheRemoteThreshold) {
     };
     for (const auto& c : cases) {
         data->level(c.level);
-        RemoteSettings::SetValues(c.remote ? RemoteSettings::Values{{"ad_banner_show_level", *c.remote}}
-                                           : RemoteSettings::Values{});
+        RemoteSettings::SetValues(c.remote
+                                      ? RemoteSettings::Values{{"ad_banner_show_level", *c.remote}}
+                                      : RemoteSettings::Values{});
         ui->InitADS();
         EXPECT_EQ(LastLine(), c.line) << c.level;
     }
@@ -157,8 +167,11 @@ TEST_F(UIControllerTest, LogMessagesBecomeConsoleLines) {
     const struct {
         T type;
         const char* line;
-    } cases[] = {{T::Error, "log E boom"}, {T::Assert, "log A boom"}, {T::Warning, "log W boom"},
-                 {T::Log, "log L boom"}, {T::Exception, "log Ex boom"}};
+    } cases[] = {{T::Error, "log E boom"},
+                 {T::Assert, "log A boom"},
+                 {T::Warning, "log W boom"},
+                 {T::Log, "log L boom"},
+                 {T::Exception, "log Ex boom"}};
     for (const auto& c : cases) {
         ui->HandleLog("boom", "at frame 1\nat frame 2", c.type);
         EXPECT_EQ(LastLine(), c.line);
@@ -186,7 +199,8 @@ TEST_F(UIControllerTest, MainMenuShowsAndHidesOnlyWhenVisible) {
     EXPECT_EQ(menu->shown, 2);
     std::vector<std::string> seen;
     for (const Json& e : trace.Of("window")) seen.push_back(e.dump());
-    EXPECT_EQ(seen, (std::vector<std::string>{R"({"name":"Menu","visible":true})", R"({"name":"Menu","visible":true})",
+    EXPECT_EQ(seen, (std::vector<std::string>{R"({"name":"Menu","visible":true})",
+                                              R"({"name":"Menu","visible":true})",
                                               R"({"name":"Menu","visible":false})"}));
 }
 
@@ -262,7 +276,8 @@ TEST_F(UIControllerTest, ButtonActionReachesAWindowsHandlerWithItsNumber) {
         EXPECT_NE(action->Validate().find(b.error), std::string::npos) << action->Validate();
     }
     scene.CreateObject("Bare", root)->Add<UIButtonAction>()->m_action = "onClickNext";
-    EXPECT_EQ(root->FindChild("Bare")->Get<UIButtonAction>()->Validate(), "needs a UIButton or a UIToggle on its object");
+    EXPECT_EQ(root->FindChild("Bare")->Get<UIButtonAction>()->Validate(),
+              "needs a UIButton or a UIToggle on its object");
 }
 
 TEST_F(UIControllerTest, ClicksByNameReachShownControlsThatTakePresses) {
@@ -310,8 +325,8 @@ TEST_F(UIControllerTest, ScreenPressesGoToTheControlUnderTheFingerAndOnlyMissesR
         float x, y;
         const char* what;
     } presses[] = {
-        {100, 100, "on Play"},        // reference (200, 200)
-        {100, 350, "on Grey"},        // reference (200, 700): a control that takes no presses
+        {100, 100, "on Play"},  // reference (200, 200)
+        {100, 350, "on Grey"},  // reference (200, 700): a control that takes no presses
         {270, 650, "on the backdrop"},
         {270, 900, "on nothing"},
     };
@@ -319,13 +334,15 @@ TEST_F(UIControllerTest, ScreenPressesGoToTheControlUnderTheFingerAndOnlyMissesR
         Input::Pointer(true, p.x, p.y);
         Input::Pointer(false, p.x, p.y);
     }
-    EXPECT_TRUE(playButton->held) << "drawn pressed until the next frame's drawing sees the release";
+    EXPECT_TRUE(playButton->held)
+        << "drawn pressed until the next frame's drawing sees the release";
     EXPECT_EQ(play, 1);
     EXPECT_EQ(grey, 0);
     EXPECT_EQ(touches, (std::vector<std::string>{"down", "up"})) << "only the press on nothing";
     std::vector<std::string> clicks;
     for (auto& [ev, f] : trace.events)
-        if (ev == "click" || ev == "click_ignored") clicks.push_back(ev + " " + f.at("name").get<std::string>());
+        if (ev == "click" || ev == "click_ignored")
+            clicks.push_back(ev + " " + f.at("name").get<std::string>());
     EXPECT_EQ(clicks, (std::vector<std::string>{"click Play", "click Grey", "click_ignored Grey"}));
     Input::SetTouchHandler(nullptr);
 }

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/RecordingBrowser.h"
 #include "fixtures/TraceCapture.h"
 #include "platform/Config.h"
 #include "platform/Device.h"
 #include "platform/Prefs.h"
-#include "fixtures/RecordingBrowser.h"
 #include "platform/RemoteSettings.h"
 #include "platform/Scene.h"
 #include "platform/Widgets.h"
@@ -48,7 +48,8 @@ struct UIFixture : ::testing::Test {
         for (int i = 0; i < n; ++i) scene.Frame(dt, dt);
     }
     // An object under parent with a rectangle at pos (top-left corner) of size, reference pixels.
-    SceneObject* Widget(const char* name, SceneObject* parent, Vec2 pos = {0, 0}, Vec2 size = {100, 100}) {
+    SceneObject* Widget(const char* name, SceneObject* parent, Vec2 pos = {0, 0},
+                        Vec2 size = {100, 100}) {
         SceneObject* o = scene.CreateObject(name, parent);
         RectTransform* rt = o->Add<RectTransform>();
         rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};

@@ -27,14 +27,19 @@ TEST_F(UIGameWinViewTest, TheSocialButtonShowsFromLevelFiveUntilPressed) {
         int level;
         bool pressedBefore;
         bool shown;
-    } cases[] = {{1, false, false}, {4, false, false}, {5, false, true}, {40, false, true}, {5, true, false}};
+    } cases[] = {{1, false, false},
+                 {4, false, false},
+                 {5, false, true},
+                 {40, false, true},
+                 {5, true, false}};
     for (const auto& c : cases) {
         Prefs::Install(Prefs::CreateMemoryStore());
         data->level(c.level);
         if (c.pressedBefore) data->SetParam("instagram_pressed", 1);
         win->Show(c.level);
         EXPECT_EQ(win->m_instagram->activeSelf(), c.shown) << "level " << c.level;
-        EXPECT_EQ(win->m_txtComplete->text, "Level <color=#8f4043>" + std::to_string(c.level) + "</color>\nCOMPLETED!");
+        EXPECT_EQ(win->m_txtComplete->text,
+                  "Level <color=#8f4043>" + std::to_string(c.level) + "</color>\nCOMPLETED!");
     }
 }
 
@@ -45,7 +50,9 @@ TEST_F(UIGameWinViewTest, TheSocialButtonOpensTheServedAddressOrTheDefaultOnce) 
         std::vector<std::string> opened;
     } cases[] = {
         {"nothing served", {}, {test::kSocialPage}},
-        {"served", {{"url_instargam", std::string("https://social.example/other")}}, {"https://social.example/other"}},
+        {"served",
+         {{"url_instargam", std::string("https://social.example/other")}},
+         {"https://social.example/other"}},
         {"served, not a string", {{"url_instargam", 5}}, {test::kSocialPage}},
         {"served, not a web address", {{"url_instargam", std::string("javascript:alert(1)")}}, {}},
     };

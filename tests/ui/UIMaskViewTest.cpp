@@ -19,7 +19,8 @@ struct UIMaskViewTest : test::UIFixture {
         m->SetActive(false);
         mask = m->Add<UIMaskView>();
         mask->m_stars = scene.CreateObject("Stars", m);
-        for (int i = 0; i < 5; ++i) stars.push_back(scene.CreateObject("Star", mask->m_stars)->Add<UIImage>());
+        for (int i = 0; i < 5; ++i)
+            stars.push_back(scene.CreateObject("Star", mask->m_stars)->Add<UIImage>());
         rate = scene.CreateObject("RateNow", m)->Add<UIButton>();
         rate->interactable = false;
         mask->m_btnRateUs = rate;
@@ -53,9 +54,11 @@ TEST_F(UIMaskViewTest, MayShowOncePerInstallForcedOrFromTheServedLevel) {
         Prefs::Install(Prefs::CreateMemoryStore());
         if (c.shownBefore) data->SetParam("rateus_is_showed", 1);
         data->level(c.level);
-        RemoteSettings::SetValues(c.served ? RemoteSettings::Values{{"inapp_rate_level_android", *c.served}}
-                                           : RemoteSettings::Values{});
-        EXPECT_EQ(mask->CanShow(c.force), c.may) << "level " << c.level << (c.force ? " forced" : "");
+        RemoteSettings::SetValues(
+            c.served ? RemoteSettings::Values{{"inapp_rate_level_android", *c.served}}
+                     : RemoteSettings::Values{});
+        EXPECT_EQ(mask->CanShow(c.force), c.may)
+            << "level " << c.level << (c.force ? " forced" : "");
     }
     Prefs::Install(Prefs::CreateMemoryStore());
     mask->Show(true);

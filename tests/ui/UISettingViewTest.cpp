@@ -14,7 +14,9 @@ struct UISettingViewTest : ::testing::Test {
     Scene scene;
     UISettingView* hud = nullptr;
 
-    UIText* Text(const char* name) { return scene.CreateObject(name, hud->sceneObject())->Add<UIText>(); }
+    UIText* Text(const char* name) {
+        return scene.CreateObject(name, hud->sceneObject())->Add<UIText>();
+    }
     UIImage* Image(const char* name, SceneObject* parent) {
         return scene.CreateObject(name, parent)->Add<UIImage>();
     }

@@ -28,13 +28,13 @@ int Inspect(const std::string& file) {
     // The game treats these as "no index"; for a person inspecting the file they are faults.
     if (!reader) {
         if (size < 5)
-            throw Failure(file + ": byte " + std::to_string(size) + ": the file is " + std::to_string(size) +
-                          " bytes, too short for a dependency file");
+            throw Failure(file + ": byte " + std::to_string(size) + ": the file is " +
+                          std::to_string(size) + " bytes, too short for a dependency file");
         throw Failure(file + ": byte 0: no \"ABD\" tag: not a dependency file");
     }
     if (form != 'T' && form != 'B')
-        throw Failure(file + ": byte " + std::to_string(tagAt) + ": unknown form " + Excerpt(std::string(1, form)) +
-                      " (expected \"T\" or \"B\")");
+        throw Failure(file + ": byte " + std::to_string(tagAt) + ": unknown form " +
+                      Excerpt(std::string(1, form)) + " (expected \"T\" or \"B\")");
     try {
         reader->Read(stream);
     } catch (const BundleReadError& e) {

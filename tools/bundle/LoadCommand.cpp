@@ -8,10 +8,10 @@
 #include "Commands.h"
 #include "bundles/AssetBundleManager.h"
 #include "bundles/MobileAssetBundleLoader.h"
-#include "platform/Application.h"
 #include "core/Hash.h"
 #include "core/Json.h"
 #include "core/Log.h"
+#include "platform/Application.h"
 #include "platform/Package.h"
 #include "platform/SceneTemplate.h"
 
@@ -39,7 +39,8 @@ Json Event(Scene& scene, const AssetBundleTrace& t) {
     std::string ev = t.event;
     if (ev == "start" || ev == "enqueue") j["priority"] = l->prority();
     if (ev == "load")
-        if (auto* m = dynamic_cast<const MobileAssetBundleLoader*>(l)) j["source"] = m->sourceFile();
+        if (auto* m = dynamic_cast<const MobileAssetBundleLoader*>(l))
+            j["source"] = m->sourceFile();
     if (ev == "complete" && l->bundleInfo && l->bundleInfo->bundle) {
         const ContentBundle& b = *l->bundleInfo->bundle;
         j["sha1"] = Hash::ToHex(Hash::Sha1(b.fileBytes().data(), b.fileBytes().size()));
@@ -81,16 +82,20 @@ int Load(const std::string& pkgPath, const std::vector<std::string>& paths) {
 
     Scene scene;
     scene.MakeCurrent();
-    AssetBundleManager* mgr = scene.CreateObject(AssetBundleManager::NAME)->Add<AssetBundleManager>();
+    AssetBundleManager* mgr =
+        scene.CreateObject(AssetBundleManager::NAME)->Add<AssetBundleManager>();
     mgr->onTrace = [&](const AssetBundleTrace& t) { Print(Event(scene, t)); };
 
     auto start = std::chrono::steady_clock::now();
     auto runUntil = [&](auto done) {
         while (!done()) {
-            if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(kTimeoutSeconds))
-                throw Failure("ringfall-bundle: timed out after " + std::to_string(int(kTimeoutSeconds)) + " s");
+            if (std::chrono::steady_clock::now() - start >
+                std::chrono::duration<double>(kTimeoutSeconds))
+                throw Failure("ringfall-bundle: timed out after " +
+                              std::to_string(int(kTimeoutSeconds)) + " s");
             scene.Frame(kFrame, kFrame);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));  // the reader thread's turn
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(200));  // the reader thread's turn
         }
     };
 
@@ -106,7 +111,10 @@ int Load(const std::string& pkgPath, const std::vector<std::string>& paths) {
     for (const std::string& p : paths)
         mgr->Load(p, [&, p](const std::shared_ptr<AssetBundleInfo>& info) {
             if (!info) ++failed;
-            Json j = {{"event", "handler"}, {"frame", scene.frameCount()}, {"path", p}, {"loaded", info != nullptr}};
+            Json j = {{"event", "handler"},
+                      {"frame", scene.frameCount()},
+                      {"path", p},
+                      {"loaded", info != nullptr}};
             // Decodes the main asset, as a caller would (a template also pulls in what it uses).
             // A bundle always has one; none means it could not be decoded (the log says why).
             if (info) {
@@ -122,10 +130,11 @@ int Load(const std::string& pkgPath, const std::vector<std::string>& paths) {
 
     // Let the minimum life time pass, then unload what nobody uses (20 records per call).
     float until = scene.time();
-    for (auto& [name, info] : mgr->loadedBundles()) until = std::max(until, info->readyTime() + info->minLifeTime);
+    for (auto& [name, info] : mgr->loadedBundles())
+        until = std::max(until, info->readyTime() + info->minLifeTime);
     while (scene.time() <= until) scene.Frame(0.5f, 0.5f);
-    for (size_t before = mgr->loadedBundles().size() + 1; !mgr->loadedBundles().empty() &&
-                                                           mgr->loadedBundles().size() < before;) {
+    for (size_t before = mgr->loadedBundles().size() + 1;
+         !mgr->loadedBundles().empty() && mgr->loadedBundles().size() < before;) {
         before = mgr->loadedBundles().size();
         mgr->UnloadUnusedBundle(false);
     }

@@ -2,8 +2,8 @@
 // scrambled with the key, plus "dep.all", into OUT/assets/AssetBundles/ (a directory) or
 // into the zip archive OUT when it ends in ".zip".
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,15 +13,15 @@
 #include "bundles/AssetBundleDataWriter.h"
 #include "bundles/AssetBundleManager.h"
 #include "bundles/RunTimeEncrypt.h"
-#include "platform/AssetDecoders.h"
-#include "platform/BundleFile.h"
-#include "platform/ContentBundle.h"
 #include "core/Excerpt.h"
 #include "core/Hash.h"
 #include "core/Json.h"
+#include "drivers/zip/ZipPackage.h"
+#include "platform/AssetDecoders.h"
+#include "platform/BundleFile.h"
+#include "platform/ContentBundle.h"
 #include "platform/Package.h"
 #include "platform/Resources.h"
-#include "drivers/zip/ZipPackage.h"
 
 namespace rf::tool {
 
@@ -47,7 +47,8 @@ void WriteAll(const fs::path& p, const std::vector<uint8_t>& bytes) {
     tmp += ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         if (!out.flush()) throw Failure(p.string() + ": cannot write the file");
     }
     std::error_code ec;
@@ -76,11 +77,20 @@ std::string Lower(std::string s) {
 void CheckAsset(const fs::path& file, BundleAssetKind kind, const std::vector<uint8_t>& data) {
     try {
         switch (kind) {
-            case BundleAssetKind::Mesh: AssetDecoders::DecodeMesh(data); break;
-            case BundleAssetKind::Texture: AssetDecoders::DecodeTexture(data); break;
-            case BundleAssetKind::Sound: AssetDecoders::DecodeSound(data); break;
-            case BundleAssetKind::Template: ContentBundle::ParseTemplate(data); break;
-            case BundleAssetKind::Text: break;
+            case BundleAssetKind::Mesh:
+                AssetDecoders::DecodeMesh(data);
+                break;
+            case BundleAssetKind::Texture:
+                AssetDecoders::DecodeTexture(data);
+                break;
+            case BundleAssetKind::Sound:
+                AssetDecoders::DecodeSound(data);
+                break;
+            case BundleAssetKind::Template:
+                ContentBundle::ParseTemplate(data);
+                break;
+            case BundleAssetKind::Text:
+                break;
         }
     } catch (const std::exception& e) {
         throw Failure(file.string() + ": " + e.what());
@@ -105,25 +115,30 @@ Folder ReadFolder(const fs::path& dir) {
     } catch (const JsonError& e) {
         throw Failure(manifestPath.string() + ": " + e.what());
     }
-    auto fail = [&](const std::string& what) { throw Failure(manifestPath.string() + ": " + what); };
+    auto fail = [&](const std::string& what) {
+        throw Failure(manifestPath.string() + ": " + what);
+    };
     if (!m.is_object()) fail("expected a JSON object");
     for (auto it = m.begin(); it != m.end(); ++it)
-        if (it.key() != "shortName" && it.key() != "kind" && it.key() != "dependencies" && it.key() != "debugName" &&
-            it.key() != "main")
+        if (it.key() != "shortName" && it.key() != "kind" && it.key() != "dependencies" &&
+            it.key() != "debugName" && it.key() != "main")
             fail("unknown key " + Excerpt(it.key()));
-    if (!m.contains("shortName") || !m["shortName"].is_string() || m["shortName"].get<std::string>().empty())
+    if (!m.contains("shortName") || !m["shortName"].is_string() ||
+        m["shortName"].get<std::string>().empty())
         fail("\"shortName\" must name the bundle");
     f.record.shortName = Lower(m["shortName"].get<std::string>());
     f.record.fullName = AssetBundleManager::BundleFileName(f.record.shortName);
     f.record.debugName = m.value("debugName", dir.filename().string());
     if (f.record.debugName.empty() || f.record.debugName.find_first_of("\r\n") != std::string::npos)
         fail("\"debugName\" must be one non-empty line");
-    if (f.record.shortName.find_first_of("\r\n") != std::string::npos) fail("\"shortName\" must be one line");
+    if (f.record.shortName.find_first_of("\r\n") != std::string::npos)
+        fail("\"shortName\" must be one line");
     std::string kind = m.value("kind", "Asset");
-    const std::pair<const char*, AssetBundleExportType> kinds[] = {{"Asset", AssetBundleExportType::Asset},
-                                                                   {"Root", AssetBundleExportType::Root},
-                                                                   {"RootAsset", AssetBundleExportType::RootAsset},
-                                                                   {"Standalone", AssetBundleExportType::Standalone}};
+    const std::pair<const char*, AssetBundleExportType> kinds[] = {
+        {"Asset", AssetBundleExportType::Asset},
+        {"Root", AssetBundleExportType::Root},
+        {"RootAsset", AssetBundleExportType::RootAsset},
+        {"Standalone", AssetBundleExportType::Standalone}};
     bool known = false;
     for (auto& [n, t] : kinds)
         if (kind == n) f.record.compositeType = t, known = true;
@@ -139,7 +154,8 @@ Folder ReadFolder(const fs::path& dir) {
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(dir)) {
         if (e.path().filename() == kManifest) continue;
-        if (!e.is_regular_file()) throw Failure(e.path().string() + ": an asset folder holds files only");
+        if (!e.is_regular_file())
+            throw Failure(e.path().string() + ": an asset folder holds files only");
         files.push_back(e.path());
     }
     std::sort(files.begin(), files.end());
@@ -155,17 +171,21 @@ Folder ReadFolder(const fs::path& dir) {
         const KindSuffix* ks = nullptr;
         for (const KindSuffix& k : kSuffixes)
             if (name.size() > std::strlen(k.suffix) &&
-                name.compare(name.size() - std::strlen(k.suffix), std::string::npos, k.suffix) == 0) {
+                name.compare(name.size() - std::strlen(k.suffix), std::string::npos, k.suffix) ==
+                    0) {
                 ks = &k;
                 break;
             }
         if (!ks)
             throw Failure(p.string() +
-                          ": unknown asset type (expected .template.json, .mesh.json, .ppm, .pam, .wav or .txt)");
-        BundleFile::Source s{ks->kind, name.substr(0, name.size() - std::strlen(ks->suffix)), ReadAll(p)};
+                          ": unknown asset type (expected .template.json, .mesh.json, .ppm, .pam, "
+                          ".wav or .txt)");
+        BundleFile::Source s{ks->kind, name.substr(0, name.size() - std::strlen(ks->suffix)),
+                             ReadAll(p)};
         CheckAsset(p, s.kind, s.data);
         for (const auto& other : sources)
-            if (other.name == s.name) throw Failure(p.string() + ": a second asset named " + Excerpt(s.name));
+            if (other.name == s.name)
+                throw Failure(p.string() + ": a second asset named " + Excerpt(s.name));
         sources.push_back(std::move(s));
     }
     if (sources.empty()) throw Failure(dir.string() + ": the asset folder is empty");
@@ -176,7 +196,8 @@ Folder ReadFolder(const fs::path& dir) {
     }
     if (f.bundle.size() > Package::kMaxFileSize)
         throw Failure(dir.string() + ": the bundle would be " + std::to_string(f.bundle.size()) +
-                      " bytes; the game reads files of at most " + Resources::SizeText(Package::kMaxFileSize));
+                      " bytes; the game reads files of at most " +
+                      Resources::SizeText(Package::kMaxFileSize));
     f.record.hash = Hash::ToHex(Hash::Sha1(f.bundle.data(), f.bundle.size()));
     return f;
 }
@@ -203,7 +224,8 @@ int Pack(const std::string& src, const std::string& out, bool binary, std::optio
         folders.push_back(ReadFolder(d));
         const AssetBundleData& r = folders.back().record;
         if (!fullByShort.emplace(r.shortName, r.fullName).second)
-            throw Failure(d.string() + ": a second bundle with the short name " + Excerpt(r.shortName));
+            throw Failure(d.string() + ": a second bundle with the short name " +
+                          Excerpt(r.shortName));
     }
     std::map<std::string, std::vector<uint8_t>> files;
     std::vector<AssetBundleData> records;
@@ -211,7 +233,8 @@ int Pack(const std::string& src, const std::string& out, bool binary, std::optio
         for (const std::string& d : f.depShortNames) {
             auto it = fullByShort.find(d);
             if (it == fullByShort.end())
-                throw Failure((f.dir / kManifest).string() + ": dependency " + Excerpt(d) + " is no bundle of " + src);
+                throw Failure((f.dir / kManifest).string() + ": dependency " + Excerpt(d) +
+                              " is no bundle of " + src);
             f.record.dependencies.emplace_back(it->second);
         }
         records.push_back(f.record);
@@ -219,8 +242,8 @@ int Pack(const std::string& src, const std::string& out, bool binary, std::optio
         for (uint8_t& b : stored) b ^= static_cast<uint8_t>(*key);
         files[kStoreDir + std::string(f.record.fullName)] = std::move(stored);
     }
-    files[std::string(kStoreDir) + "dep.all"] =
-        binary ? AssetBundleDataWriter::WriteBinary(records) : AssetBundleDataWriter::WriteText(records);
+    files[std::string(kStoreDir) + "dep.all"] = binary ? AssetBundleDataWriter::WriteBinary(records)
+                                                       : AssetBundleDataWriter::WriteText(records);
 
     if (out.size() > 4 && out.compare(out.size() - 4, 4, ".zip") == 0) {
         try {

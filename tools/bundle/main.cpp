@@ -7,8 +7,8 @@
 
 #include "Commands.h"
 #include "core/Excerpt.h"
-#include "platform/Package.h"
 #include "drivers/zip/ZipPackage.h"
+#include "platform/Package.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ int Usage() {
 }
 
 bool ParseKey(const std::string& s, int& key) {
-    if (s.empty() || s.size() > 3 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (s.empty() || s.size() > 3 || s.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     key = std::stoi(s);
     return key <= 255;
 }
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
                 if (args[i] == "--form" && i + 1 < args.size()) {
                     const std::string& f = args[++i];
                     if (f != "text" && f != "binary") {
-                        std::fprintf(stderr, "ringfall-bundle: --form must be text or binary, not %s\n",
+                        std::fprintf(stderr,
+                                     "ringfall-bundle: --form must be text or binary, not %s\n",
                                      rf::Excerpt(f).c_str());
                         return 2;
                     }
@@ -50,13 +52,16 @@ int main(int argc, char** argv) {
                 } else if (args[i] == "--key" && i + 1 < args.size()) {
                     int k = 0;
                     if (!ParseKey(args[++i], k)) {
-                        std::fprintf(stderr, "ringfall-bundle: --key must be a whole number 0..255, not %s\n",
-                                     rf::Excerpt(args[i]).c_str());
+                        std::fprintf(
+                            stderr,
+                            "ringfall-bundle: --key must be a whole number 0..255, not %s\n",
+                            rf::Excerpt(args[i]).c_str());
                         return 2;
                     }
                     key = k;
                 } else if (args[i].rfind("--", 0) == 0) {
-                    std::fprintf(stderr, "ringfall-bundle: unknown option %s\n", rf::Excerpt(args[i]).c_str());
+                    std::fprintf(stderr, "ringfall-bundle: unknown option %s\n",
+                                 rf::Excerpt(args[i]).c_str());
                     return 2;
                 } else {
                     pos.push_back(args[i]);

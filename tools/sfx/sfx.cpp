@@ -13,8 +13,13 @@ namespace {
 bool WriteWav(const std::filesystem::path& path, const rf::AudioClip& clip) {
     std::ofstream out(path, std::ios::binary);
     if (!out) return false;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xff)); };
-    auto u16 = [&](uint16_t v) { out.put(static_cast<char>(v & 0xff)); out.put(static_cast<char>(v >> 8)); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](uint16_t v) {
+        out.put(static_cast<char>(v & 0xff));
+        out.put(static_cast<char>(v >> 8));
+    };
     uint32_t dataBytes = static_cast<uint32_t>(clip.samples.size() * 2);
     uint32_t rate = static_cast<uint32_t>(clip.sampleRate);
     out.write("RIFF", 4);

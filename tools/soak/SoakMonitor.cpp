@@ -1,17 +1,18 @@
 #include "soak/SoakMonitor.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <unistd.h>
 
 #include "AppliquelSystem/AppliqueInqDot.h"
 #include "ball/EnemyCollision.h"
 #include "ball/PlayerController.h"
+#include "core/Trace.h"
 #include "flow/GameController.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
-#include "core/Trace.h"
 #include "presentation/AudioController.h"
 #include "tower/Enemy.h"
 #include "ui/UIController.h"
@@ -42,7 +43,7 @@ void Walk(const SceneObject* o, const std::string& puffName, SoakFigures& f) {
 }  // namespace
 
 const char* SoakFigures::Name(int i) {
-    static const char* const kNames[kCount] = {"scene objects", "sound copies", "splats",
+    static const char* const kNames[kCount] = {"scene objects", "sound copies",  "splats",
                                                "debris",        "landing puffs", "resident KiB"};
     return kNames[i];
 }
@@ -105,8 +106,8 @@ void SoakMonitor::Sink(const char* ev, const Json& fields) {
 std::string SoakMonitor::At() const {
     if (!scene_) return "after the run";
     char buf[96];
-    std::snprintf(buf, sizeof buf, "level %d, frame %ld, t %.3f", checker_.level(), scene_->frameCount(),
-                  static_cast<double>(scene_->time()));
+    std::snprintf(buf, sizeof buf, "level %d, frame %ld, t %.3f", checker_.level(),
+                  scene_->frameCount(), static_cast<double>(scene_->time()));
     return buf;
 }
 
@@ -116,15 +117,18 @@ void SoakMonitor::Frame() {
     if (crashFrame_ >= 0) {
         UIController* ui = UIController::Instance();
         bool shown = ui && ui->MUiGameFailView && ui->MUiGameFailView->IsVisible();
-        if (!shown) checker_.Fault("no fail screen after the crash in frame " + std::to_string(crashFrame_), At());
+        if (!shown)
+            checker_.Fault("no fail screen after the crash in frame " + std::to_string(crashFrame_),
+                           At());
         crashFrame_ = -1;
     }
     if (!sampled_ || frame % kSampleFrames == 0) Sample();
     int wins = checker_.wins();
     if (progress_ && progressEvery_ > 0 && wins != reportedWins_ && wins % progressEvery_ == 0) {
         reportedWins_ = wins;
-        *progress_ << "won " << wins << " of " << levels_ << ", crashes " << checker_.crashes() << ", faults "
-                   << checker_.faults() << ", t " << scene_->time() << " s, " << end_.residentKiB << " KiB" << std::endl;
+        *progress_ << "won " << wins << " of " << levels_ << ", crashes " << checker_.crashes()
+                   << ", faults " << checker_.faults() << ", t " << scene_->time() << " s, "
+                   << end_.residentKiB << " KiB" << std::endl;
     }
 }
 
@@ -141,29 +145,33 @@ void SoakMonitor::Sample() {
 }
 
 bool SoakMonitor::Bounded(int i) const {
-    return static_cast<double>(secondHalf_[i]) <= kGrowth * static_cast<double>(firstHalf_[i]) + static_cast<double>(kSlack[i]);
+    return static_cast<double>(secondHalf_[i]) <=
+           kGrowth * static_cast<double>(firstHalf_[i]) + static_cast<double>(kSlack[i]);
 }
 
 bool SoakMonitor::Report(std::ostream& out, int exitCode, double seconds) const {
     const TraceChecker& c = checker_;
     bool allBounded = true;
     char line[200];
-    out << "levels asked " << levels_ << ", won " << c.wins() << ", exit status " << exitCode << "\n";
-    std::snprintf(line, sizeof line, "crashes %d (%.3f a won level), continues %d, smashes %ld\n", c.crashes(),
-                  c.wins() ? static_cast<double>(c.crashes()) / c.wins() : 0.0, c.continues(), c.smashes());
+    out << "levels asked " << levels_ << ", won " << c.wins() << ", exit status " << exitCode
+        << "\n";
+    std::snprintf(line, sizeof line, "crashes %d (%.3f a won level), continues %d, smashes %ld\n",
+                  c.crashes(), c.wins() ? static_cast<double>(c.crashes()) / c.wins() : 0.0,
+                  c.continues(), c.smashes());
     out << line;
     std::snprintf(line, sizeof line, "real time %.1f s\n", seconds);
     out << line;
     out << "trace faults " << c.faults() << "\n";
     for (const std::string& f : c.firstFaults()) out << "  " << f << "\n";
-    std::snprintf(line, sizeof line, "%-14s %10s %10s %10s %12s %12s  %s\n", "figure", "start", "end", "most",
-                  "most 1st half", "most 2nd half", "bounded");
+    std::snprintf(line, sizeof line, "%-14s %10s %10s %10s %12s %12s  %s\n", "figure", "start",
+                  "end", "most", "most 1st half", "most 2nd half", "bounded");
     out << line;
     for (int i = 0; i < SoakFigures::kCount; ++i) {
         bool ok = Bounded(i);
         allBounded = allBounded && ok;
-        std::snprintf(line, sizeof line, "%-14s %10ld %10ld %10ld %12ld %12ld  %s\n", SoakFigures::Name(i), start_[i],
-                      end_[i], most_[i], firstHalf_[i], secondHalf_[i], ok ? "yes" : "NO");
+        std::snprintf(line, sizeof line, "%-14s %10ld %10ld %10ld %12ld %12ld  %s\n",
+                      SoakFigures::Name(i), start_[i], end_[i], most_[i], firstHalf_[i],
+                      secondHalf_[i], ok ? "yes" : "NO");
         out << line;
     }
     bool pass = exitCode == 0 && c.wins() >= levels_ && c.faults() == 0 && allBounded;

@@ -39,7 +39,9 @@ void TraceChecker::Event(const std::string& ev, const Json& f, const std::string
         int level = f.value("level", 0);
         if (nextLevel_ > 0)
             Check(level == nextLevel_,
-                  "built level " + std::to_string(level) + " where level " + std::to_string(nextLevel_) + " was due", at);
+                  "built level " + std::to_string(level) + " where level " +
+                      std::to_string(nextLevel_) + " was due",
+                  at);
         level_ = level;
         nextLevel_ = 0;
     } else if (ev == "continue") {
@@ -64,12 +66,13 @@ void TraceChecker::Event(const std::string& ev, const Json& f, const std::string
         Check(!finished_, "a crash after the finish", at);
         bool canContinue = f.value("canContinue", false);
         Check(canContinue == (!continued_ && killed_ > kContinueAfter),
-              std::string("a continue ") + (canContinue ? "offered" : "refused") + " after " + std::to_string(killed_) +
-                  " smashes" + (continued_ ? " in a continued run" : ""),
+              std::string("a continue ") + (canContinue ? "offered" : "refused") + " after " +
+                  std::to_string(killed_) + " smashes" + (continued_ ? " in a continued run" : ""),
               at);
         if (scoreKnown_)
-            Check(f.value("score", -1L) == score_, "the crash reports score " + std::to_string(f.value("score", -1L)) +
-                                                       " after a run of " + std::to_string(score_),
+            Check(f.value("score", -1L) == score_,
+                  "the crash reports score " + std::to_string(f.value("score", -1L)) +
+                      " after a run of " + std::to_string(score_),
                   at);
         Check(gameOverSound_, "a crash without \"game_over\"", at);
         gameOverSound_ = false;
@@ -80,8 +83,9 @@ void TraceChecker::Event(const std::string& ev, const Json& f, const std::string
         ++wins_;
         Check(!finished_, "a second finish in one run", at);
         Check(!crashed_, "a finish after a crash", at);
-        Check(f.value("level", 0) == level_, "the finish of level " + std::to_string(f.value("level", 0)) +
-                                                 " while level " + std::to_string(level_) + " is built",
+        Check(f.value("level", 0) == level_,
+              "the finish of level " + std::to_string(f.value("level", 0)) + " while level " +
+                  std::to_string(level_) + " is built",
               at);
         finished_ = true;
         nextLevel_ = level_ + 1;
@@ -93,7 +97,8 @@ void TraceChecker::Sound(const std::string& name, const std::string& at) {
         Check(brickSounds_ == 0, "a \"brick\" sound without a smash", at);
         ++brickSounds_;
     } else if (name == "game_compl") {
-        Check(finished_ && ++winSounds_ == 1, "\"game_compl\" played again or without a finish", at);
+        Check(finished_ && ++winSounds_ == 1, "\"game_compl\" played again or without a finish",
+              at);
     } else if (name == "fire_start" || name == "fire_loop") {
         Check(!finished_, "\"" + name + "\" played after the finish", at);
     } else if (name == "game_over") {
@@ -105,25 +110,31 @@ void TraceChecker::Smash(const Json& f, const std::string& at) {
     ++smashes_;
     Check(brickSounds_ == 1, "a smash without its \"brick\" sound", at);
     brickSounds_ = 0;
-    Check(ball_ == "driving", "a smash by a ball that is " + (ball_.empty() ? std::string("not yet placed") : ball_), at);
+    Check(ball_ == "driving",
+          "a smash by a ball that is " + (ball_.empty() ? std::string("not yet placed") : ball_),
+          at);
     Check(!crashed_, "a smash after a crash", at);
     Check(!finished_, "a smash after the finish", at);
     int killed = f.value("killed", -1);
-    Check(killed == killed_ + 1, "smash count " + std::to_string(killed) + " after " + std::to_string(killed_), at);
+    Check(killed == killed_ + 1,
+          "smash count " + std::to_string(killed) + " after " + std::to_string(killed_), at);
     killed_ = killed;
     Check(f.value("fire", false) == fire_, "the smash misreports fire mode", at);
     long score = f.value("score", -1L);
     if (scoreKnown_) {
         long step = score - score_;
-        Check(step == (fire_ ? 2 : 1), "the score rose by " + std::to_string(step) + (fire_ ? " in" : " outside") +
-                                           " fire mode",
+        Check(step == (fire_ ? 2 : 1),
+              "the score rose by " + std::to_string(step) + (fire_ ? " in" : " outside") +
+                  " fire mode",
               at);
     }
     score_ = score;
     scoreKnown_ = true;
     float pitch = f.value("pitch", 0.0f);
     Check(pitch >= 1.0f - 1e-6f, "a smash pitch under 1", at);
-    if (firstOfRun_) Check(pitch > 1.0f - 1e-6f && pitch < 1.0f + 1e-6f, "a run's first smash not at pitch 1", at);
+    if (firstOfRun_)
+        Check(pitch > 1.0f - 1e-6f && pitch < 1.0f + 1e-6f, "a run's first smash not at pitch 1",
+              at);
     firstOfRun_ = false;
 }
 

@@ -41,20 +41,20 @@ private:
     long smashes_ = 0;
 
     // The run (from one restart to the next) and the ball.
-    std::string ball_;          // last "ball" state
-    bool fire_ = false;         // the meter is in fire mode
-    bool crashed_ = false;      // a crash not yet answered by a continue or restart
-    bool finished_ = false;     // this run has reached the finish
-    bool continued_ = false;    // this run has used its continue
+    std::string ball_;        // last "ball" state
+    bool fire_ = false;       // the meter is in fire mode
+    bool crashed_ = false;    // a crash not yet answered by a continue or restart
+    bool finished_ = false;   // this run has reached the finish
+    bool continued_ = false;  // this run has used its continue
     bool firstOfRun_ = true;
     int killed_ = 0;
     long score_ = 0;
-    bool scoreKnown_ = false;   // a fresh run of the program starts with a stored score
-    int brickSounds_ = 0;       // "brick" sounds waiting for their smash
-    int winSounds_ = 0;         // "game_compl" sounds since the finish
+    bool scoreKnown_ = false;     // a fresh run of the program starts with a stored score
+    int brickSounds_ = 0;         // "brick" sounds waiting for their smash
+    int winSounds_ = 0;           // "game_compl" sounds since the finish
     bool gameOverSound_ = false;  // "game_over" played, its crash still to come
-    int level_ = 0;             // level of the last build
-    int nextLevel_ = 0;         // the level the next build must have; 0: any
+    int level_ = 0;               // level of the last build
+    int nextLevel_ = 0;           // the level the next build must have; 0: any
 };
 
 }  // namespace rf::soak

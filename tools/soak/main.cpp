@@ -9,20 +9,21 @@
 //
 // Exit status: 0 when every level was won with no fault and every figure stayed bounded, 1
 // when not, 2 for bad arguments.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 #include "app/App.h"
 #include "app/Flags.h"
 #include "bot/Autoplay.h"
-#include "soak/SoakMonitor.h"
 #include "platform/Input.h"
 #include "platform/Scene.h"
+#include "soak/SoakMonitor.h"
 
 namespace fs = std::filesystem;
 using namespace rf;
@@ -41,7 +42,8 @@ private:
 
 int Usage(const std::string& why) {
     std::cerr << "ringfall_soak: " << why << "\n"
-              << "usage: ringfall_soak --levels N [--seed S] [--report FILE] [--log FILE] [--data-dir DIR]"
+              << "usage: ringfall_soak --levels N [--seed S] [--report FILE] [--log FILE] "
+                 "[--data-dir DIR]"
                  " [--content DIR]\n";
     return 2;
 }
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
         if (a == "--levels") {
             if (!Whole(v, 1, levels)) return Usage("--levels: expected a whole number from 1");
         } else if (a == "--seed") {
-            if (!Whole(v, 0, seed) || seed > 0x7fffffff) return Usage("--seed: expected a whole number from 0");
+            if (!Whole(v, 0, seed) || seed > 0x7fffffff)
+                return Usage("--seed: expected a whole number from 0");
         } else if (a == "--report") {
             report = v;
         } else if (a == "--log") {
@@ -81,7 +84,8 @@ int main(int argc, char** argv) {
     }
     if (levels < 1) return Usage("--levels is required");
     // A fresh preference store, so the run starts at level 1 with sound on.
-    fs::path data = dataDir.empty() ? fs::temp_directory_path() / ("ringfall_soak_" + std::to_string(::getpid()))
+    fs::path data = dataDir.empty() ? fs::temp_directory_path() /
+                                          ("ringfall_soak_" + std::to_string(::getpid()))
                                     : fs::path(dataDir);
     fs::remove_all(data);
     fs::create_directories(data);
@@ -101,7 +105,8 @@ int main(int argc, char** argv) {
     auto began = std::chrono::steady_clock::now();
     int code = 0;
     {
-        app::App game(logFile.empty() ? static_cast<std::ostream&>(discard) : log, &bot::StartAutoplay);
+        app::App game(logFile.empty() ? static_cast<std::ostream&>(discard) : log,
+                      &bot::StartAutoplay);
         code = game.Init(o);
         if (code == 0) {
             monitor.Attach(*game.scene());
@@ -113,7 +118,8 @@ int main(int argc, char** argv) {
             code = game.Shutdown();
         }
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     if (dataDir.empty()) fs::remove_all(data);
 
     std::cout << "soak: " << levels << " level(s), seed " << seed << "\n";

@@ -43,8 +43,6 @@
 // v / (1 + drag dt), and the angular velocity is capped at kMaxAngularVelocity.
 #include "drivers/bullet/BulletPhysics.h"
 
-#include "drivers/bullet/Bullet.h"
-
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
@@ -57,11 +55,12 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/Scene.h"
 #include "core/Log.h"
+#include "drivers/bullet/Bullet.h"
 #include "drivers/bullet/ColliderShape.h"
 #include "drivers/bullet/Convert.h"
 #include "drivers/bullet/TreeCompound.h"
+#include "platform/Scene.h"
 
 namespace rf {
 
@@ -201,7 +200,8 @@ SceneObject* BulletPhysics::Carrier::frame() const {
 }
 
 btTransform BulletPhysics::Carrier::Transform() const {
-    if (kind == Kind::Dynamic) return free ? btTransform(freeRot, freePos) : rigid->getWorldTransform();
+    if (kind == Kind::Dynamic)
+        return free ? btTransform(freeRot, freePos) : rigid->getWorldTransform();
     if (SceneObject* f = frame()) return ToBt(f->rotation(), f->position());
     return btTransform::getIdentity();
 }
@@ -931,11 +931,15 @@ void BulletPhysics::FinishStep(float dt) {
         }
         Vec3 local = parentIsWorld ? p : parentInverse.MultiplyPoint3x4(p);
         Quat turn = parentIsWorld ? q : NormalizeQ(parentTurn * q);
-        bool turned = (b->constraints & kFreezeRotation) != kFreezeRotation && !(turn == o->localRotation());
+        bool turned =
+            (b->constraints & kFreezeRotation) != kFreezeRotation && !(turn == o->localRotation());
         bool moved = !(local == o->localPosition());
-        if (turned && moved) o->SetLocalPlacement(local, turn);
-        else if (turned) o->SetLocalRotation(turn);
-        else if (moved) o->SetLocalPosition(local);
+        if (turned && moved)
+            o->SetLocalPlacement(local, turn);
+        else if (turned)
+            o->SetLocalRotation(turn);
+        else if (moved)
+            o->SetLocalPosition(local);
         if (!k->free) PlaceParts(*k);
         // Its ancestors, if they move, are dynamic bodies written before it.
         k->frameRev = ChainRevision(o, nullptr);
@@ -1002,13 +1006,15 @@ struct TouchResult : btManifoldResult {
         m_closestPointDistanceThreshold = cb.m_closestDistanceThreshold;
     }
 
-    void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override {
+    void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB,
+                         btScalar depth) override {
         bool swapped = m_manifoldPtr->getBody0() != m_body0Wrap->getCollisionObject();
         btVector3 pointOnA = pointOnB + normalOnB * depth;
         const btCollisionObjectWrapper* w0 = swapped ? m_body1Wrap : m_body0Wrap;
         const btCollisionObjectWrapper* w1 = swapped ? m_body0Wrap : m_body1Wrap;
         btManifoldPoint p(w0->getCollisionObject()->getWorldTransform().invXform(pointOnA),
-                          w1->getCollisionObject()->getWorldTransform().invXform(pointOnB), normalOnB, depth);
+                          w1->getCollisionObject()->getWorldTransform().invXform(pointOnB),
+                          normalOnB, depth);
         p.m_positionWorldOnA = pointOnA;
         p.m_positionWorldOnB = pointOnB;
         p.m_partId0 = swapped ? m_partId1 : m_partId0;
@@ -1020,7 +1026,8 @@ struct TouchResult : btManifoldResult {
 };
 
 // Whether node b, placed by xform in a's frame and grown by the threshold, meets node a.
-bool NodesMeet(const btDbvtNode* a, const btDbvtNode* b, const btTransform& xform, btScalar threshold) {
+bool NodesMeet(const btDbvtNode* a, const btDbvtNode* b, const btTransform& xform,
+               btScalar threshold) {
     btVector3 lo, hi;
     btTransformAabb(b->volume.Mins(), b->volume.Maxs(), 0.f, xform, lo, hi);
     btVector3 grow(threshold, threshold, threshold);
@@ -1057,10 +1064,12 @@ const ColliderRec* ChildOf(const btCollisionObject* o,
 // The collider a ray or sweep result names when it is a hit worth keeping: in the layers
 // asked for, nearer than the best so far, and not at fraction 0 (a query that starts inside a
 // shape reports it there).
-const ColliderRec* QueryHit(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info,
-                            btScalar fraction, btScalar closest, LayerMask layers) {
+const ColliderRec* QueryHit(const btCollisionObject* o,
+                            const btCollisionWorld::LocalShapeInfo* info, btScalar fraction,
+                            btScalar closest, LayerMask layers) {
     const ColliderRec* c = ChildOf(o, info);
-    if (!c || fraction <= 0 || fraction >= closest || !layers.Contains(c->collider->sceneObject()->layer))
+    if (!c || fraction <= 0 || fraction >= closest ||
+        !layers.Contains(c->collider->sceneObject()->layer))
         return nullptr;
     return c;
 }
@@ -1087,8 +1096,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
                              bool normalInWorldSpace) override {
-        const ColliderRec* c =
-            QueryHit(r.m_collisionObject, r.m_localShapeInfo, r.m_hitFraction, m_closestHitFraction, layers);
+        const ColliderRec* c = QueryHit(r.m_collisionObject, r.m_localShapeInfo, r.m_hitFraction,
+                                        m_closestHitFraction, layers);
         if (!c) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
@@ -1110,8 +1119,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
                              bool normalInWorldSpace) override {
-        const ColliderRec* c =
-            QueryHit(r.m_hitCollisionObject, r.m_localShapeInfo, r.m_hitFraction, m_closestHitFraction, layers);
+        const ColliderRec* c = QueryHit(r.m_hitCollisionObject, r.m_localShapeInfo, r.m_hitFraction,
+                                        m_closestHitFraction, layers);
         if (!c) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         best = c;
@@ -1267,8 +1276,7 @@ void BulletPhysics::FindContacts(std::vector<ContactEvent>& events) {
                       [&order](auto* x, auto* y) { return order(x) < order(y); });
             contacts_.BeginQuery();
             TouchCallback cb(p->object, &contacts_);
-            for (btCollisionObject* other : nearby.found)
-                TouchTest(p->object, other, cb);
+            for (btCollisionObject* other : nearby.found) TouchTest(p->object, other, cb);
         }
     contacts_.EndStep(events);
 }
@@ -1348,7 +1356,8 @@ void BulletPhysics::TouchTest(btCollisionObject* a, btCollisionObject* b,
 
 BulletPhysics::Carrier* BulletPhysics::DynamicCarrier(const RigidBody* b) const {
     BodyRec* r = Rec(b);
-    return r && r->carrier && r->carrier->kind == Carrier::Kind::Dynamic ? r->carrier.get() : nullptr;
+    return r && r->carrier && r->carrier->kind == Carrier::Kind::Dynamic ? r->carrier.get()
+                                                                         : nullptr;
 }
 
 Vec3 BulletPhysics::GetVelocity(const RigidBody* b) const {

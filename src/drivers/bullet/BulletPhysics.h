@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Physics.h"
 #include "drivers/bullet/ContactTracker.h"
 #include "drivers/bullet/HullShapePool.h"
+#include "platform/Physics.h"
 
 namespace rf {
 
@@ -93,7 +93,8 @@ private:
                       const ColliderRec& hit, float& t, btVector3& normal) const;
     void FinishStep(float dt);
     void FindContacts(std::vector<ContactEvent>& events);
-    void TouchTest(btCollisionObject* a, btCollisionObject* b, btCollisionWorld::ContactResultCallback& cb);
+    void TouchTest(btCollisionObject* a, btCollisionObject* b,
+                   btCollisionWorld::ContactResultCallback& cb);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -108,7 +109,7 @@ private:
     std::vector<Carrier*> dynamics_;  // dynamic bodies, parents before children
     std::vector<BodyRec*> dirtyBodies_;
     std::vector<ColliderRec*> dirtyColliders_;
-    HullShapePool hullShapes_;  // shapes of removed hulls, for the colliders to come
+    HullShapePool hullShapes_;       // shapes of removed hulls, for the colliders to come
     std::vector<Carrier*> touched_;  // carriers whose parts changed
     bool depthOrderDirty_ = false;
     uint64_t carriersMade_ = 0;

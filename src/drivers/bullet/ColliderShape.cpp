@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/Scene.h"
 #include "drivers/bullet/Convert.h"
+#include "platform/Scene.h"
 
 namespace rf {
 
@@ -70,8 +70,9 @@ ColliderShape MakeColliderShape(const Collider& c, Vec3 scale) {
             if (!std::isfinite(p.x + p.y + p.z)) return out;
             points.push_back(ToBt(p));
         }
-        auto shape = std::make_unique<btConvexHullShape>(points[0].m_floats, static_cast<int>(points.size()),
-                                                         static_cast<int>(sizeof(btVector3)));
+        auto shape =
+            std::make_unique<btConvexHullShape>(points[0].m_floats, static_cast<int>(points.size()),
+                                                static_cast<int>(sizeof(btVector3)));
         // The hull is the points' own: Bullet would otherwise grow it by 0.04 on every side.
         shape->setMargin(0);
         // Dropping inner points costs about 6 us a hull; it pays only for large sets, since

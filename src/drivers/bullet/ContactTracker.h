@@ -13,7 +13,6 @@ namespace rf {
 
 class ContactTracker {
 public:
-
     // Starts collecting the pairs of one step.
     void BeginStep();
     // Starts one query (one collision object tested against the world); a pair already

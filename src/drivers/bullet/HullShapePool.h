@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Physics.h"
 #include "drivers/bullet/ColliderShape.h"
+#include "platform/Physics.h"
 
 namespace rf {
 

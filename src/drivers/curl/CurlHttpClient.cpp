@@ -45,7 +45,8 @@ void Run(Transfer t, std::string url) {
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(t.limits.maxRedirects));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.limits.connectTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(t.limits.totalTimeoutMs));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.limits.maxBodyBytes));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(t.limits.maxBodyBytes));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // timeouts without signals, safe on threads
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "ringfall");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
@@ -69,9 +70,11 @@ void Run(Transfer t, std::string url) {
     else if (code != CURLE_OK)
         error = curl_easy_strerror(code);
     // Only a whole answer has a status worth reporting as the server's.
-    if (code == CURLE_COULDNT_CONNECT || code == CURLE_OPERATION_TIMEDOUT || code == CURLE_COULDNT_RESOLVE_HOST)
+    if (code == CURLE_COULDNT_CONNECT || code == CURLE_OPERATION_TIMEDOUT ||
+        code == CURLE_COULDNT_RESOLVE_HOST)
         status = 0;
-    t.request->Finish(static_cast<int>(status), error.empty() ? std::move(t.body) : std::string(), std::move(error));
+    t.request->Finish(static_cast<int>(status), error.empty() ? std::move(t.body) : std::string(),
+                      std::move(error));
 }
 
 class CurlHttpClient : public HttpClient {
@@ -96,7 +99,8 @@ public:
             return true;
         });
         auto request = std::make_shared<HttpRequest>();
-        running_.emplace_back(request, std::thread(&Run, Transfer{request, limits, {}, false}, url));
+        running_.emplace_back(request,
+                              std::thread(&Run, Transfer{request, limits, {}, false}, url));
         return request;
     }
 
@@ -106,6 +110,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<HttpClient> CreateCurlHttpClient() { return std::make_unique<CurlHttpClient>(); }
+std::unique_ptr<HttpClient> CreateCurlHttpClient() {
+    return std::make_unique<CurlHttpClient>();
+}
 
 }  // namespace rf

@@ -50,13 +50,15 @@ public:
 
     bool OpenUrl(const std::string& url) override {
         // The address is one argument of the opener: no shell ever reads it.
-        std::vector<char*> argv{const_cast<char*>(opener_.c_str()), const_cast<char*>(url.c_str()), nullptr};
+        std::vector<char*> argv{const_cast<char*>(opener_.c_str()), const_cast<char*>(url.c_str()),
+                                nullptr};
         pid_t pid = 0;
         int err = opener_.find('/') == std::string::npos
                       ? posix_spawnp(&pid, opener_.c_str(), nullptr, nullptr, argv.data(), environ)
                       : posix_spawn(&pid, opener_.c_str(), nullptr, nullptr, argv.data(), environ);
         if (err != 0) {
-            Log::Warning("cannot open " + QuoteForLog(url) + ": starting " + opener_ + " failed (" + std::strerror(err) + ")");
+            Log::Warning("cannot open " + QuoteForLog(url) + ": starting " + opener_ + " failed (" +
+                         std::strerror(err) + ")");
             return false;
         }
         reapers_.emplace_back([pid] {

@@ -6,19 +6,25 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/Render.h"
 #include "drivers/gl/GlApi.h"
 #include "drivers/gl/GlShaders.h"
 #include "drivers/gl/GlyphAtlas.h"
+#include "platform/Render.h"
 
 namespace rf::gl {
 
 QualitySettings QualityFor(int level, float pixelRatio) {
     QualitySettings q;
     switch (std::clamp(level, 0, 2)) {
-        case 0: q = {0.7f, 0, Quality::ParticleShare(0)}; break;
-        case 1: q = {0.85f, 2, Quality::ParticleShare(1)}; break;
-        default: q = {1.0f, 4, Quality::ParticleShare(2)}; break;
+        case 0:
+            q = {0.7f, 0, Quality::ParticleShare(0)};
+            break;
+        case 1:
+            q = {0.85f, 2, Quality::ParticleShare(1)};
+            break;
+        default:
+            q = {1.0f, 4, Quality::ParticleShare(2)};
+            break;
     }
     if (pixelRatio > kSceneDensity) {
         q.resolutionScale *= kSceneDensity / pixelRatio;
@@ -29,10 +35,13 @@ QualitySettings QualityFor(int level, float pixelRatio) {
 
 std::string DescribeQuality(int level, float pixelRatio) {
     QualitySettings q = QualityFor(level, pixelRatio);
-    auto pct = [](float f) { return std::to_string(static_cast<int>(std::lround(f * 100))) + " %"; };
-    return "level " + std::to_string(std::clamp(level, 0, 2)) + " (3D at " + pct(q.resolutionScale) +
-           " resolution, " + (q.samples ? std::to_string(q.samples) + "x multisampling" : "no multisampling") +
-           ", " + pct(q.particleShare) + " of the particles)";
+    auto pct = [](float f) {
+        return std::to_string(static_cast<int>(std::lround(f * 100))) + " %";
+    };
+    return "level " + std::to_string(std::clamp(level, 0, 2)) + " (3D at " +
+           pct(q.resolutionScale) + " resolution, " +
+           (q.samples ? std::to_string(q.samples) + "x multisampling" : "no multisampling") + ", " +
+           pct(q.particleShare) + " of the particles)";
 }
 
 namespace {
@@ -132,7 +141,8 @@ struct Stream {
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         if (bytes > capacity) {
             capacity = std::max(bytes, capacity * 2);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr,
+                         GL_STREAM_DRAW);
         }
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
     }
@@ -244,7 +254,9 @@ struct Frustum {
     Vec3 normal[6];
     float d[6];
     explicit Frustum(const Mat4& vp) {
-        auto row = [&](int r) { return std::array<float, 4>{vp.m[0][r], vp.m[1][r], vp.m[2][r], vp.m[3][r]}; };
+        auto row = [&](int r) {
+            return std::array<float, 4>{vp.m[0][r], vp.m[1][r], vp.m[2][r], vp.m[3][r]};
+        };
         std::array<float, 4> w = row(3);
         for (int i = 0; i < 6; ++i) {
             std::array<float, 4> a = row(i / 2);
@@ -269,8 +281,8 @@ struct Frustum {
 struct GlRenderer::Impl {
     bool es = false;
     GLuint meshProgram = 0, gradientProgram = 0, copyProgram = 0, effectProgram = 0, uiProgram = 0;
-    GLint uMeshViewProj = -1, uCamera = -1, uKeyDir = -1, uSky = -1, uGround = -1, uFog = -1, uFogBottom = -1,
-          uFogTop = -1, uViewportHeight = -1, uGlossy = -1;
+    GLint uMeshViewProj = -1, uCamera = -1, uKeyDir = -1, uSky = -1, uGround = -1, uFog = -1,
+          uFogBottom = -1, uFogTop = -1, uViewportHeight = -1, uGlossy = -1;
     GLint uGradBottom = -1, uGradTop = -1, uCopyImage = -1;
     GLint uEffectViewProj = -1, uEffectTexture = -1;
     GLint uUiScreen = -1, uUiFont = -1, uUiSprite = -1;
@@ -415,8 +427,8 @@ struct GlRenderer::Impl {
         glGenTextures(1, &fontTexture);
         glBindTexture(GL_TEXTURE_2D, fontTexture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     atlas.pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED,
+                     GL_UNSIGNED_BYTE, atlas.pixels().data());
         atlas.ClearDirty();
         SetSampling(GL_LINEAR, GL_CLAMP_TO_EDGE);
         const uint8_t white[4] = {255, 255, 255, 255};
@@ -450,7 +462,8 @@ struct GlRenderer::Impl {
         std::vector<GLuint> idx;
         idx.reserve(m.triangles.size());
         for (int t : m.triangles)
-            if (t >= 0 && static_cast<size_t>(t) < verts.size()) idx.push_back(static_cast<GLuint>(t));
+            if (t >= 0 && static_cast<size_t>(t) < verts.size())
+                idx.push_back(static_cast<GLuint>(t));
         idx.resize(idx.size() / 3 * 3);
         if (!g.vao) {
             glGenVertexArrays(1, &g.vao);
@@ -459,13 +472,13 @@ struct GlRenderer::Impl {
         }
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)),
+                     verts.data(), GL_STATIC_DRAW);
         Attrib(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, pos));
         Attrib(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)),
+                     idx.data(), GL_STATIC_DRAW);
         glBindVertexArray(0);
         g.indexCount = static_cast<GLsizei>(idx.size());
         g.winding = ClosedWinding(verts, idx);
@@ -485,7 +498,8 @@ struct GlRenderer::Impl {
         glBindTexture(GL_TEXTURE_2D, g.tex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         // Row 0 is the bottom row, as GL expects.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t->pixels.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -543,12 +557,15 @@ struct GlRenderer::Impl {
                 glGenRenderbuffers(1, &sceneColor);
                 glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
                 glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sw, sh);
-                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                          sceneColor);
             }
             glGenRenderbuffers(1, &sceneDepth);
             glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, sw, sh);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, sw,
+                                             sh);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                      sceneDepth);
             // A multisampled image is resolved at its own size before it is scaled; on OpenGL ES
             // (WebGL2) always, since there the window's framebuffer may differ in format (RGB8
             // against RGBA8), which a blit from a multisampled image refuses.
@@ -643,19 +660,23 @@ struct GlRenderer::Impl {
         DrawEffects(l, vp, st);
     }
 
-    void DrawOpaque(const DrawList& l, const Mat4& vp, ColorRGBA bottom, ColorRGBA top, FrameStats& st) {
+    void DrawOpaque(const DrawList& l, const Mat4& vp, ColorRGBA bottom, ColorRGBA top,
+                    FrameStats& st) {
         opaque.clear();
         // Meshes wholly outside the view are left out: the tower's storeys below the screen
         // and the segments that flew off would cost their vertices for nothing.
         const Frustum view(vp);
         for (const DrawMesh& m : l.meshes) {
-            if (!m.mesh || !(m.shading == Shading::Lit || m.shading == Shading::Glossy || m.shading == Shading::Unlit))
+            if (!m.mesh || !(m.shading == Shading::Lit || m.shading == Shading::Glossy ||
+                             m.shading == Shading::Unlit))
                 continue;
             const Bounds& b = m.mesh->bounds();
             float scale = std::max({Length(m.world.GetColumn3(0)), Length(m.world.GetColumn3(1)),
                                     Length(m.world.GetColumn3(2))});
-            if (view.MayShow(m.world.MultiplyPoint3x4(b.center), Length(b.extents) * scale)) opaque.push_back(&m);
-            else ++st.culled;
+            if (view.MayShow(m.world.MultiplyPoint3x4(b.center), Length(b.extents) * scale))
+                opaque.push_back(&m);
+            else
+                ++st.culled;
         }
         if (opaque.empty()) return;
         // Instances of one mesh and shading next to each other, nearest to the camera first, so
@@ -683,8 +704,8 @@ struct GlRenderer::Impl {
             std::memcpy(instances[i].world, m.world.m, sizeof instances[i].world);
             Put(instances[i].color, m.color);
             bool mirrored = mirrors[at(&m)];
-            if (groups.empty() || groups.back().meshId != m.meshId || groups.back().shading != m.shading ||
-                groups.back().mirrored != mirrored)
+            if (groups.empty() || groups.back().meshId != m.meshId ||
+                groups.back().shading != m.shading || groups.back().mirrored != mirrored)
                 groups.push_back({m.meshId, m.shading, mirrored, i, 0});
             ++groups.back().count;
         }
@@ -693,7 +714,8 @@ struct GlRenderer::Impl {
         size_t bytes = instances.size() * sizeof(Instance);
         if (bytes > instanceCapacity) {
             instanceCapacity = std::max(bytes, instanceCapacity * 2);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr,
+                         GL_STREAM_DRAW);
         }
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
 
@@ -717,7 +739,8 @@ struct GlRenderer::Impl {
         // A closed mesh shows only its outside. Seen through the camera's projection, which
         // may mirror, its outside winds the way it does in the mesh, or the other way when the
         // mesh's winding, the projection and the world matrices together mirror.
-        bool projectionMirrors = Det4(vp) > 0;  // OpenGL's own projection mirrors (its determinant is negative)
+        bool projectionMirrors =
+            Det4(vp) > 0;  // OpenGL's own projection mirrors (its determinant is negative)
         for (const Group& g : groups) {
             const DrawMesh& first = *opaque[g.first];
             GpuMesh& gm = MeshFor(first, st);
@@ -735,7 +758,8 @@ struct GlRenderer::Impl {
             glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
             size_t base = g.first * sizeof(Instance);
             for (int c = 0; c < 4; ++c)
-                Attrib(static_cast<GLuint>(2 + c), 4, sizeof(Instance), base + offsetof(Instance, world) + c * 16, 1);
+                Attrib(static_cast<GLuint>(2 + c), 4, sizeof(Instance),
+                       base + offsetof(Instance, world) + c * 16, 1);
             Attrib(6, 4, sizeof(Instance), base + offsetof(Instance, color), 1);
             glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(g.count));
@@ -746,8 +770,8 @@ struct GlRenderer::Impl {
         glBindVertexArray(0);
     }
 
-    void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, ColorRGBA col, float shape, float additive, float u0 = 0,
-              float v0 = 0, float u1 = 1, float v1 = 1) {
+    void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, ColorRGBA col, float shape, float additive,
+              float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1) {
         // Premultiplied colour is formed in the shader; colours go in straight.
         EffectVertex va{{a.x, a.y, a.z}, {u0, v0}, {col.r, col.g, col.b, col.a}, {shape, additive}};
         EffectVertex vb = va, vc = va, vd = va;
@@ -769,7 +793,8 @@ struct GlRenderer::Impl {
                 effectBatches.push_back({tex, effectVerts.size(), 0});
         };
         auto close = [&] {
-            if (!effectBatches.empty()) effectBatches.back().count = effectVerts.size() - effectBatches.back().first;
+            if (!effectBatches.empty())
+                effectBatches.back().count = effectVerts.size() - effectBatches.back().first;
         };
         // Decals (ink splats), in world space, one batch per texture.
         for (const DrawMesh& m : l.meshes) {
@@ -783,7 +808,9 @@ struct GlRenderer::Impl {
                     if (vi >= mesh.vertices.size()) continue;
                     Vec3 p = m.world.MultiplyPoint3x4(mesh.vertices[vi]);
                     Vec2 uv = vi < mesh.uv.size() ? mesh.uv[vi] : Vec2{};
-                    effectVerts.push_back({{p.x, p.y, p.z}, {uv.x, uv.y}, {m.color.r, m.color.g, m.color.b, m.color.a},
+                    effectVerts.push_back({{p.x, p.y, p.z},
+                                           {uv.x, uv.y},
+                                           {m.color.r, m.color.g, m.color.b, m.color.a},
                                            {static_cast<float>(kDecal), 0}});
                 }
         }
@@ -793,8 +820,8 @@ struct GlRenderer::Impl {
         for (const DrawShadow& s : l.shadows) {
             float r = s.radius;
             Vec3 c = s.center;
-            Quad(c + Vec3{-r, 0, -r}, c + Vec3{r, 0, -r}, c + Vec3{r, 0, r}, c + Vec3{-r, 0, r}, {0, 0, 0, s.opacity},
-                 kShadow, 0);
+            Quad(c + Vec3{-r, 0, -r}, c + Vec3{r, 0, -r}, c + Vec3{r, 0, r}, c + Vec3{-r, 0, r},
+                 {0, 0, 0, s.opacity}, kShadow, 0);
         }
         Vec3 cam = l.camera.position;
         for (const DrawTrail& t : l.trails) {
@@ -812,12 +839,25 @@ struct GlRenderer::Impl {
                 float f0 = static_cast<float>(i) / static_cast<float>(n - 1);
                 float f1 = static_cast<float>(i + 1) / static_cast<float>(n - 1);
                 Vec3 s0 = side(i), s1 = side(i + 1);
-                ColorRGBA c0 = Lerp(t.endColor, t.startColor, f0), c1 = Lerp(t.endColor, t.startColor, f1);
+                ColorRGBA c0 = Lerp(t.endColor, t.startColor, f0),
+                          c1 = Lerp(t.endColor, t.startColor, f1);
                 EffectVertex v[4] = {
-                    {{p[i].x - s0.x, p[i].y - s0.y, p[i].z - s0.z}, {f0, 0}, {c0.r, c0.g, c0.b, c0.a}, {kRibbon, 0}},
-                    {{p[i].x + s0.x, p[i].y + s0.y, p[i].z + s0.z}, {f0, 1}, {c0.r, c0.g, c0.b, c0.a}, {kRibbon, 0}},
-                    {{p[i + 1].x + s1.x, p[i + 1].y + s1.y, p[i + 1].z + s1.z}, {f1, 1}, {c1.r, c1.g, c1.b, c1.a}, {kRibbon, 0}},
-                    {{p[i + 1].x - s1.x, p[i + 1].y - s1.y, p[i + 1].z - s1.z}, {f1, 0}, {c1.r, c1.g, c1.b, c1.a}, {kRibbon, 0}},
+                    {{p[i].x - s0.x, p[i].y - s0.y, p[i].z - s0.z},
+                     {f0, 0},
+                     {c0.r, c0.g, c0.b, c0.a},
+                     {kRibbon, 0}},
+                    {{p[i].x + s0.x, p[i].y + s0.y, p[i].z + s0.z},
+                     {f0, 1},
+                     {c0.r, c0.g, c0.b, c0.a},
+                     {kRibbon, 0}},
+                    {{p[i + 1].x + s1.x, p[i + 1].y + s1.y, p[i + 1].z + s1.z},
+                     {f1, 1},
+                     {c1.r, c1.g, c1.b, c1.a},
+                     {kRibbon, 0}},
+                    {{p[i + 1].x - s1.x, p[i + 1].y - s1.y, p[i + 1].z - s1.z},
+                     {f1, 0},
+                     {c1.r, c1.g, c1.b, c1.a},
+                     {kRibbon, 0}},
                 };
                 effectVerts.insert(effectVerts.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
             }
@@ -837,8 +877,10 @@ struct GlRenderer::Impl {
                 u = u2 * 0.6f;
             }
             Vec3 c = q.position;
-            // Glowing particles half add and half cover, so fire stays orange over light backgrounds.
-            Quad(c - r - u, c + r - u, c + r + u, c - r + u, q.color, q.shard ? kChip : kSoft, q.additive ? kGlowAdd : 0.0f);
+            // Glowing particles half add and half cover, so fire stays orange over light
+            // backgrounds.
+            Quad(c - r - u, c + r - u, c + r + u, c - r + u, q.color, q.shard ? kChip : kSoft,
+                 q.additive ? kGlowAdd : 0.0f);
         }
         close();
         if (effectVerts.empty()) return;
@@ -866,15 +908,18 @@ struct GlRenderer::Impl {
 
     // ---- Widgets.
 
-    void UiRect(Rect r, ColorRGBA c, float radius, float radial, UiMode mode, float u0 = 0, float v0 = 0,
-                float u1 = 1, float v1 = 1) {
+    void UiRect(Rect r, ColorRGBA c, float radius, float radial, UiMode mode, float u0 = 0,
+                float v0 = 0, float u1 = 1, float v1 = 1) {
         float hw = r.width * 0.5f, hh = r.height * 0.5f;
         auto vert = [&](float x, float y, float u, float v) {
-            return UiVertex{{r.x + x, r.y + y}, {u, v}, {c.r, c.g, c.b, c.a}, {x - hw, y - hh, hw, hh},
+            return UiVertex{{r.x + x, r.y + y},
+                            {u, v},
+                            {c.r, c.g, c.b, c.a},
+                            {x - hw, y - hh, hw, hh},
                             {radius, static_cast<float>(mode), radial, 0}};
         };
-        UiVertex a = vert(0, 0, u0, v0), b = vert(r.width, 0, u1, v0), d = vert(r.width, r.height, u1, v1),
-                 e = vert(0, r.height, u0, v1);
+        UiVertex a = vert(0, 0, u0, v0), b = vert(r.width, 0, u1, v0),
+                 d = vert(r.width, r.height, u1, v1), e = vert(0, r.height, u0, v1);
         uiVerts.insert(uiVerts.end(), {a, b, d, a, d, e});
     }
 
@@ -893,7 +938,8 @@ struct GlRenderer::Impl {
             if (w.pressed) {  // held down: a shade darker and a little smaller
                 c = {c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, c.a};
                 float k = 0.04f;
-                r = {r.x + r.width * k * 0.5f, r.y + r.height * k * 0.5f, r.width * (1 - k), r.height * (1 - k)};
+                r = {r.x + r.width * k * 0.5f, r.y + r.height * k * 0.5f, r.width * (1 - k),
+                     r.height * (1 - k)};
             }
             if (w.kind == DrawWidget::Text) {
                 BuildText(l, w, r);
@@ -912,8 +958,10 @@ struct GlRenderer::Impl {
                 const Texture* t = w.sprite->texture.get();
                 // The texture's own id when the entry leaves it out.
                 uint64_t id = w.spriteTextureId ? w.spriteTextureId : t->id();
-                UiBatchFor(TextureFor(t, id, w.spriteTextureId ? w.spriteTextureRevision : t->revision(), st));
-                float tw = static_cast<float>(std::max(1, t->width)), th = static_cast<float>(std::max(1, t->height));
+                UiBatchFor(TextureFor(
+                    t, id, w.spriteTextureId ? w.spriteTextureRevision : t->revision(), st));
+                float tw = static_cast<float>(std::max(1, t->width)),
+                      th = static_cast<float>(std::max(1, t->height));
                 const Rect& sr = w.sprite->rect;
                 // Texture rows run bottom up; the screen runs top down.
                 float su0 = sr.x / tw, su1 = (sr.x + sr.width * u1) / tw;
@@ -942,7 +990,8 @@ struct GlRenderer::Impl {
             size_t ri = w.firstRun + k;
             if (ri >= l.runs.size()) break;
             const TextRun& run = l.runs[ri];
-            size_t b = run.begin, e = std::min(l.text.size(), static_cast<size_t>(run.begin) + run.length);
+            size_t b = run.begin,
+                   e = std::min(l.text.size(), static_cast<size_t>(run.begin) + run.length);
             size_t start = b;
             for (size_t i = b; i < e; ++i)
                 if (l.text[i] == '\n') {
@@ -966,14 +1015,18 @@ struct GlRenderer::Impl {
         };
         float blockH = lineH * static_cast<float>(lines.size()) - fm.lineGap;
         float top = r.y;
-        if (w.valign == TextVAlign::Middle) top = r.y + (r.height - blockH) * 0.5f;
-        else if (w.valign == TextVAlign::Bottom) top = r.y + r.height - blockH;
+        if (w.valign == TextVAlign::Middle)
+            top = r.y + (r.height - blockH) * 0.5f;
+        else if (w.valign == TextVAlign::Bottom)
+            top = r.y + r.height - blockH;
         float y = std::round(top + fm.ascent);
         for (const auto& line : lines) {
             float width = measure(line);
             float x = r.x;
-            if (w.align == TextAlign::Center) x = r.x + (r.width - width) * 0.5f;
-            else if (w.align == TextAlign::Right) x = r.x + r.width - width;
+            if (w.align == TextAlign::Center)
+                x = r.x + (r.width - width) * 0.5f;
+            else if (w.align == TextAlign::Right)
+                x = r.x + r.width - width;
             x = std::round(x);
             uint32_t prev = 0;
             for (const Piece& p : line) {
@@ -985,7 +1038,8 @@ struct GlRenderer::Impl {
                     const GlyphAtlas::Glyph& g = atlas.Get(face, cp, px);
                     if (g.x1 > g.x0) {
                         float gx = std::round(x) + g.x0, gy = y + g.y0;
-                        UiRect({gx, gy, g.x1 - g.x0, g.y1 - g.y0}, c, 0, 1, kGlyph, g.u0, g.v0, g.u1, g.v1);
+                        UiRect({gx, gy, g.x1 - g.x0, g.y1 - g.y0}, c, 0, 1, kGlyph, g.u0, g.v0,
+                               g.u1, g.v1);
                     }
                     x += g.advance;
                     prev = cp;
@@ -1003,9 +1057,10 @@ struct GlRenderer::Impl {
         if (atlas.dirtyTo() > atlas.dirtyFrom()) {
             glBindTexture(GL_TEXTURE_2D, fontTexture);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, atlas.dirtyFrom(), GlyphAtlas::kSize, atlas.dirtyTo() - atlas.dirtyFrom(),
-                            GL_RED, GL_UNSIGNED_BYTE,
-                            atlas.pixels().data() + static_cast<size_t>(atlas.dirtyFrom()) * GlyphAtlas::kSize);
+            glTexSubImage2D(
+                GL_TEXTURE_2D, 0, 0, atlas.dirtyFrom(), GlyphAtlas::kSize,
+                atlas.dirtyTo() - atlas.dirtyFrom(), GL_RED, GL_UNSIGNED_BYTE,
+                atlas.pixels().data() + static_cast<size_t>(atlas.dirtyFrom()) * GlyphAtlas::kSize);
             atlas.ClearDirty();
             ++st.uploads;
         }
@@ -1036,7 +1091,8 @@ struct GlRenderer::Impl {
     }
 };
 
-GlRenderer::GlRenderer(std::vector<std::string> fontFiles, bool es) : impl_(std::make_unique<Impl>()) {
+GlRenderer::GlRenderer(std::vector<std::string> fontFiles, bool es)
+    : impl_(std::make_unique<Impl>()) {
     impl_->es = es;
     error_ = impl_->Init(fontFiles);
 }
@@ -1080,7 +1136,9 @@ bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height)
     return glGetError() == GL_NO_ERROR;
 }
 
-void GlRenderer::Finish() const { glFinish(); }
+void GlRenderer::Finish() const {
+    glFinish();
+}
 
 std::string GlRenderer::contextInfo() const {
     auto str = [](GLenum e) {

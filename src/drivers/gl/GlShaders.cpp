@@ -3,7 +3,8 @@
 namespace rf::gl {
 
 std::string WithHeader(const char* body, bool es) {
-    std::string s = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    std::string s = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                       : "#version 330 core\n";
     return s + body;
 }
 

@@ -22,7 +22,8 @@ bool GlyphAtlas::Load(const std::vector<std::string>& files, std::string* why) {
         auto f = std::make_unique<Face>();
         f->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (!in.good() && !in.eof()) f->data.clear();
-        if (f->data.empty() || !stbtt_InitFont(&f->info, f->data.data(), stbtt_GetFontOffsetForIndex(f->data.data(), 0))) {
+        if (f->data.empty() || !stbtt_InitFont(&f->info, f->data.data(),
+                                               stbtt_GetFontOffsetForIndex(f->data.data(), 0))) {
             if (why) *why = "cannot read the font " + path;
             return false;
         }
@@ -80,8 +81,9 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(int face, uint32_t cp, float pixelSize)
     Glyph g;
     g.advance = adv * s;
     if (w > 0 && h > 0) {
-        stbtt_MakeCodepointBitmap(&info, pixels_.data() + static_cast<size_t>(penY_) * kSize + penX_, w, h, kSize,
-                                  s, s, static_cast<int>(cp));
+        stbtt_MakeCodepointBitmap(&info,
+                                  pixels_.data() + static_cast<size_t>(penY_) * kSize + penX_, w, h,
+                                  kSize, s, s, static_cast<int>(cp));
         g.x0 = static_cast<float>(x0);
         g.y0 = static_cast<float>(y0);
         g.x1 = static_cast<float>(x1);

@@ -15,7 +15,7 @@ public:
     struct Glyph {
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // quad from the pen position, pixels (y down)
         float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // in the atlas
-        float advance = 0;                      // pixels
+        float advance = 0;                     // pixels
     };
     struct Metrics {
         float ascent = 0, descent = 0, lineGap = 0;  // pixels; descent is negative
@@ -38,7 +38,10 @@ public:
     const std::vector<uint8_t>& pixels() const { return pixels_; }
     int dirtyFrom() const { return dirtyFrom_; }
     int dirtyTo() const { return dirtyTo_; }
-    void ClearDirty() { dirtyFrom_ = kSize; dirtyTo_ = 0; }
+    void ClearDirty() {
+        dirtyFrom_ = kSize;
+        dirtyTo_ = 0;
+    }
     // Bumped when the atlas was emptied; glyph positions from before are void.
     uint32_t generation() const { return generation_; }
 

@@ -8,6 +8,7 @@
 namespace rf::gl {
 
 // Writes width x height RGBA pixels, top row first. False with *why set when it cannot.
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height, std::string* why);
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
+              std::string* why);
 
 }  // namespace rf::gl

@@ -1,8 +1,8 @@
 // Sound without a device: a source counts as playing from its Play call until its clip's
 // length (divided by pitch) has passed on the game clock, or forever when looping.
-#include <cmath>
-
 #include "drivers/headless/HeadlessAudio.h"
+
+#include <cmath>
 
 namespace rf {
 
@@ -15,7 +15,9 @@ double Now(const AudioSource* s) {
 
 class HeadlessAudio : public AudioServer {
 public:
-    void Play(AudioSource* s, float delay) override { s->playStart = Now(s) + (delay > 0 ? delay : 0); }
+    void Play(AudioSource* s, float delay) override {
+        s->playStart = Now(s) + (delay > 0 ? delay : 0);
+    }
 
     void Stop(AudioSource* s) override { s->playStart = -1; }
     void Remove(AudioSource* s) override { s->playStart = -1; }
@@ -34,6 +36,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<AudioServer> CreateHeadlessAudio() { return std::make_unique<HeadlessAudio>(); }
+std::unique_ptr<AudioServer> CreateHeadlessAudio() {
+    return std::make_unique<HeadlessAudio>();
+}
 
 }  // namespace rf

@@ -18,6 +18,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<DeviceBackend> CreateHeadlessDevice() { return std::make_unique<HeadlessDevice>(); }
+std::unique_ptr<DeviceBackend> CreateHeadlessDevice() {
+    return std::make_unique<HeadlessDevice>();
+}
 
 }  // namespace rf

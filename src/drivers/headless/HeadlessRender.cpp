@@ -14,14 +14,30 @@ struct Hasher {
         for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
     }
     void Int(int64_t v) { Bytes(&v, sizeof v); }
-    void F(float v) { Int(std::isfinite(v) ? std::llround(static_cast<double>(v) * 4096.0) : INT64_MIN); }
-    void V(Vec3 v) { F(v.x); F(v.y); F(v.z); }
-    void C(ColorRGBA c) { F(c.r); F(c.g); F(c.b); F(c.a); }
+    void F(float v) {
+        Int(std::isfinite(v) ? std::llround(static_cast<double>(v) * 4096.0) : INT64_MIN);
+    }
+    void V(Vec3 v) {
+        F(v.x);
+        F(v.y);
+        F(v.z);
+    }
+    void C(ColorRGBA c) {
+        F(c.r);
+        F(c.g);
+        F(c.b);
+        F(c.a);
+    }
     void M(const Mat4& m) {
         for (const auto& col : m.m)
             for (float v : col) F(v);
     }
-    void R(const Rect& r) { F(r.x); F(r.y); F(r.width); F(r.height); }
+    void R(const Rect& r) {
+        F(r.x);
+        F(r.y);
+        F(r.width);
+        F(r.height);
+    }
 };
 
 }  // namespace

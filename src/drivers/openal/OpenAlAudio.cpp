@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/Log.h"
-#include "platform/Scene.h"
 #include "drivers/openal/StderrCapture.h"
+#include "platform/Scene.h"
 
 namespace rf {
 

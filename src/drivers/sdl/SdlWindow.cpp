@@ -7,7 +7,9 @@
 namespace rf {
 
 namespace {
-SDL_Window* Win(void* p) { return static_cast<SDL_Window*>(p); }
+SDL_Window* Win(void* p) {
+    return static_cast<SDL_Window*>(p);
+}
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& o, std::string* why) {
@@ -24,7 +26,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& o, std::string* 
         const char* v = SDL_getenv(name);
         return !v || !*v;
     };
-    if (unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("XDG_RUNTIME_DIR"))
+    if (unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY") &&
+        unset("XDG_RUNTIME_DIR"))
         return fail("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail(std::string("no display to open a window on (") + SDL_GetError() + ")");
@@ -45,7 +48,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& o, std::string* 
     struct Want {
         int profile, major, minor;
         bool es;
-    } wants[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}};
+    } wants[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false},
+                 {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}};
     std::string lastError;
     for (const Want& want : wants) {
         SDL_GL_ResetAttributes();
@@ -57,8 +61,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& o, std::string* 
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_Window* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                           o.height, flags);
+        SDL_Window* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                           SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
         if (!win) {
             lastError = SDL_GetError();
             continue;
@@ -115,9 +119,13 @@ int SdlWindow::refreshRate() const {
     return m.refresh_rate;
 }
 
-void SdlWindow::Swap() { SDL_GL_SwapWindow(Win(window_)); }
+void SdlWindow::Swap() {
+    SDL_GL_SwapWindow(Win(window_));
+}
 
-void SdlWindow::Wait(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
+void SdlWindow::Wait(int ms) {
+    SDL_WaitEventTimeout(nullptr, ms);
+}
 
 // A press begins when the first of finger, button and key goes down and ends when the last
 // comes up; between, more of them change nothing.
@@ -137,9 +145,12 @@ void SdlWindow::Poll(std::vector<WindowEvent>& out) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: out.push_back({WindowEvent::Quit}); break;
+            case SDL_QUIT:
+                out.push_back({WindowEvent::Quit});
+                break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_ESCAPE) out.push_back({WindowEvent::Quit});
+                if (e.key.keysym.sym == SDLK_ESCAPE)
+                    out.push_back({WindowEvent::Quit});
                 else if (e.key.keysym.sym == SDLK_SPACE && !e.key.repeat && !spaceHeld_) {
                     spaceHeld_ = true;
                     // The space bar has no position: it presses where no control is.
@@ -154,7 +165,8 @@ void SdlWindow::Poll(std::vector<WindowEvent>& out) {
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
                 bool down = e.type == SDL_MOUSEBUTTONDOWN;
                 if (down == mouseHeld_) break;
                 mouseHeld_ = down;
@@ -187,7 +199,8 @@ void SdlWindow::Poll(std::vector<WindowEvent>& out) {
                     out.push_back({WindowEvent::FocusGained});
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }

@@ -58,7 +58,7 @@ private:
     void* context_ = nullptr;  // SDL_GLContext
     bool es_ = false;
     bool vsync_ = false;
-    int holds_ = 0;            // fingers, button and key held
+    int holds_ = 0;  // fingers, button and key held
     bool mouseHeld_ = false, spaceHeld_ = false;
     int fingers_ = 0;
     float lastX_ = 0, lastY_ = 0;

@@ -82,7 +82,6 @@ std::string Quoted(std::string_view text) {
     return out + (text.size() > kMax ? "...\"" : "\"");
 }
 
-
 const char* StorageName(int type) {
     switch (type) {
         case SQLITE_INTEGER:

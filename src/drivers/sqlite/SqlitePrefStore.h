@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "platform/Prefs.h"
 #include "drivers/sqlite/PrefsFile.h"
+#include "platform/Prefs.h"
 
 namespace rf {
 

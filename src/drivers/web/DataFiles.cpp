@@ -25,7 +25,8 @@ void DataFiles::Restore() {
     if (!text) return;  // nothing stored, or no storage (the preference store says so)
     Json doc = Json::parse(*text, nullptr, false);
     if (!doc.is_object()) {
-        Log::Warning(std::string("data files: \"") + kKey + "\" does not hold a JSON object; ignored");
+        Log::Warning(std::string("data files: \"") + kKey +
+                     "\" does not hold a JSON object; ignored");
         return;
     }
     int skipped = 0;
@@ -51,14 +52,16 @@ void DataFiles::Save() {
         bool unfinished = name.size() >= 4 && name.compare(name.size() - 4, 4, ".tmp") == 0;
         if (!e.is_regular_file(ec) || unfinished) continue;
         if (e.file_size(ec) > kMaxFile) continue;
-        if (std::optional<std::string> text = Resources::ReadTextFile(e.path().string())) doc[name] = *text;
+        if (std::optional<std::string> text = Resources::ReadTextFile(e.path().string()))
+            doc[name] = *text;
     }
     std::string text = doc.dump(-1, ' ', false, Json::error_handler_t::replace);
     if (text == stored_ || (stored_.empty() && doc.empty())) return;
     std::string error;
     if (!storage_.Write(kKey, text, error)) {
         if (error.substr(0, error.find(':')) != failure_.substr(0, failure_.find(':')))
-            Log::Error("data files: could not store them (" + error + "); they last until the page closes");
+            Log::Error("data files: could not store them (" + error +
+                       "); they last until the page closes");
         failure_ = error;
         return;
     }

@@ -5,7 +5,8 @@
 namespace rf::web {
 
 float FrameClock::Tick(double now) {
-    float dt = last_ ? static_cast<float>(std::clamp(now - *last_, 0.0, double(kMaxFrame))) : kFirstFrame;
+    float dt =
+        last_ ? static_cast<float>(std::clamp(now - *last_, 0.0, double(kMaxFrame))) : kFirstFrame;
     last_ = now;
     return dt;
 }

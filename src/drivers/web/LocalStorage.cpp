@@ -14,7 +14,7 @@ EM_JS(int, rf_storage_read, (const char* key), {
     try {
         if (typeof localStorage == 'undefined') throw new Error('no localStorage here');
         var v = localStorage.getItem(UTF8ToString(key));
-        if (v === null) return -1;
+        if (v == = null) return -1;
         Module.rfText = v;
         return lengthBytesUTF8(v);
     } catch (e) {
@@ -72,7 +72,9 @@ public:
 
 namespace rf::web {
 
-std::unique_ptr<TextStorage> CreateLocalStorage() { return std::make_unique<LocalStorage>(); }
+std::unique_ptr<TextStorage> CreateLocalStorage() {
+    return std::make_unique<LocalStorage>();
+}
 
 }  // namespace rf::web
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/Prefs.h"
 #include "drivers/web/TextStorage.h"
+#include "platform/Prefs.h"
 
 namespace rf::web {
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/Scene.h"
 #include "drivers/web/FrameClock.h"
+#include "platform/Scene.h"
 
 namespace rf::web {
 
@@ -31,7 +31,9 @@ void OnAnimationFrame(void* arg) {
     bool more = loop->frame(dt);
     if (loop->first) {
         loop->first = false;
-        EM_ASM({ if (Module['rfFirstFrame']) Module['rfFirstFrame'](); });
+        EM_ASM({
+            if (Module['rfFirstFrame']) Module['rfFirstFrame']();
+        });
     }
     if (more) return;
     emscripten_cancel_main_loop();
@@ -53,7 +55,9 @@ void RunPageLoop(std::function<bool(float dt)> frame, std::function<void()> done
     emscripten_set_main_loop_arg(&OnAnimationFrame, loop, 0, EM_FALSE);
 }
 
-bool InNode() { return EM_ASM_INT({ return ENVIRONMENT_IS_NODE ? 1 : 0; }) != 0; }
+bool InNode() {
+    return EM_ASM_INT({ return ENVIRONMENT_IS_NODE ? 1 : 0; }) != 0;
+}
 
 }  // namespace rf::web
 

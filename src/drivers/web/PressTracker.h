@@ -35,7 +35,9 @@ public:
 
 private:
     int holds() const { return int(fingers_.size()) + mouse_ + space_; }
-    bool Synthetic(double now) const { return lastTouch_ >= 0 && now - lastTouch_ < kSyntheticMouseMs; }
+    bool Synthetic(double now) const {
+        return lastTouch_ >= 0 && now - lastTouch_ < kSyntheticMouseMs;
+    }
     void Change(bool wasHeld, float x, float y, std::vector<Press>& out);
 
     std::set<int> fingers_;

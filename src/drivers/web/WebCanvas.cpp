@@ -1,8 +1,8 @@
 #include "drivers/web/WebCanvas.h"
 
+#include <GLES3/gl3.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
-#include <GLES3/gl3.h>
 
 #include <cmath>
 
@@ -17,8 +17,10 @@ struct WebCanvas::Callbacks {
             const EmscriptenTouchPoint& t = e->touches[i];
             if (!t.isChanged) continue;
             float x = float(t.targetX) * s, y = float(t.targetY) * s;
-            if (type == EMSCRIPTEN_EVENT_TOUCHSTART) c->tracker_.TouchStart(t.identifier, x, y, now, c->presses_);
-            else c->tracker_.TouchEnd(t.identifier, x, y, now, c->presses_);
+            if (type == EMSCRIPTEN_EVENT_TOUCHSTART)
+                c->tracker_.TouchStart(t.identifier, x, y, now, c->presses_);
+            else
+                c->tracker_.TouchEnd(t.identifier, x, y, now, c->presses_);
         }
         return EM_TRUE;  // no scrolling, zooming, long-press menu or made-up mouse events
     }
@@ -27,15 +29,19 @@ struct WebCanvas::Callbacks {
         float s = c->Scale();
         float x = float(e->targetX) * s, y = float(e->targetY) * s;
         double now = emscripten_get_now();
-        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) c->tracker_.MouseDown(e->button, x, y, now, c->presses_);
-        else c->tracker_.MouseUp(e->button, x, y, now, c->presses_);
+        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN)
+            c->tracker_.MouseDown(e->button, x, y, now, c->presses_);
+        else
+            c->tracker_.MouseUp(e->button, x, y, now, c->presses_);
         return EM_FALSE;
     }
     static EM_BOOL Key(int type, const EmscriptenKeyboardEvent* e, void* arg) {
         auto* c = static_cast<WebCanvas*>(arg);
         if (std::string(e->code) != "Space") return EM_FALSE;
-        if (type == EMSCRIPTEN_EVENT_KEYDOWN) c->tracker_.SpaceDown(e->repeat, c->presses_);
-        else c->tracker_.SpaceUp(c->presses_);
+        if (type == EMSCRIPTEN_EVENT_KEYDOWN)
+            c->tracker_.SpaceDown(e->repeat, c->presses_);
+        else
+            c->tracker_.SpaceUp(c->presses_);
         return EM_TRUE;  // no page scrolling by the space bar
     }
     static EM_BOOL Blur(int, const EmscriptenFocusEvent*, void* arg) {
@@ -73,9 +79,12 @@ std::unique_ptr<WebCanvas> WebCanvas::Open(const std::string& selector, std::str
     emscripten_set_touchcancel_callback(target, self, EM_FALSE, &Callbacks::Touch);
     emscripten_set_mousedown_callback(target, self, EM_FALSE, &Callbacks::Mouse);
     // Released over the whole page, so a press dragged off the canvas still ends.
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_FALSE, &Callbacks::Mouse);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_FALSE, &Callbacks::Key);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_FALSE, &Callbacks::Key);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_FALSE,
+                                    &Callbacks::Mouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_FALSE,
+                                    &Callbacks::Key);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_FALSE,
+                                  &Callbacks::Key);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, &Callbacks::Blur);
     return c;
 }
@@ -90,16 +99,20 @@ WebCanvas::~WebCanvas() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-    if (context_ > 0) emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context_));
+    if (context_ > 0)
+        emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context_));
 }
 
-float WebCanvas::Scale() const { return cssWidth_ > 0 ? float(width_ / cssWidth_) : 1.0f; }
+float WebCanvas::Scale() const {
+    return cssWidth_ > 0 ? float(width_ / cssWidth_) : 1.0f;
+}
 
 void WebCanvas::FitToPage() {
     double w = 0, h = 0;
     emscripten_get_element_css_size(selector_.c_str(), &w, &h);
     double ratio = emscripten_get_device_pixel_ratio();
-    int pw = std::max(1, int(std::lround(w * ratio))), ph = std::max(1, int(std::lround(h * ratio)));
+    int pw = std::max(1, int(std::lround(w * ratio))),
+        ph = std::max(1, int(std::lround(h * ratio)));
     cssWidth_ = w;
     cssHeight_ = h;
     if (pw == width_ && ph == height_) return;

@@ -10,7 +10,8 @@ namespace {
 
 // The browser's own short name for the platform ("Android", "iPhone", "Linux x86_64").
 EM_JS(char*, rf_device_platform, (), {
-    var p = (navigator.userAgentData && navigator.userAgentData.platform) || navigator.platform || 'browser';
+    var p = (navigator.userAgentData && navigator.userAgentData.platform) || navigator.platform ||
+            'browser';
     var n = lengthBytesUTF8(p) + 1;
     var buf = _malloc(n);
     stringToUTF8(p, buf, n);
@@ -42,6 +43,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<DeviceBackend> CreateWebDevice() { return std::make_unique<WebDevice>(); }
+std::unique_ptr<DeviceBackend> CreateWebDevice() {
+    return std::make_unique<WebDevice>();
+}
 
 }  // namespace rf::web

@@ -3,11 +3,11 @@
 #include <emscripten.h>
 #include <emscripten/fetch.h>
 
-#include "drivers/web/PageLoop.h"
-
 #include <cstring>
 #include <set>
 #include <string>
+
+#include "drivers/web/PageLoop.h"
 
 namespace rf::web {
 
@@ -71,7 +71,8 @@ private:
             return;
         }
         if (static_cast<size_t>(f->numBytes) > t->limits.maxBodyBytes) {
-            End(t, f->status, {}, "the answer is larger than " + std::to_string(t->limits.maxBodyBytes) + " bytes");
+            End(t, f->status, {},
+                "the answer is larger than " + std::to_string(t->limits.maxBodyBytes) + " bytes");
             return;
         }
         End(t, f->status, std::string(f->data, static_cast<size_t>(f->numBytes)), {});
@@ -84,14 +85,20 @@ private:
         auto* t = static_cast<Transfer*>(f->userData);
         if (t->ended) return;
         // totalBytes: the length the server announced, 0 when it did not.
-        bool tooLarge = f->dataOffset + f->numBytes > t->limits.maxBodyBytes || f->totalBytes > t->limits.maxBodyBytes;
+        bool tooLarge = f->dataOffset + f->numBytes > t->limits.maxBodyBytes ||
+                        f->totalBytes > t->limits.maxBodyBytes;
         if (!tooLarge && !t->request->cancelled()) return;
-        EM_ASM({
-            var xhr = Fetch.xhrs[$0 - 1];
-            if (xhr) xhr.abort();
-        }, f->id);
-        if (tooLarge) End(t, f->status, {}, "the answer is larger than " + std::to_string(t->limits.maxBodyBytes) + " bytes");
-        else End(t, 0, {}, "cancelled");
+        EM_ASM(
+            {
+                var xhr = Fetch.xhrs[$0 - 1];
+                if (xhr) xhr.abort();
+            },
+            f->id);
+        if (tooLarge)
+            End(t, f->status, {},
+                "the answer is larger than " + std::to_string(t->limits.maxBodyBytes) + " bytes");
+        else
+            End(t, 0, {}, "cancelled");
     }
 
     std::set<Transfer*> running_;

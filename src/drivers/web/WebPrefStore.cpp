@@ -12,7 +12,9 @@ namespace {
 
 // The kind of a failure: the browser's error name before the first ':' ("QuotaExceededError"),
 // so a message that differs only in its detail is not logged again.
-std::string Kind(const std::string& error) { return error.substr(0, error.find(':')); }
+std::string Kind(const std::string& error) {
+    return error.substr(0, error.find(':'));
+}
 
 }  // namespace
 
@@ -21,7 +23,9 @@ WebPrefStore::WebPrefStore(std::unique_ptr<TextStorage> storage, std::string key
     Load();
 }
 
-WebPrefStore::~WebPrefStore() { Flush(); }
+WebPrefStore::~WebPrefStore() {
+    Flush();
+}
 
 bool WebPrefStore::Load() {
     std::string error;
@@ -82,8 +86,12 @@ T WebPrefStore::Read(const std::string& key, const T& def) const {
     return v ? *v : def;
 }
 
-int WebPrefStore::GetInt(const std::string& key, int def) { return Read<int>(key, def); }
-float WebPrefStore::GetFloat(const std::string& key, float def) { return Read<float>(key, def); }
+int WebPrefStore::GetInt(const std::string& key, int def) {
+    return Read<int>(key, def);
+}
+float WebPrefStore::GetFloat(const std::string& key, float def) {
+    return Read<float>(key, def);
+}
 std::string WebPrefStore::GetString(const std::string& key, const std::string& def) {
     return Read<std::string>(key, def);
 }
@@ -93,10 +101,18 @@ void WebPrefStore::Set(const std::string& key, Value v) {
     dirty_ = true;
 }
 
-void WebPrefStore::SetInt(const std::string& key, int v) { Set(key, v); }
-void WebPrefStore::SetFloat(const std::string& key, float v) { Set(key, v); }
-void WebPrefStore::SetString(const std::string& key, const std::string& v) { Set(key, v); }
-bool WebPrefStore::HasKey(const std::string& key) { return values_.count(key) != 0; }
+void WebPrefStore::SetInt(const std::string& key, int v) {
+    Set(key, v);
+}
+void WebPrefStore::SetFloat(const std::string& key, float v) {
+    Set(key, v);
+}
+void WebPrefStore::SetString(const std::string& key, const std::string& v) {
+    Set(key, v);
+}
+bool WebPrefStore::HasKey(const std::string& key) {
+    return values_.count(key) != 0;
+}
 
 void WebPrefStore::DeleteKey(const std::string& key) {
     if (values_.erase(key)) dirty_ = true;

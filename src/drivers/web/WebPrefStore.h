@@ -18,8 +18,8 @@
 #include <string>
 #include <variant>
 
-#include "platform/Prefs.h"
 #include "drivers/web/TextStorage.h"
+#include "platform/Prefs.h"
 
 namespace rf::web {
 

@@ -22,7 +22,8 @@ std::string ZipErrorText(int code) {
 ZipPackage::ZipPackage(std::string archive) : Package(std::move(archive)) {
     int code = 0;
     archive_ = zip_open(path().c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive_) throw PackageError(path() + ": not a readable zip archive (" + ZipErrorText(code) + ")");
+    if (!archive_)
+        throw PackageError(path() + ": not a readable zip archive (" + ZipErrorText(code) + ")");
 }
 
 std::shared_ptr<Package> ZipPackage::OpenIfZip(const std::string& path) {
@@ -35,7 +36,8 @@ std::shared_ptr<Package> ZipPackage::OpenIfZip(const std::string& path) {
     } else {
         throw PackageError(path + ": cannot read the file");
     }
-    if (magic[0] != 'P' || magic[1] != 'K' || !((magic[2] == 3 && magic[3] == 4) || (magic[2] == 5 && magic[3] == 6)))
+    if (magic[0] != 'P' || magic[1] != 'K' ||
+        !((magic[2] == 3 && magic[3] == 4) || (magic[2] == 5 && magic[3] == 6)))
         return nullptr;
     return std::make_shared<ZipPackage>(path);
 }
@@ -46,18 +48,22 @@ ZipPackage::~ZipPackage() {
 }
 
 std::vector<uint8_t> ZipPackage::ReadFile(const std::string& inner) const {
-    if (std::string bad = CheckInnerPath(inner); !bad.empty()) throw PackageError(path() + ": " + bad);
+    if (std::string bad = CheckInnerPath(inner); !bad.empty())
+        throw PackageError(path() + ": " + bad);
     std::lock_guard lock(mutex_);
     zip_int64_t index = zip_name_locate(archive_, inner.c_str(), 0);
     if (index < 0) throw PackageError(path() + ": no file \"" + inner + "\"");
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0 ||
+        !(st.valid & ZIP_STAT_SIZE))
         throw PackageError(path() + ": cannot read the entry of \"" + inner + "\"");
     if (st.size > kMaxFileSize)
-        throw PackageError(path() + ": \"" + inner + "\" is larger than " + std::to_string(kMaxFileSize) + " bytes");
+        throw PackageError(path() + ": \"" + inner + "\" is larger than " +
+                           std::to_string(kMaxFileSize) + " bytes");
     zip_file_t* f = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
-    if (!f) throw PackageError(path() + ": cannot open \"" + inner + "\": " + zip_strerror(archive_));
+    if (!f)
+        throw PackageError(path() + ": cannot open \"" + inner + "\": " + zip_strerror(archive_));
     // The size in the archive's directory is only a claim: read in chunks and compare.
     std::vector<uint8_t> out;
     out.reserve(std::min<size_t>(static_cast<size_t>(st.size), size_t{1} << 20));
@@ -93,18 +99,22 @@ std::vector<std::string> ZipPackage::List() const {
     zip_int64_t n = zip_get_num_entries(archive_, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), 0);
-        if (name && *name && name[std::char_traits<char>::length(name) - 1] != '/') out.emplace_back(name);
+        if (name && *name && name[std::char_traits<char>::length(name) - 1] != '/')
+            out.emplace_back(name);
     }
     std::sort(out.begin(), out.end());
     return out;
 }
 
-void ZipPackage::Write(const std::string& path, const std::map<std::string, std::vector<uint8_t>>& files) {
+void ZipPackage::Write(const std::string& path,
+                       const std::map<std::string, std::vector<uint8_t>>& files) {
     for (auto& [inner, bytes] : files)
-        if (std::string bad = CheckInnerPath(inner); !bad.empty()) throw PackageError(path + ": " + bad);
+        if (std::string bad = CheckInnerPath(inner); !bad.empty())
+            throw PackageError(path + ": " + bad);
     int code = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!z) throw PackageError(path + ": cannot create the zip archive (" + ZipErrorText(code) + ")");
+    if (!z)
+        throw PackageError(path + ": cannot create the zip archive (" + ZipErrorText(code) + ")");
     for (auto& [inner, bytes] : files) {
         // ZIP_SOURCE_FREE is off: libzip reads the caller's buffer when the archive closes.
         zip_source_t* src = zip_source_buffer(z, bytes.data(), bytes.size(), 0);

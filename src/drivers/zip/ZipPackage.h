@@ -24,7 +24,8 @@ public:
     static std::shared_ptr<Package> OpenIfZip(const std::string& path);
 
     // Writes files (inner path -> bytes) as a new archive, replacing any file at path.
-    static void Write(const std::string& path, const std::map<std::string, std::vector<uint8_t>>& files);
+    static void Write(const std::string& path,
+                      const std::map<std::string, std::vector<uint8_t>>& files);
 
 private:
     mutable std::mutex mutex_;  // a libzip archive handle is not thread-safe

@@ -1,7 +1,7 @@
 // Rigid bodies: constraints, move requests, velocity limits, the switch from held to free,
 // and the components' rules for content.
-#include "fixtures/PhysicsFixture.h"
 #include "drivers/bullet/BulletPhysics.h"
+#include "fixtures/PhysicsFixture.h"
 #include "platform/Registry.h"
 
 using namespace physics_test;
@@ -244,7 +244,8 @@ TEST_F(PhysicsBodyTest, BodyWithoutCollidersFliesAsOneInsideTheWorld) {
         Vec3 spin = inside->Get<RigidBody>()->angularVelocity();
         EXPECT_NEAR(Distance(free->Get<RigidBody>()->angularVelocity(), spin), 0,
                     1e-5f * Length(spin) + 1e-6f);
-        EXPECT_GT(inside->position().y, 8 * 102 * 0.02f - (c.gravity ? 0.5f * 9.81f * 2.1f * 2.1f : 0) - 0.1f);
+        EXPECT_GT(inside->position().y,
+                  8 * 102 * 0.02f - (c.gravity ? 0.5f * 9.81f * 2.1f * 2.1f : 0) - 0.1f);
 
         free->Get<Collider>()->SetEnabled(true);
         Step();

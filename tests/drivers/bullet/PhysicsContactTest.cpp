@@ -1,7 +1,7 @@
 // Trigger and collision callbacks: when they arrive, to whom, with what, and what a
 // callback may do to the world.
-#include "fixtures/PhysicsFixture.h"
 #include "drivers/bullet/BulletPhysics.h"
+#include "fixtures/PhysicsFixture.h"
 
 using namespace physics_test;
 
@@ -219,7 +219,7 @@ TEST_F(PhysicsContactTest, TriggerEventsComeBeforeCollisionsOfTheirStep) {
         SceneObject* ball = Ball("ball", {0, 0.55f, 0}, {0, -6, 0});
         Step();
         EXPECT_EQ(Of("ball"), (std::vector<std::string>{"1 ball trigger-enter zone",
-                                                       "1 ball collision-enter floor"}));
+                                                        "1 ball collision-enter floor"}));
         for (SceneObject* o : {first, second, ball}) scene.DestroyImmediate(o);
     }
 }

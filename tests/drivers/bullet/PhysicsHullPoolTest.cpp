@@ -2,9 +2,9 @@
 // same points, at the scale of the new collider.
 #include <gtest/gtest.h>
 
-#include "fixtures/PhysicsFixture.h"
 #include "drivers/bullet/ColliderShape.h"
 #include "drivers/bullet/HullShapePool.h"
+#include "fixtures/PhysicsFixture.h"
 
 using namespace rf;
 
@@ -68,7 +68,7 @@ TEST_F(PhysicsHullPoolScene, AShapeGivenUpTakesTheScaleOfItsNewCollider) {
     big->SetPosition({10, 0, 0});
     big->SetLocalScale({2, 2, 2});
     big->Add<RigidBody>()->isKinematic = true;
-    a->SetParent(big, false);  // twice the size now, carried by big's body
+    a->SetParent(big, false);   // twice the size now, carried by big's body
     scene.DestroyImmediate(b);  // its shape, made at scale 1, is kept
     Step();
     SceneObject* twin = scene.CreateObject("twin");

@@ -1,8 +1,8 @@
 // The libcurl client against a server on 127.0.0.1: answers, failures and the limits.
 #include <gtest/gtest.h>
 
-#include "fixtures/LocalHttpServer.h"
 #include "drivers/curl/CurlHttpClient.h"
+#include "fixtures/LocalHttpServer.h"
 
 using namespace rf;
 using test::LocalHttpServer;
@@ -50,8 +50,10 @@ TEST(CurlHttpClientTest, AnswersFailuresAndLimits) {
         ASSERT_TRUE(r->isDone());
         EXPECT_EQ(r->status(), c.status);
         EXPECT_EQ(r->body(), c.body);
-        if (*c.error == 0) EXPECT_EQ(r->error(), "");
-        else EXPECT_NE(r->error().find(c.error), std::string::npos) << r->error();
+        if (*c.error == 0)
+            EXPECT_EQ(r->error(), "");
+        else
+            EXPECT_NE(r->error().find(c.error), std::string::npos) << r->error();
     }
 }
 

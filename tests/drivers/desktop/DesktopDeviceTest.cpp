@@ -1,6 +1,5 @@
 // The desktop's device services: opening a web address without a shell, naming the machine.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,8 +7,8 @@
 #include <vector>
 
 #include "core/Log.h"
-#include "platform/Device.h"
 #include "drivers/desktop/DesktopDevice.h"
+#include "platform/Device.h"
 
 using namespace rf;
 namespace fs = std::filesystem;
@@ -39,7 +38,8 @@ TEST(DesktopDeviceTest, TheOpenerGetsTheAddressAsOneArgumentWithNoShellInBetween
     TempDir dir;
     fs::path out = dir.path / "args.txt", pwned = dir.path / "pwned";
     fs::path opener = dir.path / "opener";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$RINGFALL_TEST_OPENED\"\n";
+    std::ofstream(opener)
+        << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$RINGFALL_TEST_OPENED\"\n";
     fs::permissions(opener, fs::perms::owner_all);
     setenv("RINGFALL_TEST_OPENED", out.c_str(), 1);
 

@@ -15,18 +15,18 @@
 #include <optional>
 #include <sstream>
 
-#include "fixtures/GlFixture.h"
-#include "platform/Content.h"
-#include "core/Json.h"
-#include "platform/Layout.h"
-#include "platform/Prefs.h"
-#include "platform/Scene.h"
-#include "platform/Widgets.h"
 #include "app/App.h"
 #include "bot/Autoplay.h"
-#include "platform/Render.h"
+#include "core/Json.h"
 #include "drivers/bullet/Bullet.h"
 #include "drivers/headless/HeadlessRender.h"
+#include "fixtures/GlFixture.h"
+#include "platform/Content.h"
+#include "platform/Layout.h"
+#include "platform/Prefs.h"
+#include "platform/Render.h"
+#include "platform/Scene.h"
+#include "platform/Widgets.h"
 #include "stb_image.h"
 
 namespace rf::test {
@@ -56,7 +56,9 @@ std::optional<Image> ReadPng(const std::string& path) {
 }
 
 ColorRGBA Hex(const std::string& s) {
-    auto byte = [&](int i) { return static_cast<float>(std::stoi(s.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f; };
+    auto byte = [&](int i) {
+        return static_cast<float>(std::stoi(s.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f;
+    };
     return {byte(0), byte(1), byte(2), 1};
 }
 
@@ -66,13 +68,15 @@ Json Palette(int level) {
     Json doc = Json::parse(in);
     for (const Json& o : doc["objects"])
         for (const Json& c : o.value("components", Json::array()))
-            if (c["type"] == "EnemySkinController") return c["m_list"][static_cast<size_t>(level) % c["m_list"].size()];
+            if (c["type"] == "EnemySkinController")
+                return c["m_list"][static_cast<size_t>(level) % c["m_list"].size()];
     return {};
 }
 
 bool Close(Pixel p, ColorRGBA c, int tol) {
     auto ch = [](float v) { return static_cast<int>(std::lround(v * 255)); };
-    return std::abs(p.r - ch(c.r)) <= tol && std::abs(p.g - ch(c.g)) <= tol && std::abs(p.b - ch(c.b)) <= tol;
+    return std::abs(p.r - ch(c.r)) <= tol && std::abs(p.g - ch(c.g)) <= tol &&
+           std::abs(p.b - ch(c.b)) <= tol;
 }
 
 // Pixels of hue like c: the channels in the same order and spread, any brightness.
@@ -86,7 +90,8 @@ int CountLike(const Image& img, ColorRGBA c, int x0, int y0, int x1, int y1) {
             float m = static_cast<float>(std::max({p.r, p.g, p.b}));
             if (m < 40) continue;
             float k = cmax / m;
-            if (std::fabs(p.r * k - cr) < 0.12f && std::fabs(p.g * k - cg) < 0.12f && std::fabs(p.b * k - cb) < 0.12f)
+            if (std::fabs(p.r * k - cr) < 0.12f && std::fabs(p.g * k - cg) < 0.12f &&
+                std::fabs(p.b * k - cb) < 0.12f)
                 ++n;
         }
     return n;
@@ -96,9 +101,10 @@ int CountLike(const Image& img, ColorRGBA c, int x0, int y0, int x1, int y1) {
 ColorRGBA FireColour() {
     std::ifstream in(std::string(RINGFALL_CONTENT_DIR) + "/ball.json");
     Json doc = Json::parse(in);
-    std::function<std::optional<ColorRGBA>(const Json&)> find = [&](const Json& j) -> std::optional<ColorRGBA> {
-        if (j.is_object() && j.value("type", "") == "ParticleEmitter" && j.value("looping", false) &&
-            j.value("additive", false))
+    std::function<std::optional<ColorRGBA>(const Json&)> find =
+        [&](const Json& j) -> std::optional<ColorRGBA> {
+        if (j.is_object() && j.value("type", "") == "ParticleEmitter" &&
+            j.value("looping", false) && j.value("additive", false))
             return Hex(j["startColor"]);
         if (j.is_structured())
             for (const Json& c : j)
@@ -137,9 +143,11 @@ std::map<std::string, Placed> LayOut(const std::vector<std::string>& paths) {
 // The share of a rect's pixels like colour c.
 float ShareLike(const Image& img, const Rect& r, ColorRGBA c) {
     int x0 = std::max(0, static_cast<int>(r.x)), y0 = std::max(0, static_cast<int>(r.y));
-    int x1 = std::min(img.w, static_cast<int>(r.xMax())), y1 = std::min(img.h, static_cast<int>(r.yMax()));
+    int x1 = std::min(img.w, static_cast<int>(r.xMax())),
+        y1 = std::min(img.h, static_cast<int>(r.yMax()));
     if (x1 <= x0 || y1 <= y0) return 0;
-    return static_cast<float>(CountLike(img, c, x0, y0, x1, y1)) / static_cast<float>((x1 - x0) * (y1 - y0));
+    return static_cast<float>(CountLike(img, c, x0, y0, x1, y1)) /
+           static_cast<float>((x1 - x0) * (y1 - y0));
 }
 
 class EndToEndTest : public ::testing::Test {
@@ -173,12 +181,13 @@ protected:
     // The game time of the first trace event ev (with the field key equal to value if given).
     // The game time of the first trace event ev after time from (with the field key equal to
     // value if given); -1 when there is none.
-    static double FirstTime(const std::string& traceFile, const std::string& ev, const char* key = nullptr,
-                            Json value = {}, double from = -1) {
+    static double FirstTime(const std::string& traceFile, const std::string& ev,
+                            const char* key = nullptr, Json value = {}, double from = -1) {
         std::ifstream in(traceFile);
         for (std::string line; std::getline(in, line);) {
             Json j = Json::parse(line);
-            if (j["ev"] == ev && (!key || j[key] == value) && j["t"].get<double>() > from) return j["t"].get<double>();
+            if (j["ev"] == ev && (!key || j[key] == value) && j["t"].get<double>() > from)
+                return j["t"].get<double>();
         }
         return -1;
     }
@@ -200,12 +209,13 @@ protected:
 
 TEST_F(EndToEndTest, StartMenuShowsTheLevelsGradientTheBallTheTowerAndTheButtons) {
     std::string log;
-    ASSERT_EQ(Run("--seed 1 --seconds 0.5 --screen " + std::to_string(kW) + "x" + std::to_string(kH) +
-                      " --screenshot 0.4:" + File("menu.png"),
+    ASSERT_EQ(Run("--seed 1 --seconds 0.5 --screen " + std::to_string(kW) + "x" +
+                      std::to_string(kH) + " --screenshot 0.4:" + File("menu.png"),
                   &log),
               0)
         << log;
-    EXPECT_NE(log.find("rendering quality level"), std::string::npos) << "the level in force is in the log";
+    EXPECT_NE(log.find("rendering quality level"), std::string::npos)
+        << "the level in force is in the log";
     std::optional<Image> img = ReadPng(File("menu.png"));
     ASSERT_TRUE(img);
     ASSERT_EQ(img->w, kW);
@@ -217,7 +227,8 @@ TEST_F(EndToEndTest, StartMenuShowsTheLevelsGradientTheBallTheTowerAndTheButtons
     // The start menu's buttons where the layout puts them.
     std::map<std::string, Placed> ui = LayOut({"UI/Menu/Settings", "UI/Menu/RateUs"});
     ASSERT_EQ(ui.size(), 2u);
-    for (auto& [path, placed] : ui) EXPECT_GT(ShareLike(*img, placed.rect, placed.color), 0.25f) << path;
+    for (auto& [path, placed] : ui)
+        EXPECT_GT(ShareLike(*img, placed.rect, placed.color), 0.25f) << path;
     // The ball bounces on top in its colour, near the middle of the screen.
     EXPECT_GT(CountLike(*img, Hex(palette["colBall"]), kW / 4, kH / 4, 3 * kW / 4, 3 * kH / 4), 60);
     // The tower stands in the middle, in the level's colours.
@@ -245,18 +256,21 @@ TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreens
 
     std::string traceWindow = File("trace-window.jsonl");
     std::string shots;
-    for (auto [t, name] : {std::pair{play, "play"}, {fire + 0.12, "fire"}, {failShot, "crash"}, {winShot, "finish"}})
+    for (auto [t, name] :
+         {std::pair{play, "play"}, {fire + 0.12, "fire"}, {failShot, "crash"}, {winShot, "finish"}})
         shots += " --screenshot " + std::to_string(t) + ":" + File(std::string(name) + ".png");
     std::string log;
-    ASSERT_EQ(Run("--autoplay --levels 2 --seed 9 --seconds " + std::to_string(end) + " --trace " + traceWindow + " --screen " +
-                      std::to_string(kW) + "x" + std::to_string(kH) + shots,
-                  &log),
-              0)
+    ASSERT_EQ(
+        Run("--autoplay --levels 2 --seed 9 --seconds " + std::to_string(end) + " --trace " +
+                traceWindow + " --screen " + std::to_string(kW) + "x" + std::to_string(kH) + shots,
+            &log),
+        0)
         << log;
 
     auto ballIn = [&](double t) { return Hex(Palette(LevelAt(trace, t))["colBall"]); };
     std::optional<Image> playImg = ReadPng(File("play.png")), fireImg = ReadPng(File("fire.png")),
-                         crashImg = ReadPng(File("crash.png")), finishImg = ReadPng(File("finish.png"));
+                         crashImg = ReadPng(File("crash.png")),
+                         finishImg = ReadPng(File("finish.png"));
     ASSERT_TRUE(playImg && fireImg && crashImg && finishImg);
 
     // On fire the ball glows: what the frame draws (the same run played in this process with
@@ -281,14 +295,17 @@ TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreens
         for (const DrawMesh& m : l.meshes)
             if (m.shading == Shading::Glossy) ballMesh = &m;
         ASSERT_NE(ballMesh, nullptr);
-        EXPECT_LT(std::fabs(ballMesh->color.g - fireColour.g), 0.1f) << "the ball takes the fire's colour";
+        EXPECT_LT(std::fabs(ballMesh->color.g - fireColour.g), 0.1f)
+            << "the ball takes the fire's colour";
         int glowing = 0;
         for (const DrawParticle& p : l.particles) glowing += p.additive;
         EXPECT_GT(glowing, 20);
-        Vec3 clip = (l.camera.projection * l.camera.view).MultiplyPoint(ballMesh->world.MultiplyPoint3x4({}));
+        Vec3 clip = (l.camera.projection * l.camera.view)
+                        .MultiplyPoint(ballMesh->world.MultiplyPoint3x4({}));
         int bx = std::clamp(static_cast<int>((clip.x * 0.5f + 0.5f) * kW), 8, kW - 9);
         int by = std::clamp(static_cast<int>((0.5f - clip.y * 0.5f) * kH), 8, kH - 9);
-        EXPECT_GT(CountLike(*fireImg, fireColour, bx - 12, by - 12, bx + 12, by + 12), 20) << bx << "," << by;
+        EXPECT_GT(CountLike(*fireImg, fireColour, bx - 12, by - 12, bx + 12, by + 12), 20)
+            << bx << "," << by;
         game.Shutdown();
     }
     // Shattered, its pieces still show its colour.
@@ -302,9 +319,11 @@ TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreens
     std::map<std::string, Placed> ui = LayOut({"UI/HUD/Score", "UI/Fail/Continue", "UI/Win/Next"});
     ASSERT_EQ(ui.size(), 3u);
     EXPECT_GT(ShareLike(*playImg, ui["UI/HUD/Score"].rect, Hex("#8f4043")), 0.03f);
-    EXPECT_GT(ShareLike(*crashImg, ui["UI/Fail/Continue"].rect, ui["UI/Fail/Continue"].color), 0.25f);
+    EXPECT_GT(ShareLike(*crashImg, ui["UI/Fail/Continue"].rect, ui["UI/Fail/Continue"].color),
+              0.25f);
     EXPECT_GT(ShareLike(*finishImg, ui["UI/Win/Next"].rect, ui["UI/Win/Next"].color), 0.25f);
-    EXPECT_LT(ShareLike(*playImg, ui["UI/Win/Next"].rect, ui["UI/Win/Next"].color), 0.1f) << "not in play";
+    EXPECT_LT(ShareLike(*playImg, ui["UI/Win/Next"].rect, ui["UI/Win/Next"].color), 0.1f)
+        << "not in play";
 
     // Drawing changes nothing the game does: the window's run traces what the headless one did.
     // (The headless run is longer: its trace is compared up to the window run's end.)
@@ -313,7 +332,8 @@ TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreens
         std::string all;
         for (std::string line; std::getline(in, line);) {
             Json j = Json::parse(line);
-            if (j["ev"] != "log" && j["ev"] != "run" && j["ev"] != "end" && j["frame"].get<long>() <= lastFrame)
+            if (j["ev"] != "log" && j["ev"] != "run" && j["ev"] != "end" &&
+                j["frame"].get<long>() <= lastFrame)
                 all += line + "\n";
         }
         return all;
@@ -323,8 +343,9 @@ TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreens
 }
 
 TEST_F(EndToEndTest, WithoutADisplayTheGameSaysSoInOneLineAndSuggestsHeadless) {
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + kProgram + " --data-dir " +
-                      File("nodisplay") + " --seconds 1 >" + File("out.txt") + " 2>&1";
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + kProgram +
+                      " --data-dir " + File("nodisplay") + " --seconds 1 >" + File("out.txt") +
+                      " 2>&1";
     int status = std::system(cmd.c_str());
     std::ifstream in(File("out.txt"));
     std::string out(std::istreambuf_iterator<char>(in), {});
@@ -337,8 +358,12 @@ TEST_F(EndToEndTest, WithoutADisplayTheGameSaysSoInOneLineAndSuggestsHeadless) {
 
 TEST_F(EndToEndTest, BadScreenshotFileFailsTheRunWithOneLine) {
     std::string log;
-    EXPECT_EQ(Run("--seed 1 --seconds 0.2 --screen 128x128 --screenshot 0.1:/nonexistent/dir/x.png", &log), 1);
-    EXPECT_NE(log.find("ringfall: --screenshot: cannot write /nonexistent/dir/x.png"), std::string::npos) << log;
+    EXPECT_EQ(Run("--seed 1 --seconds 0.2 --screen 128x128 --screenshot 0.1:/nonexistent/dir/x.png",
+                  &log),
+              1);
+    EXPECT_NE(log.find("ringfall: --screenshot: cannot write /nonexistent/dir/x.png"),
+              std::string::npos)
+        << log;
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ DrawWidget Image(Rect r, ColorRGBA c) {
 }
 
 // A text widget over the given runs of one text, appended to l.
-void AddText(DrawList& l, Rect r, float size, TextAlign align, std::vector<std::pair<std::string, ColorRGBA>> runs) {
+void AddText(DrawList& l, Rect r, float size, TextAlign align,
+             std::vector<std::pair<std::string, ColorRGBA>> runs) {
     DrawWidget w;
     w.kind = DrawWidget::Text;
     w.rect = r;
@@ -29,7 +30,8 @@ void AddText(DrawList& l, Rect r, float size, TextAlign align, std::vector<std::
     w.align = align;
     w.firstRun = static_cast<uint32_t>(l.runs.size());
     for (auto& [text, color] : runs) {
-        l.runs.push_back({static_cast<uint32_t>(l.text.size()), static_cast<uint32_t>(text.size()), color});
+        l.runs.push_back(
+            {static_cast<uint32_t>(l.text.size()), static_cast<uint32_t>(text.size()), color});
         l.text += text;
     }
     w.runCount = static_cast<uint32_t>(runs.size());
@@ -77,13 +79,26 @@ TEST_F(GlRendererTest, FillsDrawTheirShareOfTheImage) {
         const char* what;
         FillMethod method;
         float amount;
-        std::vector<std::pair<int, int>> filled, empty;  // points in the 100 x 100 rect at (70, 110)
+        std::vector<std::pair<int, int>> filled,
+            empty;  // points in the 100 x 100 rect at (70, 110)
     } cases[] = {
-        {"horizontal half", FillMethod::Horizontal, 0.5f, {{80, 160}, {115, 160}}, {{125, 160}, {165, 160}}},
+        {"horizontal half",
+         FillMethod::Horizontal,
+         0.5f,
+         {{80, 160}, {115, 160}},
+         {{125, 160}, {165, 160}}},
         {"horizontal none", FillMethod::Horizontal, 0.0f, {}, {{80, 160}, {165, 160}}},
         // Radial: clockwise from the top, so a quarter is the top-right quadrant.
-        {"radial quarter", FillMethod::Radial, 0.25f, {{140, 130}}, {{100, 130}, {140, 190}, {100, 190}}},
-        {"radial three quarters", FillMethod::Radial, 0.75f, {{140, 130}, {140, 190}, {100, 190}}, {{100, 130}}},
+        {"radial quarter",
+         FillMethod::Radial,
+         0.25f,
+         {{140, 130}},
+         {{100, 130}, {140, 190}, {100, 190}}},
+        {"radial three quarters",
+         FillMethod::Radial,
+         0.75f,
+         {{140, 130}, {140, 190}, {100, 190}},
+         {{100, 130}}},
         {"full", FillMethod::None, 0.3f, {{80, 120}, {160, 200}}, {}},
     };
     for (const Case& c : cases) {
@@ -117,7 +132,8 @@ TEST_F(GlRendererTest, PressedButtonIsDarkerAndTintKeepsAlpha) {
 TEST_F(GlRendererTest, TextRunsKeepTheirColoursAndGrowWithTheFontSize) {
     DrawList l = Empty();
     l.clearColor = kBg;
-    AddText(l, {0, 20, kW, 60}, 40, TextAlign::Center, {{"88", {1, 1, 1, 1}}, {"88", {1, 0, 0, 1}}});
+    AddText(l, {0, 20, kW, 60}, 40, TextAlign::Center,
+            {{"88", {1, 1, 1, 1}}, {"88", {1, 0, 0, 1}}});
     Draw(l);
     Ink ink = InkIn(0, 0, kW, 100);
     ASSERT_GT(ink.count, 200);
@@ -129,7 +145,8 @@ TEST_F(GlRendererTest, TextRunsKeepTheirColoursAndGrowWithTheFontSize) {
     for (int y = ink.y0; y <= ink.y1; ++y)
         for (int x = ink.x0; x <= ink.x1; ++x) {
             Pixel p = At(x, y);
-            bool white = p.r > 200 && p.g > 200 && p.b > 200, red = p.r > 200 && p.g < 60 && p.b < 60;
+            bool white = p.r > 200 && p.g > 200 && p.b > 200,
+                 red = p.r > 200 && p.g < 60 && p.b < 60;
             if (x < kW / 2 && white) ++whiteLeft;
             if (x >= kW / 2 && red) ++redRight;
             if (x < kW / 2 && red) ++redLeft;
@@ -151,7 +168,8 @@ TEST_F(GlRendererTest, TextRunsKeepTheirColoursAndGrowWithTheFontSize) {
 }
 
 TEST_F(GlRendererTest, TextSitsAtTheTopMiddleOrBottomOfItsRect) {
-    for (auto [valign, lo, hi] : {std::tuple{TextVAlign::Top, 40, 110}, {TextVAlign::Middle, 130, 210},
+    for (auto [valign, lo, hi] : {std::tuple{TextVAlign::Top, 40, 110},
+                                  {TextVAlign::Middle, 130, 210},
                                   {TextVAlign::Bottom, 230, 300}}) {
         SCOPED_TRACE(static_cast<int>(valign));
         DrawList l = Empty();
@@ -169,7 +187,8 @@ TEST_F(GlRendererTest, TextSitsAtTheTopMiddleOrBottomOfItsRect) {
 TEST_F(GlRendererTest, MultiLineTextStacksItsLines) {
     DrawList l = Empty();
     l.clearColor = kBg;
-    AddText(l, {0, 40, kW, 200}, 36, TextAlign::Center, {{"Level ", {1, 1, 1, 1}}, {"7", {1, 0, 0, 1}}, {"\nDONE", {1, 1, 1, 1}}});
+    AddText(l, {0, 40, kW, 200}, 36, TextAlign::Center,
+            {{"Level ", {1, 1, 1, 1}}, {"7", {1, 0, 0, 1}}, {"\nDONE", {1, 1, 1, 1}}});
     Draw(l);
     Ink top = InkIn(0, 40, kW, 140), bottom = InkIn(0, 140, kW, 240);
     EXPECT_GT(top.count, 100);
@@ -244,7 +263,8 @@ struct RingScene {
     std::shared_ptr<Mesh> a = std::make_shared<Mesh>(), b = std::make_shared<Mesh>();
     RingScene() {
         for (auto* m : {a.get(), b.get()}) {
-            m->SetVertices({{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}});
+            m->SetVertices(
+                {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}});
             m->triangles = {0, 1, 2, 0, 2, 3};
             m->RecalculateNormals();
         }
@@ -273,8 +293,10 @@ struct RingScene {
                 m.mesh = mesh;
                 m.meshId = mesh->id();
                 m.meshRevision = mesh->revision();
-                m.world = Mat4::TRS({static_cast<float>(s) - 4.5f, -0.2f * r, 0}, Quat{}, {0.8f, 0.8f, 0.8f});
-                m.color = s % 3 == 0 ? ColorRGBA{0.05f, 0.05f, 0.08f, 1} : ColorRGBA{1, 0.8f, 0.1f, 1};
+                m.world = Mat4::TRS({static_cast<float>(s) - 4.5f, -0.2f * r, 0}, Quat{},
+                                    {0.8f, 0.8f, 0.8f});
+                m.color =
+                    s % 3 == 0 ? ColorRGBA{0.05f, 0.05f, 0.08f, 1} : ColorRGBA{1, 0.8f, 0.1f, 1};
                 l.meshes.push_back(m);
             }
         return l;
@@ -288,13 +310,15 @@ TEST_F(GlRendererTest, SixtyRingsAndAHudStayWithinTheDrawCallBudget) {
     bg.shading = Shading::Gradient;
     bg.color0 = bg.color1 = kBg;
     l.meshes.insert(l.meshes.begin(), bg);
-    for (int i = 0; i < 20; ++i) l.particles.push_back({{0, 0, static_cast<float>(i) * 0.1f}, 0.2f, {1, 1, 1, 1}});
+    for (int i = 0; i < 20; ++i)
+        l.particles.push_back({{0, 0, static_cast<float>(i) * 0.1f}, 0.2f, {1, 1, 1, 1}});
     l.shadows.push_back({{0, 0.01f, 0}, 0.3f, 0.4f});
     for (int i = 0; i < 12; ++i) l.widgets.push_back(Image({10.0f * i, 10, 8, 8}, {1, 1, 1, 1}));
     AddText(l, {0, 40, kW, 40}, 30, TextAlign::Center, {{"123", {1, 1, 1, 1}}});
     Draw(l);
     const gl::FrameStats& st = renderer_->stats();
-    EXPECT_EQ(st.instances + st.culled, 600) << "every mesh drawn or, wholly outside the view, left out";
+    EXPECT_EQ(st.instances + st.culled, 600)
+        << "every mesh drawn or, wholly outside the view, left out";
     EXPECT_GT(st.instances, 200);
     EXPECT_LE(st.sceneCalls, 20);
     EXPECT_EQ(st.sceneCalls, 4) << "gradient, one call per mesh, one effects batch";
@@ -361,15 +385,20 @@ TEST_F(GlRendererTest, QualityLevelsAllDrawTheSameScene) {
 std::shared_ptr<Mesh> Box(bool inward) {
     auto m = std::make_shared<Mesh>();
     std::vector<Vec3> v;
-    const Vec3 faces[6][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                              {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                              {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+    const Vec3 faces[6][3] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
     for (const auto& [n, u, w] : faces) {  // u x w = n
         int base = static_cast<int>(v.size());
         Vec3 c = n * 0.5f, hu = u * 0.5f, hw = w * 0.5f;
         v.insert(v.end(), {c - hu - hw, c + hu - hw, c + hu + hw, c - hu + hw});
-        if (inward) m->triangles.insert(m->triangles.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
-        else m->triangles.insert(m->triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        if (inward)
+            m->triangles.insert(m->triangles.end(),
+                                {base, base + 2, base + 1, base, base + 3, base + 2});
+        else
+            m->triangles.insert(m->triangles.end(),
+                                {base, base + 1, base + 2, base, base + 2, base + 3});
     }
     m->SetVertices(v);
     m->RecalculateNormals();
@@ -396,11 +425,14 @@ TEST_F(GlRendererTest, ClosedMeshesShowOnlyTheirOutsideHoweverTheyWindOrAreMirro
         bool inward, mirrored;
     } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.inward ? "wound inward" : "wound outward") + (c.mirrored ? ", mirrored" : ""));
+        SCOPED_TRACE(std::string(c.inward ? "wound inward" : "wound outward") +
+                     (c.mirrored ? ", mirrored" : ""));
         std::shared_ptr<Mesh> box = Box(c.inward);
         DrawList l = scene.List(kW, kH, 0);
         l.clearColor = kBg;
-        l.meshes = {Instance(*box, Mat4::TRS({0, 0, 0}, FromEulerDeg({0, 30, 0}), {c.mirrored ? -3.0f : 3.0f, 3, 3}),
+        l.meshes = {Instance(*box,
+                             Mat4::TRS({0, 0, 0}, FromEulerDeg({0, 30, 0}),
+                                       {c.mirrored ? -3.0f : 3.0f, 3, 3}),
                              {0.5f, 0.5f, 0.5f, 1}),
                     Instance(*scene.a, Mat4::TRS({0, 0, 0}, Quat{}, {2, 1, 2}), {0, 1, 0, 1})};
         Draw(l);
@@ -408,8 +440,10 @@ TEST_F(GlRendererTest, ClosedMeshesShowOnlyTheirOutsideHoweverTheyWindOrAreMirro
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
                 Pixel p = At(x, y);
-                if (p.g > p.r + 60 && p.g > p.b + 60) ++green;
-                else if (!Near(p, kBg, 24)) ++grey;
+                if (p.g > p.r + 60 && p.g > p.b + 60)
+                    ++green;
+                else if (!Near(p, kBg, 24))
+                    ++grey;
             }
         EXPECT_GT(grey, 1000) << "the box";
         EXPECT_EQ(green, 0) << "the quad inside";
@@ -439,12 +473,14 @@ TEST_F(GlRendererTest, MeshesOutsideTheViewAreLeftOutAndOnlyThose) {
     std::vector<Vec3> places;
     for (float x = 3; x <= 9; x += 0.15f) places.insert(places.end(), {{x, 0, 0}, {-x, 0, 0}});
     for (float z = 4; z <= 14; z += 0.2f) places.insert(places.end(), {{0, 0, z}, {0, 0, -z}});
-    for (float y = -4; y <= 14; y += 2) places.push_back({0, y, -14});  // towards and past the camera
+    for (float y = -4; y <= 14; y += 2)
+        places.push_back({0, y, -14});  // towards and past the camera
     int culled = 0, drawn = 0;
     for (Vec3 at : places) {
         DrawList l = scene.List(kW, kH, 0);
         l.clearColor = kBg;
-        DrawMesh m = Instance(*box, Mat4::TRS(at, FromEulerDeg({20, 35, 0}), {1.5f, 1.5f, 1.5f}), {1, 1, 1, 1});
+        DrawMesh m = Instance(*box, Mat4::TRS(at, FromEulerDeg({20, 35, 0}), {1.5f, 1.5f, 1.5f}),
+                              {1, 1, 1, 1});
         m.shading = Shading::Transparent;
         l.meshes = {m};
         Draw(l);
@@ -470,20 +506,23 @@ TEST(GlQualityTest, DenseScreensRenderTheSceneAtTwoPixelsPerLayoutPixel) {
         float ratio;
         float scale;
         int samples;
-    } cases[] = {
-        {2, 1, 1.0f, 4},        {1, 1, 0.85f, 2},         {0, 1, 0.7f, 0},
-        {2, 2, 1.0f, 4},        {1, 2, 0.85f, 2},         {2, 2.5f, 0.8f, 0},
-        {2, 3, 2.0f / 3, 0},    {1, 3, 0.85f * 2 / 3, 0}, {0, 3, 0.7f * 2 / 3, 0},
-        {2, 4, 0.5f, 0},        {2, 0, 1.0f, 4},  // an unknown ratio counts as the desktop's
-    };
+    } cases[] =
+        {
+            {2, 1, 1.0f, 4},     {1, 1, 0.85f, 2},         {0, 1, 0.7f, 0},
+            {2, 2, 1.0f, 4},     {1, 2, 0.85f, 2},         {2, 2.5f, 0.8f, 0},
+            {2, 3, 2.0f / 3, 0}, {1, 3, 0.85f * 2 / 3, 0}, {0, 3, 0.7f * 2 / 3, 0},
+            {2, 4, 0.5f, 0},     {2, 0, 1.0f, 4},  // an unknown ratio counts as the desktop's
+        };
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + ", ratio " + std::to_string(c.ratio));
         gl::QualitySettings q = gl::QualityFor(c.level, c.ratio);
         EXPECT_NEAR(q.resolutionScale, c.scale, 1e-5);
         EXPECT_EQ(q.samples, c.samples);
-        EXPECT_EQ(q.particleShare, gl::QualityFor(c.level).particleShare) << "particles follow the level only";
+        EXPECT_EQ(q.particleShare, gl::QualityFor(c.level).particleShare)
+            << "particles follow the level only";
     }
-    EXPECT_EQ(gl::DescribeQuality(2, 3), "level 2 (3D at 67 % resolution, no multisampling, 100 % of the particles)");
+    EXPECT_EQ(gl::DescribeQuality(2, 3),
+              "level 2 (3D at 67 % resolution, no multisampling, 100 % of the particles)");
 }
 
 // On a phone's screen the scene renders smaller and is scaled up: the same picture but for the
@@ -508,11 +547,13 @@ TEST_F(GlRendererTest, AtThreePixelsPerLayoutPixelTheSceneIsScaledUpAndWidgetsSt
     int differ = 0;
     for (size_t i = 0; i < dense.size(); i += 4) {
         int d = 0;
-        for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(dense[i + k]) - int(pixels_[i + k])));
+        for (int k = 0; k < 3; ++k)
+            d = std::max(d, std::abs(int(dense[i + k]) - int(pixels_[i + k])));
         if (d > 48) ++differ;
     }
     EXPECT_LT(differ, kW * kH / 50) << "only edges may move";
-    EXPECT_GT(CountNot({0.3f, 0.1f, 0.1f, 1}, 0, 0, kW, kH, 60), kW * kH / 20) << "the scene is there";
+    EXPECT_GT(CountNot({0.3f, 0.1f, 0.1f, 1}, 0, 0, kW, kH, 60), kW * kH / 20)
+        << "the scene is there";
     EXPECT_TRUE(Near(At(41, 100), {0, 1, 0, 1})) << "the widget's first column";
     EXPECT_FALSE(Near(At(40, 100), {0, 1, 0, 1}, 100)) << "and nothing left of it";
     EXPECT_TRUE(Near(At(100, 61), {0, 1, 0, 1}));

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <functional>
 
+#include "drivers/openal/OpenAlAudio.h"
 #include "platform/Audio.h"
 #include "platform/Scene.h"
-#include "drivers/openal/OpenAlAudio.h"
 
 using namespace rf;
 

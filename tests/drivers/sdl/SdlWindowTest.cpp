@@ -4,8 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "fixtures/GlFixture.h"
 #include "drivers/sdl/SdlWindow.h"
+#include "fixtures/GlFixture.h"
 
 namespace rf::test {
 namespace {
@@ -93,15 +93,69 @@ TEST_F(SdlWindowTest, HeldSourcesMakeOnePressThatEndsWithTheLast) {
         std::function<void()> events;
         std::string kinds;
     } cases[] = {
-        {"mouse", [] { Mouse(true, 10, 20); Mouse(false, 10, 20); }, "PR"},
-        {"space, with key repeats", [] { Key(true, SDLK_SPACE); Key(true, SDLK_SPACE, true); Key(false, SDLK_SPACE); }, "PR"},
-        {"mouse then space", [] { Mouse(true, 1, 1); Key(true, SDLK_SPACE); Mouse(false, 1, 1); Key(false, SDLK_SPACE); }, "PR"},
-        {"two fingers", [] { Finger(true, 0.1f, 0.1f); Finger(true, 0.9f, 0.9f); Finger(false, 0.1f, 0.1f); Finger(false, 0.9f, 0.9f); }, "PR"},
-        {"right button and other keys", [] { SDL_Event e{}; e.type = SDL_MOUSEBUTTONDOWN; e.button.button = SDL_BUTTON_RIGHT; SDL_PushEvent(&e); Key(true, SDLK_a); }, ""},
-        {"a release without a press", [] { Mouse(false, 1, 1); Finger(false, 0.5f, 0.5f); Key(false, SDLK_SPACE); }, ""},
+        {"mouse",
+         [] {
+             Mouse(true, 10, 20);
+             Mouse(false, 10, 20);
+         },
+         "PR"},
+        {"space, with key repeats",
+         [] {
+             Key(true, SDLK_SPACE);
+             Key(true, SDLK_SPACE, true);
+             Key(false, SDLK_SPACE);
+         },
+         "PR"},
+        {"mouse then space",
+         [] {
+             Mouse(true, 1, 1);
+             Key(true, SDLK_SPACE);
+             Mouse(false, 1, 1);
+             Key(false, SDLK_SPACE);
+         },
+         "PR"},
+        {"two fingers",
+         [] {
+             Finger(true, 0.1f, 0.1f);
+             Finger(true, 0.9f, 0.9f);
+             Finger(false, 0.1f, 0.1f);
+             Finger(false, 0.9f, 0.9f);
+         },
+         "PR"},
+        {"right button and other keys",
+         [] {
+             SDL_Event e{};
+             e.type = SDL_MOUSEBUTTONDOWN;
+             e.button.button = SDL_BUTTON_RIGHT;
+             SDL_PushEvent(&e);
+             Key(true, SDLK_a);
+         },
+         ""},
+        {"a release without a press",
+         [] {
+             Mouse(false, 1, 1);
+             Finger(false, 0.5f, 0.5f);
+             Key(false, SDLK_SPACE);
+         },
+         ""},
         {"escape", [] { Key(true, SDLK_ESCAPE); }, "Q"},
-        {"close", [] { SDL_Event e{}; e.type = SDL_QUIT; SDL_PushEvent(&e); }, "Q"},
-        {"focus lost while held lets go", [] { Mouse(true, 5, 5); Key(true, SDLK_SPACE); Window(SDL_WINDOWEVENT_FOCUS_LOST); Window(SDL_WINDOWEVENT_FOCUS_GAINED); Mouse(false, 5, 5); Key(false, SDLK_SPACE); }, "PLRG"},
+        {"close",
+         [] {
+             SDL_Event e{};
+             e.type = SDL_QUIT;
+             SDL_PushEvent(&e);
+         },
+         "Q"},
+        {"focus lost while held lets go",
+         [] {
+             Mouse(true, 5, 5);
+             Key(true, SDLK_SPACE);
+             Window(SDL_WINDOWEVENT_FOCUS_LOST);
+             Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+             Mouse(false, 5, 5);
+             Key(false, SDLK_SPACE);
+         },
+         "PLRG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -16,9 +16,9 @@
 #include <functional>
 #include <random>
 
-#include "platform/Prefs.h"
-#include "fixtures/PrefsFixture.h"
 #include "drivers/sqlite/SqlitePrefStore.h"
+#include "fixtures/PrefsFixture.h"
+#include "platform/Prefs.h"
 
 using namespace rf;
 using namespace prefs_test;

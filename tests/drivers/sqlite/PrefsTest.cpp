@@ -6,12 +6,12 @@
 #include <functional>
 #include <limits>
 
-#include "fixtures/FaultVfs.h"
 #include "core/Log.h"
-#include "platform/Prefs.h"
-#include "fixtures/PrefsFixture.h"
 #include "core/Trace.h"
 #include "drivers/sqlite/SqlitePrefStore.h"
+#include "fixtures/FaultVfs.h"
+#include "fixtures/PrefsFixture.h"
+#include "platform/Prefs.h"
 
 using namespace rf;
 using namespace prefs_test;
@@ -48,8 +48,12 @@ TEST_P(PrefStoreTest, ValuesComeBackExactly) {
         store->SetInt("i", v);
         EXPECT_EQ(store->GetInt("i", 7), v);
     }
-    const float floats[] = {0.1f, -0.0f, 1e-40f /* subnormal */, std::numeric_limits<float>::max(),
-                            -std::numeric_limits<float>::infinity(), 3.0f};
+    const float floats[] = {0.1f,
+                            -0.0f,
+                            1e-40f /* subnormal */,
+                            std::numeric_limits<float>::max(),
+                            -std::numeric_limits<float>::infinity(),
+                            3.0f};
     for (float v : floats) {
         store->SetFloat("f", v);
         float got = store->GetFloat("f", 7);
@@ -106,7 +110,9 @@ TEST_P(PrefStoreTest, DeleteRemovesTheKey) {
 
 namespace {
 std::vector<std::string> g_events;
-void Collect(const char* ev, const Json& fields) { g_events.push_back(std::string(ev) + " " + fields.dump()); }
+void Collect(const char* ev, const Json& fields) {
+    g_events.push_back(std::string(ev) + " " + fields.dump());
+}
 }  // namespace
 
 TEST_P(PrefStoreTest, WritesThroughPrefsAreTraced) {
@@ -123,7 +129,8 @@ TEST_P(PrefStoreTest, WritesThroughPrefsAreTraced) {
     EXPECT_FALSE(p.HasKey("curr_level"));
     Trace::SetSink(nullptr);
     Prefs::Install(nullptr);
-    EXPECT_FALSE(Prefs::Get().HasKey("first_start_day")) << "a fresh memory store after Install(nullptr)";
+    EXPECT_FALSE(Prefs::Get().HasKey("first_start_day"))
+        << "a fresh memory store after Install(nullptr)";
     EXPECT_EQ(g_events, (std::vector<std::string>{
                             R"(pref {"key":"curr_level","value":3})",
                             R"(pref {"key":"init_ads_delay","value":0.5})",
@@ -132,12 +139,12 @@ TEST_P(PrefStoreTest, WritesThroughPrefsAreTraced) {
                         }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, PrefStoreTest,
-                         ::testing::Values(Backend{"memory", [](const std::string&) { return Prefs::CreateMemoryStore(); }},
-                                           Backend{"sqlite", [](const std::string& path) {
-                                                       return Prefs::CreateSqliteStore(path);
-                                                   }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Backends, PrefStoreTest,
+    ::testing::Values(
+        Backend{"memory", [](const std::string&) { return Prefs::CreateMemoryStore(); }},
+        Backend{"sqlite", [](const std::string& path) { return Prefs::CreateSqliteStore(path); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the SQLite file
 
@@ -200,21 +207,28 @@ TEST(SqlitePrefsTest, OnlyAFileSqliteCallsDamagedIsMovedAside) {
         const char* what;
         std::function<void(const std::string& path)> make;
     } cases[] = {
-        {"garbage bytes", [](const std::string& p) { WriteAll(p, std::string(3000, '\x5a') + "not a database"); }},
-        {"damaged header", [](const std::string& p) {
-             { RawDb(p).Exec(kOurTable); RawDb(p).Exec("INSERT INTO prefs VALUES ('curr_level', 'int', 9)"); }
+        {"garbage bytes",
+         [](const std::string& p) { WriteAll(p, std::string(3000, '\x5a') + "not a database"); }},
+        {"damaged header",
+         [](const std::string& p) {
+             {
+                 RawDb(p).Exec(kOurTable);
+                 RawDb(p).Exec("INSERT INTO prefs VALUES ('curr_level', 'int', 9)");
+             }
              std::string bytes = ReadAll(p);
              for (size_t i = 16; i < 100; ++i) bytes[i] = '\x7f';  // page size and counters
              WriteAll(p, bytes);
          }},
-        {"damaged table page", [](const std::string& p) {
+        {"damaged table page",
+         [](const std::string& p) {
              {
                  RawDb db(p);
                  db.Exec("PRAGMA page_size=512");
                  db.Exec(kOurTable);
                  for (int i = 0; i < 60; ++i)
-                     db.Exec(("INSERT INTO prefs VALUES ('key" + std::to_string(i) + "', 'string', '" +
-                              std::string(40, 'v') + "')").c_str());
+                     db.Exec(("INSERT INTO prefs VALUES ('key" + std::to_string(i) +
+                              "', 'string', '" + std::string(40, 'v') + "')")
+                                 .c_str());
              }
              std::string bytes = ReadAll(p);
              ASSERT_GT(bytes.size(), 4 * 512u);
@@ -240,7 +254,8 @@ TEST(SqlitePrefsTest, OnlyAFileSqliteCallsDamagedIsMovedAside) {
 
         s->SetInt("curr_level", 2);
         s.reset();
-        EXPECT_EQ(Prefs::CreateSqliteStore(fx.db())->GetInt("curr_level"), 2) << "the new file works";
+        EXPECT_EQ(Prefs::CreateSqliteStore(fx.db())->GetInt("curr_level"), 2)
+            << "the new file works";
     }
 }
 
@@ -262,13 +277,15 @@ TEST(SqlitePrefsTest, ADatabaseOfAnotherProgramIsNeverWritten) {
         std::string sql;
         std::string named;  // what the log line must name
     } cases[] = {
-        {"other tables", "CREATE TABLE scores (name TEXT, points INT); INSERT INTO scores VALUES ('ann', 3)",
+        {"other tables",
+         "CREATE TABLE scores (name TEXT, points INT); INSERT INTO scores VALUES ('ann', 3)",
          "table \"scores\""},
         {"a prefs table of another layout", "CREATE TABLE prefs (name TEXT, data BLOB)",
          "table \"prefs\" of another layout"},
         {"our table and another", "@; CREATE TABLE notes (t TEXT)", "table \"notes\""},
-        {"a trigger on our table", "@; CREATE TABLE log (k); CREATE TRIGGER t AFTER INSERT ON prefs BEGIN "
-                                   "INSERT INTO log VALUES (new.key); END",
+        {"a trigger on our table",
+         "@; CREATE TABLE log (k); CREATE TRIGGER t AFTER INSERT ON prefs BEGIN "
+         "INSERT INTO log VALUES (new.key); END",
          "trigger \"t\""},
         {"another program's id", "@; PRAGMA application_id = 1234", "application id is 0x000004d2"},
         {"a long name with a terminal escape",
@@ -279,7 +296,8 @@ TEST(SqlitePrefsTest, ADatabaseOfAnotherProgramIsNeverWritten) {
         SCOPED_TRACE(c.what);
         PrefsFixture fx;
         std::string sql = c.sql;
-        if (sql[0] == '@') sql = kOurTable + sql.substr(1) + "; INSERT INTO prefs VALUES ('curr_level', 'int', 9)";
+        if (sql[0] == '@')
+            sql = kOurTable + sql.substr(1) + "; INSERT INTO prefs VALUES ('curr_level', 'int', 9)";
         ASSERT_EQ(RawDb(fx.db()).Exec(sql.c_str()), SQLITE_OK) << sql;
         std::string before = ReadAll(fx.db());
 
@@ -302,7 +320,9 @@ TEST(SqlitePrefsTest, ADatabaseOfAnotherProgramIsNeverWritten) {
 
 TEST(SqlitePrefsTest, AFileMadeBeforeTheStampIsTakenAsOurs) {
     PrefsFixture fx;
-    ASSERT_EQ(RawDb(fx.db()).Exec((std::string(kOurTable) + "; INSERT INTO prefs VALUES ('curr_level', 'int', 9)").c_str()),
+    ASSERT_EQ(RawDb(fx.db()).Exec(
+                  (std::string(kOurTable) + "; INSERT INTO prefs VALUES ('curr_level', 'int', 9)")
+                      .c_str()),
               SQLITE_OK);
     {
         auto s = Prefs::CreateSqliteStore(fx.db());
@@ -358,7 +378,8 @@ TEST(SqlitePrefsTest, TroubleAtStartLeavesTheFileAsItIsAndItIsTriedAgain) {
             EXPECT_TRUE(fx.Named("prefs.db.corrupt-").empty());
             EXPECT_EQ(fx.logged.size(), 1u) << "said once";
             EXPECT_TRUE(fx.LoggedAt(Log::Level::Error, "cannot open " + fx.db()));
-            EXPECT_TRUE(fx.LoggedAt(Log::Level::Error, c.readable ? "settings read from it" : "default settings"));
+            EXPECT_TRUE(fx.LoggedAt(Log::Level::Error,
+                                    c.readable ? "settings read from it" : "default settings"));
             return store;
         }();
         s->SetInt("scores", 51);  // the file is fine again
@@ -395,7 +416,8 @@ TEST(SqlitePrefsTest, TroubleDuringPlayKeepsEveryValueAndSavesItLater) {
             other = std::make_unique<RawDb>(fx.db());
         };
         auto saved = [&](const char* key) {
-            return other->Text(("SELECT value FROM prefs WHERE key = '" + std::string(key) + "'").c_str());
+            return other->Text(
+                ("SELECT value FROM prefs WHERE key = '" + std::string(key) + "'").c_str());
         };
         launch();
         {
@@ -468,11 +490,13 @@ TEST(SqlitePrefsTest, StoredValuesNotOfTheirTypeAreLeftOutAndNamed) {
         RawDb db(fx.db());
         db.Exec(kOurTable);
         db.Exec("PRAGMA ignore_check_constraints = 1");
-        ASSERT_EQ(db.Exec("INSERT INTO prefs VALUES ('curr_level', 'int', 'abc'), ('scores', 'int', 1099511627776),"
-                          " ('best_scores', 'int', 2.5), ('delay', 'float', 1e300), ('day', 'string', 5),"
-                          " ('odd', 'bool', 1), ('num_coins', 'int', 40), ('quiet', 'float', 0.25),"
-                          " ('name', 'string', X'6869')"),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            db.Exec("INSERT INTO prefs VALUES ('curr_level', 'int', 'abc'), ('scores', 'int', "
+                    "1099511627776),"
+                    " ('best_scores', 'int', 2.5), ('delay', 'float', 1e300), ('day', 'string', 5),"
+                    " ('odd', 'bool', 1), ('num_coins', 'int', 40), ('quiet', 'float', 0.25),"
+                    " ('name', 'string', X'6869')"),
+            SQLITE_OK);
     }
     auto s = Prefs::CreateSqliteStore(fx.db());
     EXPECT_EQ(s->GetInt("num_coins"), 40);
@@ -504,8 +528,10 @@ TEST(SqlitePrefsTest, AFileLockedByAnotherProgramIsReadAndLeftAlone) {
     PrefsFixture fx;
     Prefs::CreateSqliteStore(fx.db())->SetInt("curr_level", 7);
     auto holder = std::make_unique<RawDb>(fx.db());
-    ASSERT_EQ(holder->Exec("PRAGMA locking_mode=EXCLUSIVE; UPDATE prefs SET value = 7 WHERE key = 'curr_level'"),
-              SQLITE_OK);
+    ASSERT_EQ(
+        holder->Exec(
+            "PRAGMA locking_mode=EXCLUSIVE; UPDATE prefs SET value = 7 WHERE key = 'curr_level'"),
+        SQLITE_OK);
     auto s = Prefs::CreateSqliteStore(fx.db());
     EXPECT_EQ(s->GetInt("curr_level"), 7) << "read past the lock";
     for (int i = 0; i < 10; ++i) {

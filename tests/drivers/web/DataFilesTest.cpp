@@ -5,9 +5,9 @@
 
 #include "core/Json.h"
 #include "core/Log.h"
-#include "platform/Resources.h"
 #include "drivers/web/DataFiles.h"
 #include "drivers/web/FakeStorage.h"
+#include "platform/Resources.h"
 
 using namespace rf;
 using rf::test::FakeStorage;
@@ -69,9 +69,10 @@ TEST_F(DataFilesTest, FilesWrittenInOneLoadAreThereInTheNext) {
 }
 
 TEST_F(DataFilesTest, StoredNamesThatLeaveTheFolderAreNeverWritten) {
-    shelf.items[DataFiles::kKey] = Json{{"../escape.txt", "x"}, {"/abs.txt", "x"}, {"a/b.txt", "x"}, {"..", "x"},
-                                        {"", "x"}, {"number.txt", 5}, {"ok.txt", "fine"}}
-                                       .dump();
+    shelf.items[DataFiles::kKey] =
+        Json{{"../escape.txt", "x"}, {"/abs.txt", "x"}, {"a/b.txt", "x"}, {"..", "x"}, {"", "x"},
+             {"number.txt", 5},      {"ok.txt", "fine"}}
+            .dump();
     DataFiles files(storage, Load(1));
     files.Restore();
     EXPECT_EQ(Read(Load(1), "ok.txt"), "fine");

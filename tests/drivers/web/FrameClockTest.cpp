@@ -26,13 +26,16 @@ TEST(FrameClock, FrameLengths) {
         std::vector<Step> steps;
     } cases[] = {
         {"ordinary frames", {Frame{10.0, first}, Frame{10.016, 0.016f}, Frame{10.05, 0.034f}}},
-        {"a stall counts as the longest frame", {Frame{1.0, first}, Frame{3.5, most}, Frame{3.52, 0.02f}}},
-        {"a clock going back counts as nothing", {Frame{5.0, first}, Frame{4.9, 0.0f}, Frame{4.95, 0.05f}}},
+        {"a stall counts as the longest frame",
+         {Frame{1.0, first}, Frame{3.5, most}, Frame{3.52, 0.02f}}},
+        {"a clock going back counts as nothing",
+         {Frame{5.0, first}, Frame{4.9, 0.0f}, Frame{4.95, 0.05f}}},
         {"the time hidden is not played",
-         {Frame{1.0, first}, Visibility{true}, Visibility{false}, Frame{61.0, first}, Frame{61.01, 0.01f}}},
+         {Frame{1.0, first}, Visibility{true}, Visibility{false}, Frame{61.0, first},
+          Frame{61.01, 0.01f}}},
         {"hiding twice or showing a shown tab changes nothing",
-         {Frame{1.0, first}, Visibility{false}, Frame{1.02, 0.02f}, Visibility{true}, Visibility{true},
-          Visibility{false}, Frame{9.0, first}}},
+         {Frame{1.0, first}, Visibility{false}, Frame{1.02, 0.02f}, Visibility{true},
+          Visibility{true}, Visibility{false}, Frame{9.0, first}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

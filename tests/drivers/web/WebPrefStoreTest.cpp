@@ -21,7 +21,8 @@ constexpr const char* kKey = "ringfall.prefs";
 struct WebPrefsTest : ::testing::Test {
     Shelf shelf;
     std::vector<std::pair<Log::Level, std::string>> logged;
-    int sub = Log::Subscribe([this](Log::Level l, const std::string& m) { logged.emplace_back(l, m); });
+    int sub =
+        Log::Subscribe([this](Log::Level l, const std::string& m) { logged.emplace_back(l, m); });
     ~WebPrefsTest() override { Log::Unsubscribe(sub); }
 
     std::unique_ptr<WebPrefStore> Open() {
@@ -51,7 +52,8 @@ TEST_F(WebPrefsTest, ValuesComeBackWithTheirTypesInTheNextSession) {
     EXPECT_EQ(store->GetFloat("init_ads_delay", 1), 0.1f);
     EXPECT_EQ(store->GetFloat("whole", 0), 2.0f);
     EXPECT_EQ(store->GetInt("whole", -5), -5) << "a float read as an int gives the default";
-    EXPECT_EQ(store->GetString("first_start_day", ""), "Thursday, 24 \"December\" 2026 \xe2\x9c\x93");
+    EXPECT_EQ(store->GetString("first_start_day", ""),
+              "Thursday, 24 \"December\" 2026 \xe2\x9c\x93");
     EXPECT_TRUE(store->HasKey("empty"));
     EXPECT_FALSE(store->HasKey("scores"));
     EXPECT_EQ(store->GetString("curr_level", "d"), "d");
@@ -143,7 +145,8 @@ TEST_F(WebPrefsTest, AnUnreadableStoredSetIsNeverWrittenOver) {
     store->SetInt("scores", 5);
     store->Flush();
     EXPECT_EQ(shelf.writes, 0);
-    EXPECT_EQ(Logged(Log::Level::Error, "SecurityError"), 1) << "one line for the read and the retry";
+    EXPECT_EQ(Logged(Log::Level::Error, "SecurityError"), 1)
+        << "one line for the read and the retry";
 
     // Readable again: the stored set is merged under what this session wrote.
     shelf.readError.clear();

@@ -1,15 +1,15 @@
 // What the soak counts in a scene, and the soak tool run end to end on a couple of levels.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include "soak/SoakMonitor.h"
 #include "fixtures/GameFixture.h"
+#include "soak/SoakMonitor.h"
 
 using namespace rf;
 using rf::test::GameScene;
@@ -29,7 +29,8 @@ TEST(SoakFigures, CountFlungSegmentsPiecesAndPuffs) {
     soak::SoakFigures after = soak::CountScene(g.scene);
     EXPECT_EQ(after.debris, 4);
     EXPECT_EQ(after.puffs, 2);
-    EXPECT_EQ(after.objects, before.objects + 2 + after.soundCopies) << "the segments moved, two puffs came";
+    EXPECT_EQ(after.objects, before.objects + 2 + after.soundCopies)
+        << "the segments moved, two puffs came";
 
     g.pc->Death();  // three pieces, two more puffs
     soak::SoakFigures dead = soak::CountScene(g.scene);
@@ -41,8 +42,10 @@ TEST(SoakTool, PlaysLevelsAndReportsThemSound) {
     namespace fs = std::filesystem;
     fs::path tool = fs::path(RINGFALL_BIN_DIR) / "ringfall_soak";
     ASSERT_TRUE(fs::exists(tool)) << tool;
-    fs::path report = fs::temp_directory_path() / ("ringfall_soak_test_report_" + std::to_string(::getpid()) + ".txt");
-    std::string cmd = tool.string() + " --levels 2 --seed 4 --report " + report.string() + " > /dev/null 2>&1";
+    fs::path report = fs::temp_directory_path() /
+                      ("ringfall_soak_test_report_" + std::to_string(::getpid()) + ".txt");
+    std::string cmd =
+        tool.string() + " --levels 2 --seed 4 --report " + report.string() + " > /dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(report);
     std::stringstream text;

@@ -1,10 +1,10 @@
 // The soak's rule checker: a sound run passes, and each broken rule is named.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "soak/TraceChecker.h"
 
@@ -55,7 +55,8 @@ size_t Find(const Events& e, const std::string& ev, size_t from = 0) {
 
 TraceChecker Check(const Events& events) {
     TraceChecker c;
-    for (size_t i = 0; i < events.size(); ++i) c.Event(events[i].first, events[i].second, "event " + std::to_string(i));
+    for (size_t i = 0; i < events.size(); ++i)
+        c.Event(events[i].first, events[i].second, "event " + std::to_string(i));
     return c;
 }
 
@@ -78,11 +79,14 @@ TEST(TraceChecker, ACrashAnsweredByAContinueOrARestartPasses) {
                                {"sound", {{"name", "game_over"}}},
                                {"crash", {{"canContinue", false}, {"score", 2}}},
                                {answer, Json::object()}});
-        if (std::string(answer) == "restart") run.push_back({"build", {{"level", 1}, {"rings", 24}}});
+        if (std::string(answer) == "restart")
+            run.push_back({"build", {{"level", 1}, {"rings", 24}}});
         run.insert(run.end(), {{"ball", {{"state", "driving"}}}, {"sound", {{"name", "brick"}}}});
-        run.push_back({"smash", answer == std::string("continue") ? Smash(3, 1) : Smash(1, 1, false, 1.0f)});
+        run.push_back(
+            {"smash", answer == std::string("continue") ? Smash(3, 1) : Smash(1, 1, false, 1.0f)});
         TraceChecker c = Check(run);
-        EXPECT_EQ(c.faults(), 0) << answer << ": " << (c.firstFaults().empty() ? "" : c.firstFaults()[0]);
+        EXPECT_EQ(c.faults(), 0) << answer << ": "
+                                 << (c.firstFaults().empty() ? "" : c.firstFaults()[0]);
         EXPECT_EQ(c.crashes(), 1);
     }
 }
@@ -94,47 +98,73 @@ TEST(TraceChecker, EachBrokenRuleIsNamed) {
     };
     const std::vector<Case> cases = {
         {"a smash by a ball that is bouncing",
-         [](Events& e) { e[Find(e, "ball", 3)].second = {{"state", "bouncing"}}; }},
-        {"a \"brick\" sound without a smash", [](Events& e) { e.erase(e.begin() + Find(e, "smash")); }},
-        {"a smash without its \"brick\" sound", [](Events& e) { e.erase(e.begin() + Find(e, "sound")); }},
-        {"the score rose by 2 outside fire mode", [](Events& e) { e[Find(e, "smash", 7)].second["score"] = 3; }},
-        {"the smash misreports fire mode", [](Events& e) { e[Find(e, "smash", 12)].second["fire"] = false; }},
+         [](Events& e) {
+             e[Find(e, "ball", 3)].second = {{"state", "bouncing"}};
+         }},
+        {"a \"brick\" sound without a smash",
+         [](Events& e) { e.erase(e.begin() + Find(e, "smash")); }},
+        {"a smash without its \"brick\" sound",
+         [](Events& e) { e.erase(e.begin() + Find(e, "sound")); }},
+        {"the score rose by 2 outside fire mode",
+         [](Events& e) { e[Find(e, "smash", 7)].second["score"] = 3; }},
+        {"the smash misreports fire mode",
+         [](Events& e) { e[Find(e, "smash", 12)].second["fire"] = false; }},
         {"smash count 3 after 1", [](Events& e) { e[Find(e, "smash", 7)].second["killed"] = 3; }},
-        {"a run's first smash not at pitch 1", [](Events& e) { e[Find(e, "smash")].second["pitch"] = 1.06f; }},
+        {"a run's first smash not at pitch 1",
+         [](Events& e) { e[Find(e, "smash")].second["pitch"] = 1.06f; }},
         {"fire mode lit after the finish",
-         [](Events& e) { e.insert(e.begin() + Find(e, "finish") + 1, {"super", {{"on", true}}}); }},
+         [](Events& e) {
+             e.insert(e.begin() + Find(e, "finish") + 1, {"super", {{"on", true}}});
+         }},
         {"\"fire_start\" played after the finish",
-         [](Events& e) { e.insert(e.begin() + Find(e, "finish") + 1, {"sound", {{"name", "fire_start"}}}); }},
+         [](Events& e) {
+             e.insert(e.begin() + Find(e, "finish") + 1, {"sound", {{"name", "fire_start"}}});
+         }},
         {"\"game_compl\" played again",
-         [](Events& e) { e.insert(e.begin() + Find(e, "finish") + 2, {"sound", {{"name", "game_compl"}}}); }},
+         [](Events& e) {
+             e.insert(e.begin() + Find(e, "finish") + 2, {"sound", {{"name", "game_compl"}}});
+         }},
         {"a smash after the finish",
          [](Events& e) {
-             e.insert(e.begin() + Find(e, "finish") + 1, {{"sound", {{"name", "brick"}}}, {"smash", Smash(4, 6, true)}});
+             e.insert(e.begin() + Find(e, "finish") + 1,
+                      {{"sound", {{"name", "brick"}}}, {"smash", Smash(4, 6, true)}});
          }},
         {"a second finish in one run",
-         [](Events& e) { e.insert(e.begin() + Find(e, "finish") + 1, {"finish", {{"level", 1}}}); }},
+         [](Events& e) {
+             e.insert(e.begin() + Find(e, "finish") + 1, {"finish", {{"level", 1}}});
+         }},
         {"built level 3 where level 2 was due", [](Events& e) { e.back().second["level"] = 3; }},
         {"built level 2 where level 1 was due",
-         [](Events& e) { e.erase(e.begin() + Find(e, "finish"), e.begin() + Find(e, "finish") + 2); }},
+         [](Events& e) {
+             e.erase(e.begin() + Find(e, "finish"), e.begin() + Find(e, "finish") + 2);
+         }},
         {"a smash after a crash",
          [](Events& e) {
              e.insert(e.begin() + Find(e, "smash") + 1,
-                      {{"sound", {{"name", "game_over"}}}, {"crash", {{"canContinue", false}, {"score", 1}}}});
+                      {{"sound", {{"name", "game_over"}}},
+                       {"crash", {{"canContinue", false}, {"score", 1}}}});
          }},
         {"a continue offered after 1 smashes",
          [](Events& e) {
              e.insert(e.begin() + Find(e, "smash") + 1,
-                      {{"sound", {{"name", "game_over"}}}, {"crash", {{"canContinue", true}, {"score", 1}}}});
+                      {{"sound", {{"name", "game_over"}}},
+                       {"crash", {{"canContinue", true}, {"score", 1}}}});
          }},
         {"the crash reports score 5 after a run of 1",
          [](Events& e) {
              e.insert(e.begin() + Find(e, "smash") + 1,
-                      {{"sound", {{"name", "game_over"}}}, {"crash", {{"canContinue", false}, {"score", 5}}}});
+                      {{"sound", {{"name", "game_over"}}},
+                       {"crash", {{"canContinue", false}, {"score", 5}}}});
          }},
         {"a crash without \"game_over\"",
-         [](Events& e) { e.insert(e.begin() + Find(e, "smash") + 1, {"crash", {{"canContinue", false}, {"score", 1}}}); }},
+         [](Events& e) {
+             e.insert(e.begin() + Find(e, "smash") + 1,
+                      {"crash", {{"canContinue", false}, {"score", 1}}});
+         }},
         {"a continue without a crash",
-         [](Events& e) { e.insert(e.begin() + Find(e, "smash") + 1, {"continue", Json::object()}); }},
+         [](Events& e) {
+             e.insert(e.begin() + Find(e, "smash") + 1, {"continue", Json::object()});
+         }},
     };
     for (const Case& k : cases) {
         Events e = WonLevel();
@@ -142,14 +172,16 @@ TEST(TraceChecker, EachBrokenRuleIsNamed) {
         TraceChecker c = Check(e);
         ASSERT_GE(c.faults(), 1) << k.fault;
         bool named = false;
-        for (const std::string& f : c.firstFaults()) named = named || f.find(k.fault) != std::string::npos;
+        for (const std::string& f : c.firstFaults())
+            named = named || f.find(k.fault) != std::string::npos;
         EXPECT_TRUE(named) << k.fault << "; found: " << c.firstFaults()[0];
     }
 }
 
 TEST(TraceChecker, KeepsTheFirstFaultsWithWhereTheyHappened) {
     TraceChecker c;
-    for (int i = 0; i < 50; ++i) c.Fault("fault " + std::to_string(i), "frame " + std::to_string(i));
+    for (int i = 0; i < 50; ++i)
+        c.Fault("fault " + std::to_string(i), "frame " + std::to_string(i));
     EXPECT_EQ(c.faults(), 50);
     ASSERT_EQ(c.firstFaults().size(), TraceChecker::kKeep);
     EXPECT_EQ(c.firstFaults()[0], "frame 0: fault 0");

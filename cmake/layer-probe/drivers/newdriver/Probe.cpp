@@ -1,6 +1,7 @@
 // A new driver reaching into another driver; its own library is fine.
+#include "drivers/newdriver/Probe.h"
+
 #include <zlib.h>
 
 #include "drivers/bullet/BulletPhysics.h"
-#include "drivers/newdriver/Probe.h"
 #include "platform/Physics.h"
