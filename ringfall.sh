@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Set-up and entry point: installs the missing Debian packages, configures, builds, then
 #   ./ringfall.sh play [ringfall flags]   opens the game in a window
-#   ./ringfall.sh test                    runs every test, optimised and under ASan+UBSan, then
-#                                         each fuzz target for a few seconds
+#   ./ringfall.sh test                    checks the formatting, runs every test, optimised and
+#                                         under ASan+UBSan, then each fuzz target for a few seconds
 #   ./ringfall.sh bench                   runs the benchmarks
 #   ./ringfall.sh web [--port N]          builds the browser version and serves it on 127.0.0.1
 #   ./ringfall.sh web-bench [args]        its size, first frame and frame times in chromium
@@ -79,6 +79,8 @@ case "$cmd" in
         # runtime folder of the user's.
         export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/ringfall-xdg-$(id -u)}
         mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+        # Every C++ file as the project's .clang-format has it, before anything builds.
+        scripts/check-format.sh
         build release
         ctest --preset release -j "$jobs"
         build_web
