@@ -10,11 +10,12 @@ namespace {
 // that follows, so JavaScript allocates nothing on the C++ heap.
 // Returns the byte length of the value read; -1 when there is none; -2 - n when the read
 // failed, n being the byte length of the reason.
+// clang-format off
 EM_JS(int, rf_storage_read, (const char* key), {
     try {
         if (typeof localStorage == 'undefined') throw new Error('no localStorage here');
         var v = localStorage.getItem(UTF8ToString(key));
-        if (v == = null) return -1;
+        if (v === null) return -1;
         Module.rfText = v;
         return lengthBytesUTF8(v);
     } catch (e) {
@@ -22,8 +23,10 @@ EM_JS(int, rf_storage_read, (const char* key), {
         return -2 - lengthBytesUTF8(Module.rfText);
     }
 });
+// clang-format on
 
 // Returns 0 when stored; else the byte length of the reason left in Module.rfText.
+// clang-format off
 EM_JS(int, rf_storage_write, (const char* key, const char* text), {
     try {
         if (typeof localStorage == 'undefined') throw new Error('no localStorage here');
@@ -34,12 +37,15 @@ EM_JS(int, rf_storage_write, (const char* key, const char* text), {
         return Math.max(1, lengthBytesUTF8(Module.rfText));
     }
 });
+// clang-format on
 
 // The last text into buf of size bytes (size includes the terminating zero).
+// clang-format off
 EM_JS(void, rf_storage_take, (char* buf, int size), {
     stringToUTF8(Module.rfText || '', buf, size);
     Module.rfText = null;
 });
+// clang-format on
 
 std::string Take(int length) {
     std::string s(size_t(length) + 1, '\0');

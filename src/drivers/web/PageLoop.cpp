@@ -31,9 +31,9 @@ void OnAnimationFrame(void* arg) {
     bool more = loop->frame(dt);
     if (loop->first) {
         loop->first = false;
-        EM_ASM({
-            if (Module['rfFirstFrame']) Module['rfFirstFrame']();
-        });
+        // clang-format off
+        EM_ASM({ if (Module['rfFirstFrame']) Module['rfFirstFrame'](); });
+        // clang-format on
     }
     if (more) return;
     emscripten_cancel_main_loop();
@@ -55,9 +55,9 @@ void RunPageLoop(std::function<bool(float dt)> frame, std::function<void()> done
     emscripten_set_main_loop_arg(&OnAnimationFrame, loop, 0, EM_FALSE);
 }
 
-bool InNode() {
-    return EM_ASM_INT({ return ENVIRONMENT_IS_NODE ? 1 : 0; }) != 0;
-}
+// clang-format off
+bool InNode() { return EM_ASM_INT({ return ENVIRONMENT_IS_NODE ? 1 : 0; }) != 0; }
+// clang-format on
 
 }  // namespace rf::web
 

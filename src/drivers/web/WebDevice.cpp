@@ -9,17 +9,19 @@ namespace rf::web {
 namespace {
 
 // The browser's own short name for the platform ("Android", "iPhone", "Linux x86_64").
+// clang-format off
 EM_JS(char*, rf_device_platform, (), {
-    var p = (navigator.userAgentData && navigator.userAgentData.platform) || navigator.platform ||
-            'browser';
+    var p = (navigator.userAgentData && navigator.userAgentData.platform) || navigator.platform || 'browser';
     var n = lengthBytesUTF8(p) + 1;
     var buf = _malloc(n);
     stringToUTF8(p, buf, n);
     return buf;
 });
+// clang-format on
 
 // Opens url in a new tab, without giving it a handle on this page. True unless the browser
 // threw (a popup blocker returns nothing, which cannot be told from noopener's null).
+// clang-format off
 EM_JS(int, rf_open_url, (const char* url), {
     try {
         window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
@@ -28,6 +30,7 @@ EM_JS(int, rf_open_url, (const char* url), {
         return 0;
     }
 });
+// clang-format on
 
 class WebDevice : public DeviceBackend {
 public:

@@ -88,12 +88,12 @@ private:
         bool tooLarge = f->dataOffset + f->numBytes > t->limits.maxBodyBytes ||
                         f->totalBytes > t->limits.maxBodyBytes;
         if (!tooLarge && !t->request->cancelled()) return;
-        EM_ASM(
-            {
-                var xhr = Fetch.xhrs[$0 - 1];
-                if (xhr) xhr.abort();
-            },
-            f->id);
+        // clang-format off
+        EM_ASM({
+            var xhr = Fetch.xhrs[$0 - 1];
+            if (xhr) xhr.abort();
+        }, f->id);
+        // clang-format on
         if (tooLarge)
             End(t, f->status, {},
                 "the answer is larger than " + std::to_string(t->limits.maxBodyBytes) + " bytes");
