@@ -12,6 +12,9 @@ const kBuild = {{build}};
 const kPrefix = 'ringfall-';
 const kCache = kPrefix + kBuild.version;
 const scope = new URL(self.registration.scope);
+// Where a file is fetched and kept: the page at the site's own address, as a visit asks for it
+// (so a first visit's copy in the HTTP cache serves the install), the rest by name.
+const urlOf = (name) => new URL(name === 'index.html' ? './' : name, scope).href;
 
 const hex = (buf) => Array.from(new Uint8Array(buf), (b) => b.toString(16).padStart(2, '0')).join('');
 async function holds(response, hash) {
@@ -19,11 +22,11 @@ async function holds(response, hash) {
   return hex(await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer())) === hash;
 }
 
-// The build's file name, as the page's cache was filled, from the HTTP cache or the network;
-// an answer that is not that file (an error page, a login page of a hotel's network, a host
-// half-way through a deploy) fails the install, and the browser tries again later.
+// One file of the build, from an older build's cache, the HTTP cache or the network; an answer
+// that is not that file (an error page, the login page of a hotel's network, a host half-way
+// through a deploy) fails the install, and the browser tries again at a later visit.
 async function fetchFile(name, hash) {
-  const url = new URL(name, scope).href;
+  const url = urlOf(name);
   // A file of the same name kept by an older build: the hashed names are the same files.
   const kept = await caches.match(url);
   if (await holds(kept, hash)) return kept;
@@ -39,7 +42,7 @@ self.addEventListener('install', (event) => {
     const responses = await Promise.all(Object.entries(kBuild.files).map(([name, hash]) => fetchFile(name, hash)));
     const cache = await caches.open(kCache);
     const names = Object.keys(kBuild.files);
-    await Promise.all(responses.map((r, i) => cache.put(new URL(names[i], scope).href, r)));
+    await Promise.all(responses.map((r, i) => cache.put(urlOf(names[i]), r)));
   })());
 });
 
@@ -66,6 +69,6 @@ self.addEventListener('fetch', (event) => {
   event.respondWith((async () => {
     const cache = await caches.open(kCache);
     // Missing only when the browser dropped the cache: then the network, as without a worker.
-    return (await cache.match(new URL(name, scope).href)) || fetch(request);
+    return (await cache.match(urlOf(name))) || fetch(request);
   })());
 });

@@ -37,6 +37,7 @@ function raw(requestLine, headers = {}) {
     const chunks = [];
     socket.on('data', (d) => chunks.push(d));
     socket.on('error', reject);
+    socket.setTimeout(5000, () => socket.destroy(new Error(`no answer to ${JSON.stringify(requestLine)}`)));
     socket.on('end', () => {
       const text = Buffer.concat(chunks).toString('latin1');
       const [head, ...body] = text.split('\r\n\r\n');
@@ -46,7 +47,9 @@ function raw(requestLine, headers = {}) {
       resolve({ status: Number(status.split(' ')[1]), headers: h, body: body.join('\r\n\r\n') });
     });
     const extra = Object.entries(headers).map(([k, v]) => `${k}: ${v}\r\n`).join('');
-    socket.end(Buffer.from(`${requestLine}\r\nHost: 127.0.0.1\r\n${extra}Connection: close\r\n\r\n`, 'latin1'));
+    // Written, not ended: a half-closed socket may be dropped before an answer that takes a
+    // moment; Connection: close makes the server end it.
+    socket.write(Buffer.from(`${requestLine}\r\nHost: 127.0.0.1\r\n${extra}Connection: close\r\n\r\n`, 'latin1'));
   });
 }
 
