@@ -21,9 +21,7 @@ struct Loop {
 };
 
 // The page's pause screen (index.html) holds the game from the tab's return until a tap.
-bool PausedByPage() {
-    return EM_ASM_INT({ return Module['rfPaused'] ? 1 : 0; }) != 0;
-}
+bool PausedByPage() { return EM_ASM_INT({ return Module['rfPaused'] ? 1 : 0; }) != 0; }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* arg) {
     Loop* loop = static_cast<Loop*>(arg);
@@ -41,9 +39,7 @@ void OnAnimationFrame(void* arg) {
     bool more = loop->frame(dt);
     if (loop->first) {
         loop->first = false;
-        EM_ASM({
-            if (Module['rfFirstFrame']) Module['rfFirstFrame']();
-        });
+        EM_ASM({ if (Module['rfFirstFrame']) Module['rfFirstFrame'](); });
     }
     if (more) return;
     emscripten_cancel_main_loop();
@@ -55,8 +51,7 @@ void OnAnimationFrame(void* arg) {
 }  // namespace
 
 void RunPageLoop(std::function<bool(float dt)> frame, std::function<void()> done) {
-    Loop* loop =
-        new Loop{std::move(frame), std::move(done), {}, true, false};  // freed when the loop ends
+    Loop* loop = new Loop{std::move(frame), std::move(done)};  // freed when the loop ends
     EmscriptenVisibilityChangeEvent state{};
     if (emscripten_get_visibility_status(&state) == EMSCRIPTEN_RESULT_SUCCESS) {
         loop->hidden = state.hidden;
@@ -68,9 +63,7 @@ void RunPageLoop(std::function<bool(float dt)> frame, std::function<void()> done
     emscripten_set_main_loop_arg(&OnAnimationFrame, loop, 0, EM_FALSE);
 }
 
-bool InNode() {
-    return EM_ASM_INT({ return ENVIRONMENT_IS_NODE ? 1 : 0; }) != 0;
-}
+bool InNode() { return EM_ASM_INT({ return ENVIRONMENT_IS_NODE ? 1 : 0; }) != 0; }
 
 }  // namespace rf::web
 
