@@ -55,7 +55,8 @@ std::string FirstDifferences(const std::string& want, const std::string& got, in
     std::string la, lb, out;
     int shown = 0;
     for (long n = 1; shown < most; ++n) {
-        bool moreA = static_cast<bool>(std::getline(a, la)), moreB = static_cast<bool>(std::getline(b, lb));
+        bool moreA = static_cast<bool>(std::getline(a, la)),
+             moreB = static_cast<bool>(std::getline(b, lb));
         if (!moreA && !moreB) break;
         if (moreA && moreB && la == lb) continue;
         out += "  line " + std::to_string(n) + "\n    kept: " + (moreA ? la : "(end)") +
