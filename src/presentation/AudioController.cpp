@@ -19,7 +19,8 @@ namespace {
 constexpr float kCopyLife = 2;
 // Half the width of the stereo stage, as the tangent of the angle from the view's centre line:
 // 8.5 degrees, a little inside the edge of the tower as the game's camera frames it (10), so
-// that a ring breaking a segment's width off the middle is heard well off the middle.
+// that a ring of eight breaking half a segment off the middle is heard a third of the way to
+// the side.
 constexpr float kStageHalfWidth = 0.15f;
 // Points closer than this in front of the camera, or behind it, are heard straight ahead.
 constexpr float kNearest = 0.01f;

@@ -5,9 +5,6 @@
 #if __has_include(<AL/alext.h>)  // OpenAL Soft's extensions; emscripten's OpenAL has none
 #include <AL/alext.h>
 #endif
-#if __has_include(<AL/efx.h>)  // the effects extension, for the room
-#include <AL/efx.h>
-#endif
 
 #include <algorithm>
 #include <climits>
@@ -15,6 +12,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/Math.h"
 #include "drivers/openal/Room.h"
 #include "drivers/openal/StderrCapture.h"
 #include "platform/Scene.h"
@@ -77,8 +75,8 @@ struct OpenAlAudio::Impl {
         std::shared_ptr<AudioClip> clip;  // held while the voice has its buffer
         double due = 0;                   // Waiting: game time of the start; Fading: of the stop
         uint64_t order = 0;               // plays are numbered: the oldest gives way first
-        float gain = -1, pitch = -1;      // as last given to OpenAL (-1, 2: not given yet)
-        float pan = 2;
+        // As last given to OpenAL; out of range until first given.
+        float gain = -1, pitch = -1, pan = 2;
         int loop = -1;
     };
     // One buffer per clip, known by the clip's shared ownership, so that a clip made later at
@@ -209,7 +207,7 @@ struct OpenAlAudio::Impl {
         if (gain != v.gain) alSourcef(v.source, AL_GAIN, v.gain = gain);
         if (pitch != v.pitch) alSourcef(v.source, AL_PITCH, v.pitch = pitch);
         if (pan != v.pan) {
-            const float a = (v.pan = pan) * kSideDegrees * 0.017453292f;
+            const float a = (v.pan = pan) * kSideDegrees * kDeg2Rad;
             alSource3f(v.source, AL_POSITION, std::sin(a), 0, -std::cos(a));
         }
         if (loop != v.loop) alSourcei(v.source, AL_LOOPING, v.loop = loop);

@@ -12,11 +12,10 @@ namespace rf {
 namespace {
 
 // A small, soft room: the sound dies away over about 0.7 s (60 dB), the highs sooner, the
-// first reflections 8 ms after the sound. kWet sets how much of it is heard: the tail of a
-// short sound carries about 1/45 of the sound's energy (16.5 dB under it), so it widens the
-// mix without blurring a fast string of smashes.
+// first reflections 8 ms after the sound. The tail of a short sound carries about 1/45 of the
+// sound's energy (16.5 dB under it), so it widens the mix without blurring a fast string of
+// smashes.
 constexpr float kDecaySeconds = 0.7f;
-constexpr float kWet = 1.0f;
 
 #ifdef __EMSCRIPTEN__
 // The browser's room: a stereo impulse of two different noises that fade by 60 dB over the
@@ -60,8 +59,11 @@ EM_JS(int, rf_openal_room, (float seconds, float level), {
 });
 // clang-format on
 
-// The level that gives the browser's tail the desktop room's share of the sound's energy.
+// The level that gives the tail that share of the sound's energy.
 constexpr float kWebLevel = 0.15f;
+#else
+// The effect slot's gain that does it with the reverb below.
+constexpr float kWet = 1.0f;
 #endif
 
 }  // namespace
