@@ -150,6 +150,13 @@ TEST(SoundContent, SevenSynthesisedSoundsLoadIntoTheBankTheSmashWithItsShards) {
     EXPECT_NE(left->pitch, right->pitch);
     EXPECT_LT(left->volume, brick->volume);
     EXPECT_LT(right->volume, brick->volume);
+    const auto& shards = left->clip->Samples();
+    int peak = 0;
+    for (int16_t v : shards) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    EXPECT_GT(peak, 8000);
+    EXPECT_LT(peak, 32767);
+    EXPECT_LT(std::abs(shards.front()), 200) << "no click at the start";
+    EXPECT_LT(std::abs(shards.back()), 200) << "no click at the end";
 }
 
 TEST(SoundContent, OnDemandTheBanksLengthsAreKnownAndItsSamplesComeAsSynthesisedWhenAsked) {
