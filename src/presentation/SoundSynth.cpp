@@ -158,7 +158,8 @@ Buffer BallBrick(double len) {
 Buffer Jump(double len) {
     Buffer b(static_cast<size_t>(Samples(len)));
     Noise noise(29);
-    LowPass tapTone(2400), tapLow(500);
+    SteepLowPass tapTone(2400);
+    LowPass tapLow(500);
     Phasor tone;
     Envelope glide(0, 0.035), body(0.003, 0.04), tap(0.0005, 0.005);
     for (double& v : b) {
