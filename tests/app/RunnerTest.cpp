@@ -600,8 +600,9 @@ struct IdleBot : InputSource {
     void Poll(Scene&) override {}
 };
 
-std::unique_ptr<InputSource> TestAutoplay(Scene& scene, int levels, app::StopRequest stop) {
-    g_levels = levels;
+std::unique_ptr<InputSource> TestAutoplay(Scene& scene, const bot::PlayerTask& task,
+                                          app::StopRequest stop) {
+    g_levels = task.levels;
     if (!g_startOk) return nullptr;
     scene.CreateObject("Bot")->Add<Stopper>()->stop = std::move(stop);
     return std::make_unique<IdleBot>();
