@@ -4,12 +4,12 @@
 // be when the ball gets there, each ring with an error of its own. Every decision (press, let
 // go) is carried out after a reaction delay drawn for that decision (about 0.2 s, spread
 // log-normally), and it knows its delay only on average. So it:
-//  - presses when it judges the next ring will meet the ball with ordinary segments, wanting
-//    a margin that shrinks as it loses patience;
+//  - presses when it judges the next ring will meet the ball with ordinary segments, aiming
+//    for the middle of the opening, and for less as it loses patience;
 //  - when the first dark segment on the way down is too close to react to, makes the press a
 //    short tap that lets go about when the ball reaches the ring above it;
 //  - otherwise decides to let go when the ball is its usual delay and a little more away from
-//    that segment, now and then holding on too long;
+//    that segment, now and then holding on too long, the more so the longer the drive;
 //  - if the ball stops on a dark segment all the same, lets go only after a reaction delay,
 //    which is mostly too late for the grace time;
 //  - drives on through dark rings while fire mode looks long enough to last.
@@ -32,23 +32,28 @@ namespace rf::bot {
 namespace {
 
 // Reaction delay, seconds: log-normal with this median and spread, kept within the bounds.
-constexpr float kDelayMedian = 0.2f, kDelaySpread = 0.25f;
+constexpr float kDelayMedian = 0.2f, kDelaySpread = 0.3f;
 constexpr float kDelayMin = 0.1f, kDelayMax = 0.6f;
 // Seconds spent looking at a new ball before the first decision.
 constexpr float kLook = 0.4f;
 // How much earlier than its usual delay it decides to let go before a dark segment, seconds.
-constexpr float kLead = 0.1f;
+constexpr float kLead = 0.12f;
 // A tap: the shortest press it makes, seconds, and the spread of its length.
 constexpr float kTap = 0.09f, kTapSpread = 0.02f;
-// Clearance it wants between the ball and a dark segment before pressing, degrees: at first,
-// and after kPatience seconds of waiting for the same ring.
-constexpr float kMarginDeg = 10, kMinMarginDeg = 3, kPatience = 3;
+// Pressing: it aims for the middle of the opening coming under the ball. It presses once the
+// clearance it judges reaches kAim of the best the opening will give within kAimAhead seconds
+// (or kComfortDeg, which is enough), and never below kMinMarginDeg; after kPatience seconds of
+// waiting for the same ring it settles for half as much.
+constexpr float kAim = 0.65f, kAimAhead = 1.2f, kAimStep = 0.05f;
+constexpr float kComfortDeg = 20, kMinMarginDeg = 3, kPatience = 2.5f;
 // Clearance below which a ring on the way down counts as a dark one, degrees.
 constexpr float kDriveMarginDeg = 2;
 // Error in judging where a ring's dark segments will be, degrees (standard deviation).
 constexpr float kJudgeDeg = 4;
-// Chance that a decision to let go comes late by a further kLongHold seconds.
-constexpr float kLongHoldChance = 0.04f;
+// Chance that a decision to let go comes late by a further kLongHoldMin to kLongHoldMax
+// seconds: kLongHoldChance, and up to kCarriedAway more the longer the drive has gone on (it
+// gets carried away), reaching it after kCarriedAwayAfter seconds.
+constexpr float kLongHoldChance = 0.02f, kCarriedAway = 0.2f, kCarriedAwayAfter = 1.0f;
 constexpr float kLongHoldMin = 0.1f, kLongHoldMax = 0.3f;
 // Fire mode must look to last this much longer than the drive to a dark ring, seconds.
 constexpr float kFireReserve = 0.4f;
@@ -79,6 +84,7 @@ public:
         if (pending_ && now >= pending_->at) {
             finger_ = pending_->press;
             pending_.reset();
+            if (finger_) pressedAt_ = now;
             if (finger_ && tap_) pending_ = Action{false, now + *tap_};
             tap_.reset();
         }
@@ -108,6 +114,7 @@ private:
     // Bouncing: presses when the next ring will meet the ball well clear of its dark segments.
     void Bouncing(GameController* gc, float now) {
         PlayerMover* mover = gc->MPlayerMover;
+        if (now < mover->m_jumpTime) return;  // it waits to see the ball bounce again
         std::vector<Enemy*> rings = Visible(gc, mover);
         if (rings.empty()) return;  // only the finish is left: the bounce lands on it
         if (rings[0] != waitRing_) {
@@ -117,10 +124,15 @@ private:
         float pressAt = now + kDelayMedian;
         BallShape ball = BallAt(mover, pressAt);
         float v = mover->m_velocity;
-        float patience = std::clamp(1 - (now - waitSince_) / kPatience, 0.0f, 1.0f);
-        float margin = kMinMarginDeg + (kMarginDeg - kMinMarginDeg) * patience;
         float ahead = kDelayMedian + DriveTime(ball, v, rings[0]);
-        if (Judged(ball, rings[0], ahead) < margin) return;
+        float clear = Judged(ball, rings[0], ahead);
+        if (clear < kMinMarginDeg) return;
+        float best = clear;
+        for (float s = kAimStep; s <= kAimAhead && best < kComfortDeg; s += kAimStep)
+            best = std::max(best, Judged(ball, rings[0], ahead + s));
+        float aim = std::min(kComfortDeg, kAim * best);
+        if (now - waitSince_ > kPatience) aim *= 0.5f;
+        if (clear < std::max(aim, kMinMarginDeg)) return;
 
         pending_ = Action{true, now + Delay()};
         // The first dark ring on the way down: too close to react to, the press is a tap.
@@ -149,7 +161,8 @@ private:
             float t = DriveTime(ball, v, ring);
             if (t > kDelayMedian + kLead) break;
             if (!Dark(gc, ball, ring, t, t)) continue;
-            float late = Chance(kLongHoldChance)
+            float carried = std::min(1.0f, (now - pressedAt_) / kCarriedAwayAfter);
+            float late = Chance(kLongHoldChance + kCarriedAway * carried)
                              ? std::uniform_real_distribution<float>(kLongHoldMin,
                                                                      kLongHoldMax)(rng_)
                              : 0;
@@ -218,6 +231,7 @@ private:
     float lookUntil_ = 0;
     Enemy* waitRing_ = nullptr;  // the ring it waits to press onto
     float waitSince_ = 0;
+    float pressedAt_ = 0;   // game time the finger last went down
     bool sawStop_ = false;  // has reacted to the present stop
 };
 

@@ -14,6 +14,7 @@ HUMAN_100 = (20, 40)          # the levels 96-100: about 30 %
 MAX_STEP = 15                 # neighbouring 5-level windows, points
 LEVEL1_SECONDS = (5, 11)      # about 8 s
 LOOP_SECONDS = (20, 40)
+LONG_RINGS = 150
 MIN_PALETTES, MIN_SHAPES = 30, 12
 WALL_CONTRAST = 3.0
 BALL_DISTANCE, BALL_WALL_CONTRAST = 0.5, 3.0
@@ -80,13 +81,14 @@ def targets(rows, levels, shipped, seeds):
             v = rows[("human", 1)]["clean_seconds"]
             add("human-like level 1 takes about 8 s (%d-%d s)" % LEVEL1_SECONDS, "%.1f s" % v,
                 LEVEL1_SECONDS[0] <= v <= LEVEL1_SECONDS[1])
-        first_loop = content.first_loop_level(shipped)
-        lw = [x for x in figures.windows(rows, "human", "clean_seconds", (max(lo, first_loop), hi))
-              if x[0] >= first_loop]
+        # The long loop levels: 150 rings or more (the loop adds two rings a level to 100).
+        long_from = content.first_loop_level(shipped) + (LONG_RINGS - 100) // 2
+        lw = [x for x in figures.windows(rows, "human", "clean_seconds", (max(lo, long_from), hi))]
         if lw:
             a, b = min(m for _, _, m in lw), max(m for _, _, m in lw)
-            add("human-like loop levels (%d on) take 20 to 40 s (5-level means)" % first_loop,
-                "%.1f to %.1f s" % (a, b), LOOP_SECONDS[0] <= a and b <= LOOP_SECONDS[1])
+            add("human-like long loop levels (%d rings or more, level %d on) take 20 to 40 s "
+                "(5-level means)" % (LONG_RINGS, long_from), "%.1f to %.1f s" % (a, b),
+                LOOP_SECONDS[0] <= a and b <= LOOP_SECONDS[1])
     if "bot" in have:
         vals = [rows[("bot", lv)]["crashes"] for lv in range(lo, hi + 1) if ("bot", lv) in rows]
         v = sum(vals) / len(vals)

@@ -88,10 +88,10 @@ class Progress:
 
 def run_all(a):
     lo, hi = a.levels
-    jobs = [(a.bin, p, level, seed, a.attempts, RUN_SECONDS)
+    jobs = [(a.bin, a.content, p, level, seed, a.attempts, RUN_SECONDS)
             for level in range(lo, hi + 1) for p in a.players for seed in range(1, a.seeds + 1)]
     # The long levels first, so the last runs to finish are short ones.
-    jobs.sort(key=lambda j: -j[2])
+    jobs.sort(key=lambda j: -j[3])
     progress = Progress(len(jobs))
     results, failures = [], []
     began = time.monotonic()
@@ -116,7 +116,7 @@ def aggregate(results):
     """Per (player, level): the summaries of its runs folded into one row."""
     by = {}
     for r in results:
-        _, player, level, *_ = r["job"]
+        _, _, player, level, *_ = r["job"]
         by.setdefault((player, level), []).append(r["summary"])
     rows = {}
     for (player, level), ss in sorted(by.items()):
@@ -137,6 +137,7 @@ def aggregate(results):
             "dark_ring_share": mean([s["darkRings"] / s["rings"] if s["rings"] else 0
                                      for s in ss]),
             "fire_share": sum(s["fire_smashes"] for s in ss) / smashed if smashed else 0,
+            "rings_a_press": smashed / max(1, sum(s["presses"] for s in ss)),
         }
     return rows
 
@@ -150,11 +151,11 @@ def write_csv(path, rows, fields):
 
 
 ATTEMPT_FIELDS = ["player", "level", "seed", "game_seed", "attempt", "start", "outcome",
-                  "cause", "seconds", "smashed", "fire_smashes", "rings", "dark", "segments",
+                  "cause", "seconds", "presses", "smashed", "fire_smashes", "rings", "dark", "segments",
                   "darkRings"]
 LEVEL_FIELDS = ["player", "level", "runs", "first_win", "first_wins", "won", "attempts",
                 "crashes", "held_share", "clean_seconds", "seconds_to_win", "rings",
-                "dark_share", "dark_ring_share", "fire_share"]
+                "dark_share", "dark_ring_share", "fire_share", "rings_a_press"]
 
 
 def main(argv):
@@ -167,11 +168,11 @@ def main(argv):
     results, failures, seconds = run_all(a)
     load_after = os.getloadavg()[0]
     for f in failures[:10]:
-        print("report: %s level %d seed %d: %s" % (f["job"][1], f["job"][2], f["job"][3],
+        print("report: %s level %d seed %d: %s" % (f["job"][2], f["job"][3], f["job"][4],
                                                     f["error"]), file=sys.stderr)
     attempt_rows = []
-    for r in sorted(results, key=lambda r: (r["job"][1], r["job"][2], r["job"][3])):
-        _, player, level, seed, *_ = r["job"]
+    for r in sorted(results, key=lambda r: r["job"][2:5]):
+        _, _, player, level, seed, *_ = r["job"]
         for i, t in enumerate(r["attempts"], 1):
             attempt_rows.append(dict(t, player=player, level=level, seed=seed,
                                      game_seed=runs.game_seed(level, seed), attempt=i))

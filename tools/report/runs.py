@@ -13,7 +13,8 @@ PLAYERS = ("bot", "human", "hold")
 
 # The trace events a report reads; every other line is skipped before it is parsed.
 _WANTED = tuple('"ev":"%s"' % e for e in
-                ("restart", "continue", "build", "smash", "ball", "crash", "finish", "end"))
+                ("restart", "continue", "build", "smash", "ball", "input", "crash", "finish",
+                 "end"))
 
 
 def game_seed(level, seed):
@@ -26,7 +27,8 @@ def read_trace(lines):
 
     Each attempt is a dict: start ("start", "restart" or "continue"), outcome ("win", "crash" or
     "cut"), cause of a crash ("hit": a dark segment on a press that had smashed nothing yet, or in
-    a stop held past the grace time: "held"), seconds, smashed, fire_smashes and the tower's
+    a stop held past the grace time: "held"), seconds, presses, smashed, fire_smashes and the
+    tower's
     rings, dark (segments), segments and darkRings.
     """
     attempts = []
@@ -47,7 +49,7 @@ def read_trace(lines):
     def begin(kind, t):
         nonlocal current, stopped
         close("cut", t)
-        current = {"start": kind, "t0": t, "smashed": 0, "fire_smashes": 0}
+        current = {"start": kind, "t0": t, "smashed": 0, "fire_smashes": 0, "presses": 0}
         current.update(tower)
         stopped = False
 
@@ -69,6 +71,8 @@ def read_trace(lines):
         elif ev == "smash":
             current["smashed"] += 1
             current["fire_smashes"] += bool(e.get("fire"))
+        elif ev == "input":
+            current["presses"] += bool(e.get("pressed"))
         elif ev == "ball":
             if e.get("state") == "stopped":
                 stopped = True
@@ -103,6 +107,7 @@ def summarise(attempts):
         "segments": first["segments"] if first else 0,
         "darkRings": first["darkRings"] if first else 0,
         "smashed": sum(a["smashed"] for a in used),
+        "presses": sum(a["presses"] for a in used),
         "fire_smashes": sum(a["fire_smashes"] for a in used),
         "held": sum(a["cause"] == "held" for a in used),
         "hit": sum(a["cause"] == "hit" for a in used),
@@ -110,15 +115,16 @@ def summarise(attempts):
 
 
 def play(job):
-    """Runs one (binary, player, level, seed, attempts, seconds) job; returns its attempts and
-    summary, or an error line."""
-    binary, player, level, seed, attempts, seconds = job
+    """Runs one (binary, content, player, level, seed, attempts, seconds) job; returns its
+    attempts and summary, or an error line."""
+    binary, content_dir, player, level, seed, attempts, seconds = job
     with tempfile.TemporaryDirectory(prefix="ringfall-report-") as tmp:
         trace = os.path.join(tmp, "trace.jsonl")
         cmd = [binary, "--headless", "--autoplay", "--player", player,
                "--start-level", str(level), "--levels", "1", "--attempts", str(attempts),
                "--seed", str(game_seed(level, seed)), "--seconds", str(seconds),
-               "--data-dir", os.path.join(tmp, "data"), "--trace", trace]
+               "--data-dir", os.path.join(tmp, "data"), "--trace", trace,
+               "--content", content_dir]
         done = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         # 0: won; 1: gave up after its attempts (or stuck). Anything else is a failure.
         if done.returncode not in (0, 1) or not os.path.exists(trace):
