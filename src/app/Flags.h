@@ -26,9 +26,9 @@ struct Options {
     std::string scriptFile;      // timed input lines; empty: none
     std::string audioOut;        // WAV file of the run's whole mix; empty: none
     bool autoplay = false;
-    int levels = 1;              // levels the autoplay player wins before the run ends
-    std::string player = "bot";  // who plays --autoplay (bot, human, hold)
-    int attempts = 0;            // balls the autoplay player may lose; 0: no limit
+    int levels = 1;                 // levels the autoplay player wins before the run ends
+    std::string player = "bot";     // who plays --autoplay (bot, human, hold)
+    int attempts = 0;               // balls the autoplay player may lose; 0: no limit
     std::optional<int> startLevel;  // stored as the level to play before the scene starts
     bool verbose = false;  // the terminal shows every log line, not only errors and notices
     bool help = false;

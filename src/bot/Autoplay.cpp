@@ -33,7 +33,9 @@ enum class Screen { None, Fail, Win, Rate };
 class AutoPlayer : public InputSource {
 public:
     AutoPlayer(Scene& scene, PlayerTask task, std::unique_ptr<Player> player, StopRequest stop)
-        : scene_(scene), task_(std::move(task)), player_(std::move(player)),
+        : scene_(scene),
+          task_(std::move(task)),
+          player_(std::move(player)),
           stop_(std::move(stop)) {}
 
     void Poll(Scene&) override { Step(); }

@@ -162,10 +162,10 @@ private:
             if (t > kDelayMedian + kLead) break;
             if (!Dark(gc, ball, ring, t, t)) continue;
             float carried = std::min(1.0f, (now - pressedAt_) / kCarriedAwayAfter);
-            float late = Chance(kLongHoldChance + kCarriedAway * carried)
-                             ? std::uniform_real_distribution<float>(kLongHoldMin,
-                                                                     kLongHoldMax)(rng_)
-                             : 0;
+            float late =
+                Chance(kLongHoldChance + kCarriedAway * carried)
+                    ? std::uniform_real_distribution<float>(kLongHoldMin, kLongHoldMax)(rng_)
+                    : 0;
             pending_ = Action{false, now + Delay() + late};
             return;
         }
@@ -225,8 +225,8 @@ private:
     Scene& scene_;
     std::mt19937 rng_;
     bool finger_ = false;
-    std::optional<Action> pending_;  // decided, not yet carried out
-    std::optional<float> tap_;       // length of the press about to be made, when a tap
+    std::optional<Action> pending_;   // decided, not yet carried out
+    std::optional<float> tap_;        // length of the press about to be made, when a tap
     std::map<Enemy*, float> judged_;  // each ring's judging error, degrees
     float lookUntil_ = 0;
     Enemy* waitRing_ = nullptr;  // the ring it waits to press onto

@@ -41,8 +41,7 @@ std::vector<Enemy*> StandingRings(GameController* gc, size_t max) {
     for (size_t i = 0; i < core->childCount() && rings.size() < max; ++i) {
         SceneObject* o = core->child(i);
         Enemy* e = o->Get<Enemy>();
-        if (e && o->activeInHierarchy() && o->childCount() > 0 && !e->IsDeath())
-            rings.push_back(e);
+        if (e && o->activeInHierarchy() && o->childCount() > 0 && !e->IsDeath()) rings.push_back(e);
     }
     return rings;
 }

@@ -31,8 +31,8 @@ namespace {
 
 constexpr long kFrames = 3600;  // one minute at 60 frames per second
 constexpr int kSeed = 7;
-constexpr uint64_t kTraceHash = 0x40b5674d613ad48eull;
-constexpr uint64_t kPlacementHash = 0xd9c856eb5a105db8ull;
+constexpr uint64_t kTraceHash = 0x76feefb7754aa3b4ull;
+constexpr uint64_t kPlacementHash = 0xae41b3cfdadfad11ull;
 
 struct Fnv {
     uint64_t h = 1469598103934665603ull;

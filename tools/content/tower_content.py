@@ -180,8 +180,20 @@ FIELDS = ("length", "startEmpty", "fillMain", "sectorFill", "sectorLenMin", "sec
           "sectorLenRandom")
 
 
+def origin_radius(parts, inner, outer, gap, steps):
+    """Where a segment's object stands, from the axis: the middle of its radii for a round
+    segment; for a straight-edged one (a trapezoid between its inner and outer chords) its
+    centre of area, so that it still flies off to the side it is on."""
+    if steps > 1:
+        return round((inner + outer) / 2, 4)
+    half = math.radians(360 / parts / 2 - gap / 2)
+    a, b = inner * math.cos(half), outer * math.cos(half)
+    l1, l2 = inner * math.sin(half), outer * math.sin(half)
+    return round(a + (b - a) * (l1 + 2 * l2) / (3 * (l1 + l2)), 4)
+
+
 def segment_mesh(name, parts, inner, outer, gap, bevel, steps):
-    origin = round((inner + outer) / 2, 4)
+    origin = origin_radius(parts, inner, outer, gap, steps)
     return {"type": "Mesh", "name": name, "generator": "ring_segment", "params": {
         "innerRadius": inner, "outerRadius": outer, "height": HEIGHT,
         "sweepDeg": round(360 / parts, 4), "gapDeg": gap, "bevel": bevel, "arcSteps": steps,
@@ -191,7 +203,7 @@ def segment_mesh(name, parts, inner, outer, gap, bevel, steps):
 def hull(parts, inner, outer, gap, steps):
     """The segment's trigger: the convex hull of its outer arc and its inner chord, from
     TRIGGER_TOP to HEIGHT below the top (segment frame: +z down, +y out from the axis)."""
-    origin = (inner + outer) / 2
+    origin = origin_radius(parts, inner, outer, gap, steps)
     half = math.radians(360 / parts / 2 - gap / 2)
     m = min(steps, 4)
     outer_pts = [(outer * math.sin(-half + 2 * half * i / m), outer * math.cos(-half + 2 * half
@@ -207,7 +219,7 @@ def hull(parts, inner, outer, gap, steps):
 
 
 def ring_template(name, mesh, parts, inner, outer, gap, steps):
-    origin = round((inner + outer) / 2, 4)
+    origin = origin_radius(parts, inner, outer, gap, steps)
     return {
         "name": name, "layer": 8,
         "components": [{"type": "Enemy", "m_numParts": parts}, {"type": "ParticleController"}],
