@@ -31,8 +31,8 @@ namespace {
 
 constexpr long kFrames = 3600;  // one minute at 60 frames per second
 constexpr int kSeed = 7;
-constexpr uint64_t kTraceHash = 0x76feefb7754aa3b4ull;
-constexpr uint64_t kPlacementHash = 0xae41b3cfdadfad11ull;
+constexpr uint64_t kTraceHash = 0xd477aff0a19a91c6ull;
+constexpr uint64_t kPlacementHash = 0x209e8ec3ba274a13ull;
 
 struct Fnv {
     uint64_t h = 1469598103934665603ull;

@@ -153,7 +153,7 @@ def check_palette(p):
 # Record k serves levels 2k and 2k + 1 (level 1 alone gets record 0); from level 2 x 15 = 30
 # the loop records take turns, 100 rings long, two more a level up to 200.
 RECORDS = [
-    (36, 4, 6, 13, 6, 10, 3),
+    (44, 6, 8, 12, 6, 10, 3),
     (38, 3, 17, 18, 6, 10, 3),
     (42, 3, 17, 20, 6, 10, 3),
     (46, 3, 16, 22, 5, 9, 3),
