@@ -7,7 +7,7 @@ import matplotlib
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
-from matplotlib.patches import Rectangle, Wedge  # noqa: E402
+from matplotlib.patches import Polygon, Rectangle, Wedge  # noqa: E402
 
 import content  # noqa: E402
 
@@ -127,8 +127,15 @@ def _ring(ax, cx, cy, r, parts, shape, pal, scale):
         a0 = 90 + k * step + gap / 2
         colour = pal["colWall"] if k in dark else content.lerp(pal["colObj1"], pal["colObj2"],
                                                                 k / parts)
-        ax.add_patch(Wedge((cx, cy), r * scale, a0, a0 + step - gap, width=r * scale *
-                           (1 - inner), facecolor=colour, edgecolor="none"))
+        if shape["mesh"].get("arcSteps", 8) == 1:  # straight edges: a polygon's side
+            pts = [(cx + rr * r * scale * math.cos(math.radians(a)),
+                    cy + rr * r * scale * math.sin(math.radians(a)))
+                   for rr, a in ((inner, a0), (1, a0), (1, a0 + step - gap),
+                                 (inner, a0 + step - gap))]
+            ax.add_patch(Polygon(pts, closed=True, facecolor=colour, edgecolor="none"))
+        else:
+            ax.add_patch(Wedge((cx, cy), r * scale, a0, a0 + step - gap, width=r * scale *
+                               (1 - inner), facecolor=colour, edgecolor="none"))
     ax.add_patch(Wedge((cx, cy - r * 0.66 * scale), r * 0.16, 0, 360, facecolor=pal["colBall"],
                        edgecolor="white", linewidth=0.5))
 
@@ -149,6 +156,7 @@ def strip(out, shipped, levels):
                 pal["colBG1"], pal["colBG2"], j / 5), edgecolor="none"))
         _ring(ax, x + 0.48, y + 0.54, 0.38, shape["parts"], shape, pal, 1.0)
         ax.text(x + 0.04, y + 0.04, str(level), fontsize=5, color="black")
+        ax.text(x + 0.92, y + 0.04, shape["name"], fontsize=3.5, color="black", ha="right")
     ax.set_xlim(0, cols)
     ax.set_ylim(0, rows_)
     ax.set_aspect("equal")

@@ -136,6 +136,11 @@ def write(path, rows, pictures, targets_, info, shipped):
                      % (e(t["what"]), e(t["value"]), "ok" if t["ok"] else "miss",
                         "met" if t["ok"] else "missed"))
     parts.append("</table>")
+    if info["seeds"] < 30:
+        parts.append("<p>The shares above are judged on %d seeds a level; the targets are set "
+                     "for 30 (a 5-level window's share then has a standard error of about 4 "
+                     "points, against %.0f here).</p>" % (info["seeds"],
+                                                          100 * (0.25 / (5 * info["seeds"])) ** 0.5))
     captions = [("win", "First-attempt wins"), ("attempts", "Attempts and crashes"),
                 ("time", "Time to win"), ("tower", "Rings, dark share and fire mode"),
                 ("strip", "Palettes and shapes")]

@@ -196,6 +196,9 @@ def main(argv):
     for t in targets:
         print("  %-4s %s: %s" % ("ok" if t["ok"] else "MISS", t["what"], t["value"]),
               file=sys.stderr)
+    if a.seeds < 30:
+        print("report: the shares are judged on %d seeds; the targets are set for 30" % a.seeds,
+              file=sys.stderr)
     return 1 if failures else 0
 
 
