@@ -130,7 +130,9 @@ TEST(AutoplayTest, TheHoldPlayerHoldsFromHalfASecondAndGivesUpAfterItsAttempts) 
             ballAt = e.at("t").get<double>();
         } else if (ev == "input") {
             bool pressed = e.at("pressed").get<bool>();
-            if (pressed) EXPECT_NEAR(e.at("t").get<double>() - ballAt, 0.5, 0.02) << e.dump();
+            if (pressed) {
+                EXPECT_NEAR(e.at("t").get<double>() - ballAt, 0.5, 0.02) << e.dump();
+            }
             EXPECT_NE(pressed, down) << "one press a ball, let go only when it is lost";
             down = pressed;
         } else if (ev == "crash") {
@@ -203,7 +205,9 @@ TEST(AutoplayTest, TheBotLetsGoOnAStopInTimeAndLosesNoBallOverTwelveLevels) {
         std::string last;
         for (const Json& e : r.Of("ball")) {
             std::string state = e.at("state");
-            if (last == "stopped") EXPECT_NE(state, "dead") << e.dump();
+            if (last == "stopped") {
+                EXPECT_NE(state, "dead") << e.dump();
+            }
             last = state;
         }
     }

@@ -75,7 +75,9 @@ TEST(TowerContent, EarlyLevelsBuildWithTheirRecordsAndRampUp) {
     // out instead: docs/difficulty.md); the report measures the curve itself. Record 0 serves
     // level 1 alone, the tutorial: long, with sparse walls.
     for (size_t i = 1; i < recs.size(); ++i) {
-        if (i > 1) EXPECT_GE(recs[i].length, recs[i - 1].length) << "record " << i;
+        if (i > 1) {
+            EXPECT_GE(recs[i].length, recs[i - 1].length) << "record " << i;
+        }
         EXPECT_GE(recs[i].sectorFill, recs[i - 1].sectorFill) << "record " << i;
     }
     for (int level = 1; level <= 24; ++level) {
