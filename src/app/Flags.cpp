@@ -7,6 +7,7 @@
 #include <iterator>
 #include <set>
 
+#include "bot/Autoplay.h"
 #include "core/Excerpt.h"
 #include "core/NumberText.h"
 #include "core/WebAddress.h"
@@ -19,8 +20,7 @@ constexpr double kMaxSeconds = 1e7;
 constexpr long kMaxFrames = 1'000'000'000;
 // Screen sides --screen accepts, pixels.
 constexpr int kMinScreen = 16, kMaxScreen = 16384;
-// The autoplay players (--player) and the highest level the game stores (--start-level).
-const std::string kPlayers[] = {"bot", "human", "hold"};
+// The highest level the game stores (--start-level).
 constexpr int kMaxLevel = 1'000'000;
 
 template <class T>
@@ -133,7 +133,8 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
             whole(o.levels, 1, 100000);
         } else if (flag == "--player") {
             if (auto v = value()) {
-                if (std::find(std::begin(kPlayers), std::end(kPlayers), *v) == std::end(kPlayers))
+                const auto& names = bot::kPlayerNames;
+                if (std::find(std::begin(names), std::end(names), *v) == std::end(names))
                     fail("expected bot, human or hold, got " + Quote(*v));
                 else
                     o.player = *v;
