@@ -41,12 +41,13 @@ public:
     void Poll(Scene&) override {
         presses_.clear();
         canvas_.TakePresses(presses_);
-        for (const web::Press& p : presses_) Input::Pointer(p.pressed, p.x, p.y);
+        for (const WindowEvent& e : presses_)
+            Input::Pointer(e.kind == WindowEvent::Press, e.x, e.y);
     }
 
 private:
     web::WebCanvas& canvas_;
-    std::vector<web::Press> presses_;
+    std::vector<WindowEvent> presses_;
 };
 
 // What lives as long as the run, past RunWindow: the canvas, the data folder's files kept in

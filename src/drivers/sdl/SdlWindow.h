@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/PressTracker.h"
+#include "platform/Window.h"
+
 namespace rf {
 
 struct WindowOptions {
@@ -18,11 +21,6 @@ struct WindowOptions {
     bool fullscreen = false;
     bool vsync = true;
     std::string title = "Ringfall";
-};
-
-struct WindowEvent {
-    enum Kind { Press, Release, Quit, FocusLost, FocusGained } kind;
-    float x = 0, y = 0;  // pixels of the drawable, origin top-left (presses and releases)
 };
 
 class SdlWindow {
@@ -52,16 +50,12 @@ public:
 
 private:
     SdlWindow() = default;
-    void Hold(bool down, float x, float y, std::vector<WindowEvent>& out);
 
     void* window_ = nullptr;   // SDL_Window
     void* context_ = nullptr;  // SDL_GLContext
     bool es_ = false;
     bool vsync_ = false;
-    int holds_ = 0;  // fingers, button and key held
-    bool mouseHeld_ = false, spaceHeld_ = false;
-    int fingers_ = 0;
-    float lastX_ = 0, lastY_ = 0;
+    PressTracker presses_;
 };
 
 }  // namespace rf

@@ -18,9 +18,9 @@ struct WebCanvas::Callbacks {
             if (!t.isChanged) continue;
             float x = float(t.targetX) * s, y = float(t.targetY) * s;
             if (type == EMSCRIPTEN_EVENT_TOUCHSTART)
-                c->tracker_.TouchStart(t.identifier, x, y, now, c->presses_);
+                c->tracker_.FingerDown(t.identifier, x, y, now, c->presses_);
             else
-                c->tracker_.TouchEnd(t.identifier, x, y, now, c->presses_);
+                c->tracker_.FingerUp(t.identifier, x, y, now, c->presses_);
         }
         return EM_TRUE;  // no scrolling, zooming, long-press menu or made-up mouse events
     }
@@ -32,7 +32,7 @@ struct WebCanvas::Callbacks {
         if (type == EMSCRIPTEN_EVENT_MOUSEDOWN)
             c->tracker_.MouseDown(e->button, x, y, now, c->presses_);
         else
-            c->tracker_.MouseUp(e->button, x, y, now, c->presses_);
+            c->tracker_.MouseUp(e->button, x, y, c->presses_);
         return EM_FALSE;
     }
     static EM_BOOL Key(int type, const EmscriptenKeyboardEvent* e, void* arg) {
@@ -121,7 +121,7 @@ void WebCanvas::FitToPage() {
     emscripten_set_canvas_element_size(selector_.c_str(), pw, ph);
 }
 
-void WebCanvas::TakePresses(std::vector<Press>& out) {
+void WebCanvas::TakePresses(std::vector<WindowEvent>& out) {
     out.insert(out.end(), presses_.begin(), presses_.end());
     presses_.clear();
 }

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "drivers/web/PressTracker.h"
+#include "platform/PressTracker.h"
+#include "platform/Window.h"
 
 namespace rf::web {
 
@@ -33,8 +34,11 @@ public:
     // one of the canvas's whole size every frame.
     static constexpr bool kDepth = false;
 
+    // How long after a touch the browser's mouse events are taken as made up from it, ms.
+    static constexpr double kSyntheticMouseMs = 1000;
+
     // Moves the presses since the last call into out.
-    void TakePresses(std::vector<Press>& out);
+    void TakePresses(std::vector<WindowEvent>& out);
 
     // The WebGL renderer string, for the log.
     std::string contextInfo() const;
@@ -50,8 +54,8 @@ private:
     long context_ = 0;  // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
     int width_ = 0, height_ = 0;
     double cssWidth_ = 0, cssHeight_ = 0;
-    PressTracker tracker_;
-    std::vector<Press> presses_;
+    PressTracker tracker_{kSyntheticMouseMs};
+    std::vector<WindowEvent> presses_;
 };
 
 }  // namespace rf::web
