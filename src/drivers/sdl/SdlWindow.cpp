@@ -119,6 +119,11 @@ int SdlWindow::refreshRate() const {
     return m.refresh_rate;
 }
 
+std::string SdlWindow::Describe() const {
+    return "window " + std::to_string(drawableWidth()) + "x" + std::to_string(drawableHeight()) +
+           " on " + driver() + (vsync_ ? " with vsync" : " without vsync");
+}
+
 void SdlWindow::Swap() {
     SDL_GL_SwapWindow(Win(window_));
 }
