@@ -2,6 +2,7 @@
 // game clock while the window has no focus.
 #include "app/WindowLoop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 

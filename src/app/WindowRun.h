@@ -28,7 +28,7 @@ namespace rf::app {
 // What differs between the platforms besides the window.
 struct WindowServices {
     std::vector<std::string> fontFiles;     // TrueType files: bold, then regular
-    std::unique_ptr<DeviceBackend> device;  // addresses open in the user's browser
+    std::unique_ptr<DeviceBackend> device;  // its names, and opening web addresses
     Haptics::Backend haptics;               // the device's vibrator; nullptr: none
 };
 
@@ -66,6 +66,7 @@ public:
     // Ends the run and returns the exit status (1 when a screenshot could not be written).
     int Finish();
 
+    // The run's scene and the renderer drawing it, once Start succeeded.
     Scene& scene() const;
     gl::GlRenderer& renderer() const { return *renderer_; }
 
