@@ -50,14 +50,8 @@ private:
 class WindowRunTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        UseOffscreenVideo();
-        WindowOptions o;
-        o.width = 240;
-        o.height = 320;
-        o.vsync = false;
-        std::string why;
-        gl_ = SdlWindow::Open(o, &why).release();
-        ASSERT_NE(gl_, nullptr) << why;
+        gl_ = OpenOffscreenWindow(240, 320).release();
+        ASSERT_NE(gl_, nullptr);
     }
     static void TearDownTestSuite() {
         delete gl_;

@@ -14,14 +14,8 @@ namespace {
 class SdlWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        UseOffscreenVideo();
-        WindowOptions o;
-        o.width = 200;
-        o.height = 400;
-        o.vsync = false;
-        std::string why;
-        window_ = SdlWindow::Open(o, &why).release();
-        ASSERT_NE(window_, nullptr) << why;
+        window_ = OpenOffscreenWindow(200, 400).release();
+        ASSERT_NE(window_, nullptr);
     }
     static void TearDownTestSuite() {
         delete window_;
