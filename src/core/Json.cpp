@@ -46,8 +46,11 @@ std::string Reason(const std::string& what) {
 }  // namespace
 
 Json ParseJson(std::string_view text) {
-    // Depth first, on the bare text: the library's own parser does not recurse, but what is
-    // done with a deep document afterwards would.
+    // Depth and members first, on the bare text: the library's own parser does not recurse,
+    // but what is done with a deep document afterwards would; and an object too large is
+    // refused before it takes the memory.
+    size_t keys[kMaxJsonDepth + 1];  // members so far of each open object; kNotObject for lists
+    constexpr size_t kNotObject = static_cast<size_t>(-1);
     int depth = 0;
     bool inString = false, escaped = false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -65,8 +68,13 @@ Json ParseJson(std::string_view text) {
             if (++depth > kMaxJsonDepth)
                 throw JsonError(Position(text, i) + "arrays and objects nested deeper than " +
                                 std::to_string(kMaxJsonDepth) + " levels");
+            keys[depth] = c == '{' ? 0 : kNotObject;
         } else if (c == ']' || c == '}') {
-            --depth;
+            if (depth > 0) --depth;
+        } else if (c == ':' && depth > 0 && keys[depth] != kNotObject) {
+            if (++keys[depth] > kMaxJsonObjectKeys)
+                throw JsonError(Position(text, i) + "an object of more than " +
+                                std::to_string(kMaxJsonObjectKeys) + " members");
         }
     }
     try {

@@ -1,23 +1,33 @@
 // The JSON reader and writer the game uses for plain records and content files, and the
-// checked reading of outside JSON: nesting depth and numbers that fit the game's types.
+// checked reading of outside JSON: nesting depth, members per object and numbers that fit the
+// game's types.
 #pragma once
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string_view>
 
+#include "core/JsonObject.h"
+
 namespace rf {
 
-using Json = nlohmann::ordered_json;
+// Objects keep their members in the order they were added, found by a hash index.
+using Json = nlohmann::basic_json<JsonObject>;
 
 // Deepest nesting of arrays and objects that ParseJson accepts. Content nests about 12 deep;
 // a deeper document is refused before it is built, so that nothing that walks it recursively
 // (copying or writing it, building scene objects from it) can run out of stack.
 inline constexpr int kMaxJsonDepth = 128;
 
+// Most members one object may have. The game's own objects have a few dozen, a settings
+// server's answer fits 64 KiB; a bigger object is refused before it is built. At about 80
+// bytes of memory a member this bounds one object to some 20 MB.
+inline constexpr size_t kMaxJsonObjectKeys = size_t{1} << 18;
+
 // Text that is not JSON ("malformed JSON: line L, column C: reason"), or that nests too
-// deeply ("line L, column C: arrays and objects nested deeper than 128 levels"). Only a short,
-// escaped excerpt of the text is quoted.
+// deeply ("line L, column C: arrays and objects nested deeper than 128 levels"), or that has
+// an object of too many members ("line L, column C: an object of more than 262144 members").
+// Only a short, escaped excerpt of the text is quoted.
 struct JsonError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
