@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/HttpClient.h"
 #include "platform/Prefs.h"
@@ -17,6 +18,8 @@ std::string BuiltInContentDir();
 void AddPackageOpeners();
 // The persistent preference store: SQLite in the data folder, or the browser's localStorage.
 std::unique_ptr<PrefStore> OpenPrefStore();
+// The files the store keeps in the data folder (none in the browser).
+std::vector<std::string> PrefStoreFiles();
 // The remote settings' HTTP client: libcurl, or the browser's fetch.
 std::unique_ptr<HttpClient> CreateHttpClient();
 

@@ -17,9 +17,19 @@ void AddPackageOpeners() {
     Package::AddOpener(&ZipPackage::OpenIfZip);
 }
 
+namespace {
+std::string PrefsPath() {
+    return (std::filesystem::path(Resources::DataDir()) / "prefs.db").string();
+}
+}  // namespace
+
 std::unique_ptr<PrefStore> OpenPrefStore() {
-    return Prefs::CreateSqliteStore(
-        (std::filesystem::path(Resources::DataDir()) / "prefs.db").string());
+    return Prefs::CreateSqliteStore(PrefsPath());
+}
+
+std::vector<std::string> PrefStoreFiles() {
+    std::string db = PrefsPath();
+    return {db, db + "-wal", db + "-shm", db + "-journal"};
 }
 
 std::unique_ptr<HttpClient> CreateHttpClient() {

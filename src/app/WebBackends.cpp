@@ -20,6 +20,10 @@ std::unique_ptr<PrefStore> OpenPrefStore() {
     return Prefs::CreateBrowserStore();
 }
 
+std::vector<std::string> PrefStoreFiles() {
+    return {};
+}
+
 std::unique_ptr<HttpClient> CreateHttpClient() {
     return web::CreateFetchHttpClient();
 }

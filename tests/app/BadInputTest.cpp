@@ -4,6 +4,7 @@
 // progress as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -294,6 +295,10 @@ TEST_F(BadInput, Content) {
 
 // Flags with absurd values are refused before anything is opened.
 TEST_F(BadInput, CommandLine) {
+    const std::string store = (data / "prefs.db").string();
+    const std::string pipe = (dir / "pipe").string(), link = (dir / "link.wav").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink(store, link);
     struct Case {
         std::vector<std::string> args;
         std::string message;  // after "ringfall: "
@@ -330,6 +335,20 @@ TEST_F(BadInput, CommandLine) {
          "--content: no folder /nonexistent/content"},
         {Words("--frames 5 --trace /nonexistent/dir/t.jsonl"),
          "--trace: cannot write /nonexistent/dir/t.jsonl"},
+        // Outputs that would replace the saved progress, or hang or vanish.
+        {{"--frames", "5", "--audio-out", store},
+         "--audio-out: " + store + " is the saved progress (" + store + "); name another file"},
+        {{"--frames", "5", "--trace", (data / ".." / "data" / "prefs.db").string()},
+         "--trace: " + (data / ".." / "data" / "prefs.db").string() + " is the saved progress"},
+        {{"--frames", "5", "--audio-out", link},
+         "--audio-out: " + link + " is the saved progress (" + store + ")"},
+        {{"--frames", "5", "--audio-out", (data / "quality.txt").string()},
+         "--audio-out: " + (data / "quality.txt").string() +
+             " is the quality level the game keeps"},
+        {{"--frames", "5", "--audio-out", pipe},
+         "--audio-out: " + pipe + ": not a regular file (a named pipe)"},
+        {{"--frames", "5", "--audio-out", "/dev/full"},
+         "--audio-out: /dev/full: not a regular file (a device)"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -347,6 +366,7 @@ TEST_F(BadInput, CommandLine) {
 // Input scripts that cannot be used stop the run before it starts.
 TEST_F(BadInput, Script) {
     fs::path s = dir / "input.script";
+    ASSERT_EQ(::mkfifo((dir / "script-pipe").c_str(), 0600), 0);
     const std::string at = s.string() + ":";
     struct Case {
         const char* label;
@@ -375,6 +395,8 @@ TEST_F(BadInput, Script) {
         {"a file over the limit", std::string(5 << 20, '#'), "",
          s.string() + ": larger than the limit of 4 MiB"},
         {"a device", "", "/dev/zero", "/dev/zero: not a regular file"},
+        {"a named pipe, which must not block the open", "", (dir / "script-pipe").string(),
+         (dir / "script-pipe").string() + ": not a regular file"},
         {"a folder", "", dir.string(), dir.string() + ": not a regular file"},
         {"no file", "", (dir / "none.script").string(),
          (dir / "none.script").string() + ": no such file"},
