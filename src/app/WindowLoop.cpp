@@ -35,10 +35,14 @@ const std::vector<std::string>& FontFiles() {
 }
 
 // The window's presses, queued as they are polled and handed to the game in the frame's input
-// phase, after the script and the bot.
+// phase, after the script and the bot, in the pixels of the game's drawing.
 class DeviceInput : public InputSource {
 public:
-    void Push(const WindowEvent& e) { events_.push_back(e); }
+    void Push(const WindowEvent& e, float scale) {
+        events_.push_back(e);
+        events_.back().x *= scale;
+        events_.back().y *= scale;
+    }
     void Poll(Scene&) override {
         while (!events_.empty()) {
             WindowEvent e = events_.front();
@@ -51,6 +55,27 @@ private:
     std::deque<WindowEvent> events_;
 };
 
+// The game's drawing for the window: its drawable size, or less beyond the renderer's limit
+// (the renderer then scales the picture over the window). Said once a run.
+struct Drawing {
+    int width = 0, height = 0;
+    float scale = 1;  // game pixels per window pixel
+    bool said = false;
+
+    void Fit(const SdlWindow& window, int maxSide, bool say) {
+        int ww = window.drawableWidth(), wh = window.drawableHeight();
+        gl::FitDrawable(ww, wh, maxSide, width, height);
+        scale = ww > 0 ? static_cast<float>(width) / static_cast<float>(ww) : 1;
+        if (scale < 1 && say && !said) {
+            said = true;
+            Log::Notice("the window is " + std::to_string(ww) + "x" + std::to_string(wh) +
+                        " pixels; the game draws " + std::to_string(width) + "x" +
+                        std::to_string(height) + " (at most " + std::to_string(maxSide) +
+                        " a side) and scales it up");
+        }
+    }
+};
+
 }  // namespace
 
 int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
@@ -59,6 +84,19 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
     wo.width = o.screenGiven ? o.screenWidth : kWindowWidth;
     wo.height = o.screenGiven ? o.screenHeight : kWindowHeight;
     wo.fullscreen = o.fullscreen;
+    // Beyond the renderer's limit the window would be drawn scaled up (and hold a framebuffer
+    // of gigabytes): a window asked for larger is made smaller, its shape kept.
+    std::string shrunk;
+    if (std::max(wo.width, wo.height) > gl::kMaxDrawableSide) {
+        int w = 0, h = 0;
+        gl::FitDrawable(wo.width, wo.height, gl::kMaxDrawableSide, w, h);
+        shrunk = "--screen: " + std::to_string(wo.width) + "x" + std::to_string(wo.height) +
+                 " is larger than " + std::to_string(gl::kMaxDrawableSide) +
+                 " pixels a side; the window is " + std::to_string(w) + "x" + std::to_string(h);
+        wo.width = w;
+        wo.height = h;
+    }
+    wo.maxSide = gl::kMaxDrawableSide;
     std::string why;
     std::unique_ptr<SdlWindow> window = SdlWindow::Open(wo, &why);
     if (!window) {
@@ -75,11 +113,14 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
 
     // The game starts with the window's real drawing size (high-DPI, fullscreen), so the
     // camera's view and the screens' layout fit it from the first frame.
+    Drawing drawing;
+    drawing.Fit(*window, gl->maxDrawableSide(), false);  // said once the log listens
     Options sized = o;
-    sized.screenWidth = window->drawableWidth();
-    sized.screenHeight = window->drawableHeight();
+    sized.screenWidth = drawing.width;
+    sized.screenHeight = drawing.height;
     App app(err, bot);
     if (int code = app.Init(sized)) return code;
+    if (!shrunk.empty()) Log::Notice(shrunk);
     Scene& scene = *app.scene();
     // A desktop's services: web addresses open in the user's browser.
     Device::Install(CreateDesktopDevice());
@@ -87,8 +128,10 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
     scene.SetRender(std::move(renderer));
     // The screens are laid out for the window's drawing, and presses land in its pixels.
     auto fitScreen = [&] {
-        scene.SetViewport(window->drawableWidth(), window->drawableHeight());
-        Device::SetScreenSize(window->drawableWidth(), window->drawableHeight());
+        drawing.Fit(*window, gl->maxDrawableSide(), true);
+        gl->SetWindowSize(window->drawableWidth(), window->drawableHeight());
+        scene.SetViewport(drawing.width, drawing.height);
+        Device::SetScreenSize(drawing.width, drawing.height);
     };
     fitScreen();
     auto input = std::make_unique<DeviceInput>();
@@ -121,7 +164,7 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
                     paused = false;
                     break;
                 default:
-                    device->Push(e);
+                    device->Push(e, drawing.scale);
                     break;
             }
         if (quit) break;
