@@ -95,6 +95,13 @@ struct BadInput : ::testing::Test {
         throw std::runtime_error("no " + type + " on " + object);
     }
 
+    // The child named name of a scene object in a content file.
+    static Json& Child(Json& object, const std::string& name) {
+        for (Json& c : object["children"])
+            if (c["name"] == name) return c;
+        throw std::runtime_error("no child " + name);
+    }
+
     Options Run() const {
         Options o;
         o.headless = true;
@@ -152,6 +159,27 @@ TEST_F(BadInput, Content) {
     };
     const std::string levelController =
         "tower.json > objects \"Tower\" > components[0] LevelController";
+    auto camera = [&](const std::function<void(Json&)>& f) {
+        EditJson("scene.json", [&](Json& j) {
+            for (Json& o : j["objects"])
+                if (o["name"] == "CameraRig") f(Child(o, "Camera")["components"][0]);
+        });
+    };
+    const std::string cameraAt =
+        "scene.json > objects \"CameraRig\" / Camera > components[0] Camera";
+    auto puff = [&](const std::function<void(Json&)>& f) {
+        EditJson("ball.json", [&](Json& j) {
+            for (Json& t : j["templates"])
+                if (t["name"] == "Puff") f(t["components"][0]);
+        });
+    };
+    const std::string puffAt = "ball.json > templates \"Puff\" > components[0] ParticleEmitter";
+    auto brick = [&](const std::function<void(Json&)>& f) {
+        EditJson("sound.json",
+                 [&](Json& j) { f(Child(j["objects"][0], "brick")["components"][0]); });
+    };
+    const std::string brickAt =
+        "sound.json > objects \"Audio\" / brick > components[0] AudioSource";
     struct Case {
         const char* label;
         std::function<void()> spoil;
@@ -272,6 +300,49 @@ TEST_F(BadInput, Content) {
              });
          },
          c + "sound.json > assets \"sfx_brick\": /dev/zero: not a regular file"},
+        // Values the loader used to take without a word.
+        {"a field of view of 0", [&] { camera([](Json& cam) { cam["fieldOfView"] = 0; }); },
+         c + cameraAt + ": fieldOfView must lie between 0 and 180 degrees, both left out"},
+        {"a near clip plane at 0", [&] { camera([](Json& cam) { cam["nearClip"] = 0; }); },
+         c + cameraAt + ": nearClip must be a number above 0"},
+        {"a far clip plane before the near one",
+         [&] { camera([](Json& cam) { cam["farClip"] = 0.05; }); },
+         c + cameraAt + ": farClip must be greater than nearClip"},
+        {"a negative particle count", [&] { puff([](Json& e) { e["burst"] = -10; }); },
+         c + puffAt + ": burst must be 0 to 10000 particles (got -10)"},
+        {"a burst of a hundred million particles",
+         [&] { puff([](Json& e) { e["burst"] = 100000000; }); },
+         c + puffAt + ": burst must be 0 to 10000 particles (got 100000000)"},
+        {"particles without a lifetime", [&] { puff([](Json& e) { e["lifetime"] = -1; }); },
+         c + puffAt + ": lifetime must be a number above 0"},
+        {"a trail that lasts -1 s",
+         [&] {
+             EditJson("ball.json", [](Json& j) {
+                 Child(j["objects"][0], "Trail")["components"][0]["time"] = -1;
+             });
+         },
+         c + "ball.json > objects \"Ball\" / Trail > components[0] TrailRenderer: time must be a "
+             "number of seconds above 0"},
+        {"a sound at 50 times full volume", [&] { brick([](Json& a) { a["volume"] = 50; }); },
+         c + brickAt + ": volume must lie in 0..1"},
+        {"a sound at pitch 0", [&] { brick([](Json& a) { a["pitch"] = 0; }); },
+         c + brickAt + ": pitch must be a number above 0"},
+        {"a quality test that gives up at the first slow frame",
+         [&] {
+             EditJson("ui.json", [](Json& j) {
+                 for (Json& comp : j["templates"][0]["components"])
+                     if (comp["type"] == "QualitySwitcher") comp["m_numMinimals"] = -5;
+             });
+         },
+         c + "ui.json > templates \"Screens\" > components[2] QualitySwitcher: m_numMinimals "
+             "must be at least 1"},
+        {"rings stacked upwards", [&] { tower([](Json& lc) { lc["m_offset"] = -1; }); },
+         c + levelController + ": m_offset must be a number above 0"},
+        {"a chance of 999 percent",
+         [&] { tower([](Json& lc) { lc["m_settings"][0]["fillMain"] = 999; }); },
+         c + levelController +
+             ": m_settings[0]: fillMain and sectorFill are percent chances, 0 to 100 (got 999 and "
+             "15)"},
         {"terminal escapes in a name",
          [&] {
              EditJson("splat.json", [](Json& j) {
