@@ -31,10 +31,13 @@ build() {  # build PRESET
     cmake --build --preset "$1" -j "$jobs"
 }
 
-# The browser build: Bullet for emscripten once (build/web-deps), then the program and the page
-# into build/web (build/web-build holds the emscripten build tree).
+# The browser build: Bullet for emscripten once (build/web-deps), the desktop program (it draws
+# the icons), then the program and the site into build/web (build/web-build holds the
+# emscripten build tree and the program node runs).
 build_web() {
     scripts/web-deps.sh "$root/build/web-deps"
+    cmake --preset release >/dev/null
+    cmake --build --preset release -j "$jobs" --target ringfall
     if [[ ! -f build/web-build/CMakeCache.txt ]]; then
         NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web-build -DCMAKE_BUILD_TYPE=Release \
             -DRINGFALL_WEB_DEPS="$root/build/web-deps" >/dev/null

@@ -17,15 +17,25 @@ struct Loop {
     std::function<void()> done;
     FrameClock clock;
     bool first = true;
+    bool hidden = false;
 };
 
+// The page's pause screen (index.html) holds the game from the tab's return until a tap.
+bool PausedByPage() {
+    return EM_ASM_INT({ return Module['rfPaused'] ? 1 : 0; }) != 0;
+}
+
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* arg) {
-    static_cast<Loop*>(arg)->clock.SetHidden(e->hidden);
+    Loop* loop = static_cast<Loop*>(arg);
+    loop->hidden = e->hidden;
+    loop->clock.SetHidden(e->hidden);
     return EM_FALSE;
 }
 
 void OnAnimationFrame(void* arg) {
     Loop* loop = static_cast<Loop*>(arg);
+    // Paused, the clock stands still as while hidden: the time on the pause screen is not played.
+    loop->clock.SetHidden(loop->hidden || PausedByPage());
     if (loop->clock.hidden()) return;
     float dt = loop->clock.Tick(emscripten_get_now() / 1000.0);
     bool more = loop->frame(dt);
@@ -45,10 +55,12 @@ void OnAnimationFrame(void* arg) {
 }  // namespace
 
 void RunPageLoop(std::function<bool(float dt)> frame, std::function<void()> done) {
-    Loop* loop = new Loop{std::move(frame), std::move(done), {}, true};  // freed when the loop ends
+    Loop* loop = new Loop{std::move(frame), std::move(done)};  // freed when the loop ends
     EmscriptenVisibilityChangeEvent state{};
-    if (emscripten_get_visibility_status(&state) == EMSCRIPTEN_RESULT_SUCCESS)
+    if (emscripten_get_visibility_status(&state) == EMSCRIPTEN_RESULT_SUCCESS) {
+        loop->hidden = state.hidden;
         loop->clock.SetHidden(state.hidden);
+    }
     emscripten_set_visibilitychange_callback(loop, EM_FALSE, &OnVisibility);
     // 0 frames a second: the browser's animation frames. No simulated infinite loop: main
     // returns and the page keeps the runtime alive for the loop.

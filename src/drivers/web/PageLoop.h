@@ -1,6 +1,7 @@
 // The page's frame loop: the browser's animation frames call frame(dt) until it returns
-// false, then done() runs once. Frames stop while the tab is hidden (FrameClock). The call
-// returns at once; the loop goes on after the program's main has returned.
+// false, then done() runs once. Frames stop while the tab is hidden (FrameClock) and while the
+// page sets Module.rfPaused (its pause screen). The call returns at once; the loop goes on
+// after the program's main has returned.
 #pragma once
 
 #include <functional>
