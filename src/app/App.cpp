@@ -119,6 +119,8 @@ std::string CheckOutputs(const Options& o) {
 
 // What a run holds between Init and Shutdown, in the order it is set up; torn down in reverse.
 struct App::Run {
+    // The data folder is this copy's until the run is over (made first, dropped last).
+    std::unique_ptr<FolderLock> folder;
     // The run's own services (preferences, folders, input handlers, assets); the ones current
     // before come back when the run ends.
     Services services;
@@ -205,6 +207,9 @@ int App::Init(const Options& o) {
     Resources::SetContentDir(contentDir);
     Resources::SetDataDir(dataDir);
     if (std::string bad = CheckOutputs(o); !bad.empty()) return fail(bad, 2);
+    // Before anything in the data folder is read: a second copy would read values the first
+    // is about to change, and write over them.
+    if (std::string why; !OwnDataFolder(r.folder, &why)) return fail(why, 2);
     // A headless run that writes no sound has servers that never read the content's generated
     // samples and pixels (they keep the clock and hash the draw list): those are made only if
     // something asks for them. A window run makes them all at load, not at their first use.

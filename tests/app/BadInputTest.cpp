@@ -17,6 +17,7 @@
 #include "app/Runner.h"
 #include "core/Json.h"
 #include "drivers/sqlite/SqlitePrefStore.h"
+#include "platform/FolderLock.h"
 #include "platform/Prefs.h"
 
 using namespace rf;
@@ -481,5 +482,35 @@ TEST_F(BadInput, Script) {
         EXPECT_EQ(app::Run(o, err), 2);
         ExpectOneLine(err.str(), "ringfall: " + c.message);
     }
+    ExpectProgressKept();
+}
+
+// A second copy of the game on a folder another copy owns says so in one line and changes
+// nothing; so does a run whose lock file is something else than a plain file (without
+// waiting on a pipe there).
+TEST_F(BadInput, ASecondCopyOnTheSameFolderChangesNothing) {
+    std::unique_ptr<FolderLock> first;
+    std::string why;
+    ASSERT_EQ(FolderLock::Take(data.string(), first, &why), FolderLock::Result::Held) << why;
+    const std::string before = ReadAll(data / "prefs.db");
+    auto [code, err] = Program({"--headless", "--autoplay", "--levels", "2", "--data-dir",
+                                data.string(), "--trace", (dir / "t.jsonl").string()},
+                               dir / "stderr.txt");
+    EXPECT_EQ(code, 2);
+    ExpectOneLine(err, "ringfall: the data folder " + data.string() +
+                           " is in use by another copy of the game (process " +
+                           std::to_string(::getpid()) + "); close it");
+    EXPECT_FALSE(fs::exists(dir / "t.jsonl")) << "refused before anything was opened";
+    EXPECT_EQ(ReadAll(data / "prefs.db"), before);
+    first.reset();
+
+    fs::remove(data / FolderLock::kFileName);
+    ASSERT_EQ(::mkfifo((data / FolderLock::kFileName).c_str(), 0600), 0);
+    std::tie(code, err) =
+        Program({"--headless", "--frames", "5", "--data-dir", data.string()}, dir / "stderr.txt");
+    EXPECT_EQ(code, 2);
+    ExpectOneLine(err, "ringfall: " + (data / FolderLock::kFileName).string() +
+                           ": not a regular file (a named pipe)");
+    fs::remove(data / FolderLock::kFileName);
     ExpectProgressKept();
 }
