@@ -88,6 +88,104 @@ Json ParseJson(std::string_view text) {
     }
 }
 
+namespace {
+
+bool Blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The end of the string that starts at text[i] (a quote): the index after its closing quote,
+// or npos when the text ends first.
+size_t StringEnd(std::string_view text, size_t i) {
+    for (++i; i < text.size(); ++i) {
+        if (text[i] == '\\')
+            ++i;
+        else if (text[i] == '"')
+            return i + 1;
+    }
+    return std::string_view::npos;
+}
+
+// The end of the value that starts at text[i]: after a string, after the list or object
+// closed at its own depth, or at the first character that ends a number or a word; npos
+// when the text ends first. Lists and objects are only counted through, not checked.
+size_t ValueEnd(std::string_view text, size_t i) {
+    if (text[i] == '"') return StringEnd(text, i);
+    if (text[i] == '[' || text[i] == '{') {
+        size_t depth = 0;
+        while (i < text.size()) {
+            char c = text[i];
+            if (c == '"') {
+                i = StringEnd(text, i);
+                if (i == std::string_view::npos) return i;
+                continue;
+            }
+            if (c == '[' || c == '{') ++depth;
+            if ((c == ']' || c == '}') && --depth == 0) return i + 1;
+            ++i;
+        }
+        return std::string_view::npos;
+    }
+    size_t start = i;
+    while (i < text.size() && !Blank(text[i]) && text[i] != ',' && text[i] != '}' && text[i] != ']')
+        ++i;
+    return i > start ? i : std::string_view::npos;
+}
+
+}  // namespace
+
+bool ReadJsonMembers(std::string_view text,
+                     const std::function<void(std::string key, std::string_view value)>& member,
+                     std::string* why) {
+    size_t i = 0;
+    auto blanks = [&] {
+        while (i < text.size() && Blank(text[i])) ++i;
+    };
+    auto fail = [&](const std::string& reason) {
+        if (why) *why = Position(text, i) + reason;
+        return false;
+    };
+    blanks();
+    if (i >= text.size() || text[i] != '{') return fail("expected a JSON object");
+    ++i;
+    blanks();
+    if (i < text.size() && text[i] == '}') return true;
+    for (size_t members = 0;; ++members) {
+        blanks();
+        if (members == kMaxJsonObjectKeys)
+            return fail("an object of more than " + std::to_string(kMaxJsonObjectKeys) +
+                        " members");
+        if (i >= text.size()) return fail("the text ends inside the object");
+        if (text[i] != '"') return fail("expected a member's key in quotes");
+        size_t keyEnd = StringEnd(text, i);
+        if (keyEnd == std::string_view::npos) return fail("the text ends inside a key");
+        std::string key;
+        try {
+            Json k = Json::parse(text.substr(i, keyEnd - i));
+            key = k.get<std::string>();
+        } catch (const nlohmann::json::exception&) {
+            return fail("a key that is not a JSON string");
+        }
+        i = keyEnd;
+        blanks();
+        if (i >= text.size() || text[i] != ':') return fail("expected ':' after a key");
+        ++i;
+        blanks();
+        if (i >= text.size()) return fail("the text ends before a value");
+        size_t valueEnd = ValueEnd(text, i);
+        if (valueEnd == std::string_view::npos) return fail("the text ends inside a value");
+        std::string_view value = text.substr(i, valueEnd - i);
+        i = valueEnd;
+        blanks();
+        if (i >= text.size()) return fail("the text ends inside the object");
+        if (text[i] != ',' && text[i] != '}') return fail("expected ',' or '}' after a value");
+        member(std::move(key), value);
+        if (text[i++] == '}') break;
+    }
+    blanks();
+    return i >= text.size() ? true : fail("more text after the object");
+}
+
 bool JsonFloat(const Json& j, float& out) {
     if (!j.is_number()) return false;
     double d = j.get<double>();

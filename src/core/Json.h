@@ -3,8 +3,10 @@
 // game's types.
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "core/JsonObject.h"
@@ -34,6 +36,17 @@ struct JsonError : std::runtime_error {
 
 // Parses outside text; throws JsonError.
 Json ParseJson(std::string_view text);
+
+// Reads the members of the JSON object text is, one at a time, so that a member whose value
+// cannot be read costs only itself: member(key, value) gets each key and its value's text
+// (not yet parsed: ParseJson reads it). A member is handed over once the comma or brace after
+// it is read, so one cut off at the end of the text is not. True when text is one whole
+// object; false, with *why ("line L, column C: reason"), when it is not an object, breaks
+// off, has a key that is no JSON string, or more than kMaxJsonObjectKeys members: the
+// members before that point have been handed over.
+bool ReadJsonMembers(std::string_view text,
+                     const std::function<void(std::string key, std::string_view value)>& member,
+                     std::string* why);
 
 // The value as a float: false when it is not a number or lies outside the float range
 // (1e308 would become infinity).

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/Excerpt.h"
 #include "core/Json.h"
 #include "core/Log.h"
 
@@ -36,46 +37,64 @@ bool WebPrefStore::Load() {
     }
     loaded_ = true;
     if (!text) return true;
-    Json doc = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (!doc.is_object()) {
-        Log::Error("preferences: \"" + key_ + "\" does not hold a JSON object; kept aside as \"" +
-                   key_ + ".corrupt\", starting from defaults");
+    // Member by member: a value that cannot be read (a number beyond a double, a kind the
+    // store does not keep) costs only itself, as a bad row does in the desktop's file.
+    int dropped = 0;
+    std::string firstDropped, broken;
+    auto member = [&](std::string k, std::string_view text) {
+        // What this session wrote before the stored set could be read wins over it.
+        if (values_.count(k)) return;
+        std::string why;
+        std::optional<Value> v;
+        try {
+            v = FromJson(ParseJson(text), why);
+        } catch (const JsonError& e) {
+            why = e.what();
+        }
+        if (v) {
+            values_[k] = std::move(*v);
+        } else if (dropped++ == 0) {
+            firstDropped = Excerpt(k) + ": " + why;
+        }
+    };
+    size_t before = values_.size();
+    if (!ReadJsonMembers(*text, member, &broken)) {
+        size_t kept = values_.size() - before;
+        Log::Error("preferences: \"" + key_ + "\" does not hold a JSON object (" + broken +
+                   "); kept aside as \"" + key_ + ".corrupt\", " +
+                   (kept ? "keeping the " + std::to_string(kept) + " value(s) read before that"
+                         : std::string("starting from defaults")));
         std::string ignored;
         storage_->Write(key_ + ".corrupt", *text, ignored);
-        return true;
     }
-    int dropped = 0;
-    std::string firstDropped;
-    for (auto& [k, v] : doc.items()) {
-        // What this session wrote before the stored set could be read wins over it.
-        if (values_.count(k)) continue;
-        if (v.is_number_integer()) {
-            // Unsigned is how the parser gives non-negative integers; both kinds must fit an int.
-            bool fits = v.is_number_unsigned()
-                            ? v.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max())
-                            : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
-                                  v.get<int64_t>() <= std::numeric_limits<int>::max();
-            if (fits) {
-                values_[k] = static_cast<int>(v.get<int64_t>());
-                continue;
-            }
-        } else if (v.is_number_float()) {
-            double d = v.get<double>();
-            if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max()) {
-                values_[k] = static_cast<float>(d);
-                continue;
-            }
-        } else if (v.is_string()) {
-            values_[k] = v.get<std::string>();
-            continue;
-        }
-        if (dropped++ == 0) firstDropped = k;
-    }
+    // On the console, for the player (a notice): the page shows no warnings.
     if (dropped)
-        Log::Warning("preferences: dropped " + std::to_string(dropped) +
-                     " stored value(s) that are not an int, a float or a string (first: \"" +
-                     firstDropped + "\")");
+        Log::Notice("preferences: dropped " + std::to_string(dropped) +
+                    " stored value(s) that are not an int, a float or a string (first: " +
+                    firstDropped + ")");
     return true;
+}
+
+std::optional<WebPrefStore::Value> WebPrefStore::FromJson(const Json& v, std::string& why) {
+    if (v.is_number_integer()) {
+        // Unsigned is how the parser gives non-negative integers; both kinds must fit an int.
+        bool fits = v.is_number_unsigned()
+                        ? v.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max())
+                        : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                              v.get<int64_t>() <= std::numeric_limits<int>::max();
+        if (fits) return static_cast<int>(v.get<int64_t>());
+        why = "an integer out of the range of int";
+    } else if (v.is_number_float()) {
+        double d = v.get<double>();
+        if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max())
+            return static_cast<float>(d);
+        why = "a number out of the range of float";
+    } else if (v.is_string()) {
+        return v.get<std::string>();
+    } else {
+        why = std::string("a JSON ") + v.type_name();
+    }
+    return std::nullopt;
 }
 
 template <class T>
