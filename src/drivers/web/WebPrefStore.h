@@ -4,11 +4,11 @@
 //
 // The stored object maps each key to an integer (int), a number with a fraction or exponent
 // (float) or a string. It is read member by member: a member of any other kind, or a number
-// outside int's or float's range (or a double's), is dropped, all of them in one notice (on the console); text
-// that is not a JSON object, or breaks off, is kept aside under key + ".corrupt", and the
-// store starts with the members read before the break. When the browser refuses a write (quota,
-// private mode, storage switched off) the values stay in memory, the game goes on, and the next
-// Flush tries again; each kind of failure is logged once, and so is the first write that works
+// outside int's or float's range (or a double's), is dropped, all of them in one notice (on the
+// console); text that is not a JSON object, or breaks off, is kept aside under key + ".corrupt",
+// and the store starts with the members read before the break. When the browser refuses a write
+// (quota, private mode, storage switched off) the values stay in memory, the game goes on, and the
+// next Flush tries again; each kind of failure is logged once, and so is the first write that works
 // again. When the stored set could not be read at start, nothing is written until it can be, so a
 // passing failure never costs the progress stored before. Floats that are not finite have no JSON
 // form: they are kept in memory but not stored.
