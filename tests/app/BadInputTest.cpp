@@ -340,7 +340,12 @@ TEST_F(BadInput, Content) {
         {"rings stacked upwards", [&] { tower([](Json& lc) { lc["m_offset"] = -1; }); },
          c + levelController + ": m_offset must be a number above 0"},
         {"a chance of 999 percent",
-         [&] { tower([](Json& lc) { lc["m_settings"][0]["fillMain"] = 999; }); },
+         [&] {
+             tower([](Json& lc) {
+                 lc["m_settings"][0]["fillMain"] = 999;
+                 lc["m_settings"][0]["sectorFill"] = 15;
+             });
+         },
          c + levelController +
              ": m_settings[0]: fillMain and sectorFill are percent chances, 0 to 100 (got 999 and "
              "15)"},
