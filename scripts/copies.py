@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Many copies of the game at once on one data folder, round after round.
 
-    scripts/copies.py [--rounds 10] [--copies 20] [--levels 3] [--program build/release/ringfall]
+    scripts/copies.py [--rounds 10] [--copies 20] [--levels 3] [--player human]
+                      [--program build/release/ringfall]
 
 Each round starts the copies within a fraction of a second of each other (headless, the
 autoplay player, each with its own seed and trace) on the same data folder, and waits for all
@@ -61,6 +62,8 @@ def main():
     ap.add_argument("--copies", type=int, default=20)
     ap.add_argument("--levels", type=int, default=3, help="levels each copy's player plays")
     ap.add_argument("--spread", type=float, default=0.4, help="seconds over which a round's copies start")
+    ap.add_argument("--player", default="human",
+                    help="the autoplay player (human makes mistakes, so best scores are stored too)")
     ap.add_argument("--program", default=os.path.join(root, "build", "release", "ringfall"))
     args = ap.parse_args()
 
@@ -82,7 +85,7 @@ def main():
                 time.sleep(0.001)
             trace = os.path.join(work, f"r{rnd}-c{i}.jsonl")
             err = open(os.path.join(work, f"r{rnd}-c{i}.err"), "w+")
-            cmd = [args.program, "--headless", "--autoplay", "--levels", str(args.levels),
+            cmd = [args.program, "--headless", "--autoplay", "--player", args.player, "--levels", str(args.levels),
                    "--seed", str(rnd * 1000 + i), "--data-dir", data, "--trace", trace]
             procs.append((subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=err), trace, err))
         played = refused = errors = 0
@@ -101,7 +104,7 @@ def main():
                     problems.append(f"a refused copy said {lines!r}")
                 if prefs:
                     problems.append(f"a refused copy wrote {prefs} value(s)")
-            elif code == 0:
+            elif code in (0, 1):  # 1: the run failed as a game may (a player that gives up)
                 played += 1
                 if level is not None:
                     top_level = max(top_level, level)
