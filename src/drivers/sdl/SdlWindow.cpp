@@ -83,6 +83,15 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& o, std::string* 
         return fail("cannot open an OpenGL 3.3 or OpenGL ES 3.0 window (" + lastError + ")");
     }
     SDL_GL_MakeCurrent(Win(w->window_), w->context_);
+    if (o.maxSide > 0) {
+        // In window coordinates, which a high-DPI screen has fewer of than pixels.
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(Win(w->window_), &ww, &wh);
+        int dw = w->drawableWidth();
+        int side = dw > ww && ww > 0 ? static_cast<int>(static_cast<int64_t>(o.maxSide) * ww / dw)
+                                     : o.maxSide;
+        SDL_SetWindowMaximumSize(Win(w->window_), side, side);
+    }
     // Adaptive vsync where the driver has it, else plain vsync.
     w->vsync_ = o.vsync && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
