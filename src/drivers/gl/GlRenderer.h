@@ -7,6 +7,10 @@
 // effects in one batch, then the widgets in one batch per sprite texture. The 3D part renders
 // at the quality level's resolution share and multisampling and is scaled up; widgets always
 // render at full resolution.
+//
+// This class composes the parts, each in a file of its own: the passes (OpaquePass,
+// FullScreenPass, EffectsPass, WidgetPass with TextDrawer), where the 3D part renders
+// (SceneTarget) and the GPU copies of meshes and textures kept between frames (GpuCache).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/gl/FrameStats.h"
 #include "platform/DrawList.h"
 
 namespace rf::gl {
@@ -33,14 +38,6 @@ constexpr float kSceneDensity = 2;
 // "level 2 (3D at 100 % resolution, 4x multisampling, 100 % of the particles)", for --help and
 // the log.
 std::string DescribeQuality(int level, float pixelRatio = 1);
-
-struct FrameStats {
-    int sceneCalls = 0;  // draw calls of the 3D part
-    int uiCalls = 0;     // draw calls of the widgets
-    int instances = 0;   // meshes drawn
-    int culled = 0;      // meshes left out, wholly outside the view
-    int uploads = 0;     // meshes and textures sent to the GPU this frame
-};
 
 class GlRenderer : public RenderServer {
 public:
