@@ -15,7 +15,6 @@
 #include "ball/EnemyCollision.h"
 #include "ball/PlayerController.h"
 #include "ball/PlayerMover.h"
-#include "core/Random.h"
 #include "drivers/bullet/Bullet.h"
 #include "drivers/gl/GlRenderer.h"
 #include "drivers/headless/HeadlessAudio.h"
@@ -87,7 +86,7 @@ struct PlayFrame {
     explicit PlayFrame(std::unique_ptr<gl::GlRenderer> r) {
         renderer = r.get();
         Prefs::Install(Prefs::CreateMemoryStore());
-        Random::SetSeed(5);
+        scene->random().SetSeed(5);
         scene->SetPhysics(CreateBulletPhysics());
         scene->SetAudio(CreateHeadlessAudio());
         scene->SetRender(std::move(r));

@@ -6,7 +6,6 @@
 
 #include "ball/EnemyCollision.h"
 #include "ball/PlayerMover.h"
-#include "core/Random.h"
 #include "drivers/bullet/Bullet.h"
 #include "drivers/headless/HeadlessAudio.h"
 #include "flow/GameController.h"
@@ -35,7 +34,7 @@ struct Game {
 
     explicit Game(int level) {
         Prefs::Install(Prefs::CreateMemoryStore());
-        Random::SetSeed(5);
+        scene->random().SetSeed(5);
         scene->SetPhysics(CreateBulletPhysics());
         scene->SetAudio(CreateHeadlessAudio());
         GlobalDataCenter::Instance()->level(level);

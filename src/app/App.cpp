@@ -195,13 +195,13 @@ int App::Init(const Options& o) {
     if (o.seed) {
         seed = *o.seed;
     } else {
-        // Re-seed with a value read from the clock-seeded state, so the run can be repeated
-        // with --seed.
-        Random::SeedFromClock();
-        seed = Random::seed();
+        // Seeded with a value read from a clock-seeded source, so the run can be repeated with
+        // --seed.
+        RandomSource clock;
+        clock.SeedFromClock();
+        seed = clock.seed();
         Log::Notice("random seed " + std::to_string(seed));
     }
-    Random::SetSeed(seed);
     Trace::Emit("run",
                 {{"seed", seed}, {"fps", o.fps}, {"frames", o.frames ? Json(*o.frames) : Json()}});
 
@@ -219,6 +219,7 @@ int App::Init(const Options& o) {
     if (!o.remoteSettingsUrl.empty()) Config::Set(Config::kRemoteSettingsUrl, o.remoteSettingsUrl);
 
     r.scene = std::make_unique<Scene>();
+    r.scene->random().SetSeed(seed);
     r.scene->SetPhysics(CreateBulletPhysics());
     r.scene->SetAudio(r.audio.TakeServer());
     if (r.trace) r.trace->SetScene(r.scene.get());

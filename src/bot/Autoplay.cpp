@@ -303,9 +303,9 @@ std::unique_ptr<InputSource> StartAutoplay(Scene& scene, int levels, StopRequest
         Log::Error("autoplay: --levels must be 1 or more");
         return nullptr;
     }
-    // Its own generator, seeded from the shared one, so the bot's slips do not change the
-    // towers that the shared source draws.
-    return std::make_unique<AutoPlayer>(scene, levels, static_cast<unsigned>(Random::seed()),
+    // Its own generator, seeded from the scene's, so the bot's slips do not change the towers
+    // that the scene's source draws.
+    return std::make_unique<AutoPlayer>(scene, levels, static_cast<unsigned>(scene.random().seed()),
                                         std::move(stop));
 }
 

@@ -44,6 +44,10 @@ void Component::SetEnabled(bool on) {
     }
 }
 
+Scene* Component::scene() const {
+    return owner_ ? owner_->scene_ : nullptr;
+}
+
 bool Component::isActiveAndEnabled() const {
     return enabled_ && owner_ && !owner_->template_ && owner_->activeInHierarchy_ && !IsDestroyed();
 }
@@ -240,12 +244,8 @@ void SceneObject::RemoveComponent(Component* c) {
 
 static Scene* g_current = nullptr;
 
-// A new scene's random source goes on from the shared one's state, so a seed set before the
-// scene is made (the runner's --seed, a test's) holds for it.
 Scene::Scene()
-    : history_(std::make_unique<FrameHistory>()),
-      drawList_(std::make_unique<DrawList>()),
-      random_(Random::Shared()) {
+    : history_(std::make_unique<FrameHistory>()), drawList_(std::make_unique<DrawList>()) {
     MakeCurrent();
 }
 
@@ -259,12 +259,7 @@ Scene::~Scene() {
     physics_.reset();
     audio_.reset();
     render_.reset();
-    if (g_current == this) {
-        // The process's source goes on from this scene's, as one stream.
-        g_current = nullptr;
-        Random::SetShared(nullptr);
-        Random::Shared() = random_;
-    }
+    if (g_current == this) g_current = nullptr;
 }
 
 Scene* Scene::Current() {
@@ -272,7 +267,6 @@ Scene* Scene::Current() {
 }
 void Scene::MakeCurrent() {
     g_current = this;
-    Random::SetShared(&random_);
 }
 
 void Scene::SetPhysics(std::unique_ptr<PhysicsServer> p) {

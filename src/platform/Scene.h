@@ -30,6 +30,8 @@ public:
     ~Component() override;
 
     SceneObject* sceneObject() const { return owner_; }
+    // The scene of its object (null before it is added to one): its clocks, its random source.
+    Scene* scene() const;
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
     // Enabled and its object active in the hierarchy.
@@ -264,10 +266,11 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // The scene most recently made current (the newest one, unless changed). The current
-    // scene's random source is the shared one (Random::Shared).
+    // The scene most recently made current (the newest one, unless changed).
     static Scene* Current();
     void MakeCurrent();
+    // The source every rule of the game draws from, in a fixed order; a new scene's starts
+    // from RandomSource's fixed state until seeded (the runner seeds it with --seed).
     RandomSource& random() { return random_; }
 
     // A new object, active, under parent (nullptr: a root); under a template it is part of the

@@ -90,7 +90,7 @@ ColorRGBA BGColorController::GetC2(int /*id*/) const {
 }
 
 void BGColorController::RandColor() {
-    (void)Random::Range(0, 999);  // drawn for the shared sequence; the value is not used
+    (void)scene()->random().Range(0, 999);  // drawn for the shared sequence; the value is not used
     _cNew1 = ColorRGBA::red();
     _cNew2 = ColorRGBA::black();
     _timeUpdate = _lengthTime = 2;

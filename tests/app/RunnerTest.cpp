@@ -64,8 +64,8 @@ struct RunnerProbe : ComponentOf<RunnerProbe> {
             this, [this] { Tick(); }, period, period);
     }
     void Tick() {
-        int roll = Random::Range(0, 100);
-        float f = Random::Range(-1.0f, 1.0f);
+        int roll = scene()->random().Range(0, 100);
+        float f = scene()->random().Range(-1.0f, 1.0f);
         Prefs::Get().SetInt("ticks", ++ticks);
         Prefs::Get().Flush();
         Trace::Emit("tick", {{"roll", roll}, {"f", f}});
