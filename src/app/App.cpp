@@ -77,7 +77,7 @@ private:
 // Delivers a finished fetch of the remote settings, first in the input phase.
 class RemoteSettingsPoll : public InputSource {
 public:
-    void Poll(Scene&) override { RemoteSettings::Poll(); }
+    void Poll(Scene& scene) override { RemoteSettings::Poll(scene.frameCount()); }
 };
 
 }  // namespace
@@ -229,7 +229,8 @@ int App::Init(const Options& o) {
     RemoteSettings::Start(
         CreateHttpClient(),
         {Config::Get(Config::kRemoteSettingsUrl),
-         (fs::path(Resources::DataDir()) / "remote_settings.json").string(), o.remoteLimits});
+         (fs::path(Resources::DataDir()) / "remote_settings.json").string(), o.remoteLimits},
+        r.scene->frameCount());
     if (o.headless) RemoteSettings::WaitForFetch();
     AddInputSource(std::make_unique<RemoteSettingsPoll>());
 

@@ -16,6 +16,7 @@
 namespace rf {
 
 class Component;
+class Scene;
 class SceneObject;
 
 class AssetBundleInfo : public std::enable_shared_from_this<AssetBundleInfo> {
@@ -30,6 +31,8 @@ public:
     std::string bundleName;                            // lower-case file name; the manager's key
     std::shared_ptr<AssetBundleData> data;
     float minLifeTime = 5;  // seconds a ready bundle stays after it became ready
+    // The scene whose game clock times that life (the manager's); none reads as time 0.
+    const Scene* clock = nullptr;
 
     bool isReady() const { return _isReady; }
     // Marking a record ready starts its minimum life time.

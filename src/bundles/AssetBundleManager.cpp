@@ -10,7 +10,6 @@
 #include "core/Log.h"
 #include "platform/Application.h"
 #include "platform/Registry.h"
-#include "platform/Time.h"
 
 namespace rf {
 
@@ -264,6 +263,7 @@ std::shared_ptr<AssetBundleInfo> AssetBundleManager::CreateBundleInfo(
     record->bundleName = Lower(loader.bundleName);
     record->bundle = std::move(bundle);
     record->data = loader.bundleData;
+    record->clock = scene();
     _loadedAssetBundle[record->bundleName] = record;
     return record;
 }

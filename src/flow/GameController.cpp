@@ -8,7 +8,6 @@
 #include "core/Trace.h"
 #include "platform/Input.h"
 #include "platform/Registry.h"
-#include "platform/Time.h"
 #include "presentation/AudioController.h"
 #include "presentation/BGColorController.h"
 #include "state/GlobalDataCenter.h"
@@ -60,7 +59,7 @@ void GameController::Awake() {
 }
 
 void GameController::Start() {
-    Time::SetTargetFrameRate(60);
+    scene()->targetFrameRate = 60;
     Restart();
 }
 

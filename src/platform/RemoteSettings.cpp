@@ -10,7 +10,6 @@
 #include "core/WebAddress.h"
 #include "platform/Resources.h"
 #include "platform/Services.h"
-#include "platform/Time.h"
 
 namespace rf::RemoteSettings {
 
@@ -220,7 +219,7 @@ void RemoveCompletedHandler(int id) {
     std::erase_if(H().list, [id](const auto& p) { return p.first == id; });
 }
 
-void Start(std::shared_ptr<HttpClient> client, const Setup& setup) {
+void Start(std::shared_ptr<HttpClient> client, const Setup& setup, long frame) {
     Stop();
     State& s = S();
     if (setup.url.empty()) return;
@@ -232,13 +231,13 @@ void Start(std::shared_ptr<HttpClient> client, const Setup& setup) {
     s.client = std::move(client);
     LoadCache(setup);
     if (!s.client) return;
-    s.startFrame = Time::frameCount();
+    s.startFrame = frame;
     s.fetch = s.client->Get(setup.url, setup.limits);
 }
 
-void Poll() {
+void Poll(long frame) {
     State& s = S();
-    if (!s.fetch || !s.fetch->isDone() || Time::frameCount() <= s.startFrame) return;
+    if (!s.fetch || !s.fetch->isDone() || frame <= s.startFrame) return;
     std::shared_ptr<HttpRequest> done = std::move(s.fetch);
     s.fetch.reset();
     int status = done->status();

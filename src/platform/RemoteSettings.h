@@ -54,12 +54,13 @@ struct Setup {
 // Starts over with setup: the values of the cache file (when it holds an answer from the
 // same address), then a fetch of the address on client. Without an address there is no fetch
 // and no cache: every read gives its default. An address that is not a web address is refused
-// with a warning in the log, as no address.
-void Start(std::shared_ptr<HttpClient> client, const Setup& setup);
-// Once per frame on the game thread: when the fetch has finished, takes a good answer (and
-// writes the cache), emits the trace event "remote" {status, changed, fromServer} and calls
-// the completion handlers. Never in the frame that started the fetch.
-void Poll();
+// with a warning in the log, as no address. frame is the scene's frame count now.
+void Start(std::shared_ptr<HttpClient> client, const Setup& setup, long frame);
+// Once per frame on the game thread, with the scene's frame count: when the fetch has
+// finished, takes a good answer (and writes the cache), emits the trace event "remote"
+// {status, changed, fromServer} and calls the completion handlers. Never in the frame that
+// started the fetch.
+void Poll(long frame);
 // Blocks until the fetch in flight, if any, has finished (bounded by its time limits), so a
 // headless run sees the completion in a fixed frame.
 void WaitForFetch();

@@ -4,7 +4,6 @@
 #include <atomic>
 
 #include "platform/Registry.h"
-#include "platform/Time.h"
 
 namespace rf {
 
@@ -15,6 +14,14 @@ RF_COMPONENT(ParticleEmitter);
 RF_COMPONENT(TrailRenderer);
 RF_COMPONENT(SpriteRenderer);
 RF_COMPONENT(Camera);
+
+namespace {
+// Game time of the component's scene; 0 for one not in a scene (a template's copy source).
+float Now(const Component& c) {
+    const Scene* s = c.scene();
+    return s ? s->time() : 0.0f;
+}
+}  // namespace
 
 uint64_t AssetId::Next() {
     static std::atomic<uint64_t> next{1};
@@ -140,24 +147,24 @@ void MeshRenderer::Fields(FieldVisitor& v) {
 }
 
 void ParticleEmitter::Play() {
-    playStart = Time::time();
+    playStart = Now(*this);
     stopTime = -1;
 }
 
 void ParticleEmitter::Stop() {
-    if (isEmitting()) stopTime = Time::time();
+    if (isEmitting()) stopTime = Now(*this);
 }
 
 bool ParticleEmitter::isEmitting() const {
     if (playStart < 0 || stopTime >= playStart) return false;
-    return looping || Time::time() < playStart + duration;
+    return looping || Now(*this) < playStart + duration;
 }
 
 bool ParticleEmitter::isPlaying() const {
     if (playStart < 0) return false;
     if (isEmitting()) return true;
     float end = stopTime >= playStart ? stopTime : playStart + duration;
-    return Time::time() < end + lifetime;
+    return Now(*this) < end + lifetime;
 }
 
 void ParticleEmitter::Awake() {

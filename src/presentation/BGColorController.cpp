@@ -7,7 +7,6 @@
 #include "core/Random.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
-#include "platform/Time.h"
 
 namespace rf {
 
@@ -73,7 +72,7 @@ void BGColorController::Update() {
     float k = _lengthTime == 0 ? 0 : Clamp(_timeUpdate / _lengthTime, 0, 1);
     float f = 1 - k;
     SetColor(Lerp(_c1, _cNew1, f), Lerp(_c2, _cNew2, f));
-    _timeUpdate -= Time::deltaTime();
+    _timeUpdate -= scene()->deltaTime();
     if (_timeUpdate <= 0) {
         _c1 = _cNew1;
         _c2 = _cNew2;

@@ -8,7 +8,6 @@
 #include "platform/Device.h"
 #include "platform/Input.h"
 #include "platform/Registry.h"
-#include "platform/Time.h"
 #include "platform/Widgets.h"
 #include "state/GlobalDataCenter.h"
 #include "ui/UIGameFailView.h"
@@ -98,7 +97,7 @@ void UIController::InitADS() {
 }
 
 void UIController::WriteFPS() {
-    float dt = Time::deltaTime();
+    float dt = scene()->deltaTime();
     frameRate_ = dt > 0 ? 1 / dt : 0;
 }
 

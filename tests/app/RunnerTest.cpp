@@ -21,7 +21,6 @@
 #include "platform/Prefs.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
-#include "platform/Time.h"
 
 using namespace rf;
 using namespace rf::app;
@@ -48,7 +47,7 @@ struct RunnerProbe : ComponentOf<RunnerProbe> {
         if (role != "game") return;
         Input::SetTouchHandler([this](bool pressed) {
             Trace::Emit("probe_touch", {{"pressed", pressed}, {"ticks", ticks}});
-            if (pressed) Prefs::Get().SetFloat("pressed_at", Time::time());
+            if (pressed) Prefs::Get().SetFloat("pressed_at", scene()->time());
         });
         Input::SetClickHandler([](const std::string& control) { return control == "restart"; });
     }
@@ -591,7 +590,7 @@ bool g_startOk = true;
 struct Stopper : ComponentOf<Stopper> {
     app::StopRequest stop;
     void Update() override {
-        if (Time::time() >= 0.49f) stop(0);  // frame 30 at 60 fps
+        if (scene()->time() >= 0.49f) stop(0);  // frame 30 at 60 fps
     }
 };
 

@@ -22,6 +22,7 @@ struct BundleInfo : ::testing::Test {
                                            std::vector<uint8_t> file = bt::TextBundle()) {
         auto info = std::make_shared<AssetBundleInfo>();
         info->bundleName = name;
+        info->clock = &scene;
         info->bundle = ContentBundle::FromMemory(std::move(file), name);
         info->setIsReady(true);
         return info;

@@ -108,13 +108,15 @@ struct RemoteSettingsTest : ::testing::Test {
         RS::Stop();
         fs::remove_all(dir);
     }
-    void Start(const std::string& address) { RS::Start(client, {address, cache, {}}); }
+    void Start(const std::string& address) {
+        RS::Start(client, {address, cache, {}}, scene.frameCount());
+    }
     void Answer(int status, const std::string& body, const std::string& error = "") {
         client->last->Finish(status, body, error);
     }
     void Frame() {
         scene.Frame(0.016f, 0.016f);
-        RS::Poll();
+        RS::Poll(scene.frameCount());
     }
 };
 
@@ -140,7 +142,7 @@ TEST_F(RemoteSettingsTest, AGoodAnswerArrivesInALaterFrameAndIsCached) {
     Start(url);
     ASSERT_EQ(client->urls, (std::vector<std::string>{url}));
     Answer(200, R"({"inapp_rate_level_android": 3})");
-    RS::Poll();
+    RS::Poll(scene.frameCount());
     EXPECT_TRUE(seen.empty()) << "not in the frame that started the fetch";
     EXPECT_EQ(RS::GetInt("inapp_rate_level_android", 99), 99);
     Frame();
@@ -214,7 +216,7 @@ TEST_F(RemoteSettingsTest, NoAddressNoFetchAndAnotherServersCacheIsNotUsed) {
     Start(url);
     Answer(200, R"({"ad_banner_show_level": 5})");
     Frame();
-    RS::Start(client, {"", cache, {}});
+    RS::Start(client, {"", cache, {}}, scene.frameCount());
     EXPECT_EQ(RS::GetInt("ad_banner_show_level", 10), 10) << "no address: defaults";
     EXPECT_EQ(client->urls.size(), 1u);
     Frame();

@@ -79,10 +79,11 @@ TEST_F(RemoteReads, ACompletedFetchWritesItsStatusAndOnlyATakenAnswerCountsAsAnU
     auto client = std::make_shared<FakeClient>();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        RemoteSettings::Start(client, {"https://settings.example/s.json", "", {}});
+        RemoteSettings::Start(client, {"https://settings.example/s.json", "", {}},
+                              scene.frameCount());
         client->last->Finish(c.status, c.body, c.error);
         scene.Frame(0.02f, 0.02f);
-        RemoteSettings::Poll();
+        RemoteSettings::Poll(scene.frameCount());
         ASSERT_FALSE(Console().empty());
         EXPECT_EQ(Console().back(), c.line);
         EXPECT_EQ(data->IsRemoteSettingsUpdated(), c.updated);
