@@ -26,6 +26,7 @@
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
+#include "state/GlobalDataCenter.h"
 
 namespace fs = std::filesystem;
 
@@ -42,19 +43,20 @@ public:
     // The frame's game time is counted in double from the frame number, so long runs do not
     // drift.
     void Poll(Scene& scene) override {
+        Services& run = scene.services();
         double now = static_cast<double>(scene.frameCount()) * frameSeconds_;
         while (next_ < events_.size() && events_[next_].time <= now + 1e-9) {
             const ScriptEvent& e = events_[next_++];
             switch (e.kind) {
                 case ScriptEvent::Press:
-                    Input::Touch(true);
+                    Input::Touch(run, true);
                     break;
                 case ScriptEvent::Release:
-                    Input::Touch(false);
+                    Input::Touch(run, false);
                     break;
                 case ScriptEvent::Click:
                     // Not shown, or it does not take presses now.
-                    if (!Input::Click(e.control))
+                    if (!Input::Click(run, e.control))
                         Trace::Emit("click_ignored", {{"name", e.control}});
                     break;
             }
@@ -77,15 +79,15 @@ private:
 // Delivers a finished fetch of the remote settings, first in the input phase.
 class RemoteSettingsPoll : public InputSource {
 public:
-    void Poll(Scene& scene) override { RemoteSettings::Poll(scene.frameCount()); }
+    void Poll(Scene& scene) override { RemoteSettings::Poll(scene.services(), scene.frameCount()); }
 };
 
 }  // namespace
 
 // What a run holds between Init and Shutdown, in the order it is set up; torn down in reverse.
 struct App::Run {
-    // The run's own services (preferences, folders, input handlers, assets); the ones current
-    // before come back when the run ends.
+    // The run's own services (preferences, folders, input handlers, assets, ...), handed to
+    // its scene and to the game's data centre.
     Services services;
     int logSub = 0;
 
@@ -100,7 +102,8 @@ struct App::Run {
 
     ~Run() {
         CloseScene();
-        Prefs::Install(nullptr);  // commits while the log still listens
+        GlobalDataCenter::Close(services);
+        Prefs::Install(services, nullptr);  // commits while the log still listens
         if (trace) trace->Uninstall();
         if (logSub) Log::Unsubscribe(logSub);
     }
@@ -161,18 +164,18 @@ int App::Init(const Options& o) {
     std::string builtIn = BuiltInContentDir();
     std::string contentDir = !o.contentDir.empty() ? o.contentDir
                              : !builtIn.empty()    ? builtIn
-                                                   : Resources::ContentDir();
-    std::string dataDir = o.dataDir.empty() ? Resources::DataDir() : o.dataDir;
+                                                   : Resources::DefaultContentDir();
+    std::string dataDir = o.dataDir.empty() ? Resources::DefaultDataDir() : o.dataDir;
     run_ = std::make_unique<Run>();
     Run& r = *run_;
-    r.services.MakeCurrent();
+    Services& run = r.services;
     AddPackageOpeners();
-    Resources::SetContentDir(contentDir);
-    Resources::SetDataDir(dataDir);
+    Resources::SetContentDir(run, contentDir);
+    Resources::SetDataDir(run, dataDir);
     // A headless run that writes no sound has servers that never read the content's generated
     // samples and pixels (they keep the clock and hash the draw list): those are made only if
     // something asks for them. A window run makes them all at load, not at their first use.
-    Assets::SetOnDemand(o.headless && o.audioOut.empty());
+    Assets::SetOnDemand(run, o.headless && o.audioOut.empty());
 
     if (!o.traceFile.empty()) {
         r.traceFile.open(o.traceFile, std::ios::binary | std::ios::trunc);
@@ -205,20 +208,22 @@ int App::Init(const Options& o) {
     Trace::Emit("run",
                 {{"seed", seed}, {"fps", o.fps}, {"frames", o.frames ? Json(*o.frames) : Json()}});
 
-    Prefs::Install(OpenPrefStore());
+    Prefs::Install(run, OpenPrefStore(dataDir));
 
     // Device services: the headless screen, the quality level the platform keeps, no browser.
-    Device::Install(CreateHeadlessDevice());
-    Device::SetScreenSize(o.screenWidth, o.screenHeight);
-    Device::UseQualityFile((fs::path(Resources::DataDir()) / "quality.txt").string());
+    Device::Install(run, CreateHeadlessDevice());
+    Device::SetScreenSize(run, o.screenWidth, o.screenHeight);
+    Device::UseQualityFile(run, (fs::path(dataDir) / "quality.txt").string());
     try {
-        Config::Load((fs::path(Resources::ContentDir()) / "config.json").string());
+        Config::Load(run, (fs::path(contentDir) / "config.json").string());
     } catch (const std::exception& e) {
         return fail(e.what(), 2);
     }
-    if (!o.remoteSettingsUrl.empty()) Config::Set(Config::kRemoteSettingsUrl, o.remoteSettingsUrl);
+    if (!o.remoteSettingsUrl.empty())
+        Config::Set(run, Config::kRemoteSettingsUrl, o.remoteSettingsUrl);
 
-    r.scene = std::make_unique<Scene>();
+    GlobalDataCenter::Open(run);
+    r.scene = std::make_unique<Scene>(run);
     r.scene->random().SetSeed(seed);
     r.scene->SetPhysics(CreateBulletPhysics());
     r.scene->SetAudio(r.audio.TakeServer());
@@ -226,12 +231,11 @@ int App::Init(const Options& o) {
 
     // The remote settings: fetched in the background; a headless run waits for the answer
     // here, so its completion comes in the first frame whatever the network's speed.
-    RemoteSettings::Start(
-        CreateHttpClient(),
-        {Config::Get(Config::kRemoteSettingsUrl),
-         (fs::path(Resources::DataDir()) / "remote_settings.json").string(), o.remoteLimits},
-        r.scene->frameCount());
-    if (o.headless) RemoteSettings::WaitForFetch();
+    RemoteSettings::Start(run, CreateHttpClient(),
+                          {Config::Get(run, Config::kRemoteSettingsUrl),
+                           (fs::path(dataDir) / "remote_settings.json").string(), o.remoteLimits},
+                          r.scene->frameCount());
+    if (o.headless) RemoteSettings::WaitForFetch(run);
     AddInputSource(std::make_unique<RemoteSettingsPoll>());
 
     auto player = std::make_unique<ScriptPlayer>(std::move(script), 1.0 / o.fps);
@@ -239,7 +243,7 @@ int App::Init(const Options& o) {
     AddInputSource(std::move(player));
 
     // A content folder without its scene is a mistake, not an empty game.
-    std::string scenePath = (fs::path(Resources::ContentDir()) / "scene.json").string();
+    std::string scenePath = (fs::path(contentDir) / "scene.json").string();
     try {
         Content::LoadScene(*r.scene, scenePath);
     } catch (const std::exception& e) {
@@ -288,7 +292,8 @@ int App::Shutdown() {
     int code = r.stopCode.value_or(0);
     long frames = r.scene->frameCount();
     r.CloseScene();
-    Prefs::Install(nullptr);  // commits the last writes while the trace and log still listen
+    GlobalDataCenter::Close(r.services);
+    Prefs::Install(r.services, nullptr);  // commits the last writes while the trace and log listen
     Trace::Emit("end", {{"frames", frames}, {"exit", code}});
     if (r.trace) {
         r.trace->Uninstall();

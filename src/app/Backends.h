@@ -16,7 +16,7 @@ std::string BuiltInContentDir();
 // Registers the package readers the build has (zip archives on the desktop).
 void AddPackageOpeners();
 // The persistent preference store: SQLite in the data folder, or the browser's localStorage.
-std::unique_ptr<PrefStore> OpenPrefStore();
+std::unique_ptr<PrefStore> OpenPrefStore(const std::string& dataDir);
 // The remote settings' HTTP client: libcurl, or the browser's fetch.
 std::unique_ptr<HttpClient> CreateHttpClient();
 

@@ -5,7 +5,6 @@
 #include "drivers/sqlite/SqlitePrefStore.h"
 #include "drivers/zip/ZipPackage.h"
 #include "platform/Package.h"
-#include "platform/Resources.h"
 
 namespace rf::app {
 
@@ -17,9 +16,8 @@ void AddPackageOpeners() {
     Package::AddOpener(&ZipPackage::OpenIfZip);
 }
 
-std::unique_ptr<PrefStore> OpenPrefStore() {
-    return Prefs::CreateSqliteStore(
-        (std::filesystem::path(Resources::DataDir()) / "prefs.db").string());
+std::unique_ptr<PrefStore> OpenPrefStore(const std::string& dataDir) {
+    return Prefs::CreateSqliteStore((std::filesystem::path(dataDir) / "prefs.db").string());
 }
 
 std::unique_ptr<HttpClient> CreateHttpClient() {

@@ -38,10 +38,10 @@ const std::vector<std::string>& FontFiles() {
 class CanvasInput : public InputSource {
 public:
     explicit CanvasInput(web::WebCanvas& canvas) : canvas_(canvas) {}
-    void Poll(Scene&) override {
+    void Poll(Scene& scene) override {
         presses_.clear();
         canvas_.TakePresses(presses_);
-        for (const web::Press& p : presses_) Input::Pointer(p.pressed, p.x, p.y);
+        for (const web::Press& p : presses_) Input::Pointer(scene.services(), p.pressed, p.x, p.y);
     }
 
 private:
@@ -55,7 +55,7 @@ private:
 struct PageRun {
     std::unique_ptr<web::WebCanvas> canvas;
     std::unique_ptr<web::TextStorage> storage = web::CreateLocalStorage();
-    web::DataFiles files{*storage, Resources::DataDir()};
+    web::DataFiles files{*storage, Resources::DefaultDataDir()};
     App app;
     gl::GlRenderer* renderer = nullptr;  // the scene's
     long frames = 0;
@@ -93,9 +93,10 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
     sized.screenHeight = page.height();
     if (int code = run->app.Init(sized)) return code;
     Scene& scene = *run->app.scene();
-    Device::Install(web::CreateWebDevice());
-    Haptics::Install(&web::Vibrate);
-    if (o.quality) Quality::SetLevel(*o.quality);  // for this run; the stored level stays
+    Services& services = scene.services();
+    Device::Install(services, web::CreateWebDevice());
+    Haptics::Install(services, &web::Vibrate);
+    if (o.quality) Quality::SetLevel(services, *o.quality);  // for this run; the stored level stays
     run->renderer = renderer.get();
     run->renderer->SetPixelRatio(page.pixelRatio());
     run->renderer->SetWindowHasDepth(web::WebCanvas::kDepth);
@@ -104,7 +105,8 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
     run->app.AddInputSource(std::make_unique<CanvasInput>(page));
     Log::Notice("canvas " + std::to_string(page.width()) + "x" + std::to_string(page.height()) +
                 ", " + page.contextInfo());
-    Log::Notice("rendering quality " + gl::DescribeQuality(Quality::level(), page.pixelRatio()));
+    Log::Notice("rendering quality " +
+                gl::DescribeQuality(Quality::level(services), page.pixelRatio()));
 
     PageRun* r = run.release();
     web::RunPageLoop(
@@ -114,7 +116,8 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
             r->canvas->FitToPage();
             r->app.scene()->SetViewport(r->canvas->width(), r->canvas->height());
             r->renderer->SetPixelRatio(r->canvas->pixelRatio());
-            Device::SetScreenSize(r->canvas->width(), r->canvas->height());
+            Device::SetScreenSize(r->app.scene()->services(), r->canvas->width(),
+                                  r->canvas->height());
             bool more = r->app.Tick(dt, dt);
             if (++r->frames % 60 == 0) r->files.Save();  // about once a second
             return more;
@@ -124,7 +127,8 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
             r->files.Save();
             err << "ringfall: the run is over (exit status " << code << ")" << std::endl;
             delete r;
-        });
+        },
+        &scene);
     return 0;
 }
 

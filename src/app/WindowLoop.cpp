@@ -39,11 +39,11 @@ const std::vector<std::string>& FontFiles() {
 class DeviceInput : public InputSource {
 public:
     void Push(const WindowEvent& e) { events_.push_back(e); }
-    void Poll(Scene&) override {
+    void Poll(Scene& scene) override {
         while (!events_.empty()) {
             WindowEvent e = events_.front();
             events_.pop_front();
-            Input::Pointer(e.kind == WindowEvent::Press, e.x, e.y);
+            Input::Pointer(scene.services(), e.kind == WindowEvent::Press, e.x, e.y);
         }
     }
 
@@ -82,13 +82,14 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
     if (int code = app.Init(sized)) return code;
     Scene& scene = *app.scene();
     // A desktop's services: web addresses open in the user's browser.
-    Device::Install(CreateDesktopDevice());
-    if (o.quality) Quality::SetLevel(*o.quality);  // for this run; the stored level stays
+    Services& run = scene.services();
+    Device::Install(run, CreateDesktopDevice());
+    if (o.quality) Quality::SetLevel(run, *o.quality);  // for this run; the stored level stays
     scene.SetRender(std::move(renderer));
     // The screens are laid out for the window's drawing, and presses land in its pixels.
     auto fitScreen = [&] {
         scene.SetViewport(window->drawableWidth(), window->drawableHeight());
-        Device::SetScreenSize(window->drawableWidth(), window->drawableHeight());
+        Device::SetScreenSize(run, window->drawableWidth(), window->drawableHeight());
     };
     fitScreen();
     auto input = std::make_unique<DeviceInput>();
@@ -97,7 +98,7 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
     Log::Notice("window " + std::to_string(window->drawableWidth()) + "x" +
                 std::to_string(window->drawableHeight()) + " on " + window->driver() + ", " +
                 gl->contextInfo() + (window->vsync() ? ", vsync" : ", no vsync"));
-    Log::Notice("rendering quality " + gl::DescribeQuality(Quality::level()));
+    Log::Notice("rendering quality " + gl::DescribeQuality(Quality::level(run)));
 
     // Screenshots fix the game time per frame, so they show the same moments on any machine.
     const bool fixedStep = !o.screenshots.empty();

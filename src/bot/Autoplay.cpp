@@ -75,12 +75,13 @@ public:
             lostBall_ = true;
             Press(false);
             if (OnScreenFor(now, 1) > kScreenPause)
-                Input::Click(ui->MUiGameFailView->IsContinueOffered() ? "Continue" : "Restart");
+                Input::Click(scene_.services(),
+                             ui->MUiGameFailView->IsContinueOffered() ? "Continue" : "Restart");
             return;
         }
         if (ui && ui->MUiGameWinView && ui->MUiGameWinView->IsVisible()) {
             Press(false);
-            if (OnScreenFor(now, 2) > kScreenPause) Input::Click("Next");
+            if (OnScreenFor(now, 2) > kScreenPause) Input::Click(scene_.services(), "Next");
             return;
         }
         screen_ = 0;
@@ -122,7 +123,7 @@ private:
     }
 
     void Press(bool down) {
-        if (down != Input::pressed()) Input::Touch(down);
+        if (down != Input::pressed(scene_.services())) Input::Touch(scene_.services(), down);
     }
 
     bool WantHold(GameController* gc, float now) {
@@ -130,7 +131,7 @@ private:
         if (mover->isKill) return false;
         if (now < lateUntil_) return true;   // a slow reaction, still holding
         if (mover->isStopped) return false;  // inside the grace time: let go at once
-        bool holding = Input::pressed();
+        bool holding = Input::pressed(scene_.services());
         // A drive that makes no way is blocked (the ball rests on something it touched
         // before the press): let go, and the bounce lifts it off.
         if (holding && mover->isMove) {

@@ -31,8 +31,9 @@ public:
     std::string bundleName;                            // lower-case file name; the manager's key
     std::shared_ptr<AssetBundleData> data;
     float minLifeTime = 5;  // seconds a ready bundle stays after it became ready
-    // The scene whose game clock times that life (the manager's); none reads as time 0.
-    const Scene* clock = nullptr;
+    // The manager's scene: its game clock times that life (none reads as time 0) and its main
+    // asset, when a template, is loaded into it.
+    Scene* scene = nullptr;
 
     bool isReady() const { return _isReady; }
     // Marking a record ready starts its minimum life time.

@@ -81,9 +81,11 @@ std::string AssetBundleManager::BundleFileName(std::string_view path) {
 
 void AssetBundleManager::Init(std::function<void()> callback) {
     _initCallback = std::move(callback);
-    pathResolver->BundleCacheDir();  // the cache folder is made on first use
-    std::string srcURL = pathResolver->GetBundleSourceFile(pathResolver->DependFileName(), true);
-    std::shared_ptr<Download> www = Application::StartDownload(srcURL);
+    Services& run = services();
+    pathResolver->BundleCacheDir(run);  // the cache folder is made on first use
+    std::string srcURL =
+        pathResolver->GetBundleSourceFile(run, pathResolver->DependFileName(), true);
+    std::shared_ptr<Download> www = Application::StartDownload(run, srcURL);
     bool started = StartRoutine([this, www, srcURL] {
         if (!www->isDone()) return false;
         if (www->ok()) {
@@ -263,7 +265,7 @@ std::shared_ptr<AssetBundleInfo> AssetBundleManager::CreateBundleInfo(
     record->bundleName = Lower(loader.bundleName);
     record->bundle = std::move(bundle);
     record->data = loader.bundleData;
-    record->clock = scene();
+    record->scene = scene();
     _loadedAssetBundle[record->bundleName] = record;
     return record;
 }

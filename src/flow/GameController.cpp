@@ -42,13 +42,13 @@ GameController::~GameController() {
 }
 
 void GameController::OnDestroy() {
-    if (_instance == this) Input::SetTouchHandler(nullptr);
+    if (_instance == this) Input::SetTouchHandler(services(), nullptr);
 }
 
 void GameController::Awake() {
     // The screen's touch: pressed when a finger goes down, released when it lifts. Presses on
     // a control reach that control instead (UIController).
-    Input::SetTouchHandler([](bool pressed) {
+    Input::SetTouchHandler(services(), [](bool pressed) {
         if (GameController* gc = GameController::Instance()) gc->onClick(pressed);
     });
     if (MPlayerMover) {
@@ -146,7 +146,7 @@ void GameController::onBrickCrash() {
 }
 
 void GameController::Vibrate(Haptics::Pulse pulse) {
-    if (!GlobalDataCenter::Instance()->muteVibro()) Haptics::Play(pulse);
+    if (!GlobalDataCenter::Instance()->muteVibro()) Haptics::Play(services(), pulse);
 }
 
 void GameController::onCrash() {

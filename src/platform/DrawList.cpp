@@ -14,6 +14,7 @@ namespace rf {
 
 void DrawList::Clear() {
     width = height = 0;
+    qualityLevel = 2;
     clearColor = {};
     camera = {};
     meshes.clear();
@@ -144,10 +145,6 @@ bool RayMesh(const Mesh& mesh, Vec3 o, Vec3 d, float& best) {
     return hit;
 }
 
-float QualityParticleShare() {
-    return Quality::ParticleShare(Quality::level());
-}
-
 class Builder {
 public:
     Builder(Scene& scene, DrawList& out, float interpolation)
@@ -157,7 +154,7 @@ public:
           t_(interpolation),
           frame_(scene.frameCount()),
           now_(scene.time()),
-          share_(QualityParticleShare()) {}
+          share_(Quality::ParticleShare(out.qualityLevel)) {}
 
     void Build() {
         Camera* cam = FindCamera();
@@ -462,6 +459,7 @@ void BuildDrawList(Scene& scene, int width, int height, float interpolation, Dra
     out.Clear();
     out.width = width;
     out.height = height;
+    out.qualityLevel = Quality::level(scene.services());
     Builder(scene, out, interpolation).Build();
     AppendWidgets(scene, width, height, out);
 }

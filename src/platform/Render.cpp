@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "platform/Registry.h"
+#include "platform/Services.h"
 
 namespace rf {
 
@@ -206,13 +207,15 @@ void Camera::Fields(FieldVisitor& v) {
 
 namespace Quality {
 namespace {
-int g_level = 2;
+struct State {
+    int level = 2;
+};
+}  // namespace
+int level(Services& run) {
+    return run.Get<State>().level;
 }
-int level() {
-    return g_level;
-}
-void SetLevel(int l) {
-    g_level = l < 0 ? 0 : (l >= levelCount() ? levelCount() - 1 : l);
+void SetLevel(Services& run, int l) {
+    run.Get<State>().level = l < 0 ? 0 : (l >= levelCount() ? levelCount() - 1 : l);
 }
 int levelCount() {
     return 3;

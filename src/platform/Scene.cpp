@@ -8,6 +8,7 @@
 #include "platform/FrameHistory.h"
 #include "platform/Input.h"
 #include "platform/Physics.h"
+#include "platform/Services.h"
 
 namespace rf {
 
@@ -46,6 +47,10 @@ void Component::SetEnabled(bool on) {
 
 Scene* Component::scene() const {
     return owner_ ? owner_->scene_ : nullptr;
+}
+
+Services& Component::services() const {
+    return owner_->scene_->services();
 }
 
 bool Component::isActiveAndEnabled() const {
@@ -244,8 +249,18 @@ void SceneObject::RemoveComponent(Component* c) {
 
 static Scene* g_current = nullptr;
 
+Scene::Scene(Services& run)
+    : services_(&run),
+      history_(std::make_unique<FrameHistory>()),
+      drawList_(std::make_unique<DrawList>()) {
+    MakeCurrent();
+}
+
 Scene::Scene()
-    : history_(std::make_unique<FrameHistory>()), drawList_(std::make_unique<DrawList>()) {
+    : ownServices_(std::make_unique<Services>()),
+      services_(ownServices_.get()),
+      history_(std::make_unique<FrameHistory>()),
+      drawList_(std::make_unique<DrawList>()) {
     MakeCurrent();
 }
 

@@ -20,6 +20,7 @@ namespace rf {
 
 class Scene;
 class SceneObject;
+class Services;
 class Collider;
 struct Collision;
 struct ContactEvent;
@@ -32,6 +33,8 @@ public:
     SceneObject* sceneObject() const { return owner_; }
     // The scene of its object (null before it is added to one): its clocks, its random source.
     Scene* scene() const;
+    // The run's services, through its scene (only for a component in a scene).
+    Services& services() const;
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
     // Enabled and its object active in the hierarchy.
@@ -261,6 +264,9 @@ class InputSource;
 // and runs the frame loop (see Frame).
 class Scene {
 public:
+    // A scene of the run whose services are run; they must outlive the scene.
+    explicit Scene(Services& run);
+    // A scene with services of its own (tests and tools that play one scene).
     Scene();
     ~Scene();
     Scene(const Scene&) = delete;
@@ -272,6 +278,8 @@ public:
     // The source every rule of the game draws from, in a fixed order; a new scene's starts
     // from RandomSource's fixed state until seeded (the runner seeds it with --seed).
     RandomSource& random() { return random_; }
+    // The run's services (Services.h): preferences, folders, input handlers, assets, ...
+    Services& services() const { return *services_; }
 
     // A new object, active, under parent (nullptr: a root); under a template it is part of the
     // template. Components added to a live object wake at once, unless wakes are deferred.
@@ -407,6 +415,10 @@ private:
             return a.due != b.due ? a.due > b.due : a.order > b.order;
         }
     };
+
+    // First, so that they go last: components may reach them while the scene is torn down.
+    std::unique_ptr<Services> ownServices_;
+    Services* services_;
 
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<std::unique_ptr<SceneObject>> templates_;

@@ -65,7 +65,7 @@ void AppendText(const LaidOutWidget& w, DrawList& out) {
 void AppendWidgets(Scene& scene, int width, int height, DrawList& out) {
     std::vector<LaidOutWidget>& widgets = Scratch();
     LayOutWidgets(scene, width, height, widgets);
-    const bool holding = Input::holdingControl();
+    const bool holding = Input::holdingControl(scene.services());
     for (const LaidOutWidget& w : widgets) {
         // A button stays held only while the press that took it lasts.
         if (w.button && w.button->held && !holding) w.button->held = false;

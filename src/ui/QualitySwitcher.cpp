@@ -45,10 +45,11 @@ void QualitySwitcher::proc() {
         m_counterMins += 1;
         Out("min FPS " + std::to_string(fps));
         if (m_counterMins >= m_numMinimals) {
-            Device::SetQualityLevel(Device::qualityLevel() - 1);
+            Device::SetQualityLevel(services(), Device::qualityLevel(services()) - 1);
             scene->CancelInvoke(this);
             Out("change Quality LevelConfig");
-            Out("dev_model " + Device::model() + " / dev_name " + Device::name());
+            Out("dev_model " + Device::model(services()) + " / dev_name " +
+                Device::name(services()));
         }
     }
     if (scene->time() - m_startTime > m_analyzeTime) scene->CancelInvoke(this);

@@ -61,11 +61,11 @@ UIController::~UIController() {
 }
 
 void UIController::Awake() {
-    Input::SetClickHandler([](const std::string& control) {
+    Input::SetClickHandler(services(), [](const std::string& control) {
         UIController* ui = UIController::Instance();
         return ui && ui->ClickControl(control);
     });
-    Input::SetPressHandler([](float x, float y) {
+    Input::SetPressHandler(services(), [](float x, float y) {
         UIController* ui = UIController::Instance();
         return ui && ui->PressAt(x, y);
     });
@@ -73,8 +73,8 @@ void UIController::Awake() {
 
 void UIController::OnDestroy() {
     if (_instance != this) return;
-    Input::SetClickHandler(nullptr);
-    Input::SetPressHandler(nullptr);
+    Input::SetClickHandler(services(), nullptr);
+    Input::SetPressHandler(services(), nullptr);
 }
 
 void UIController::Start() {
@@ -217,7 +217,8 @@ bool UIController::ClickControl(const std::string& control) {
 }
 
 bool UIController::PressAt(float x, float y) {
-    LayOutWidgets(*sceneObject()->scene(), Device::screenWidth(), Device::screenHeight(), layout_);
+    LayOutWidgets(*sceneObject()->scene(), Device::screenWidth(services()),
+                  Device::screenHeight(services()), layout_);
     const LaidOutWidget* hit = HitTest(layout_, {x, y});
     if (!hit) return false;
     if (hit->button || hit->toggle) {

@@ -7,7 +7,6 @@
 #include "AppliquelSystem/InkBlotTexture.h"
 #include "DecalFixture.h"
 #include "platform/Content.h"
-#include "platform/Services.h"
 
 using namespace rf;
 using namespace rf::test;
@@ -21,7 +20,6 @@ uint8_t AlphaAt(const Texture& t, int x, int y) {
 
 struct SplatContent : ::testing::Test {
     Scene scene;
-    void TearDown() override { Assets::Clear(); }
 };
 
 }  // namespace
@@ -54,15 +52,13 @@ TEST(InkBlot, SameSeedSamePixels) {
 }
 
 TEST(InkBlot, OnDemandTheContentsBlotIsSizedAtOnceAndPaintedAsMakeDoesWhenAsked) {
-    Services run;
-    run.MakeCurrent();
-    Assets::SetOnDemand(true);
     Scene scene;
+    Assets::SetOnDemand(scene.services(), true);
     Content::LoadSceneText(
         scene,
         R"({"assets": [{"type": "Texture", "name": "T", "generator": "inkBlot", "params": {"size": 48, "seed": 5}}]})",
         "blot.json");
-    auto t = Assets::Find<Texture>("T");
+    auto t = Assets::Find<Texture>(scene.services(), "T");
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->pixels.empty());
     EXPECT_EQ(t->width, 48);

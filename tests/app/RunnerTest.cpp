@@ -21,6 +21,7 @@
 #include "platform/Prefs.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
+#include "state/GlobalDataCenter.h"
 
 using namespace rf;
 using namespace rf::app;
@@ -45,11 +46,12 @@ struct RunnerProbe : ComponentOf<RunnerProbe> {
     }
     void Awake() override {
         if (role != "game") return;
-        Input::SetTouchHandler([this](bool pressed) {
+        Input::SetTouchHandler(services(), [this](bool pressed) {
             Trace::Emit("probe_touch", {{"pressed", pressed}, {"ticks", ticks}});
-            if (pressed) Prefs::Get().SetFloat("pressed_at", scene()->time());
+            if (pressed) Prefs::Get(services()).SetFloat("pressed_at", scene()->time());
         });
-        Input::SetClickHandler([](const std::string& control) { return control == "restart"; });
+        Input::SetClickHandler(services(),
+                               [](const std::string& control) { return control == "restart"; });
     }
     void Start() override {
         Scene* scene = sceneObject()->scene();
@@ -65,8 +67,8 @@ struct RunnerProbe : ComponentOf<RunnerProbe> {
     void Tick() {
         int roll = scene()->random().Range(0, 100);
         float f = scene()->random().Range(-1.0f, 1.0f);
-        Prefs::Get().SetInt("ticks", ++ticks);
-        Prefs::Get().Flush();
+        Prefs::Get(services()).SetInt("ticks", ++ticks);
+        Prefs::Get(services()).Flush();
         Trace::Emit("tick", {{"roll", roll}, {"f", f}});
         if (roll % 3 == 0) {
             SceneObject* s = sceneObject()->scene()->Instantiate(spawn.get(), sceneObject());
@@ -517,9 +519,8 @@ TEST_F(RunnerTest, PreferencesGoToTheDataFolderAndRunsLeaveNoGlobalsBehind) {
     auto store = Prefs::CreateSqliteStore(o.dataDir + "/prefs.db");
     EXPECT_EQ(store->GetInt("ticks"), ticks);
 
-    EXPECT_FALSE(Prefs::Get().HasKey("ticks")) << "a memory store again";
     EXPECT_FALSE(Trace::On());
-    EXPECT_FALSE(Input::Click("restart")) << "handlers removed";
+    EXPECT_THROW(GlobalDataCenter::Instance(), std::logic_error) << "closed with its run";
 }
 
 TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {

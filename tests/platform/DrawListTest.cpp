@@ -184,12 +184,11 @@ TEST(DrawListTest, EmittersBurstOnceAPlayFadeOutAndLeaveTheGameRandomStreamAlone
         << "drawing drew nothing from the game's source";
 
     // Lower quality levels emit fewer.
-    int saved = Quality::level();
-    Quality::SetLevel(0);
+    Quality::SetLevel(s.scene.services(), 0);
     e->Play();
     s.scene.Frame(1.0f / 60, 1.0f / 60);
     EXPECT_EQ(s.list().particles.size(), 8u);
-    Quality::SetLevel(saved);
+    EXPECT_EQ(s.list().qualityLevel, 0) << "the list tells the renderer the run's level";
 }
 
 TEST(DrawListTest, EmitterCopiesScatterDifferently) {

@@ -1106,7 +1106,7 @@ void GlRenderer::Draw(const DrawList& l) {
     ++im.frame;
     width_ = l.width;
     height_ = l.height;
-    QualitySettings q = QualityFor(Quality::level(), pixelRatio_);
+    QualitySettings q = QualityFor(l.qualityLevel, pixelRatio_);
     im.BindSceneTarget(l.width, l.height, q, windowDepth_);
     im.DrawScene(l, stats_);
     im.FinishSceneTarget(l.width, l.height);
