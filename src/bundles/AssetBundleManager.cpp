@@ -41,11 +41,11 @@ bool AssetBundleManager::LoaderSet::Remove(AssetBundleLoader* l) {
 }
 
 AssetBundleManager* AssetBundleManager::Instance() {
-    if (!_Instance) {
-        Scene* scene = Scene::Current();
-        if (!scene) return nullptr;
-        _Instance = scene->CreateObject(NAME)->Add<AssetBundleManager>();
-    }
+    return _Instance.get();
+}
+
+AssetBundleManager* AssetBundleManager::Instance(Scene& scene) {
+    if (!_Instance) _Instance = scene.CreateObject(NAME)->Add<AssetBundleManager>();
     return _Instance.get();
 }
 

@@ -33,9 +33,10 @@ public:
     static inline bool enableLog = false;                      // logs each unloaded bundle
     static constexpr int32_t MAX_REQUEST = 100;                // request slots
 
-    // The singleton; made on a new object of the current scene when there is none (null
-    // when there is no scene).
+    // The singleton, or null when there is none; the second makes it on a new object of
+    // scene when there is none.
     static AssetBundleManager* Instance();
+    static AssetBundleManager* Instance(Scene& scene);
 
     AssetBundleManager();
     // A copy starts empty, with the same listeners.

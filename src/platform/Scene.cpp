@@ -247,22 +247,16 @@ void SceneObject::RemoveComponent(Component* c) {
 
 // ---------------------------------------------------------------- Scene
 
-static Scene* g_current = nullptr;
-
 Scene::Scene(Services& run)
     : services_(&run),
       history_(std::make_unique<FrameHistory>()),
-      drawList_(std::make_unique<DrawList>()) {
-    MakeCurrent();
-}
+      drawList_(std::make_unique<DrawList>()) {}
 
 Scene::Scene()
     : ownServices_(std::make_unique<Services>()),
       services_(ownServices_.get()),
       history_(std::make_unique<FrameHistory>()),
-      drawList_(std::make_unique<DrawList>()) {
-    MakeCurrent();
-}
+      drawList_(std::make_unique<DrawList>()) {}
 
 Scene::~Scene() {
     // Tear down without callbacks into half-destroyed servers: drop objects first.
@@ -274,14 +268,6 @@ Scene::~Scene() {
     physics_.reset();
     audio_.reset();
     render_.reset();
-    if (g_current == this) g_current = nullptr;
-}
-
-Scene* Scene::Current() {
-    return g_current;
-}
-void Scene::MakeCurrent() {
-    g_current = this;
 }
 
 void Scene::SetPhysics(std::unique_ptr<PhysicsServer> p) {
@@ -693,7 +679,6 @@ void Scene::RemoveInputSource(InputSource* source) {
 
 // The frame loop; its order is documented at Frame in Scene.h.
 void Scene::Frame(float dt, float realDt) {
-    MakeCurrent();
     ++frameCount_;
     timeSum_ += dt;
     time_ = static_cast<float>(timeSum_);

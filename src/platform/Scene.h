@@ -272,9 +272,6 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // The scene most recently made current (the newest one, unless changed).
-    static Scene* Current();
-    void MakeCurrent();
     // The source every rule of the game draws from, in a fixed order; a new scene's starts
     // from RandomSource's fixed state until seeded (the runner seeds it with --seed).
     RandomSource& random() { return random_; }
