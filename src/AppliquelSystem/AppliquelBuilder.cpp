@@ -9,10 +9,24 @@
 #include "AppliquelSystem/MeshCommonUtils.h"
 #include "AppliquelSystem/SceneTerrainUtils.h"
 #include "platform/Render.h"
+#include "platform/Services.h"
 #include "platform/Terrain.h"
 
 namespace rf {
 namespace {
+
+// What the builds of a run keep from one to the next: the collector, and scratch lists kept for
+// their capacity (builds run one at a time on the game thread).
+struct RunBuilds {
+    MeshCreater builder;
+    std::vector<MeshFilter*> objects;
+    std::vector<Terrain*> terrains;
+    std::vector<unsigned> codes;
+    std::vector<int> welded;
+    std::vector<Vec3> corners;
+    SceneTerrainUtils::MappedCells cells;
+    DecalPoygonUtils::ClippedTriangle clipped;
+};
 
 // Degrees between a and b; 0 when either is (nearly) the zero vector. In double, so that a
 // surface seen exactly edge-on measures 90 and passes the default MaxAngle.
@@ -64,10 +78,12 @@ bool AppliquelBuilder::HasImage(const Appliquel& decal) {
            decal.Sprite->texture->width > 0 && decal.Sprite->texture->height > 0;
 }
 
-MeshCreater AppliquelBuilder::Builder;
+MeshCreater& AppliquelBuilder::Builder(Services& run) {
+    return run.Get<RunBuilds>().builder;
+}
 
 void AppliquelBuilder::Build(Appliquel& decal) {
-    Build(Builder, decal);
+    if (decal.sceneObject()) Build(Builder(decal.services()), decal);
 }
 
 void AppliquelBuilder::Build(MeshCreater& builder, Appliquel& decal) {
@@ -89,9 +105,10 @@ void AppliquelBuilder::Build(MeshCreater& builder, Appliquel& decal) {
 void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
     const SceneObject* o = decal.sceneObject();
     if (!o) return;
-    // Scratch lists kept from build to build (builds run one at a time on the game thread).
-    static std::vector<MeshFilter*> objects;
-    static std::vector<Terrain*> terrains;
+    // Scratch lists kept from build to build of the run.
+    RunBuilds& scratch = o->scene()->services().Get<RunBuilds>();
+    std::vector<MeshFilter*>& objects = scratch.objects;
+    std::vector<Terrain*>& terrains = scratch.terrains;
     AppliquellUtils::GetReceivers(decal, objects, terrains);
     Bounds bounds = AppliquellUtils::GetBounds(decal);
     // Contains the decal's scale, so it maps the box onto the cube -0.5..0.5.
@@ -112,11 +129,11 @@ void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
     double maxAngle = decal.MaxAngle;
     double cosMax = std::cos(maxAngle * 3.14159265358979323846 / 180.0);
     // More scratch space, likewise.
-    static std::vector<unsigned> codes;
-    static std::vector<int> welded;
-    static std::vector<Vec3> corners;
-    static SceneTerrainUtils::MappedCells cells;
-    static DecalPoygonUtils::ClippedTriangle clipped;
+    std::vector<unsigned>& codes = scratch.codes;
+    std::vector<int>& welded = scratch.welded;
+    std::vector<Vec3>& corners = scratch.corners;
+    SceneTerrainUtils::MappedCells& cells = scratch.cells;
+    DecalPoygonUtils::ClippedTriangle& clipped = scratch.clipped;
     // Classifies n corners, code(i) giving corner i's code; false when every triangle of them
     // is Culled.
     auto classify = [&](size_t n, auto&& code) {
@@ -228,7 +245,7 @@ void AppliquelBuilder::AddTriangles(MeshCreater& builder,
 }
 
 void AppliquelBuilder::AddTriangle(MeshCreater& builder, const TriangleVector3& triangle) {
-    static DecalPoygonUtils::ClippedTriangle clipped;  // reused: builds run on the game thread
+    DecalPoygonUtils::ClippedTriangle clipped;
     DecalPoygonUtils::ClipTriangle(triangle.V1, triangle.V2, triangle.V3, clipped);
     if (clipped.count > 0) builder.AddPolygon(clipped.points.data(), clipped.count);
 }

@@ -90,6 +90,10 @@ public:
     std::shared_ptr<AssetBundleInfo> CreateBundleInfo(AssetBundleLoader& loader,
                                                       std::shared_ptr<AssetBundleInfo> record,
                                                       std::shared_ptr<ContentBundle> bundle);
+    // The id of a loader that starts now: each one newer than the last.
+    int32_t NextLoaderId() { return _loaderIds++; }
+    // How deep loaders' Starts are nested through their dependencies now.
+    int loaderStartDepth = 0;
     // Runs step once per frame, from the next frame on, until it returns true. Dropped by
     // RemoveAll and with this component. False (and step never runs) when the manager is not
     // active in a scene.
@@ -147,6 +151,7 @@ private:
     // Loaders holding a request slot: only they give one back when they finish.
     std::unordered_set<const AssetBundleLoader*> _slotHolders;
     unsigned _routineGeneration = 0;  // bumped by RemoveAll to drop routines in flight
+    int32_t _loaderIds = 0;           // ids given to started loaders so far
 };
 
 }  // namespace rf

@@ -12,10 +12,6 @@
 
 namespace rf {
 
-namespace {
-int g_startDepth = 0;  // nesting of Start through dependencies
-}
-
 void MobileAssetBundleLoader::Start() {
     AssetBundleLoader::Start();
     if (_hasError) {
@@ -34,7 +30,7 @@ void MobileAssetBundleLoader::Start() {
     if (state == State_Loading) return;
     AssetBundleManager* m = bundleManager.get();
     if (!m) return;
-    if (g_startDepth >= kMaxDependencyDepth) {
+    if (m->loaderStartDepth >= kMaxDependencyDepth) {
         Log::Error("bundle " + bundleName + ": dependencies nested deeper than " +
                    std::to_string(kMaxDependencyDepth));
         Error();
@@ -51,7 +47,7 @@ void MobileAssetBundleLoader::Start() {
     }
     _currentLoadingDepCount = 0;
     _startingDeps = true;
-    ++g_startDepth;
+    ++m->loaderStartDepth;
     std::weak_ptr<AssetBundleLoader> self = weak_from_this();
     for (const auto& dep : *depLoaders) {
         if (dep->isComplete()) continue;
@@ -66,7 +62,7 @@ void MobileAssetBundleLoader::Start() {
         });
         dep->Start();
     }
-    --g_startDepth;
+    --m->loaderStartDepth;
     _startingDeps = false;
     if (_currentLoadingDepCount == 0 && state == State_Loading && !_enqueued) {
         _enqueued = true;

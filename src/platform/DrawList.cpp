@@ -154,7 +154,13 @@ public:
           t_(interpolation),
           frame_(scene.frameCount()),
           now_(scene.time()),
-          share_(Quality::ParticleShare(out.qualityLevel)) {}
+          share_(Quality::ParticleShare(out.qualityLevel)),
+          transparent_(history_.builder.transparent),
+          casters_(history_.builder.casters),
+          receivers_(history_.builder.receivers),
+          emitters_(history_.builder.emitters),
+          trails_(history_.builder.trails),
+          camera_(history_.builder.camera) {}
 
     void Build() {
         Camera* cam = FindCamera();
@@ -174,10 +180,7 @@ public:
     }
 
 private:
-    struct Placed {
-        size_t index;
-        Bounds bounds;
-    };
+    using Placed = FrameHistory::BuilderLists::Placed;
 
     Camera* FindCamera() {
         if (Camera* c = camera_.get();
@@ -262,7 +265,7 @@ private:
         Vec3 at = corr ? corr->MultiplyPoint3x4(o->position()) : o->position();
         for (size_t i = firstEmitter; i < emitters_.size(); ++i) {
             ParticleEmitter& e = *emitters_[i];
-            ParticleSim::Step(e, at, now_, share_);
+            ParticleSim::Step(e, at, now_, share_, history_.particleSeeds);
             AddParticles(e.sim, e.additive);
             if (e.additive && e.looping && e.isEmitting()) AddGlow(e, at);
         }
@@ -296,7 +299,8 @@ private:
         const Material* m = renderer ? renderer->sharedMaterial() : nullptr;
         ColorRGBA c = m ? m->color() : ColorRGBA::white();
         int n = std::max(1, static_cast<int>(std::lround(kShardsPerBody * share_)));
-        ParticleSim::AddShards(history_.debris, CentreOf(o, filter), body.velocity(), c, n);
+        ParticleSim::AddShards(history_.debris, CentreOf(o, filter), body.velocity(), c, n,
+                               history_.particleSeeds);
     }
 
     // burning: a fire the mesh sits in; it glows in the fire's colour.
@@ -439,19 +443,14 @@ private:
     float now_;
     float share_;
     Frustum frustum_{Mat4{}};
-    // Scratch lists kept between frames so a frame allocates nothing once they have grown.
-    static thread_local std::vector<DrawMesh> transparent_;
-    static thread_local std::vector<Placed> casters_, receivers_;
-    static thread_local std::vector<ParticleEmitter*> emitters_;
-    static thread_local std::vector<TrailRenderer*> trails_;
-    static thread_local Ref<Camera> camera_;
+    // What the builder keeps from frame to frame, in the scene's frame history.
+    std::vector<DrawMesh>& transparent_;
+    std::vector<Placed>& casters_;
+    std::vector<Placed>& receivers_;
+    std::vector<ParticleEmitter*>& emitters_;
+    std::vector<TrailRenderer*>& trails_;
+    Ref<Camera>& camera_;
 };
-
-thread_local std::vector<DrawMesh> Builder::transparent_;
-thread_local std::vector<Builder::Placed> Builder::casters_, Builder::receivers_;
-thread_local std::vector<ParticleEmitter*> Builder::emitters_;
-thread_local std::vector<TrailRenderer*> Builder::trails_;
-thread_local Ref<Camera> Builder::camera_;
 
 }  // namespace
 
