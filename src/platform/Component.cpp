@@ -1,0 +1,34 @@
+#include "platform/Component.h"
+
+#include "platform/Scene.h"
+
+namespace rf {
+
+Component::~Component() = default;
+
+void Component::SetEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (!owner_ || owner_->template_ || !awoken_ || IsDestroyed()) return;
+    if (on && owner_->activeInHierarchy_ && !enableCalled_) {
+        enableCalled_ = true;
+        OnEnable();
+    } else if (!on && enableCalled_) {
+        enableCalled_ = false;
+        OnDisable();
+    }
+}
+
+Scene* Component::scene() const {
+    return owner_ ? owner_->scene_ : nullptr;
+}
+
+Services& Component::services() const {
+    return owner_->scene_->services();
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && !owner_->template_ && owner_->activeInHierarchy_ && !IsDestroyed();
+}
+
+}  // namespace rf
