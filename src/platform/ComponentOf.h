@@ -2,6 +2,7 @@
 // IsExactly and ComponentCast tell a component's type cheaply.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -47,20 +48,33 @@ template <class T, class C>
 T* ComponentCast(C* c) {
     static_assert(std::is_base_of_v<Object, std::remove_const_t<C>>);
     static_assert(std::is_base_of_v<Component, std::remove_const_t<T>>);
-    // Answers by dynamic type, in slots chosen by the type record's address; a slot that
-    // holds another type asks dynamic_cast again.
+    // Answers by dynamic type, in a table keyed by the type record's address (mixed, so that
+    // records laid out a multiple of the table apart do not share a slot), a type's answer in
+    // the first free one of its next few slots: the types asked about are a few dozen at most,
+    // so each finds its own answer whatever the link made of the addresses. Only a type whose
+    // slots are all taken by others asks dynamic_cast again.
     struct Slot {
         const std::type_info* type = nullptr;
         bool is = false;
     };
-    thread_local Slot slots[64];
+    constexpr size_t kSlots = 64, kProbes = 8;
+    thread_local Slot slots[kSlots];
     const std::type_info* type = &typeid(*c);
-    Slot& s = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
-    if (s.type != type) {
-        s.type = type;
-        s.is = dynamic_cast<T*>(c) != nullptr;
+    const size_t home =
+        static_cast<size_t>((reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >>
+                            58);  // the top 6 bits: one of the 64 slots
+    Slot* s = &slots[home];
+    for (size_t k = 0; k < kProbes; ++k) {
+        Slot& probe = slots[(home + k) % kSlots];
+        if (probe.type == type) return probe.is ? static_cast<T*>(c) : nullptr;
+        if (!probe.type) {
+            s = &probe;
+            break;
+        }
     }
-    return s.is ? static_cast<T*>(c) : nullptr;
+    s->type = type;
+    s->is = dynamic_cast<T*>(c) != nullptr;
+    return s->is ? static_cast<T*>(c) : nullptr;
 }
 
 }  // namespace rf

@@ -24,6 +24,20 @@ struct Folders {
     std::optional<std::string> content, data;  // the defaults until set
 };
 
+// The folder in slot: byDefault's until one is set.
+const std::string& Folder(std::optional<std::string>& slot, std::string (*byDefault)()) {
+    if (!slot) slot = byDefault();
+    return *slot;
+}
+
+// "" goes back to the default.
+void SetFolder(std::optional<std::string>& slot, const std::string& dir) {
+    if (dir.empty())
+        slot.reset();
+    else
+        slot = dir;
+}
+
 [[noreturn]] void Refuse(const std::string& path, const std::string& why) {
     throw FileError(PrintableLine(path, 512) + ": " + why);
 }
@@ -69,16 +83,10 @@ std::string DefaultDataDir() {
 }
 
 const std::string& ContentDir(Services& run) {
-    std::optional<std::string>& dir = run.Get<Folders>().content;
-    if (!dir) dir = DefaultContentDir();
-    return *dir;
+    return Folder(run.Get<Folders>().content, &DefaultContentDir);
 }
 void SetContentDir(Services& run, const std::string& dir) {
-    std::optional<std::string>& slot = run.Get<Folders>().content;
-    if (dir.empty())
-        slot.reset();
-    else
-        slot = dir;
+    SetFolder(run.Get<Folders>().content, dir);
 }
 
 std::optional<std::string> LoadText(Services& run, const std::string& name) {
@@ -98,17 +106,11 @@ std::optional<std::string> LoadText(Services& run, const std::string& name) {
 }
 
 const std::string& DataDir(Services& run) {
-    std::optional<std::string>& dir = run.Get<Folders>().data;
-    if (!dir) dir = DefaultDataDir();
-    return *dir;
+    return Folder(run.Get<Folders>().data, &DefaultDataDir);
 }
 
 void SetDataDir(Services& run, const std::string& dir) {
-    std::optional<std::string>& slot = run.Get<Folders>().data;
-    if (dir.empty())
-        slot.reset();
-    else
-        slot = dir;
+    SetFolder(run.Get<Folders>().data, dir);
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text) {
