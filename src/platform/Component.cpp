@@ -19,16 +19,8 @@ void Component::SetEnabled(bool on) {
     }
 }
 
-Scene* Component::scene() const {
-    return owner_ ? owner_->scene_ : nullptr;
-}
-
 Services& Component::services() const {
     return owner_->scene_->services();
-}
-
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && owner_ && !owner_->template_ && owner_->activeInHierarchy_ && !IsDestroyed();
 }
 
 }  // namespace rf

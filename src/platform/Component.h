@@ -23,6 +23,7 @@ public:
 
     SceneObject* sceneObject() const { return owner_; }
     // The scene of its object (null before it is added to one): its clocks, its random source.
+    // (This and isActiveAndEnabled are inline, in SceneObject.h.)
     Scene* scene() const;
     // The run's services, through its scene (only for a component in a scene).
     Services& services() const;

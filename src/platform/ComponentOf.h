@@ -40,32 +40,29 @@ bool IsExactly(const Component& c) {
     return &typeid(c) == &typeid(T);
 }
 
-// c as a T (T itself or a type derived from it), or null; T is const when c is. The same
-// answer as dynamic_cast, which compares type names character by character (the type records
-// are not merged in this build) and cost long runs a tenth of their time: here the answer
-// for each dynamic type is worked out once per thread. c must not be null.
+namespace detail {
+
+// A ComponentCast answer per dynamic type, cached per thread and per T.
+struct CastSlot {
+    const std::type_info* type = nullptr;
+    bool is = false;
+};
+inline constexpr size_t kCastSlots = 64, kCastProbes = 8;
+
+// The slot of type's answer in a table of kCastSlots: the type record's address mixed, its top
+// six bits, so that records the link lays out a multiple of the table apart do not share one.
+inline size_t CastHome(const std::type_info* type) {
+    return static_cast<size_t>((reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >>
+                               58);
+}
+
+// The answer for a type not in its home slot: looked for in the next slots, else worked out
+// and kept in the first free one (in the home slot when all are taken by other types).
 template <class T, class C>
-T* ComponentCast(C* c) {
-    static_assert(std::is_base_of_v<Object, std::remove_const_t<C>>);
-    static_assert(std::is_base_of_v<Component, std::remove_const_t<T>>);
-    // Answers by dynamic type, in a table keyed by the type record's address (mixed, so that
-    // records laid out a multiple of the table apart do not share a slot), a type's answer in
-    // the first free one of its next few slots: the types asked about are a few dozen at most,
-    // so each finds its own answer whatever the link made of the addresses. Only a type whose
-    // slots are all taken by others asks dynamic_cast again.
-    struct Slot {
-        const std::type_info* type = nullptr;
-        bool is = false;
-    };
-    constexpr size_t kSlots = 64, kProbes = 8;
-    thread_local Slot slots[kSlots];
-    const std::type_info* type = &typeid(*c);
-    const size_t home =
-        static_cast<size_t>((reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >>
-                            58);  // the top 6 bits: one of the 64 slots
-    Slot* s = &slots[home];
-    for (size_t k = 0; k < kProbes; ++k) {
-        Slot& probe = slots[(home + k) % kSlots];
+T* CastBeyondHome(C* c, CastSlot* slots, size_t home, const std::type_info* type) {
+    CastSlot* s = &slots[home];
+    for (size_t k = 1; k < kCastProbes; ++k) {
+        CastSlot& probe = slots[(home + k) % kCastSlots];
         if (probe.type == type) return probe.is ? static_cast<T*>(c) : nullptr;
         if (!probe.type) {
             s = &probe;
@@ -75,6 +72,24 @@ T* ComponentCast(C* c) {
     s->type = type;
     s->is = dynamic_cast<T*>(c) != nullptr;
     return s->is ? static_cast<T*>(c) : nullptr;
+}
+
+}  // namespace detail
+
+// c as a T (T itself or a type derived from it), or null; T is const when c is. The same
+// answer as dynamic_cast, which compares type names character by character (the type records
+// are not merged in this build) and cost long runs a tenth of their time: here the answer
+// for each dynamic type is worked out once per thread and kept in a table by type (a few
+// dozen types are asked about, so each finds its own slot near its home). c must not be null.
+template <class T, class C>
+T* ComponentCast(C* c) {
+    static_assert(std::is_base_of_v<Object, std::remove_const_t<C>>);
+    static_assert(std::is_base_of_v<Component, std::remove_const_t<T>>);
+    thread_local detail::CastSlot slots[detail::kCastSlots];
+    const std::type_info* type = &typeid(*c);
+    const size_t home = detail::CastHome(type);
+    if (slots[home].type == type) return slots[home].is ? static_cast<T*>(c) : nullptr;
+    return detail::CastBeyondHome<T>(c, slots, home, type);
 }
 
 }  // namespace rf

@@ -127,6 +127,17 @@ private:
     mutable Vec3 worldScale_{1, 1, 1};
 };
 
+// ---- members of Component that read its object, inline: the frame loop asks them of
+// every component
+
+inline Scene* Component::scene() const {
+    return owner_ ? owner_->scene_ : nullptr;
+}
+
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && !owner_->template_ && owner_->activeInHierarchy_ && !IsDestroyed();
+}
+
 // ---- template members ----
 
 template <class T>
