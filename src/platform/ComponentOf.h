@@ -42,36 +42,35 @@ bool IsExactly(const Component& c) {
 
 namespace detail {
 
-// A ComponentCast answer per dynamic type, cached per thread and per T.
-struct CastSlot {
-    const std::type_info* type = nullptr;
-    bool is = false;
-};
-inline constexpr size_t kCastSlots = 64, kCastProbes = 8;
+// One answer of ComponentCast: the dynamic type's record (its address) with the answer in the
+// lowest bit, which the record's alignment leaves free; 0 for a free slot.
+using CastSlot = std::uintptr_t;
+static_assert(alignof(std::type_info) >= 2);
+inline constexpr size_t kCastSlots = 128, kCastProbes = 8;
 
-// The slot of type's answer in a table of kCastSlots: the type record's address mixed, its top
-// six bits, so that records the link lays out a multiple of the table apart do not share one.
-inline size_t CastHome(const std::type_info* type) {
-    return static_cast<size_t>((reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >>
-                               58);
+// Where a type's answer is looked for first, in a table of kCastSlots: the record's address
+// mixed, its top seven bits, so that records the link lays out a multiple of the table apart
+// do not share a place. The slot beside it (home ^ 1) is the second place.
+inline size_t CastHome(std::uintptr_t record) {
+    return static_cast<size_t>((record * 0x9E3779B97F4A7C15ull) >> 57);
 }
 
-// The answer for a type not in its home slot: looked for in the next slots, else worked out
-// and kept in the first free one (in the home slot when all are taken by other types).
+// The answer for a type in neither of its first two places: looked for in the slots after
+// them, else worked out and kept in the first free place (its home when all are taken).
 template <class T, class C>
-T* CastBeyondHome(C* c, CastSlot* slots, size_t home, const std::type_info* type) {
-    CastSlot* s = &slots[home];
-    for (size_t k = 1; k < kCastProbes; ++k) {
-        CastSlot& probe = slots[(home + k) % kCastSlots];
-        if (probe.type == type) return probe.is ? static_cast<T*>(c) : nullptr;
-        if (!probe.type) {
-            s = &probe;
+T* CastBeyondHome(C* c, CastSlot* slots, size_t home, std::uintptr_t record) {
+    CastSlot* keep = &slots[home];
+    for (size_t k = 0; k < kCastProbes; ++k) {
+        CastSlot& slot = slots[k < 2 ? home ^ k : (home + k) % kCastSlots];
+        if ((slot & ~CastSlot{1}) == record) return (slot & 1) ? static_cast<T*>(c) : nullptr;
+        if (!slot) {
+            keep = &slot;
             break;
         }
     }
-    s->type = type;
-    s->is = dynamic_cast<T*>(c) != nullptr;
-    return s->is ? static_cast<T*>(c) : nullptr;
+    bool is = dynamic_cast<T*>(c) != nullptr;
+    *keep = record | (is ? 1 : 0);
+    return is ? static_cast<T*>(c) : nullptr;
 }
 
 }  // namespace detail
@@ -79,17 +78,20 @@ T* CastBeyondHome(C* c, CastSlot* slots, size_t home, const std::type_info* type
 // c as a T (T itself or a type derived from it), or null; T is const when c is. The same
 // answer as dynamic_cast, which compares type names character by character (the type records
 // are not merged in this build) and cost long runs a tenth of their time: here the answer
-// for each dynamic type is worked out once per thread and kept in a table by type (a few
-// dozen types are asked about, so each finds its own slot near its home). c must not be null.
+// for each dynamic type is worked out once per thread and kept in a table by type, where it is
+// found in one of its first two places (a few dozen types are asked about, in 128 slots).
+// c must not be null.
 template <class T, class C>
 T* ComponentCast(C* c) {
     static_assert(std::is_base_of_v<Object, std::remove_const_t<C>>);
     static_assert(std::is_base_of_v<Component, std::remove_const_t<T>>);
     thread_local detail::CastSlot slots[detail::kCastSlots];
-    const std::type_info* type = &typeid(*c);
-    const size_t home = detail::CastHome(type);
-    if (slots[home].type == type) return slots[home].is ? static_cast<T*>(c) : nullptr;
-    return detail::CastBeyondHome<T>(c, slots, home, type);
+    const auto record = reinterpret_cast<std::uintptr_t>(&typeid(*c));
+    const size_t home = detail::CastHome(record);
+    for (size_t at : {home, home ^ 1})
+        if ((slots[at] & ~detail::CastSlot{1}) == record)
+            return (slots[at] & 1) ? static_cast<T*>(c) : nullptr;
+    return detail::CastBeyondHome<T>(c, slots, home, record);
 }
 
 }  // namespace rf
