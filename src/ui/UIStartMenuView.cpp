@@ -51,11 +51,11 @@ void UIStartMenuView::onClickVibro() {
 void UIStartMenuView::onClickRateUS() {
     UIController* ui = UIController::Instance();
     if (ui && ui->ShowRateUS(true)) return;
-    Device::OpenURL(GetMyURL());
+    Device::OpenURL(services(), GetMyURL(services()));
 }
 
-std::string UIStartMenuView::GetMyURL() {
-    return Config::Get(Config::kStorePage);
+std::string UIStartMenuView::GetMyURL(Services& run) {
+    return Config::Get(run, Config::kStorePage);
 }
 
 bool UIStartMenuView::RunHandler(std::string_view name, int arg) {

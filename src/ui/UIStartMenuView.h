@@ -28,8 +28,8 @@ public:
     void onClickVibro();
     // Asks for the rate prompt; when it may not show again, opens the store page instead.
     void onClickRateUS();
-    // The store page address (the game's config file).
-    static std::string GetMyURL();
+    // The store page address (the run's config file).
+    static std::string GetMyURL(Services& run);
 
     bool RunHandler(std::string_view name, int arg) override;
     bool HasHandler(std::string_view name) const override;

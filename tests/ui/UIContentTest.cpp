@@ -166,10 +166,8 @@ TEST(UIContentErrors, BadWidgetValuesNameTheObjectAndTheRule) {
 }
 
 TEST(UIContentTextures, OnDemandTheirSizeIsKnownAndTheirPixelsComeAsPaintedWhenAsked) {
-    Services run;
-    run.MakeCurrent();
-    Assets::SetOnDemand(true);
     Scene scene;
+    Assets::SetOnDemand(scene.services(), true);
     Content::LoadSceneText(scene, R"({"assets": [
         {"type": "Texture", "name": "Ring", "generator": "uiRing", "params": {"size": 32, "thickness": 0.4}},
         {"type": "Texture", "name": "Star", "generator": "uiStar", "params": {"size": 24, "r": 1, "g": 0.5, "b": 0}}]})",
@@ -179,7 +177,7 @@ TEST(UIContentTextures, OnDemandTheirSizeIsKnownAndTheirPixelsComeAsPaintedWhenA
         {"Star", MakeStarTexture(24, {1, 0.5f, 0, 1})},
     };
     for (const auto& [name, painted] : cases) {
-        auto t = Assets::Find<Texture>(name);
+        auto t = Assets::Find<Texture>(scene.services(), name);
         ASSERT_NE(t, nullptr) << name;
         EXPECT_TRUE(t->pixels.empty()) << name;
         EXPECT_EQ(t->width, painted->width) << name;

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "drivers/desktop/DesktopDevice.h"
 #include "platform/Device.h"
+#include "platform/Services.h"
 
 using namespace rf;
 namespace fs = std::filesystem;
@@ -45,10 +46,11 @@ TEST(DesktopDeviceTest, TheOpenerGetsTheAddressAsOneArgumentWithNoShellInBetween
 
     std::string url = "https://example.com/a;b&c=$(touch${IFS}" + pwned.string() + ")'q'`id`|x";
     {
-        Device::Install(CreateDesktopDevice(opener.string()));
-        EXPECT_TRUE(Device::OpenURL(url));
-        EXPECT_FALSE(Device::OpenURL("file://" + pwned.string()));
-        Device::Install(nullptr);  // waits for the opener
+        Services run;
+        Device::Install(run, CreateDesktopDevice(opener.string()));
+        EXPECT_TRUE(Device::OpenURL(run, url));
+        EXPECT_FALSE(Device::OpenURL(run, "file://" + pwned.string()));
+        Device::Install(run, nullptr);  // waits for the opener
     }
     std::ifstream in(out);
     std::string got((std::istreambuf_iterator<char>(in)), {});
