@@ -112,7 +112,37 @@ def targets(rows, levels, shipped, seeds):
     return out
 
 
-def write(path, rows, pictures, targets_, info, shipped):
+def _crashes(crashes, players):
+    """The crashes, each with the replay of its run and where in it the ball was lost."""
+    e = html.escape
+    out = ["<h2 id='crashes'>Crashes</h2><p>Every ball lost, with the replay of its run (in "
+           "<code>replays/</code>; <code>ringfall --replay FILE</code> plays it in a window at "
+           "its own speed, <code>--headless</code> checks it) and the game time in the run when "
+           "the ball was lost: held, a dark segment held on past the grace time; hit, a dark "
+           "segment met on a press. %d crashes.</p>" % len(crashes)]
+    if not crashes:
+        return out
+    out.append("<table><tr><th>level</th><th>player</th><th>seed</th><th>attempt</th>"
+               "<th>cause</th><th>smashed</th><th>at</th><th>replay</th></tr>")
+    order = {p: i for i, p in enumerate(players)}
+    seen = set()
+    for c in sorted(crashes, key=lambda c: (c["level"], order.get(c["player"], 9), c["seed"],
+                                            c["attempt"])):
+        link = ("<a href='%s'>%s</a>" % (e(c["replay"]), e(os.path.basename(c["replay"])))
+                if c.get("replay") else "-")
+        # The level table's crash counts link to the first row of their level and player.
+        anchor = "crashes-%s-%d" % (c["player"], c["level"])
+        first = anchor not in seen
+        seen.add(anchor)
+        out.append("<tr%s><td>%d</td><td class='l'>%s</td><td>%d</td><td>%d</td><td class='l'>"
+                   "%s</td><td>%d</td><td>%.1f s</td><td class='l'>%s</td></tr>" % (
+                       " id='%s'" % anchor if first else "", c["level"], e(c["player"]),
+                       c["seed"], c["attempt"], e(c["cause"]), c["smashed"], c["ended"], link))
+    out.append("</table>")
+    return out
+
+
+def write(path, rows, pictures, targets_, info, shipped, crashes=()):
     lo, hi = info["levels"]
     players = info["players"]
     e = html.escape
@@ -148,7 +178,8 @@ def write(path, rows, pictures, targets_, info, shipped):
         parts.append("<h2>%s</h2><img src='%s' alt='%s'>" % (
             e(title), e(os.path.basename(pictures[key])), e(title)))
     parts.append("<h2>Levels</h2><p>First: won on the first attempt; attempts and crashes: "
-                 "means until the win; time: median seconds of a first attempt that won. "
+                 "means until the win (each count links to its crashes and their replays, "
+                 "below); time: median seconds of a first attempt that won. "
                  "Every attempt is in <a href='attempts.csv'>attempts.csv</a>, these rows in "
                  "<a href='levels.csv'>levels.csv</a>.</p><table><tr><th>level</th><th>rings"
                  "</th><th>dark</th><th>shape</th>")
@@ -168,10 +199,15 @@ def write(path, rows, pictures, targets_, info, shipped):
             if r is None:
                 parts.append("<td></td>" * 5)
                 continue
+            lost = _num(r["crashes"])
+            if r["crashes"]:
+                lost = "<a href='#crashes-%s-%d'>%s</a>" % (e(p), level, lost)
             parts.append("<td>%s</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td>" % (
-                _pct(r["first_win"]), _num(r["attempts"], "%.1f"), _num(r["crashes"]),
+                _pct(r["first_win"]), _num(r["attempts"], "%.1f"), lost,
                 _num(r["clean_seconds"], "%.1f"), _pct(r["fire_share"])))
         parts.append("</tr>")
-    parts.append("</table></body></html>")
+    parts.append("</table>")
+    parts.extend(_crashes(crashes, players))
+    parts.append("</body></html>")
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(parts))
