@@ -242,8 +242,8 @@ bool NextKey(Bytes& b, std::string& key, const std::string& last, bool first, co
     if (!b.String(key, kMaxReplayBytes, what)) return false;
     if (key.empty()) return b.Fail(std::string(what) + ": an empty key");
     if (!first && key <= last)
-        return b.Fail(std::string(what) + ": " + Excerpt(key, 40) + " is not after " +
-                      Excerpt(last, 40) + " (keys go in byte order, each once)");
+        return b.Fail(std::string(what) + ": " + Excerpt(key, 20) + " is not after " +
+                      Excerpt(last, 20) + " (keys go in byte order, each once)");
     return true;
 }
 
@@ -423,7 +423,7 @@ bool ReplayEventReader::Next(ReplayEvent& e, std::string* why) {
                     if (!b.String(e.control, kMaxReplayBytes, "a control's name")) return fail("");
                     if (e.control.empty()) return fail("a control with an empty name");
                     if (std::find(names_.begin(), names_.end(), e.control) != names_.end())
-                        return fail("control " + Excerpt(e.control, 40) + " named twice");
+                        return fail("control " + Excerpt(e.control, 20) + " named twice");
                     names_.push_back(e.control);
                 } else {
                     return fail("control number " + std::to_string(i) + " was never named");
