@@ -1,9 +1,9 @@
 // Replays: the file's form (every kind of event read back as written, every fault refused with
 // its reason), and runs of the real game recorded and played again in this process: a bot
 // run, a scripted one, one from a stored level and one with served remote settings each give
-// their trace again; the replay reads nothing of the data folder; other content is refused;
-// and no change of one byte anywhere in a replay makes the program do anything but refuse the
-// file, report where the run diverged, or play it.
+// their trace again; the replay reads nothing of the data folder; and no change of one byte
+// anywhere in a replay makes the program do anything but refuse the file, report where the run
+// diverged, or play it. (Replay files the program refuses: BadInput.Replay.)
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -465,44 +465,6 @@ TEST_F(ReplayTest, TheReplayLeavesTheDataFolderAsItWasAndPlaysFromItsOwnStore) {
     again.dataDir = (dir_ / "none").string();
     EXPECT_EQ(Play(again).exit, 0);
     EXPECT_FALSE(fs::exists(again.dataDir));
-}
-
-TEST_F(ReplayTest, AReplayOfOtherContentOrOfADamagedFileIsRefusedInOneLine) {
-    app::Options o = Headless("recorded");
-    o.scriptFile = kScript;
-    o.frames = 60;
-    o.recordFile = (dir_ / "run.rfr").string();
-    ASSERT_EQ(Play(o).exit, 0);
-
-    fs::copy(kContent, dir_ / "content", fs::copy_options::recursive);
-    { std::ofstream(dir_ / "content" / "levels.json", std::ios::app) << "\n"; }
-    std::string bytes = ReadAll(o.recordFile);
-    WriteAll(dir_ / "damaged.rfr", bytes.substr(0, 20) + char(bytes[20] ^ 0x40) + bytes.substr(21));
-    WriteAll(dir_ / "v9.rfr", Resealed("RFRP" + Varint(9) + bytes.substr(5)));
-    fs::create_directory(dir_ / "folder.rfr");
-    struct Case {
-        const char* name;
-        std::string file, content, why;
-    } cases[] = {
-        {"other content", o.recordFile, (dir_ / "content").string(),
-         "--replay: " + o.recordFile + ": recorded with other content (content "},
-        {"damaged", (dir_ / "damaged.rfr").string(), kContent,
-         "damaged: its checksum does not match its bytes"},
-        {"another version", (dir_ / "v9.rfr").string(), kContent, "replay format version 9"},
-        {"not there", (dir_ / "none.rfr").string(), kContent, "--replay: "},
-        {"a folder", (dir_ / "folder.rfr").string(), kContent, "not a regular file"},
-        {"the script", kScript, kContent, "not a replay file"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        app::Options again = Replaying(c.file, "again");
-        again.contentDir = c.content;
-        Outcome out = Play(again);
-        EXPECT_EQ(out.init, 2);
-        EXPECT_NE(out.err.find("ringfall: "), std::string::npos);
-        EXPECT_NE(out.err.find(c.why), std::string::npos) << out.err;
-        EXPECT_EQ(std::count(out.err.begin(), out.err.end(), '\n'), 1) << out.err;
-    }
 }
 
 // Every byte of a small replay, changed: with the checksum as it was the file is refused as
