@@ -1,6 +1,7 @@
 // The Debian package as a user gets it: unpacked into a throwaway root (dpkg-deb -x), it holds
-// the program, its content, the menu entry, icons, metainfo and papers; Debian's validators and
-// lintian find no error in it; and the installed program, started from that root with no
+// the program, its content, the menu entry, icons, metainfo and papers; Debian's validators,
+// python3-debian's copyright parser and lintian find no error in it; and the installed program,
+// started from that root with no
 // --content or --data-dir, plays from the installed content and keeps its progress in the
 // user's data folder. The package comes from the PackageBuild test (cpack), named by
 // RINGFALL_DEB.
@@ -106,7 +107,7 @@ TEST_F(DebPackage, HoldsTheProgramItsContentTheMenuEntryIconsAndPapers) {
         EXPECT_NE(depends.out.find(pkg), std::string::npos) << pkg << " in " << depends.out;
 }
 
-TEST_F(DebPackage, TheMenuEntryAndMetainfoValidateAndLintianFindsNoError) {
+TEST_F(DebPackage, TheMenuEntryMetainfoAndCopyrightValidateAndLintianFindsNoError) {
     Result desktop = Sh("desktop-file-validate " +
                         Quoted(root / "usr/share/applications/com.ringfall.game.desktop"));
     EXPECT_EQ(desktop.code, 0) << desktop.out;
@@ -114,6 +115,13 @@ TEST_F(DebPackage, TheMenuEntryAndMetainfoValidateAndLintianFindsNoError) {
     Result meta = Sh("appstreamcli validate --no-net " +
                      Quoted(root / "usr/share/metainfo/com.ringfall.game.metainfo.xml"));
     EXPECT_EQ(meta.code, 0) << meta.out;
+    // The copyright file is machine-readable (DEP-5): python3-debian's strict parser reads it.
+    Result dep5 =
+        Sh("/usr/bin/python3 -c 'import sys; from debian import copyright; "
+           "copyright.Copyright(open(sys.argv[1]), strict=True)' " +
+           Quoted(root / "usr/share/doc/ringfall/copyright"));
+    EXPECT_EQ(dep5.code, 0) << dep5.out;
+    EXPECT_EQ(dep5.out, "") << "no warning either";
     // lintian exits non-zero on errors; its warnings are listed for the reader.
     Result lint = Sh("lintian --no-tag-display-limit " + Quoted(deb));
     EXPECT_EQ(lint.code, 0) << lint.out;
