@@ -8,6 +8,7 @@
 #include "core/Trace.h"
 #include "platform/Input.h"
 #include "platform/Registry.h"
+#include "platform/Render.h"
 #include "platform/Time.h"
 #include "presentation/AudioController.h"
 #include "presentation/BGColorController.h"
@@ -109,9 +110,12 @@ void GameController::onClick(bool pressed) {
     if (MPlayerMover) MPlayerMover->PresseMove(pressed);
 }
 
-void GameController::onBrickCrash() {
+void GameController::onBrickCrash(std::optional<Vec3> where) {
     float pitch = m_pitch;
-    AudioController::PlayPitch("brick", pitch, 0);
+    float pan = 0;
+    if (Camera* eye = where && m_camera ? m_camera->GetInChildren<Camera>() : nullptr)
+        pan = StereoPanOf(*eye->sceneObject(), *where);
+    AudioController::PlayPitch("brick", pitch, 0, pan);
     m_pitch += kPitchStep;
     m_numKilled += 1;
     GlobalDataCenter* data = GlobalDataCenter::Instance();

@@ -19,6 +19,7 @@ AudioSource::AudioSource(const AudioSource& o)
       clip(o.clip),
       volume(o.volume),
       pitch(o.pitch),
+      panStereo(o.panStereo),
       loop(o.loop),
       mute(o.mute),
       playOnAwake(o.playOnAwake) {}
@@ -63,6 +64,7 @@ void AudioSource::Fields(FieldVisitor& v) {
     Field(v, "clip", clip);
     Field(v, "volume", volume);
     Field(v, "pitch", pitch);
+    Field(v, "panStereo", panStereo);
     Field(v, "loop", loop);
     Field(v, "mute", mute);
     Field(v, "playOnAwake", playOnAwake);

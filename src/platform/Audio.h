@@ -66,11 +66,13 @@ public:
     // A copy starts stopped, whatever the original is doing.
     AudioSource(const AudioSource& o);
 
-    // The clip is read when a play starts; volume, pitch, loop and mute may change while it
-    // plays and are heard so from the frame's audio update on.
+    // The clip is read when a play starts; volume, pitch, place, loop and mute may change
+    // while it plays and are heard so from the frame's audio update on.
     std::shared_ptr<AudioClip> clip;
     float volume = 1;
     float pitch = 1;
+    // Place in the stereo image: -1 at the left, 0 centred, 1 at the right (beyond: at the side).
+    float panStereo = 0;
     bool loop = false;
     bool mute = false;
     bool playOnAwake = false;

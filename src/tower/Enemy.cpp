@@ -93,9 +93,11 @@ void Enemy::SetWallLay(const std::vector<int>& mask, ColorRGBA c1, ColorRGBA c2)
     SetWallLay(mask);
 }
 
-void Enemy::EnemyTriggerEnter(EnemyCollision* /*part*/, Vec3 /*point*/) {
+void Enemy::EnemyTriggerEnter(EnemyCollision* part, Vec3 /*point*/) {
+    std::optional<Vec3> where;
+    if (part) where = part->sceneObject()->position();
     EnemyDeath();
-    if (GameController* gc = GameController::Instance()) gc->onBrickCrash();
+    if (GameController* gc = GameController::Instance()) gc->onBrickCrash(where);
 }
 
 void Enemy::EnemyDeath() {

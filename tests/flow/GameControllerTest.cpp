@@ -5,8 +5,10 @@
 #include "fixtures/GameFixture.h"
 #include "fixtures/ScriptedPhysics.h"
 #include "fixtures/TraceCapture.h"
+#include "platform/Audio.h"
 #include "platform/Haptics.h"
 #include "platform/Input.h"
+#include "platform/Render.h"
 
 using namespace rf;
 using rf::test::GameScene;
@@ -84,6 +86,34 @@ TEST_F(GameControllerTest, PitchRisesPerSmashAndSinksPerFixedStepToTheFloor) {
     EXPECT_NEAR(g.gc->m_pitch, 1.18f - 5 * 0.011f, 1e-5f);
     g.Frames(50);
     EXPECT_EQ(g.gc->m_pitch, 1.0f) << "never below the floor";
+}
+
+TEST_F(GameControllerTest, ASmashIsHeardFromWhereTheSmashedSegmentIsOnScreen) {
+    SceneObject* eye = g.scene.CreateObject("Camera", g.gc->m_camera.get());
+    eye->Add<Camera>();
+    eye->SetLocalPosition({0, 3.1f, -6.8f});
+    eye->SetLocalEulerAngles({27, 0, 0});
+    SceneObject* audio = g.scene.Find("Audio");
+    struct Case {
+        const char* what;
+        std::optional<Vec3> where;
+        float lo, hi;
+    } cases[] = {
+        {"under the ball, on the camera's side of the axis", Vec3{0, 0, -0.85f}, 0, 0},
+        {"a segment to the right", Vec3{0.4f, 0, -0.8f}, 0.2f, 0.6f},
+        {"one to the left", Vec3{-0.4f, 0, -0.8f}, -0.6f, -0.2f},
+        {"nowhere in particular", std::nullopt, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t before = audio->childCount();
+        g.gc->onBrickCrash(c.where);
+        ASSERT_EQ(audio->childCount(), before + 1) << "the smash's copy of \"brick\"";
+        AudioSource* copy = audio->child(before)->Get<AudioSource>();
+        EXPECT_GE(copy->panStereo, c.lo);
+        EXPECT_LE(copy->panStereo, c.hi);
+    }
+    EXPECT_EQ(SmashPitches().size(), 4u) << "placing the sound changes nothing else";
 }
 
 TEST_F(GameControllerTest, FirstSmashOfARunPlaysAtPitchOne) {
