@@ -8,6 +8,8 @@
 #                                         validates it (desktop entry, metainfo, lintian)
 #   ./ringfall.sh web [--port N]          builds the browser version and serves it on 127.0.0.1
 #   ./ringfall.sh web-bench [args]        its size, first frame and frame times in chromium
+#   ./ringfall.sh report [args]           the difficulty report (--levels A-B --seeds N):
+#                                         build/report/index.html and a CSV of every attempt
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -137,8 +139,14 @@ case "$cmd" in
         web_node_modules
         NODE_PATH="$root/build/web-test/node_modules" exec node web/bench.js "$@"
         ;;
+    report)
+        install_packages
+        build release
+        # Debian's python3 with its python3-matplotlib (not one first on PATH).
+        exec /usr/bin/python3 "$root/tools/report/report.py" --jobs "$jobs" "$@"
+        ;;
     *)
-        echo "usage: $0 play|test|bench|package|web|web-bench [args]" >&2
+        echo "usage: $0 play|test|bench|package|web|web-bench|report [args]" >&2
         exit 2
         ;;
 esac

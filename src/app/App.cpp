@@ -26,6 +26,7 @@
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
+#include "state/GlobalDataCenter.h"
 
 namespace fs = std::filesystem;
 
@@ -206,6 +207,7 @@ int App::Init(const Options& o) {
                 {{"seed", seed}, {"fps", o.fps}, {"frames", o.frames ? Json(*o.frames) : Json()}});
 
     Prefs::Install(OpenPrefStore());
+    if (o.startLevel) GlobalDataCenter::Instance()->level(*o.startLevel);
 
     // Device services: the headless screen, the quality level the platform keeps, no browser.
     Device::Install(CreateHeadlessDevice());
@@ -248,7 +250,8 @@ int App::Init(const Options& o) {
         auto stop = [&r](int code) {
             if (!r.stopCode) r.stopCode = code;
         };
-        std::unique_ptr<InputSource> bot = bot_(*r.scene, o.levels, stop);
+        std::unique_ptr<InputSource> bot =
+            bot_(*r.scene, bot::PlayerTask{o.levels, o.player, o.attempts}, stop);
         if (!bot) {
             r.CloseScene();
             return fail("autoplay could not start (see the log above)", 1);

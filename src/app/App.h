@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Flags.h"
+#include "bot/Autoplay.h"
 #include "platform/Input.h"
 
 namespace rf {
@@ -23,7 +24,8 @@ namespace rf::app {
 using StopRequest = std::function<void(int exitCode)>;
 // Makes the autoplay player (--autoplay) for the loaded scene: an input source polled every
 // frame, or nullptr (after logging why) when it cannot play. The program hands the bot's.
-using BotFactory = std::unique_ptr<InputSource> (*)(Scene& scene, int levels, StopRequest stop);
+using BotFactory = std::unique_ptr<InputSource> (*)(Scene& scene, const bot::PlayerTask& task,
+                                                    StopRequest stop);
 
 class App {
 public:

@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <set>
 
+#include "bot/Autoplay.h"
 #include "core/Excerpt.h"
 #include "core/NumberText.h"
 #include "core/WebAddress.h"
@@ -18,6 +20,8 @@ constexpr double kMaxSeconds = 1e7;
 constexpr long kMaxFrames = 1'000'000'000;
 // Screen sides --screen accepts, pixels.
 constexpr int kMinScreen = 16, kMaxScreen = 16384;
+// The highest level the game stores (--start-level).
+constexpr int kMaxLevel = 1'000'000;
 
 template <class T>
 bool ParseWhole(const std::string& text, T& out) {
@@ -127,6 +131,20 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
             if (r.error.empty()) o.seed = static_cast<int>(static_cast<uint32_t>(n));
         } else if (flag == "--levels") {
             whole(o.levels, 1, 100000);
+        } else if (flag == "--player") {
+            if (auto v = value()) {
+                const auto& names = bot::kPlayerNames;
+                if (std::find(std::begin(names), std::end(names), *v) == std::end(names))
+                    fail("expected bot, human or hold, got " + Quote(*v));
+                else
+                    o.player = *v;
+            }
+        } else if (flag == "--attempts") {
+            whole(o.attempts, 1, 100000);
+        } else if (flag == "--start-level") {
+            int n = 0;
+            whole(n, 1, kMaxLevel);
+            if (r.error.empty()) o.startLevel = n;
         } else if (flag == "--data-dir") {
             text(o.dataDir, "folder");
         } else if (flag == "--content") {
@@ -195,10 +213,11 @@ ParseResult ParseFlags(const std::vector<std::string>& args) {
         }
         o.frames = static_cast<long>(n);
     }
-    if (seen.count("--levels") && !o.autoplay) {
-        r.error = "--levels: only used with --autoplay";
-        return r;
-    }
+    for (const char* f : {"--levels", "--player", "--attempts"})
+        if (seen.count(f) && !o.autoplay) {
+            r.error = std::string(f) + ": only used with --autoplay";
+            return r;
+        }
     if (o.headless && (!o.screenshots.empty() || o.fullscreen)) {
         r.error =
             "--headless: screenshots and the window's flags need the window (leave out --headless)";
@@ -260,8 +279,15 @@ Flags (a value goes after a space or '=', as in --fps=30):
   --audio-out FILE   Write the run's sound to FILE, a 16-bit stereo 44.1 kHz WAV mixed in step
                      with the game clock (the same run gives the same file), instead of playing
                      it on the sound device.
-  --autoplay         Let the built-in player play.
-  --levels N         Levels the autoplay player plays before the run ends (1).
+  --autoplay         Let a built-in player play.
+  --levels N         Levels the autoplay player wins before the run ends (1).
+  --player NAME      Who plays with --autoplay: bot (the default: full skill, reads the whole
+                     tower and reacts within the frame), human (decides on the rings in view,
+                     after a reaction delay of about 0.2 s, and makes mistakes) or hold (holds
+                     from 0.5 s after each start of a ball until the ball is lost or the level
+                     won).
+  --attempts N       The autoplay player gives up (exit status 1) when it has lost N balls.
+  --start-level N    Store N as the level to play before the game starts (1 to 1000000).
   --verbose          Show every log line on the terminal. Without it only errors and
                      notices are shown; the trace has every line either way.
   -h, --help         Show this text.

@@ -26,7 +26,10 @@ struct Options {
     std::string scriptFile;      // timed input lines; empty: none
     std::string audioOut;        // WAV file of the run's whole mix; empty: none
     bool autoplay = false;
-    int levels = 1;        // levels the autoplay bot plays
+    int levels = 1;                 // levels the autoplay player wins before the run ends
+    std::string player = "bot";     // who plays --autoplay (bot, human, hold)
+    int attempts = 0;               // balls the autoplay player may lose; 0: no limit
+    std::optional<int> startLevel;  // stored as the level to play before the scene starts
     bool verbose = false;  // the terminal shows every log line, not only errors and notices
     bool help = false;
     // The screen, pixels: a headless run's (1080 x 1920 by default) or the window's drawing

@@ -140,6 +140,11 @@ void PlayerMover::BossEnemyEnter() {
     StateChanged();
 }
 
+void PlayerMover::KeepDriving() {
+    if (isMove && !isStopped && !isKill && m_rigBody)
+        m_rigBody->SetVelocity(Vec3::down() * m_velocity);
+}
+
 void PlayerMover::Death() {
     // Dies once per Init: the crash is reported once and the ball shatters once.
     if (isKill) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ball/EnemyCollision.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "core/Trace.h"
@@ -61,7 +62,25 @@ int LevelController::Build(int iLevel, const EnemySkinColor& enemySkinColor, Sce
         m_objCylinder->SetLocalScale({1, u / 2, 1});
         m_objCylinder->SetLocalPosition({0, 3 * m_offset - u / 2, 0});
     }
-    Trace::Emit("build", {{"level", iLevel}, {"rings", cfg.length}});
+    if (Trace::On() && m_objCore) {
+        // What the tower holds, for reports of how hard the level is: dark segments, all
+        // segments and rings with at least one dark segment.
+        int dark = 0, segments = 0, darkRings = 0;
+        for (size_t i = 0; i < m_objCore->childCount(); ++i) {
+            Enemy* ring = m_objCore->child(i)->Get<Enemy>();
+            if (!ring) continue;
+            int d = 0;
+            for (const auto& part : ring->m_parts) d += part && part->isBoss;
+            dark += d;
+            segments += static_cast<int>(ring->m_parts.size());
+            darkRings += d > 0;
+        }
+        Trace::Emit("build", {{"level", iLevel},
+                              {"rings", cfg.length},
+                              {"dark", dark},
+                              {"segments", segments},
+                              {"darkRings", darkRings}});
+    }
     return cfg.length;
 }
 

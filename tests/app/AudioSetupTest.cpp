@@ -207,8 +207,11 @@ TEST(AudioOut, ARunOfSmashesRisesInPitchInTheRenderedMix) {
     std::erase_if(runs, [](const auto& r) { return r.size() < 5; });
     ASSERT_FALSE(runs.empty()) << "a run of five smashes or more, heard alone";
 
-    std::vector<float> left(wav.frames());
-    for (size_t i = 0; i < left.size(); ++i) left[i] = wav.samples[2 * i] / 32768.0f;
+    // Both channels summed: a smash is placed to one side, and on its far channel the shards
+    // panned the other way weigh more than the smash itself.
+    std::vector<float> mid(wav.frames());
+    for (size_t i = 0; i < mid.size(); ++i)
+        mid[i] = (wav.samples[2 * i] + wav.samples[2 * i + 1]) / 65536.0f;
     for (const auto& run : runs) {
         SCOPED_TRACE("the smashes from " + std::to_string(run.front().t) + " s");
         std::vector<double> hz, hzPerPitch;
@@ -217,7 +220,7 @@ TEST(AudioOut, ARunOfSmashesRisesInPitchInTheRenderedMix) {
             auto onset = static_cast<size_t>(std::llround(run[k].t * 44100));
             double gap = k + 1 < run.size() ? run[k + 1].t - run[k].t : 0.06;
             size_t n = static_cast<size_t>(std::min(gap, 0.06) * 44100) - 300;
-            hz.push_back(DominantHz(left, onset + 300, n, 400, 4000));
+            hz.push_back(DominantHz(mid, onset + 300, n, 400, 4000));
             hzPerPitch.push_back(hz.back() / run[k].pitch);
         }
         std::vector<double> sorted = hzPerPitch;

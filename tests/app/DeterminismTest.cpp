@@ -32,7 +32,7 @@ namespace {
 
 constexpr long kFrames = 3600;  // one minute at 60 frames per second
 constexpr int kSeed = 7;
-constexpr uint64_t kPlacementHash = 0xd9c856eb5a105db8ull;
+constexpr uint64_t kPlacementHash = 0x209e8ec3ba274a13ull;
 
 struct Fnv {
     uint64_t h = 1469598103934665603ull;

@@ -163,7 +163,18 @@ TEST(FlagsTest, GoodCommandLines) {
              EXPECT_TRUE(o.autoplay);
              EXPECT_EQ(o.levels, 3);
              EXPECT_FALSE(o.frames);
+             EXPECT_EQ(o.player, "bot");
+             EXPECT_EQ(o.attempts, 0);
+             EXPECT_FALSE(o.startLevel);
          }},
+        {{"--autoplay", "--player", "human", "--attempts=4", "--start-level", "99"},
+         [](const Options& o) {
+             EXPECT_EQ(o.player, "human");
+             EXPECT_EQ(o.attempts, 4);
+             EXPECT_EQ(o.startLevel, 99);
+         }},
+        {{"--autoplay", "--player=hold"}, [](const Options& o) { EXPECT_EQ(o.player, "hold"); }},
+        {{"--start-level", "1000000"}, [](const Options& o) { EXPECT_EQ(o.startLevel, 1000000); }},
         {{"--data-dir", "d", "--content=c", "--trace", "t.jsonl", "--script", "s.txt",
           "--audio-out", "a.wav"},
          [](const Options& o) {
@@ -247,6 +258,13 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
         {{"--fps", "30", "--fps=60"}, "--fps: given more than once"},
         {{"--frames", "5", "--seconds", "1"}, "--frames and --seconds: give one of them, not both"},
         {{"--levels", "2"}, "--levels: only used with --autoplay"},
+        {{"--player", "human"}, "--player: only used with --autoplay"},
+        {{"--attempts", "3"}, "--attempts: only used with --autoplay"},
+        {{"--autoplay", "--player", "robot"}, "--player: expected bot, human or hold, got 'robot'"},
+        {{"--autoplay", "--player="}, "--player: expected bot, human or hold, got ''"},
+        {{"--autoplay", "--attempts", "0"}, "--attempts: expected a whole number from 1"},
+        {{"--start-level", "0"}, "--start-level: expected a whole number from 1 to 1000000"},
+        {{"--start-level", "1000001"}, "--start-level: expected a whole number from 1"},
         {{"--headless"}, "--headless: needs --frames, --seconds or --autoplay"},
         {{"--screen", "720"},
          "--screen: expected WIDTHxHEIGHT in pixels, each from 16 to 16384, got '720'"},
@@ -287,9 +305,11 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
 TEST(FlagsTest, HelpNamesEveryFlag) {
     std::string help = HelpText();
     for (const char* flag :
-         {"--headless", "--fps", "--frames", "--seconds", "--seed", "--data-dir", "--content",
-          "--trace", "--script", "--audio-out", "--autoplay", "--levels", "--help", "--screen",
-          "--remote-settings", "--fullscreen", "--screenshot", "--quality", "--verbose"})
+         {"--headless", "--fps",     "--frames",          "--seconds",    "--seed",
+          "--data-dir", "--content", "--trace",           "--script",     "--audio-out",
+          "--autoplay", "--levels",  "--player",          "--attempts",   "--start-level",
+          "--help",     "--screen",  "--remote-settings", "--fullscreen", "--screenshot",
+          "--quality",  "--verbose"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
@@ -600,8 +620,9 @@ struct IdleBot : InputSource {
     void Poll(Scene&) override {}
 };
 
-std::unique_ptr<InputSource> TestAutoplay(Scene& scene, int levels, app::StopRequest stop) {
-    g_levels = levels;
+std::unique_ptr<InputSource> TestAutoplay(Scene& scene, const bot::PlayerTask& task,
+                                          app::StopRequest stop) {
+    g_levels = task.levels;
     if (!g_startOk) return nullptr;
     scene.CreateObject("Bot")->Add<Stopper>()->stop = std::move(stop);
     return std::make_unique<IdleBot>();

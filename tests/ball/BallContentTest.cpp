@@ -1,5 +1,6 @@
 // The ball's content agrees with the tower's: the bouncing ball stays out of the triggers of
-// the ring below, the drive cannot skip a trigger, and the ink source reaches the segments.
+// the ring below, the drive cannot skip a trigger and never brakes a falling ball, and the ink
+// source reaches the segments.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,6 +107,13 @@ TEST_F(BallContentTest, TheDriveCannotStepOverATrigger) {
     float thickness = (top - bottom) * kRingScaleMin;
     float stepTravel = mover->m_velocity * scene.fixedDeltaTime();
     EXPECT_LT(stepTravel, thickness + 2 * ball->radius);
+}
+
+TEST_F(BallContentTest, APressMidFallNeverSlowsTheBall) {
+    // The bounce is 1.1 |sin(6 t)| above its bottom (PlayerMover): it falls fastest, 6.6 units
+    // a second, as it lands. A drive slower than that would brake a ball pressed late in a fall.
+    constexpr float kFastestFall = 1.1f * 6;
+    EXPECT_GE(mover->m_velocity, kFastestFall);
 }
 
 TEST_F(BallContentTest, TheInkSourceTouchesTheSegmentsAtEveryLanding) {

@@ -71,8 +71,11 @@ TEST_F(ContentPlay, AReleasedBallRestingOnTheHullTopSmashesNothingTheTowerTurnsU
     // down; the ball smashes ring 0 on the way, so it stops on ring 1 instead of dying.
     SceneObject* ring = gc->MLevelController->m_objCore->child(1);
     Enemy* e = ring->Get<Enemy>();
-    ASSERT_EQ(e->m_numParts, 8) << "level 1 has eight-segment rings";
-    e->SetWallLay({0, 1, 1, 1, 1, 1, 1, 1});
+    // Whatever level 1's shape: every segment dark but segment 0.
+    ASSERT_GE(e->m_numParts, 4);
+    std::vector<int> walls(static_cast<size_t>(e->m_numParts), 1);
+    walls[0] = 0;
+    e->SetWallLay(walls);
     auto openUnderBall = [&](float degrees) {
         // The ball stands on the -z side of the axis; segment 0 points along the ring's +z.
         Quat core = ring->parent()->rotation();

@@ -329,6 +329,19 @@ TEST(LevelController, BuildIsTraced) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]["level"], 1);
     EXPECT_EQ(events[0]["rings"], 40);
+    // The dark segments, all segments and the rings with dark ones, as the rings hold them.
+    int dark = 0, segments = 0, darkRings = 0;
+    for (size_t i = 0; i < 40; ++i) {
+        int d = 0;
+        for (auto& part : t.Ring(i)->m_parts) d += part->isBoss;
+        dark += d;
+        segments += static_cast<int>(t.Ring(i)->m_parts.size());
+        darkRings += d > 0;
+    }
+    EXPECT_GT(dark, 0);
+    EXPECT_EQ(events[0]["dark"], dark);
+    EXPECT_EQ(events[0]["segments"], segments);
+    EXPECT_EQ(events[0]["darkRings"], darkRings);
 }
 
 TEST(LevelController, ValidateNamesTheBrokenRule) {

@@ -237,15 +237,18 @@ TEST_F(EndToEndTest, StartMenuShowsTheLevelsGradientTheBallTheTowerAndTheButtons
 
 TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreensShowTheirButtons) {
     std::string trace = File("trace.jsonl");
-    ASSERT_EQ(Run("--headless --autoplay --levels 2 --seed 9 --seconds 8 --trace " + trace), 0);
+    // The human-like player: it loses a ball now and then, as the bot does not. At level 26
+    // with this seed it sets the ball on fire, loses it and wins within 17 s.
+    const std::string player = "--autoplay --player human --start-level 26 --levels 2 --seed 11";
+    ASSERT_EQ(Run("--headless " + player + " --seconds 17 --trace " + trace), 0);
     double fire = FirstTime(trace, "super", "on", true);
     double crash = FirstTime(trace, "crash");
     double finish = FirstTime(trace, "finish");
-    ASSERT_GT(fire, 0.5) << "the bot sets the ball on fire";
+    ASSERT_GT(fire, 0.5) << "the player sets the ball on fire";
     ASSERT_GT(crash, 0);
     ASSERT_GT(finish, 0);
     // The moments pictured: play shortly before the fire, in the same level; the fail and
-    // win screens halfway between their opening and the bot's click that leaves them.
+    // win screens halfway between their opening and the player's click that leaves them.
     double play = std::max(fire - 0.3, FirstTime(trace, "build", nullptr, {}, fire - 1) + 0.2);
     auto halfway = [&](double opened) {
         double left = FirstTime(trace, "click", nullptr, {}, opened);
@@ -260,11 +263,10 @@ TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreens
          {std::pair{play, "play"}, {fire + 0.12, "fire"}, {failShot, "crash"}, {winShot, "finish"}})
         shots += " --screenshot " + std::to_string(t) + ":" + File(std::string(name) + ".png");
     std::string log;
-    ASSERT_EQ(
-        Run("--autoplay --levels 2 --seed 9 --seconds " + std::to_string(end) + " --trace " +
-                traceWindow + " --screen " + std::to_string(kW) + "x" + std::to_string(kH) + shots,
-            &log),
-        0)
+    ASSERT_EQ(Run(player + " --seconds " + std::to_string(end) + " --trace " + traceWindow +
+                      " --screen " + std::to_string(kW) + "x" + std::to_string(kH) + shots,
+                  &log),
+              0)
         << log;
 
     auto ballIn = [&](double t) { return Hex(Palette(LevelAt(trace, t))["colBall"]); };
@@ -282,7 +284,9 @@ TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreens
         app::Options o;
         o.headless = o.autoplay = true;
         o.levels = 2;
-        o.seed = 9;
+        o.player = "human";
+        o.startLevel = 26;
+        o.seed = 11;
         o.frames = std::lround((fire + 0.12) * 60);
         o.dataDir = File("inprocess");
         ASSERT_EQ(game.Init(o), 0);
@@ -318,7 +322,8 @@ TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreens
     // control and the win screen's next button stand where the layout puts them.
     std::map<std::string, Placed> ui = LayOut({"UI/HUD/Score", "UI/Fail/Continue", "UI/Win/Next"});
     ASSERT_EQ(ui.size(), 3u);
-    EXPECT_GT(ShareLike(*playImg, ui["UI/HUD/Score"].rect, Hex("#8f4043")), 0.03f);
+    // (Two digits at that moment fill some 2 % of the label's box.)
+    EXPECT_GT(ShareLike(*playImg, ui["UI/HUD/Score"].rect, Hex("#8f4043")), 0.01f);
     EXPECT_GT(ShareLike(*crashImg, ui["UI/Fail/Continue"].rect, ui["UI/Fail/Continue"].color),
               0.25f);
     EXPECT_GT(ShareLike(*finishImg, ui["UI/Win/Next"].rect, ui["UI/Win/Next"].color), 0.25f);
