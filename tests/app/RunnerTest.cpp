@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 
 #include "app/Flags.h"
@@ -311,6 +312,27 @@ TEST(FlagsTest, HelpNamesEveryFlag) {
           "--help",     "--screen",  "--remote-settings", "--fullscreen", "--screenshot",
           "--quality",  "--verbose"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
+}
+
+// The table behind the parser and --help: each flag once, listed with its value's name, and
+// read by the parser as the table says (a switch takes no value, any other flag needs one).
+TEST(FlagsTest, EveryFlagOfTheTableIsParsedAndListed) {
+    std::string help = HelpText();
+    std::set<std::string> names;
+    for (const FlagInfo& f : FlagTable()) {
+        SCOPED_TRACE(f.name);
+        EXPECT_TRUE(names.insert(f.name).second) << "listed twice";
+        EXPECT_NE(std::string(f.section), "");
+        EXPECT_NE(std::string(f.description), "");
+        std::string head = std::string(f.name) + (f.value ? std::string(" ") + f.value : "");
+        EXPECT_NE(help.find(head), std::string::npos);
+        if (f.value)
+            EXPECT_EQ(ParseFlags({f.name}).error, std::string(f.name) + ": needs a value");
+        else
+            EXPECT_EQ(ParseFlags({std::string(f.name) + "=1"}).error,
+                      std::string(f.name) + ": takes no value");
+    }
+    EXPECT_EQ(ParseFlags({"-h", "--help"}).error, "--help: given more than once");
 }
 
 // ---- script

@@ -339,7 +339,7 @@ int PrefsFile::ReadAll(Values& out, std::vector<std::string>& problems) {
                         static_cast<size_t>(sqlite3_column_bytes(st, 0)));
         std::string why;
         if (auto v = RowValue(st, Text(sqlite3_column_text(st, 1)), why))
-            out[key] = std::move(*v);
+            out.Set(key, std::move(*v));
         else
             problems.push_back(Quoted(key) + " holds " + why);
     }

@@ -69,12 +69,12 @@ SqlitePrefStore::~SqlitePrefStore() {
 }
 
 void SqlitePrefStore::Write(const std::string& key, Prefs::Value v) {
-    values_[key] = v;
+    values_.Set(key, v);
     unsaved_[key] = std::move(v);
 }
 
 void SqlitePrefStore::DeleteKey(const std::string& key) {
-    values_.erase(key);
+    values_.Erase(key);
     unsaved_[key] = std::nullopt;
 }
 
@@ -135,7 +135,7 @@ void SqlitePrefStore::Connect() {
                      "); moved it to " + aside +
                      (known_ ? " and started a new file" : " and started with default settings"));
         movedAside = true;
-        inFile.clear();
+        inFile.Clear();
         problems.clear();
     }
 
@@ -154,7 +154,7 @@ void SqlitePrefStore::Connect() {
     if (!known_ && existed) {
         PrefsFile::Outcome readOutcome;
         if (auto reader = PrefsFile::OpenToRead(path_, readOutcome)) {
-            inFile.clear();
+            inFile.Clear();
             problems.clear();
             if (reader->ReadAll(inFile, problems) == SQLITE_OK) {
                 Adopt(inFile, problems);
@@ -184,15 +184,15 @@ void SqlitePrefStore::Adopt(const Prefs::Values& inFile, const std::vector<std::
             Log::Info("preferences: " + path_ +
                       " can be read again; the game goes on with its settings");
         for (const auto& [key, v] : inFile) {
-            values_[key] = v;
+            values_.Set(key, v);
             unsaved_.erase(key);
         }
     } else {
         // A file that lost values (a new one, after the old went aside) gets them again.
         for (const auto& [key, v] : values_)
-            if (!inFile.count(key) && !unsaved_.count(key)) unsaved_[key] = v;
+            if (!inFile.Has(key) && !unsaved_.count(key)) unsaved_[key] = v;
         for (const auto& [key, v] : inFile)
-            if (!unsaved_.count(key)) values_[key] = v;
+            if (!unsaved_.count(key)) values_.Set(key, v);
     }
     known_ = true;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/Excerpt.h"
 #include "core/Json.h"
 #include "core/Log.h"
 
@@ -14,6 +15,13 @@ namespace {
 // so a message that differs only in its detail is not logged again.
 std::string Kind(const std::string& error) {
     return error.substr(0, error.find(':'));
+}
+
+// Whether s is UTF-8 throughout, as JSON text must be.
+bool IsUtf8(const std::string& s) {
+    for (size_t i = 0, n; i < s.size(); i += n)
+        if ((n = Utf8SequenceLength(s, i)) == 0) return false;
+    return true;
 }
 
 }  // namespace
@@ -48,7 +56,7 @@ bool WebPrefStore::Load() {
     std::string firstDropped;
     for (auto& [k, v] : doc.items()) {
         // What this session wrote before the stored set could be read wins over it.
-        if (values_.count(k)) continue;
+        if (values_.Has(k)) continue;
         if (v.is_number_integer()) {
             // Unsigned is how the parser gives non-negative integers; both kinds must fit an int.
             bool fits = v.is_number_unsigned()
@@ -56,17 +64,17 @@ bool WebPrefStore::Load() {
                             : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
                                   v.get<int64_t>() <= std::numeric_limits<int>::max();
             if (fits) {
-                values_[k] = static_cast<int>(v.get<int64_t>());
+                values_.Set(k, static_cast<int>(v.get<int64_t>()));
                 continue;
             }
         } else if (v.is_number_float()) {
             double d = v.get<double>();
             if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max()) {
-                values_[k] = static_cast<float>(d);
+                values_.Set(k, static_cast<float>(d));
                 continue;
             }
         } else if (v.is_string()) {
-            values_[k] = v.get<std::string>();
+            values_.Set(k, v.get<std::string>());
             continue;
         }
         if (dropped++ == 0) firstDropped = k;
@@ -78,26 +86,8 @@ bool WebPrefStore::Load() {
     return true;
 }
 
-template <class T>
-T WebPrefStore::Read(const std::string& key, const T& def) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return def;
-    const T* v = std::get_if<T>(&it->second);
-    return v ? *v : def;
-}
-
-int WebPrefStore::GetInt(const std::string& key, int def) {
-    return Read<int>(key, def);
-}
-float WebPrefStore::GetFloat(const std::string& key, float def) {
-    return Read<float>(key, def);
-}
-std::string WebPrefStore::GetString(const std::string& key, const std::string& def) {
-    return Read<std::string>(key, def);
-}
-
-void WebPrefStore::Set(const std::string& key, Value v) {
-    values_[key] = std::move(v);
+void WebPrefStore::Set(const std::string& key, Prefs::Value v) {
+    values_.Set(key, std::move(v));
     dirty_ = true;
 }
 
@@ -110,17 +100,14 @@ void WebPrefStore::SetFloat(const std::string& key, float v) {
 void WebPrefStore::SetString(const std::string& key, const std::string& v) {
     Set(key, v);
 }
-bool WebPrefStore::HasKey(const std::string& key) {
-    return values_.count(key) != 0;
-}
-
 void WebPrefStore::DeleteKey(const std::string& key) {
-    if (values_.erase(key)) dirty_ = true;
+    if (values_.Erase(key)) dirty_ = true;
 }
 
 std::string WebPrefStore::Serialize() const {
     Json doc = Json::object();
     for (auto& [k, v] : values_) {
+        if (!IsUtf8(k)) continue;
         if (const int* i = std::get_if<int>(&v)) {
             doc[k] = *i;
         } else if (const float* f = std::get_if<float>(&v)) {
@@ -128,8 +115,8 @@ std::string WebPrefStore::Serialize() const {
             // A float with an integral value still needs its fraction to read back as a float.
             double d = *f;
             doc[k] = d;
-        } else {
-            doc[k] = std::get<std::string>(v);
+        } else if (const std::string& text = std::get<std::string>(v); IsUtf8(text)) {
+            doc[k] = text;
         }
     }
     return doc.dump();

@@ -158,16 +158,22 @@ TEST_F(WebPrefsTest, AnUnreadableStoredSetIsNeverWrittenOver) {
     EXPECT_EQ(next->GetInt("scores", 0), 5);
 }
 
-TEST_F(WebPrefsTest, FloatsWithoutAJsonFormStayInMemoryOnly) {
+TEST_F(WebPrefsTest, ValuesWithoutAJsonFormStayInMemoryOnly) {
     auto store = Open();
     store->SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
     store->SetFloat("inf", std::numeric_limits<float>::infinity());
+    store->SetString("bytes", "\xff\xfe not utf-8");
+    store->SetInt("key \xc0\xaf", 4);
     store->SetInt("curr_level", 3);
     store->Flush();
+    EXPECT_TRUE(store->saved());
     EXPECT_TRUE(std::isinf(store->GetFloat("inf", 0)));
+    EXPECT_EQ(store->GetString("bytes", ""), "\xff\xfe not utf-8");
     auto next = Open();
     EXPECT_FALSE(next->HasKey("nan"));
     EXPECT_FALSE(next->HasKey("inf"));
+    EXPECT_FALSE(next->HasKey("bytes"));
+    EXPECT_FALSE(next->HasKey("key \xc0\xaf"));
     EXPECT_EQ(next->GetInt("curr_level", 1), 3);
 }
 
