@@ -91,7 +91,7 @@ TEST_F(DebPackage, HoldsTheProgramItsContentTheMenuEntryIconsAndPapers) {
           "usr/share/ringfall/content/licences.txt",
           "usr/share/applications/com.ringfall.game.desktop",
           "usr/share/metainfo/com.ringfall.game.metainfo.xml", "usr/share/doc/ringfall/copyright",
-          "usr/share/doc/ringfall/changelog.gz"})
+          "usr/share/doc/ringfall/changelog.gz", "usr/share/man/man6/ringfall.6.gz"})
         EXPECT_TRUE(fs::is_regular_file(root / f)) << f;
     EXPECT_FALSE(fs::exists(root / "usr/share/ringfall/content/bundles-sample"))
         << "the bundle tool's sample is not the game's";
@@ -101,6 +101,10 @@ TEST_F(DebPackage, HoldsTheProgramItsContentTheMenuEntryIconsAndPapers) {
             root / ("usr/share/icons/hicolor/" + s + "x" + s + "/apps/com.ringfall.game.png");
         EXPECT_EQ(PngSize(icon), std::make_pair(size, size)) << icon;
     }
+    // The manual page lists the program's flags (tools/manpage has the rules).
+    Result man = Sh("zcat " + Quoted(root / "usr/share/man/man6/ringfall.6.gz"));
+    EXPECT_EQ(man.out.rfind(".TH RINGFALL 6", 0), 0u) << man.out;
+    EXPECT_NE(man.out.find("\\fB\\-\\-data\\-dir\\fR \\fIDIR\\fR"), std::string::npos);
     Result depends = Sh("dpkg-deb -f " + Quoted(deb) + " Depends");
     ASSERT_EQ(depends.code, 0) << depends.out;
     for (const char* pkg : {"fonts-dejavu-core", "libsdl2-2.0-0", "libopenal1", "libbullet"})
