@@ -7,9 +7,7 @@
 // RINGFALL_DEB.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,32 +16,21 @@
 #include <vector>
 
 #include "core/Json.h"
+#include "fixtures/Shell.h"
 #include "fixtures/TraceFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;  // stdout and stderr
-};
+using Result = rf::test::ShellResult;
 
 Result Sh(const std::string& cmd) {
-    Result r;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return rf::test::RunShell(cmd);
 }
 
 std::string Quoted(const fs::path& p) {
-    std::string s = "'";
-    for (char c : p.string()) s += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return s + "'";
+    return rf::test::ShellQuoted(p.string());
 }
 
 // Width and height from a PNG's header.

@@ -2,14 +2,13 @@
 // with its spelling and value under its section, text reaches roff as text, and groff reads
 // the page without a warning.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "app/Flags.h"
+#include "fixtures/Shell.h"
 #include "manpage/ManPage.h"
 
 using rf::app::FlagInfo;
@@ -75,14 +74,9 @@ TEST(ManPage, GroffReadsThePageWithoutAWarning) {
         (std::filesystem::temp_directory_path() / ("ringfall-" + std::to_string(getpid()) + ".6"))
             .string();
     std::ofstream(path) << ManPage(rf::app::FlagTable(), rf::app::kExitStatus, kInfo);
-    std::string cmd = "groff -man -ww -z -Tutf8 '" + path + "' 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_TRUE(p);
-    std::string out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    int status = pclose(p);
+    rf::test::ShellResult groff =
+        rf::test::RunShell("groff -man -ww -z -Tutf8 " + rf::test::ShellQuoted(path));
     std::filesystem::remove(path);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(groff.code, 0) << groff.out;
+    EXPECT_EQ(groff.out, "");
 }
