@@ -9,6 +9,7 @@
 #include "app/WindowRun.h"
 #include "core/Log.h"
 #include "drivers/desktop/DesktopDevice.h"
+#include "drivers/gl/GlRenderer.h"
 #include "drivers/sdl/SdlWindow.h"
 #include "platform/Scene.h"
 
@@ -35,11 +36,24 @@ WindowServices DesktopServices(SdlWindow& window) {
             [&window](Haptics::Pulse pulse) { window.Play(pulse); }};
 }
 
-std::unique_ptr<SdlWindow> OpenWindow(const Options& o, std::ostream& err) {
+// shrunk gets the notice for a window asked for beyond the renderer's limit.
+std::unique_ptr<SdlWindow> OpenWindow(const Options& o, std::ostream& err, std::string& shrunk) {
     WindowOptions wo;
     wo.width = o.screenGiven ? o.screenWidth : kWindowWidth;
     wo.height = o.screenGiven ? o.screenHeight : kWindowHeight;
     wo.fullscreen = o.fullscreen;
+    // Beyond the renderer's limit the window would be drawn scaled up (and hold a framebuffer
+    // of gigabytes): a window asked for larger is made smaller, its shape kept.
+    if (std::max(wo.width, wo.height) > gl::kMaxDrawableSide) {
+        int w = 0, h = 0;
+        gl::FitDrawable(wo.width, wo.height, gl::kMaxDrawableSide, w, h);
+        shrunk = "--screen: " + std::to_string(wo.width) + "x" + std::to_string(wo.height) +
+                 " is larger than " + std::to_string(gl::kMaxDrawableSide) +
+                 " pixels a side; the window is " + std::to_string(w) + "x" + std::to_string(h);
+        wo.width = w;
+        wo.height = h;
+    }
+    wo.maxSide = gl::kMaxDrawableSide;
     std::string why;
     std::unique_ptr<SdlWindow> window = SdlWindow::Open(wo, &why);
     if (!window)
@@ -52,10 +66,12 @@ std::unique_ptr<SdlWindow> OpenWindow(const Options& o, std::ostream& err) {
 
 int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
     Clock::time_point started = Clock::now();
-    std::unique_ptr<SdlWindow> window = OpenWindow(o, err);
+    std::string shrunk;
+    std::unique_ptr<SdlWindow> window = OpenWindow(o, err, shrunk);
     if (!window) return 2;
     WindowRun run(*window, err, bot);
     if (int code = run.Start(o, DesktopServices(*window))) return code;
+    if (!shrunk.empty()) Log::Notice(shrunk);
     Scene& scene = run.scene();
 
     // Screenshots fix the game time per frame, so they show the same moments on any machine.

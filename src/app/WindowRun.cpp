@@ -15,7 +15,12 @@ namespace rf::app {
 // phase.
 class WindowRun::Presses : public InputSource {
 public:
-    void Push(const WindowEvent& e) { events_.push_back(e); }
+    // In the pixels of the game's drawing.
+    void Push(const WindowEvent& e, float scale) {
+        events_.push_back(e);
+        events_.back().x *= scale;
+        events_.back().y *= scale;
+    }
     void Poll(Scene&) override {
         while (!events_.empty()) {
             WindowEvent e = events_.front();
@@ -44,9 +49,10 @@ int WindowRun::Start(const Options& o, WindowServices services) {
         err_ << "ringfall: the renderer cannot start: " << renderer->error() << "\n";
         return 1;
     }
+    drawing_.Fit(window_, renderer->maxDrawableSide(), false);  // said once the log listens
     Options sized = o;
-    sized.screenWidth = window_.drawableWidth();
-    sized.screenHeight = window_.drawableHeight();
+    sized.screenWidth = drawing_.width;
+    sized.screenHeight = drawing_.height;
     if (int code = app_.Init(sized)) return code;
     Device::Install(std::move(services.device));
     if (services.haptics) Haptics::Install(std::move(services.haptics));
@@ -78,7 +84,7 @@ void WindowRun::Poll() {
                 break;
             case WindowEvent::Press:
             case WindowEvent::Release:
-                presses_->Push(e);
+                presses_->Push(e, drawing_.scale);
                 break;
         }
 }
@@ -87,11 +93,25 @@ void WindowRun::DeliverPresses() {
     presses_->Poll(scene());
 }
 
+void WindowRun::Drawing::Fit(const Window& window, int maxSide, bool say) {
+    int ww = window.drawableWidth(), wh = window.drawableHeight();
+    gl::FitDrawable(ww, wh, maxSide, width, height);
+    scale = ww > 0 ? static_cast<float>(width) / static_cast<float>(ww) : 1;
+    if (scale < 1 && say && !said) {
+        said = true;
+        Log::Notice("the window is " + std::to_string(ww) + "x" + std::to_string(wh) +
+                    " pixels; the game draws " + std::to_string(width) + "x" +
+                    std::to_string(height) + " (at most " + std::to_string(maxSide) +
+                    " a side) and scales it up");
+    }
+}
+
 void WindowRun::Fit() {
-    int w = window_.drawableWidth(), h = window_.drawableHeight();
+    drawing_.Fit(window_, renderer_->maxDrawableSide(), true);
+    renderer_->SetWindowSize(window_.drawableWidth(), window_.drawableHeight());
     renderer_->SetPixelRatio(window_.pixelRatio());
-    scene().SetViewport(w, h);
-    Device::SetScreenSize(w, h);
+    scene().SetViewport(drawing_.width, drawing_.height);
+    Device::SetScreenSize(drawing_.width, drawing_.height);
 }
 
 bool WindowRun::Frame(float dt, float realDt) {

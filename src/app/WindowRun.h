@@ -72,6 +72,14 @@ public:
 
 private:
     class Presses;
+    // The game's drawing for the window: its drawable size, or less beyond the renderer's
+    // limit (the renderer then scales the picture over the window). Said once a run.
+    struct Drawing {
+        int width = 0, height = 0;
+        float scale = 1;  // game pixels per window pixel
+        bool said = false;
+        void Fit(const Window& window, int maxSide, bool say);
+    };
     void Fit();
     void TakeScreenshots();
 
@@ -82,6 +90,7 @@ private:
     gl::GlRenderer* renderer_ = nullptr;  // the scene's
     Presses* presses_ = nullptr;          // the application's input source
     std::vector<WindowEvent> events_;
+    Drawing drawing_;
     bool closed_ = false, focused_ = true;
     size_t nextShot_ = 0;
     bool shotFailed_ = false;

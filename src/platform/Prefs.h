@@ -33,6 +33,11 @@ public:
         return v ? *v : def;
     }
     bool Has(const std::string& key) const { return map_.count(key) != 0; }
+    // The value under key, or null.
+    const Value* Find(const std::string& key) const {
+        auto it = map_.find(key);
+        return it == map_.end() ? nullptr : &it->second;
+    }
     // Replaces the value under key, and its type.
     void Set(const std::string& key, Value v) { map_[key] = std::move(v); }
     // False when there was no such key.

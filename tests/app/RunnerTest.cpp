@@ -589,7 +589,8 @@ TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
         {"trace folder missing", [](Options& o) { o.traceFile = "/nonexistent/dir/t.jsonl"; },
          "ringfall: --trace: cannot write /nonexistent/dir/t.jsonl"},
         {"audio-out folder missing", [](Options& o) { o.audioOut = "/nonexistent/dir/a.wav"; },
-         "ringfall: --audio-out: cannot write /nonexistent/dir/a.wav (No such file or directory)"},
+         "ringfall: --audio-out: /nonexistent/dir/a.wav: cannot create a file beside it: No such "
+         "file or directory"},
         {"content folder missing", [](Options& o) { o.contentDir = "/nonexistent/content"; },
          "ringfall: --content: no folder /nonexistent/content"},
         {"bad content", [](Options& o) { o.contentDir = kData + "/broken"; },

@@ -89,6 +89,15 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& o, std::string* 
         return fail("cannot open an OpenGL 3.3 or OpenGL ES 3.0 window (" + lastError + ")");
     }
     SDL_GL_MakeCurrent(Win(w->window_), w->context_);
+    if (o.maxSide > 0) {
+        // In window coordinates, which a high-DPI screen has fewer of than pixels.
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(Win(w->window_), &ww, &wh);
+        int dw = w->drawableWidth();
+        int side = dw > ww && ww > 0 ? static_cast<int>(static_cast<int64_t>(o.maxSide) * ww / dw)
+                                     : o.maxSide;
+        SDL_SetWindowMaximumSize(Win(w->window_), side, side);
+    }
     // Gamepads are a bonus: without SDL's game controllers the window works without them.
     // Those already plugged in arrive as added devices at the first Poll.
     w->padsOn_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;

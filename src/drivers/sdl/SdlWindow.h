@@ -29,6 +29,8 @@ namespace rf {
 
 struct WindowOptions {
     int width = 540, height = 960;  // the window's size in pixels (portrait)
+    int maxSide = 0;                // the window may not grow beyond this many pixels a side
+                                    // (asked of the window manager); 0: no limit
     bool fullscreen = false;
     bool vsync = true;
     std::string title = "Ringfall";

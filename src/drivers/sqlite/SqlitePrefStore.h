@@ -63,6 +63,7 @@ private:
     bool opened_ = false;              // the first Connect is over
     bool refused_ = false;             // not our file: it is never written
     std::set<int> reported_;           // kinds of problem logged since the last good commit
+    bool busySaid_ = false;            // another program's lock was logged (once a run)
     std::set<std::string> badRows_;    // unreadable rows already logged
 };
 

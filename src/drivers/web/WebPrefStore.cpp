@@ -44,46 +44,64 @@ bool WebPrefStore::Load() {
     }
     loaded_ = true;
     if (!text) return true;
-    Json doc = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (!doc.is_object()) {
-        Log::Error("preferences: \"" + key_ + "\" does not hold a JSON object; kept aside as \"" +
-                   key_ + ".corrupt\", starting from defaults");
+    // Member by member: a value that cannot be read (a number beyond a double, a kind the
+    // store does not keep) costs only itself, as a bad row does in the desktop's file.
+    int dropped = 0;
+    size_t read = 0;
+    std::string firstDropped, broken;
+    auto member = [&](std::string k, std::string_view text) {
+        // What this session wrote before the stored set could be read wins over it.
+        if (values_.Has(k)) return;
+        std::string why;
+        std::optional<Prefs::Value> v;
+        try {
+            v = FromJson(ParseJson(text), why);
+        } catch (const JsonError& e) {
+            why = e.what();
+        }
+        if (v) {
+            values_.Set(k, std::move(*v));
+            ++read;
+        } else if (dropped++ == 0) {
+            firstDropped = Excerpt(k) + ": " + why;
+        }
+    };
+    if (!ReadJsonMembers(*text, member, &broken)) {
+        Log::Error("preferences: \"" + key_ + "\" does not hold a JSON object (" + broken +
+                   "); kept aside as \"" + key_ + ".corrupt\", " +
+                   (read ? "keeping the " + std::to_string(read) + " value(s) read before that"
+                         : std::string("starting from defaults")));
         std::string ignored;
         storage_->Write(key_ + ".corrupt", *text, ignored);
-        return true;
     }
-    int dropped = 0;
-    std::string firstDropped;
-    for (auto& [k, v] : doc.items()) {
-        // What this session wrote before the stored set could be read wins over it.
-        if (values_.Has(k)) continue;
-        if (v.is_number_integer()) {
-            // Unsigned is how the parser gives non-negative integers; both kinds must fit an int.
-            bool fits = v.is_number_unsigned()
-                            ? v.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max())
-                            : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
-                                  v.get<int64_t>() <= std::numeric_limits<int>::max();
-            if (fits) {
-                values_.Set(k, static_cast<int>(v.get<int64_t>()));
-                continue;
-            }
-        } else if (v.is_number_float()) {
-            double d = v.get<double>();
-            if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max()) {
-                values_.Set(k, static_cast<float>(d));
-                continue;
-            }
-        } else if (v.is_string()) {
-            values_.Set(k, v.get<std::string>());
-            continue;
-        }
-        if (dropped++ == 0) firstDropped = k;
-    }
+    // On the console, for the player (a notice): the page shows no warnings.
     if (dropped)
-        Log::Warning("preferences: dropped " + std::to_string(dropped) +
-                     " stored value(s) that are not an int, a float or a string (first: \"" +
-                     firstDropped + "\")");
+        Log::Notice("preferences: dropped " + std::to_string(dropped) +
+                    " stored value(s) that are not an int, a float or a string (first: " +
+                    firstDropped + ")");
     return true;
+}
+
+std::optional<Prefs::Value> WebPrefStore::FromJson(const Json& v, std::string& why) {
+    if (v.is_number_integer()) {
+        // Unsigned is how the parser gives non-negative integers; both kinds must fit an int.
+        bool fits = v.is_number_unsigned()
+                        ? v.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max())
+                        : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                              v.get<int64_t>() <= std::numeric_limits<int>::max();
+        if (fits) return static_cast<int>(v.get<int64_t>());
+        why = "an integer out of the range of int";
+    } else if (v.is_number_float()) {
+        double d = v.get<double>();
+        if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max())
+            return static_cast<float>(d);
+        why = "a number out of the range of float";
+    } else if (v.is_string()) {
+        return v.get<std::string>();
+    } else {
+        why = std::string("a JSON ") + v.type_name();
+    }
+    return std::nullopt;
 }
 
 void WebPrefStore::Set(const std::string& key, Prefs::Value v) {

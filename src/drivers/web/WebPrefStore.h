@@ -3,20 +3,22 @@
 // never leaves half of them behind.
 //
 // The stored object maps each key to an integer (int), a number with a fraction or exponent
-// (float) or a string. A member of any other kind, or an integer outside int's range, is
-// dropped with a warning; text that is not a JSON object is kept aside under key + ".corrupt"
-// and the store starts empty. When the browser refuses a write (quota, private mode, storage
-// switched off) the values stay in memory, the game goes on, and the next Flush tries again;
-// each kind of failure is logged once, and so is the first write that works again. When the
-// stored set could not be read at start, nothing is written until it can be, so a passing
-// failure never costs the progress stored before.
-// Floats that are not finite, and keys or strings that are not UTF-8, have no JSON form: they
-// are kept in memory but not stored.
+// (float) or a string. It is read member by member: a member of any other kind, or a number
+// outside int's or float's range (or a double's), is dropped, all of them in one notice (on the
+// console); text that is not a JSON object, or breaks off, is kept aside under key + ".corrupt",
+// and the store starts with the members read before the break. When the browser refuses a write
+// (quota, private mode, storage switched off) the values stay in memory, the game goes on, and the
+// next Flush tries again; each kind of failure is logged once, and so is the first write that works
+// again. When the stored set could not be read at start, nothing is written until it can be, so a
+// passing failure never costs the progress stored before. Floats that are not finite, and keys or
+// strings that are not UTF-8, have no JSON form: they are kept in memory but not stored.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "core/Json.h"
 #include "drivers/web/TextStorage.h"
 #include "platform/Prefs.h"
 
@@ -42,6 +44,8 @@ public:
 private:
     // Reads the stored set into the values not yet written this session; false on failure.
     bool Load();
+    // The stored member's value, or nullopt with why it is not one the store keeps.
+    static std::optional<Prefs::Value> FromJson(const Json& v, std::string& why);
     void Set(const std::string& key, Prefs::Value v);
     void Fail(const std::string& what, const std::string& error);
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -115,8 +118,8 @@ TEST(SqlitePrefsTest, OnlyAFileSqliteCallsDamagedIsMovedAside) {
         std::vector<fs::path> aside = fx.Named("prefs.db.corrupt-");
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_TRUE(ReadAll(aside[0]) == before) << "kept as it was";
-        EXPECT_TRUE(fx.LoggedAt(Log::Level::Warning, fx.db() + " cannot be read"));
-        EXPECT_TRUE(fx.LoggedAt(Log::Level::Warning, aside[0].string()));
+        EXPECT_TRUE(fx.LoggedAt(Log::Level::Error, fx.db() + " cannot be read"));
+        EXPECT_TRUE(fx.LoggedAt(Log::Level::Error, aside[0].string()));
 
         s->SetInt("curr_level", 2);
         s.reset();
@@ -446,4 +449,128 @@ TEST(SqlitePrefsTest, AFolderInPlaceOfTheFileIsLeftAlone) {
     EXPECT_EQ(ReadAll(fs::path(fx.db()) / "inside"), "x");
     EXPECT_TRUE(fx.Named("prefs.db.corrupt-").empty());
     EXPECT_EQ(fx.logged.size(), 1u);
+}
+
+// What stands where the store's files go: a pipe (SQLite's open would wait on it for ever),
+// a link to another file (written through). Refused at once, one line naming the file, the
+// settings kept for the session, and nothing touched.
+TEST(SqlitePrefsTest, AStoreFileThatIsNoPlainFileIsRefusedWithoutWaiting) {
+    struct Case {
+        const char* suffix;
+        bool link;
+        const char* kind;
+    } cases[] = {
+        {"", false, "a named pipe"},
+        {"-wal", false, "a named pipe"},
+        {"-shm", false, "a named pipe"},
+        {"", true, "a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.suffix) + (c.link ? " link" : " pipe"));
+        PrefsFixture fx;
+        WriteAll(fx.dir / "elsewhere", "someone's file");
+        std::string planted = fx.db() + c.suffix;
+        if (c.link)
+            fs::create_symlink(fx.dir / "elsewhere", planted);
+        else
+            ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0);
+        {
+            auto s = Prefs::CreateSqliteStore(fx.db());
+            s->SetInt("curr_level", 4);
+            s->Flush();
+            EXPECT_EQ(s->GetInt("curr_level"), 4) << "the session keeps its settings";
+        }
+        ASSERT_EQ(fx.logged.size(), 1u);
+        EXPECT_EQ(fx.logged[0].second, "preferences: " + planted + ": not a regular file (" +
+                                           c.kind +
+                                           "); it is left as it is, and the settings are kept "
+                                           "for this session only");
+        EXPECT_EQ(ReadAll(fx.dir / "elsewhere"), "someone's file");
+        EXPECT_TRUE(fx.Named("prefs.db.corrupt-").empty());
+    }
+}
+
+// Two stores on one file (two copies of the game where no folder lock could be taken): a
+// session never takes the other's values in, even when it has to open the file again after a
+// lock got in its way, and its own values go back into the file.
+TEST(SqlitePrefsTest, ASessionNeverReadsAnotherCopysValues) {
+    PrefsFixture fx;
+    auto mine = Prefs::CreateSqliteStore(fx.db());
+    mine->SetInt("curr_level", 5);
+    mine->Flush();
+    {
+        auto other = Prefs::CreateSqliteStore(fx.db());
+        other->SetInt("curr_level", 3);
+        other->SetInt("other_key", 1);
+    }
+    auto holder = std::make_unique<RawDb>(fx.db());
+    ASSERT_EQ(holder->Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    mine->SetInt("scores", 1);
+    mine->Flush();  // refused by the lock: the connection is dropped
+    holder.reset();
+    mine->SetInt("scores", 2);
+    mine->Flush();  // opened again
+    EXPECT_EQ(mine->GetInt("curr_level"), 5);
+    EXPECT_FALSE(mine->HasKey("other_key"));
+    mine.reset();
+    RawDb check(fx.db());
+    EXPECT_EQ(check.Text("SELECT value FROM prefs WHERE key = 'curr_level'"), "5");
+    EXPECT_EQ(check.Text("SELECT value FROM prefs WHERE key = 'scores'"), "2");
+}
+
+// A lock that comes and goes with every commit is said once, not after every commit that got
+// through in between.
+TEST(SqlitePrefsTest, ALockThatComesAndGoesIsSaidOnce) {
+    PrefsFixture fx;
+    auto s = Prefs::CreateSqliteStore(fx.db());
+    for (int i = 0; i < 20; ++i) {
+        RawDb holder(fx.db());
+        if (i % 2 == 0) ASSERT_EQ(holder.Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+        s->SetInt("scores", i);
+        s->Flush();
+    }
+    int locked = 0;
+    for (auto& [level, msg] : fx.logged) locked += msg.find("locked") != std::string::npos;
+    EXPECT_EQ(locked, 1);
+    s.reset();
+    EXPECT_EQ(RawDb(fx.db()).Text("SELECT value FROM prefs WHERE key = 'scores'"), "19");
+}
+
+// Copies that open a new file at the same moment make its table once between them: none of
+// them meets "table prefs already exists". (Without the folder lock they may still wait on
+// each other's locks, which the store rides out; that is not what this checks.)
+TEST(SqlitePrefsTest, CopiesStartingTogetherMakeTheTableOnce) {
+    for (int round = 0; round < 20; ++round) {
+        PrefsFixture fx;
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int c = 0; c < 6; ++c) {
+            pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(go[1]);
+                char x;
+                (void)!::read(go[0], &x, 1);  // all start when the pipe closes
+                bool exists = false;
+                int sub = Log::Subscribe([&](Log::Level, const std::string& m) {
+                    exists |= m.find("already exists") != std::string::npos;
+                });
+                Prefs::CreateSqliteStore(fx.db())->SetInt("copy" + std::to_string(c), c);
+                Log::Unsubscribe(sub);
+                ::_exit(exists ? 1 : 0);
+            }
+            children.push_back(pid);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        int failed = 0;
+        for (pid_t pid : children) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            failed += !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+        }
+        ASSERT_EQ(failed, 0) << "round " << round;
+        EXPECT_EQ(RawDb(fx.db()).Text("SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'"),
+                  "1");
+    }
 }
