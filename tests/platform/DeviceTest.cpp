@@ -10,6 +10,7 @@
 
 #include "core/Log.h"
 #include "fixtures/RecordingBrowser.h"
+#include "fixtures/Scratch.h"
 #include "fixtures/TraceCapture.h"
 #include "platform/Device.h"
 #include "platform/Render.h"
@@ -19,26 +20,8 @@
 using namespace rf;
 namespace fs = std::filesystem;
 
-namespace {
-
-struct Warnings {
-    std::vector<std::string> lines;
-    int id = Log::Subscribe([this](Log::Level l, const std::string& m) {
-        if (l == Log::Level::Warning) lines.push_back(m);
-    });
-    ~Warnings() { Log::Unsubscribe(id); }
-};
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "ringfall-device-XXXXXX").string();
-        path = mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
-}  // namespace
+using test::TempDir;
+using Warnings = test::LogLines;
 
 TEST(DeviceTest, OnlyWebAddressesReachTheBrowser) {
     Services run;
