@@ -113,31 +113,39 @@ def targets(rows, levels, shipped, seeds):
 
 
 def _crashes(crashes, players):
-    """The crashes, each with the replay of its run and where in it the ball was lost."""
+    """The runs that lost balls, each with its replay and where in it each ball was lost."""
     e = html.escape
-    out = ["<h2 id='crashes'>Crashes</h2><p>Every ball lost, with the replay of its run (in "
+    by_run = {}
+    for c in crashes:
+        by_run.setdefault((c["level"], c["player"], c["seed"]), []).append(c)
+    out = ["<h2 id='crashes'>Crashes</h2><p>Every run that lost a ball, with its replay (in "
            "<code>replays/</code>; <code>ringfall --replay FILE</code> plays it in a window at "
-           "its own speed, <code>--headless</code> checks it) and the game time in the run when "
-           "the ball was lost: held, a dark segment held on past the grace time; hit, a dark "
-           "segment met on a press. %d crashes.</p>" % len(crashes)]
-    if not crashes:
+           "its own speed, <code>--headless</code> checks it) and, for each ball lost, how and "
+           "at what game time of the run: held, a dark segment held on past the grace time; "
+           "hit, a dark segment met on a press. %d balls lost in %d runs.</p>"
+           % (len(crashes), len(by_run))]
+    if not by_run:
         return out
-    out.append("<table><tr><th>level</th><th>player</th><th>seed</th><th>attempt</th>"
-               "<th>cause</th><th>smashed</th><th>at</th><th>replay</th></tr>")
+    out.append("<table><tr><th>level</th><th>player</th><th>seed</th><th>lost</th>"
+               "<th>balls lost (attempt: cause at time)</th><th>replay</th></tr>")
     order = {p: i for i, p in enumerate(players)}
     seen = set()
-    for c in sorted(crashes, key=lambda c: (c["level"], order.get(c["player"], 9), c["seed"],
-                                            c["attempt"])):
-        link = ("<a href='%s'>%s</a>" % (e(c["replay"]), e(os.path.basename(c["replay"])))
-                if c.get("replay") else "-")
-        # The level table's crash counts link to the first row of their level and player.
-        anchor = "crashes-%s-%d" % (c["player"], c["level"])
+    for (level, player, seed), cs in sorted(by_run.items(),
+                                            key=lambda kv: (kv[0][0], order.get(kv[0][1], 9),
+                                                            kv[0][2])):
+        replay = cs[0].get("replay")
+        link = ("<a href='%s'>%s</a>" % (e(replay), e(os.path.basename(replay)))
+                if replay else "-")
+        # The level table's crash counts link to the first run of their level and player.
+        anchor = "crashes-%s-%d" % (player, level)
         first = anchor not in seen
         seen.add(anchor)
+        lost = ", ".join("%d: %s at %.1f s" % (c["attempt"], e(c["cause"]), c["ended"])
+                         for c in sorted(cs, key=lambda c: c["attempt"]))
         out.append("<tr%s><td>%d</td><td class='l'>%s</td><td>%d</td><td>%d</td><td class='l'>"
-                   "%s</td><td>%d</td><td>%.1f s</td><td class='l'>%s</td></tr>" % (
-                       " id='%s'" % anchor if first else "", c["level"], e(c["player"]),
-                       c["seed"], c["attempt"], e(c["cause"]), c["smashed"], c["ended"], link))
+                   "%s</td><td class='l'>%s</td></tr>" % (
+                       " id='%s'" % anchor if first else "", level, e(player), seed, len(cs),
+                       lost, link))
     out.append("</table>")
     return out
 
