@@ -1,5 +1,5 @@
 // The physics server on Bullet (btDiscreteDynamicsWorld). How scene objects map onto Bullet
-// objects is described at the top of BulletPhysics.cpp.
+// objects is described in Records.h; each phase of the step has a file of its own.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>

@@ -1,0 +1,236 @@
+// Placement: the scene's placement carried into Bullet before each step, and the dynamic
+// bodies' results written back to their objects after it.
+//
+// Each step starts by applying structural changes (bodies and colliders added, removed,
+// re-parented, switched) and the move requests of kinematic and held bodies (they place
+// their objects). Then a carrier's frame and a collider's place in it are read
+// again from the scene when the sum of the localRevision counters on the way up has changed
+// (hasChanged is the game's flag and is left alone). A dynamic body whose object the game
+// moved is teleported there; one with a move request is driven to its target in this step.
+#include <cmath>
+
+#include "drivers/bullet/Records.h"
+
+namespace rf {
+
+using namespace bullet;
+
+void BulletPhysics::PlaceBodyFromObject(Carrier& k) {
+    SceneObject* o = k.frame();
+    Quat r = o->rotation();
+    btTransform t = ToBt(r, o->position() + r * k.com);
+    k.rigid->setCenterOfMassTransform(t);
+    if (k.rigid->getBroadphaseHandle()) world_->updateSingleAabb(k.rigid.get());
+    k.freeRot = t.getRotation();
+    k.freePos = t.getOrigin();
+    k.frameRev = ChainRevision(o, nullptr);
+    k.frameKnown = true;
+    k.frameScale = o->lossyScale();
+    PlaceParts(k);
+}
+
+void BulletPhysics::PlaceParts(Carrier& k) {
+    btTransform t = k.Transform();
+    for (Part* p : {&k.solid, &k.trigger}) {
+        if (!p->owned) continue;
+        p->object->setWorldTransform(t);
+        if (p->inWorld) world_->updateSingleAabb(p->object);
+    }
+}
+
+// Move requests of kinematic and held bodies place their objects; the placement pass then
+// carries them into the world.
+void BulletPhysics::PlaceMovedObjects() {
+    for (auto& r : bodies_) {
+        RigidBody* b = r->body;
+        if (!b->hasMoveRequest) continue;
+        Carrier* k = r->carrier.get();
+        if (k && k->kind == Carrier::Kind::Dynamic) continue;
+        b->hasMoveRequest = false;
+        b->sceneObject()->SetPosition(b->moveTarget);
+    }
+}
+
+// A dynamic body with a move request is driven at the speed that reaches the target in this
+// step, so solids on the way stop it; its own velocity comes back after the step.
+void BulletPhysics::DriveMovedBodies(float dt) {
+    for (Carrier* k : dynamics_) {
+        RigidBody* b = k->body->body;
+        if (!b->hasMoveRequest) continue;
+        b->hasMoveRequest = false;
+        btRigidBody* rb = k->rigid.get();
+        btTransform now = k->Transform();
+        Quat rot = FromBt(now.getRotation());
+        btVector3 target = ToBt(b->moveTarget + rot * k->com);
+        btVector3 v = (target - now.getOrigin()) / dt * rb->getLinearFactor();
+        if (!k->moving) k->keptVelocity = rb->getLinearVelocity();
+        k->moving = true;
+        k->userMove = true;
+        rb->setLinearVelocity(v);
+        rb->setGravity(btVector3(0, 0, 0));
+    }
+}
+
+void BulletPhysics::FollowScene() {
+    for (Carrier* k : anchors_) {
+        SceneObject* f = k->frame();
+        uint32_t rev = ChainRevision(f, nullptr);
+        k->scaleChanged = false;
+        if (k->frameKnown && rev == k->frameRev) continue;
+        Vec3 scale = f->lossyScale();
+        k->scaleChanged = !k->frameKnown || Differs(scale, k->frameScale);
+        k->frameScale = scale;
+        k->frameRev = rev;
+        k->frameKnown = true;
+        PlaceParts(*k);
+    }
+    for (Carrier* k : dynamics_) {
+        SceneObject* f = k->frame();
+        uint32_t rev = ChainRevision(f, nullptr);
+        k->scaleChanged = false;
+        if (k->frameKnown && rev == k->frameRev) continue;
+        Vec3 scale = f->lossyScale();
+        k->scaleChanged = !k->frameKnown || Differs(scale, k->frameScale);
+        PlaceBodyFromObject(*k);  // the game moved the object: the body goes with it
+    }
+    std::vector<ColliderRec*> moved;
+    auto scan = [&moved](Carrier& k) {
+        SceneObject* f = k.frame();
+        for (Part* p : {&k.solid, &k.trigger})
+            for (ColliderRec* m : p->members)
+                if (k.scaleChanged || ChainRevision(m->collider->sceneObject(), f) != m->chainRev)
+                    moved.push_back(m);
+    };
+    scan(*static_);
+    for (Carrier* k : anchors_) scan(*k);
+    for (Carrier* k : dynamics_)
+        if (!k->free) scan(*k);  // a free body has no collider
+    for (ColliderRec* m : moved)
+        if (m->carrier) PlaceMember(*m);
+}
+
+// A free body touches nothing, so Bullet would only integrate it: gravity (with the linear
+// factor) into the velocity, then the position along the new velocity and the rotation by
+// the exponential map of the angular velocity, whose angle Bullet caps at a quarter of pi a
+// step (ANGULAR_MOTION_THRESHOLD, as in btTransformUtil::integrateTransform). A body whose
+// colliders were switched off thus flies on as it did inside the world. The capped case,
+// every spinning piece of debris, needs no sine or cosine: they are the same every step.
+struct BulletPhysics::FreeFlight {
+    static constexpr float kMaxTurn = 0.5f * SIMD_HALF_PI;
+    float dt, capRate, capSin, capCos;
+
+    explicit FreeFlight(float step)
+        : dt(step),
+          capRate(kMaxTurn / step),
+          capSin(std::sin(0.5f * capRate * step) / capRate),
+          capCos(std::cos(capRate * step * 0.5f)) {}
+
+    void Move(Carrier& k) const {
+        btRigidBody* rb = k.rigid.get();
+        btVector3 v = rb->getLinearVelocity() + rb->getGravity() * rb->getLinearFactor() * dt;
+        rb->setLinearVelocity(v);
+        k.freePos += v * dt;
+        const btVector3& w = rb->getAngularVelocity();
+        float angle2 = w.length2();
+        btQuaternion turn;
+        if (angle2 * dt * dt > kMaxTurn * kMaxTurn) {
+            btVector3 axis = w * capSin;
+            turn.setValue(axis.x(), axis.y(), axis.z(), capCos);
+        } else {
+            float angle = angle2 > SIMD_EPSILON ? std::sqrt(angle2) : 0.0f;
+            btVector3 axis = angle < 0.001f
+                                 ? w * (0.5f * dt - dt * dt * dt * 0.020833333333f * angle * angle)
+                                 : w * (std::sin(0.5f * angle * dt) / angle);
+            turn.setValue(axis.x(), axis.y(), axis.z(), std::cos(angle * dt * 0.5f));
+        }
+        btQuaternion r = turn * k.freeRot;
+        btScalar len2 = r.length2();
+        if (len2 > SIMD_EPSILON * SIMD_EPSILON) r /= std::sqrt(len2);
+        k.freeRot = r;
+    }
+};
+
+void BulletPhysics::FinishStep(float dt) {
+    // Results are written in the parent's frame. The debris of a ring shares one parent, whose
+    // frame is worked out once (parents are written before their children, so a frame read
+    // here is final); often it is the world's own. Debris shares its drags too.
+    const SceneObject* lastParent = nullptr;
+    bool parentIsWorld = true;
+    Mat4 parentInverse;
+    Quat parentTurn;
+    const FreeFlight flight(dt);
+    const float capSquared = kMaxAngularVelocity * kMaxAngularVelocity;
+    float lastDrag = -1, keptSpeed = 1;
+    float lastAngularDrag = -1, keptSpin = 1;
+    for (Carrier* k : dynamics_) {
+        btRigidBody* rb = k->rigid.get();
+        RigidBody* b = k->body->body;
+        if (k->free) flight.Move(*k);
+        if (k->moving) {
+            btVector3 v = k->keptVelocity * rb->getLinearFactor();
+            // Stopped on a solid: the velocity into it is gone. Frozen axes cannot push back,
+            // so the normal is taken within the free ones.
+            btVector3 n = k->clampNormal * rb->getLinearFactor();
+            if (k->clamped && !k->userMove && n.length2() > 1e-12f)
+                v -= std::min(0.0f, v.dot(n)) / n.length2() * n;
+            rb->setLinearVelocity(v);
+            rb->setGravity(b->useGravity ? ToBt(gravity_) : btVector3(0, 0, 0));
+            k->moving = k->userMove = k->clamped = false;
+        }
+        if (b->drag > 0) {
+            if (b->drag != lastDrag) {
+                lastDrag = b->drag;
+                keptSpeed = 1 / (1 + lastDrag * dt);  // as Bullet divides a vector: by its inverse
+            }
+            rb->setLinearVelocity(rb->getLinearVelocity() * keptSpeed);
+        }
+        btVector3 w = rb->getAngularVelocity();
+        if (b->angularDrag > 0) {
+            if (b->angularDrag != lastAngularDrag) {
+                lastAngularDrag = b->angularDrag;
+                keptSpin = 1 / (1 + lastAngularDrag * dt);
+            }
+            w *= keptSpin;
+        }
+        if ((b->constraints & kFreezeRotation) || w.length2() > capSquared)
+            w = ToBt(FreezeAngular(FromBt(w), b->constraints));
+        rb->setAngularVelocity(w);
+
+        Quat q;
+        Vec3 p;
+        if (k->free) {  // the centre of mass of a body without colliders is its origin
+            q = FromBt(k->freeRot);
+            p = FromBt(k->freePos);
+        } else {
+            const btTransform& t = rb->getWorldTransform();
+            q = NormalizeQ(FromBt(t.getRotation()));
+            p = FromBt(t.getOrigin()) - q * k->com;
+        }
+        SceneObject* o = k->frame();
+        SceneObject* parent = o->parent();
+        if (parent != lastParent) {
+            lastParent = parent;
+            parentIsWorld = !parent || IsIdentity(parent->localToWorld());
+            if (!parentIsWorld) {
+                parentInverse = parent->worldToLocal();
+                parentTurn = Conjugate(parent->rotation());
+            }
+        }
+        Vec3 local = parentIsWorld ? p : parentInverse.MultiplyPoint3x4(p);
+        Quat turn = parentIsWorld ? q : NormalizeQ(parentTurn * q);
+        bool turned =
+            (b->constraints & kFreezeRotation) != kFreezeRotation && !(turn == o->localRotation());
+        bool moved = !(local == o->localPosition());
+        if (turned && moved)
+            o->SetLocalPlacement(local, turn);
+        else if (turned)
+            o->SetLocalRotation(turn);
+        else if (moved)
+            o->SetLocalPosition(local);
+        if (!k->free) PlaceParts(*k);
+        // Its ancestors, if they move, are dynamic bodies written before it.
+        k->frameRev = ChainRevision(o, nullptr);
+    }
+}
+
+}  // namespace rf
