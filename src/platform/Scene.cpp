@@ -62,6 +62,11 @@ void SceneObject::MarkWorldDirty() {
     for (auto& c : children_) c->MarkWorldDirty();
 }
 
+void SceneObject::CountPlacementChange() {
+    ++localRevision_;
+    for (SceneObject* o = this; o; o = o->parent_) ++o->treeRevision_;
+}
+
 void SceneObject::UpdateWorld() const {
     if (!worldDirty_) return;
     Mat4 local = Mat4::TRS(localPos_, localRot_, localScale_);
@@ -85,26 +90,26 @@ const Mat4& SceneObject::localToWorld() const {
 
 void SceneObject::SetLocalPosition(Vec3 p) {
     localPos_ = p;
-    ++localRevision_;
+    CountPlacementChange();
     MarkWorldDirty();
 }
 
 void SceneObject::SetLocalRotation(Quat r) {
     localRot_ = NormalizeQ(r);
-    ++localRevision_;
+    CountPlacementChange();
     MarkWorldDirty();
 }
 
 void SceneObject::SetLocalPlacement(Vec3 p, Quat r) {
     localPos_ = p;
     localRot_ = NormalizeQ(r);
-    ++localRevision_;
+    CountPlacementChange();
     MarkWorldDirty();
 }
 
 void SceneObject::SetLocalScale(Vec3 s) {
     localScale_ = s;
-    ++localRevision_;
+    CountPlacementChange();
     MarkWorldDirty();
 }
 

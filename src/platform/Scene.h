@@ -218,6 +218,9 @@ public:
 
     // Counter bumped on every placement change of this object (not of its ancestors).
     uint32_t localRevision() const { return localRevision_; }
+    // Counter bumped on every placement change of this object or of any object below it, so
+    // that whether anything below an object moved is known without visiting them.
+    uint32_t treeRevision() const { return treeRevision_; }
 
 private:
     friend class Scene;
@@ -225,6 +228,7 @@ private:
     SceneObject(Scene* scene, std::string name, bool isTemplate);
 
     void MarkWorldDirty();
+    void CountPlacementChange();
     void UpdateWorld() const;
     void RefreshActive(bool parentActive);
 
@@ -238,6 +242,7 @@ private:
     Quat localRot_;
     Vec3 localScale_{1, 1, 1};
     uint32_t localRevision_ = 0;
+    uint32_t treeRevision_ = 0;
     SceneObject* parent_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -189,6 +189,56 @@ TEST_F(SceneTest, ReparentKeepsWorldPlacement) {
     EXPECT_NEAR(q.z, -1, 1e-4);
 }
 
+// Every placement change counts for the object (localRevision) and for it and each of its
+// ancestors (treeRevision), whichever setter makes it; siblings and children are not touched.
+TEST_F(SceneTest, PlacementChangesAreCountedUpTheTree) {
+    SceneObject* root = scene.CreateObject("root");
+    SceneObject* mid = scene.CreateObject("mid", root);
+    SceneObject* leaf = scene.CreateObject("leaf", mid);
+    SceneObject* sibling = scene.CreateObject("sibling", root);
+    SceneObject* below = scene.CreateObject("below", leaf);
+    struct Change {
+        const char* name;
+        void (*apply)(SceneObject*);
+    };
+    for (const Change& c : std::vector<Change>{
+             {"position",
+              [](SceneObject* o) {
+                  o->SetLocalPosition({1, 0, 0});
+              }},
+             {"rotation",
+              [](SceneObject* o) {
+                  o->SetLocalRotation(FromEulerDeg({0, 30, 0}));
+              }},
+             {"placement",
+              [](SceneObject* o) {
+                  o->SetLocalPlacement({0, 1, 0}, {});
+              }},
+             {"scale",
+              [](SceneObject* o) {
+                  o->SetLocalScale({2, 2, 2});
+              }},
+             {"world position",
+              [](SceneObject* o) {
+                  o->SetPosition({3, 3, 3});
+              }},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::vector<SceneObject*> all{root, mid, leaf, sibling, below};
+        std::vector<uint32_t> local, tree;
+        for (SceneObject* o : all) {
+            local.push_back(o->localRevision());
+            tree.push_back(o->treeRevision());
+        }
+        c.apply(leaf);
+        for (size_t i = 0; i < all.size(); ++i) {
+            bool onPath = all[i] == root || all[i] == mid || all[i] == leaf;
+            EXPECT_EQ(all[i]->treeRevision() - tree[i], onPath ? 1u : 0u) << all[i]->name;
+            EXPECT_EQ(all[i]->localRevision() - local[i], all[i] == leaf ? 1u : 0u) << all[i]->name;
+        }
+    }
+}
+
 TEST_F(SceneTest, WaitsNeverResumeInTheirOwnFrameAndStopWhenDeactivated) {
     SceneObject* o = scene.CreateObject("o");
     Probe* p = o->Add<Probe>();

@@ -20,6 +20,7 @@ void BulletPhysics::AddBody(RigidBody* b) {
     BodyRec* raw = r.get();
     bodies_.push_back(std::move(r));
     MarkBody(*raw);
+    if (b->hasMoveRequest) MoveRequested(b);
     MarkSubtree(b->sceneObject());
 }
 
@@ -28,12 +29,20 @@ void BulletPhysics::RemoveBody(RigidBody* b) {
     if (!r) return;
     if (r->carrier) DestroyCarrier(*r);
     if (r->dirty) std::erase(dirtyBodies_, r);
+    if (r->moveListed) std::erase(moveRequests_, r);
     b->handle.p = nullptr;
     size_t i = r->index;
     std::swap(bodies_[i], bodies_.back());
     bodies_[i]->index = i;
     bodies_.pop_back();
     MarkSubtree(b->sceneObject());
+}
+
+void BulletPhysics::MoveRequested(RigidBody* b) {
+    BodyRec* r = Rec(b);
+    if (!r || r->moveListed) return;
+    r->moveListed = true;
+    moveRequests_.push_back(r);
 }
 
 void BulletPhysics::BodyChanged(RigidBody* b) {

@@ -9,6 +9,7 @@
 
 #include "drivers/bullet/ContactTracker.h"
 #include "drivers/bullet/HullShapePool.h"
+#include "drivers/bullet/ShapePlanes.h"
 #include "platform/Physics.h"
 
 namespace rf {
@@ -28,6 +29,7 @@ public:
     void RemoveCollider(Collider* c) override;
     void ColliderChanged(Collider* c) override;
     void BodyChanged(RigidBody* b) override;
+    void MoveRequested(RigidBody* b) override;
     void SetGravity(Vec3 g) override;
 
     Vec3 GetVelocity(const RigidBody* b) const override;
@@ -93,8 +95,11 @@ private:
                       const ColliderRec& hit, float& t, btVector3& normal) const;
     void FinishStep(float dt);
     void FindContacts(std::vector<ContactEvent>& events);
-    void TouchTest(btCollisionObject* a, btCollisionObject* b,
-                   btCollisionWorld::ContactResultCallback& cb);
+    struct TouchCallback;
+    void TouchTest(btCollisionObject* a, btCollisionObject* b, TouchCallback& cb);
+    // A first look at two leaf shapes, one a sphere, before the exact test.
+    SphereLies QuickLook(const btCollisionShape* a, const btTransform& worldA,
+                         const btCollisionShape* b, const btTransform& worldB);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -108,8 +113,10 @@ private:
     std::vector<Carrier*> anchors_;   // kinematic bodies
     std::vector<Carrier*> dynamics_;  // dynamic bodies, parents before children
     std::vector<BodyRec*> dirtyBodies_;
+    std::vector<BodyRec*> moveRequests_;  // bodies that asked MovePosition since the last step
     std::vector<ColliderRec*> dirtyColliders_;
     HullShapePool hullShapes_;       // shapes of removed hulls, for the colliders to come
+    ShapePlaneCache planeCache_;     // face planes of the hulls met, for QuickLook
     std::vector<Carrier*> touched_;  // carriers whose parts changed
     bool depthOrderDirty_ = false;
     uint64_t carriersMade_ = 0;

@@ -166,6 +166,7 @@ void BulletPhysics::PlaceMember(ColliderRec& c) {
     if (!c.built.shape || Differs(scale, c.scale)) {
         bool resized = member && RescaleColliderShape(*c.collider, c.built, scale);
         c.scale = scale;
+        c.planesKnown = false;
         if (!resized) {
             if (member) RemoveMember(c);
             c.carrier = &k;

@@ -7,6 +7,7 @@
 // again from the scene when the sum of the localRevision counters on the way up has changed
 // (hasChanged is the game's flag and is left alone). A dynamic body whose object the game
 // moved is teleported there; one with a move request is driven to its target in this step.
+#include <algorithm>
 #include <cmath>
 
 #include "drivers/bullet/Records.h"
@@ -40,15 +41,22 @@ void BulletPhysics::PlaceParts(Carrier& k) {
 
 // Move requests of kinematic and held bodies place their objects; the placement pass then
 // carries them into the world.
+// Placed in the order of bodies_, so that nested objects are placed in an order that depends
+// only on the scene.
 void BulletPhysics::PlaceMovedObjects() {
-    for (auto& r : bodies_) {
+    if (moveRequests_.empty()) return;
+    std::sort(moveRequests_.begin(), moveRequests_.end(),
+              [](const BodyRec* x, const BodyRec* y) { return x->index < y->index; });
+    for (BodyRec* r : moveRequests_) {
+        r->moveListed = false;
         RigidBody* b = r->body;
         if (!b->hasMoveRequest) continue;
         Carrier* k = r->carrier.get();
-        if (k && k->kind == Carrier::Kind::Dynamic) continue;
+        if (k && k->kind == Carrier::Kind::Dynamic) continue;  // driven by DriveMovedBodies
         b->hasMoveRequest = false;
         b->sceneObject()->SetPosition(b->moveTarget);
     }
+    moveRequests_.clear();
 }
 
 // A dynamic body with a move request is driven at the speed that reaches the target in this
@@ -96,6 +104,12 @@ void BulletPhysics::FollowScene() {
     std::vector<ColliderRec*> moved;
     auto scan = [&moved](Carrier& k) {
         SceneObject* f = k.frame();
+        if (f) {
+            uint32_t below = f->treeRevision() - f->localRevision();
+            if (k.belowKnown && below == k.belowRev && !k.scaleChanged) return;
+            k.belowRev = below;
+            k.belowKnown = true;
+        }
         for (Part* p : {&k.solid, &k.trigger})
             for (ColliderRec* m : p->members)
                 if (k.scaleChanged || ChainRevision(m->collider->sceneObject(), f) != m->chainRev)

@@ -46,6 +46,9 @@ constexpr int kGroupTrigger = 1 << 8;  // trigger parts
 // Shapes closer than this count as touching, world units: the placement a contact settles in
 // is a few micro-units either side of zero.
 constexpr float kTouchSlop = 1e-3f;
+// How far from the touch slop a quick look must find a sphere to settle its pair without the
+// exact test, world units: far above GJK's rounding (about 1e-6 on shapes of a few units).
+constexpr float kSure = 1e-3f;
 // Bodies moving less than this in a step are not swept, world units.
 constexpr float kSweepMotion = 1e-3f;
 // Rays and sweeps that ask for no limit stop here, world units.
@@ -128,6 +131,10 @@ struct BulletPhysics::Carrier {
     Vec3 com;                            // centre of mass in the object's frame, world units
     uint32_t frameRev = 0;
     bool frameKnown = false;
+    // The frame's treeRevision less its own localRevision when the members were last looked
+    // at: while it stays, nothing between a member and the frame has moved.
+    uint32_t belowRev = 0;
+    bool belowKnown = false;
     Vec3 frameScale{1, 1, 1};
     bool scaleChanged = false;  // this step: members must re-read their scale
     bool massDirty = true;
@@ -155,7 +162,8 @@ struct BulletPhysics::BodyRec {
     std::shared_ptr<bool> life;
     std::unique_ptr<Carrier> carrier;  // dynamic and kinematic bodies
     bool dirty = false;
-    size_t index = 0;  // in bodies_
+    bool moveListed = false;  // in moveRequests_
+    size_t index = 0;         // in bodies_
 };
 
 struct BulletPhysics::ColliderRec {
@@ -170,7 +178,10 @@ struct BulletPhysics::ColliderRec {
     bool shapeDirty = true;
     uint32_t chainRev = 0;
     Vec3 scale{1, 1, 1};  // world scale the shape was built for
-    Vec3 localPos;        // collider frame in the carrier's frame object
+    // The shape's face planes (none for shapes without), worked out at the first touch test.
+    std::vector<FacePlane> planes;
+    bool planesKnown = false;
+    Vec3 localPos;  // collider frame in the carrier's frame object
     Quat localRot;
     size_t index = 0;  // in colliders_
 };

@@ -41,15 +41,18 @@ bool ChildPairCollides(const btCollisionShape* a, const btCollisionShape* b) {
 
 }  // namespace bullet
 
-namespace {
-
 // Collects the colliders touching one collision object of a dynamic body.
-struct TouchCallback : btCollisionWorld::ContactResultCallback {
+struct BulletPhysics::TouchCallback : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* self;
     ContactTracker* tracker;
 
     TouchCallback(const btCollisionObject* s, ContactTracker* t) : self(s), tracker(t) {
         m_closestDistanceThreshold = kTouchSlop;
+    }
+
+    // mine (of self) and other touch, a trigger pair found without the exact test.
+    void TriggerTouch(const ColliderRec& mine, const ColliderRec& other) {
+        tracker->Add(mine.collider, mine.life, other.collider, other.life, true, nullptr);
     }
 
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
@@ -65,11 +68,13 @@ struct TouchCallback : btCollisionWorld::ContactResultCallback {
         Vec3 n = FromBt(cp.m_normalWorldOnB);  // from B towards A
         if (!selfFirst) n = -n;
         Vec3 point = (FromBt(cp.m_positionWorldOnA) + FromBt(cp.m_positionWorldOnB)) * 0.5f;
-        tracker->Add(a->collider, a->life, b->collider, b->life, a->trigger || b->trigger,
-                     {point, n, d});
+        ContactPoint p{point, n, d};
+        tracker->Add(a->collider, a->life, b->collider, b->life, a->trigger || b->trigger, &p);
         return 0;
     }
 };
+
+namespace {
 
 // What btCollisionWorld::contactPairTest hands its callback for each point a child algorithm
 // finds (its btBridgedManifoldResult): the point seen from the pair's first object.
@@ -157,8 +162,7 @@ void BulletPhysics::FindContacts(std::vector<ContactEvent>& events) {
 // and freeing Bullet's compound-pair algorithm each time: the pairs of children come in the
 // order that algorithm takes them (its tree walk, MycollideTT), each tested as it tests it,
 // by a closest-point algorithm of the dispatcher.
-void BulletPhysics::TouchTest(btCollisionObject* a, btCollisionObject* b,
-                              btCollisionWorld::ContactResultCallback& cb) {
+void BulletPhysics::TouchTest(btCollisionObject* a, btCollisionObject* b, TouchCallback& cb) {
     auto* ca = static_cast<const btCompoundShape*>(a->getCollisionShape());
     auto* cbShape = static_cast<const btCompoundShape*>(b->getCollisionShape());
     const btDbvt* ta = ca->getDynamicAabbTree();
@@ -206,6 +210,14 @@ void BulletPhysics::TouchTest(btCollisionObject* a, btCollisionObject* b,
             loA -= grow;
             hiA += grow;
             if (!ChildPairCollides(sa, sb) || !TestAabbAgainstAabb2(loA, hiA, loB, hiB)) continue;
+            SphereLies look = QuickLook(sa, worldA, sb, worldB);
+            if (look == SphereLies::Apart) continue;
+            auto* ra = static_cast<const ColliderRec*>(sa->getUserPointer());
+            auto* rb = static_cast<const ColliderRec*>(sb->getUserPointer());
+            if (look == SphereLies::Touching && (ra->trigger || rb->trigger)) {
+                cb.TriggerTouch(*ra, *rb);
+                continue;
+            }
             btCollisionObjectWrapper childA(&wa, sa, a, worldA, -1, ia);
             btCollisionObjectWrapper childB(&wb, sb, b, worldB, -1, ib);
             btCollisionAlgorithm* algorithm =
@@ -222,6 +234,32 @@ void BulletPhysics::TouchTest(btCollisionObject* a, btCollisionObject* b,
             dispatcher_->freeCollisionAlgorithm(algorithm);
         }
     }
+}
+
+// The exact test of a sphere and a hull or box is GJK, and EPA when they overlap, thousands of
+// instructions; the shape's face planes settle most pairs at once: a sphere farther from some
+// face plane than the touch slop does not touch, and one whose centre is inside every plane,
+// or near a face and over it, touches. Both answers leave a margin (kSure) far above GJK's
+// rounding, so a pair settled here is one the exact test would have settled the same way; the
+// rest (near an edge or a corner), and solid pairs, whose contacts need points, take the
+// exact test.
+SphereLies BulletPhysics::QuickLook(const btCollisionShape* a, const btTransform& worldA,
+                                    const btCollisionShape* b, const btTransform& worldB) {
+    bool aSphere = a->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    bool bSphere = b->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    if (aSphere == bSphere) return SphereLies::Near;
+    const btCollisionShape* other = aSphere ? b : a;
+    if (other->getUserIndex() != kColliderShapeTag) return SphereLies::Near;
+    auto& rec = *static_cast<ColliderRec*>(other->getUserPointer());
+    if (!rec.planesKnown) {
+        rec.planes = PlanesOf(*other, rec.built.points, planeCache_);
+        rec.planesKnown = true;
+    }
+    if (rec.planes.empty()) return SphereLies::Near;
+    auto* sphere = static_cast<const btSphereShape*>(aSphere ? a : b);
+    const btTransform& at = aSphere ? worldB : worldA;
+    btVector3 centre = at.invXform((aSphere ? worldA : worldB).getOrigin());
+    return WhereSphereLies(rec.planes, centre, sphere->getRadius(), kTouchSlop, kSure);
 }
 
 }  // namespace rf

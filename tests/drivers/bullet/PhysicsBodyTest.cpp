@@ -133,6 +133,23 @@ TEST_F(PhysicsBodyTest, KinematicAndHeldBodiesArePlacedByMoveRequests) {
     EXPECT_EQ(hit.collider, k->Get<Collider>());
 }
 
+// A request made while the body is off (not in the world) is carried out once it is on.
+TEST_F(PhysicsBodyTest, MoveRequestOfABodyThatIsOffWaitsForIt) {
+    SceneObject* h = scene.CreateObject("h");
+    auto* hb = h->Add<RigidBody>();
+    hb->constraints = kFreezeAll;
+    h->Add<BoxCollider>();
+    Step();
+    hb->SetEnabled(false);
+    hb->MovePosition({0, 4, 0});
+    Step();
+    EXPECT_EQ(h->position(), (Vec3{0, 0, 0}));
+    hb->SetEnabled(true);
+    Step();
+    EXPECT_EQ(h->position(), (Vec3{0, 4, 0}));
+    EXPECT_FALSE(hb->hasMoveRequest);
+}
+
 TEST_F(PhysicsBodyTest, AngularVelocityIsCappedInLength) {
     SceneObject* o = Ball("debris", {0, 0, 0});
     auto* body = o->Get<RigidBody>();
