@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "platform/Audio.h"
 #include "platform/DrawList.h"
@@ -68,6 +69,7 @@ void SceneObject::CountPlacementChange() {
 }
 
 void SceneObject::UpdateWorld() const {
+    Settle();
     if (!worldDirty_) return;
     Mat4 local = Mat4::TRS(localPos_, localRot_, localScale_);
     if (parent_) {
@@ -89,18 +91,21 @@ const Mat4& SceneObject::localToWorld() const {
 }
 
 void SceneObject::SetLocalPosition(Vec3 p) {
+    Settle();
     localPos_ = p;
     CountPlacementChange();
     MarkWorldDirty();
 }
 
 void SceneObject::SetLocalRotation(Quat r) {
+    Settle();
     localRot_ = NormalizeQ(r);
     CountPlacementChange();
     MarkWorldDirty();
 }
 
 void SceneObject::SetLocalPlacement(Vec3 p, Quat r) {
+    Settle();
     localPos_ = p;
     localRot_ = NormalizeQ(r);
     CountPlacementChange();
@@ -108,6 +113,7 @@ void SceneObject::SetLocalPlacement(Vec3 p, Quat r) {
 }
 
 void SceneObject::SetLocalScale(Vec3 s) {
+    Settle();
     localScale_ = s;
     CountPlacementChange();
     MarkWorldDirty();
@@ -328,6 +334,11 @@ SceneObject* Scene::Find(const std::string& path) const {
 
 void Scene::Adopt(SceneObject* parent, std::unique_ptr<SceneObject> obj) {
     obj->parent_ = parent;
+    if (parent && parent->keeper_) {
+        parent->Settle();
+        PlacementKeeper* keeper = std::exchange(parent->keeper_, nullptr);
+        keeper->Released(*parent);
+    }
     if (parent) {
         parent->children_.push_back(std::move(obj));
     } else if (obj->template_) {
@@ -483,6 +494,7 @@ SceneObject* Scene::CopyTree(const SceneObject* original, SceneObject* parent, b
         o->layer = src->layer;
         o->isStatic = src->isStatic;
         o->activeSelf_ = src->activeSelf_;
+        src->Settle();
         o->localPos_ = src->localPos_;
         o->localRot_ = src->localRot_;
         o->localScale_ = src->localScale_;

@@ -135,6 +135,18 @@ T* ComponentCast(C* c) {
     return s.is ? static_cast<T*>(c) : nullptr;
 }
 
+// Holds an object's placement for it and writes it only when it is wanted: the physics
+// server keeps the placement of flying debris, which a headless run never looks at. The object
+// asks Settle before its placement is read or changed (the keeper writes what it holds), and
+// lets the keeper go, after a last Settle, when it gains a child (whose world placement is
+// worked out from its parent's fields): Released tells the keeper so.
+class PlacementKeeper {
+public:
+    virtual ~PlacementKeeper() = default;
+    virtual void Settle(SceneObject& o) = 0;
+    virtual void Released(SceneObject& o) = 0;
+};
+
 // A node of the scene graph. Owned by its parent (or the Scene when it is a root).
 class SceneObject : public Object {
 public:
@@ -154,8 +166,14 @@ public:
     void SetActive(bool on);
 
     // Placement relative to the parent.
-    Vec3 localPosition() const { return localPos_; }
-    Quat localRotation() const { return localRot_; }
+    Vec3 localPosition() const {
+        Settle();
+        return localPos_;
+    }
+    Quat localRotation() const {
+        Settle();
+        return localRot_;
+    }
     Vec3 localScale() const { return localScale_; }
     void SetLocalPosition(Vec3 p);
     void SetLocalRotation(Quat r);
@@ -216,7 +234,11 @@ public:
     Component* component(size_t i) const { return components_[i].get(); }
     void RemoveComponent(Component* c);  // destroys it at once
 
-    // Counter bumped on every placement change of this object (not of its ancestors).
+    // Hands the placement to keeper, or takes it back (null); see PlacementKeeper.
+    void SetPlacementKeeper(PlacementKeeper* keeper) { keeper_ = keeper; }
+
+    // Counter bumped on every placement change of this object (not of its ancestors). A
+    // keeper's placement counts when it is written.
     uint32_t localRevision() const { return localRevision_; }
     // Counter bumped on every placement change of this object or of any object below it, so
     // that whether anything below an object moved is known without visiting them.
@@ -229,6 +251,9 @@ private:
 
     void MarkWorldDirty();
     void CountPlacementChange();
+    void Settle() const {
+        if (keeper_) keeper_->Settle(*const_cast<SceneObject*>(this));
+    }
     void UpdateWorld() const;
     void RefreshActive(bool parentActive);
 
@@ -244,6 +269,7 @@ private:
     uint32_t localRevision_ = 0;
     uint32_t treeRevision_ = 0;
     SceneObject* parent_ = nullptr;
+    PlacementKeeper* keeper_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
 

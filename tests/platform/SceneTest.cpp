@@ -239,6 +239,52 @@ TEST_F(SceneTest, PlacementChangesAreCountedUpTheTree) {
     }
 }
 
+// An object whose placement a keeper holds asks it before every read and change of the
+// placement; once it gains a child it asks a last time and lets the keeper go.
+TEST_F(SceneTest, APlacementKeeperIsAskedBeforeThePlacementIsUsed) {
+    struct Keeper : PlacementKeeper {
+        int settled = 0, released = 0;
+        Vec3 held{7, 0, 0};
+        void Settle(SceneObject& o) override {
+            ++settled;
+            o.SetPlacementKeeper(nullptr);  // writes without asking itself again
+            o.SetLocalPosition(held);
+            o.SetPlacementKeeper(this);
+        }
+        void Released(SceneObject&) override { ++released; }
+    } keeper;
+    SceneObject* o = scene.CreateObject("o");
+    o->SetPlacementKeeper(&keeper);
+    struct Use {
+        const char* name;
+        void (*use)(SceneObject*);
+    };
+    for (const Use& u : std::vector<Use>{
+             {"localPosition", [](SceneObject* x) { (void)x->localPosition(); }},
+             {"localRotation", [](SceneObject* x) { (void)x->localRotation(); }},
+             {"position", [](SceneObject* x) { (void)x->position(); }},
+             {"rotation", [](SceneObject* x) { (void)x->rotation(); }},
+             {"localToWorld", [](SceneObject* x) { (void)x->localToWorld(); }},
+             {"SetLocalRotation", [](SceneObject* x) { x->SetLocalRotation({}); }},
+             {"SetLocalScale",
+              [](SceneObject* x) {
+                  x->SetLocalScale({1, 1, 1});
+              }},
+         }) {
+        SCOPED_TRACE(u.name);
+        int before = keeper.settled;
+        u.use(o);
+        EXPECT_EQ(keeper.settled, before + 1);
+    }
+    keeper.held = {8, 0, 0};
+    EXPECT_EQ(o->position(), (Vec3{8, 0, 0})) << "the world placement follows what was written";
+    scene.CreateObject("child", o);
+    EXPECT_EQ(keeper.released, 1);
+    int settled = keeper.settled;
+    (void)o->position();
+    EXPECT_EQ(keeper.settled, settled) << "let go";
+}
+
 TEST_F(SceneTest, WaitsNeverResumeInTheirOwnFrameAndStopWhenDeactivated) {
     SceneObject* o = scene.CreateObject("o");
     Probe* p = o->Add<Probe>();

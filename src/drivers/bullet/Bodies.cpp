@@ -152,6 +152,7 @@ void BulletPhysics::CreateCarrier(BodyRec& r, bool dynamic) {
 void BulletPhysics::DestroyCarrier(BodyRec& r) {
     Carrier* k = r.carrier.get();
     RigidBody* b = r.body;
+    Unkeep(*k);
     if (k->kind == Carrier::Kind::Dynamic) {
         b->velocity_ = FreezeLinear(FromBt(k->rigid->getLinearVelocity()), b->constraints);
         b->angularVelocity_ = FreezeAngular(FromBt(k->rigid->getAngularVelocity()), b->constraints);

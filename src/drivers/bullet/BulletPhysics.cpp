@@ -41,6 +41,7 @@ BulletPhysics::BulletPhysics() {
 }
 
 BulletPhysics::~BulletPhysics() {
+    for (Carrier* k : dynamics_) Unkeep(*k);
     for (auto& c : colliders_) c->collider->handle.p = nullptr;
     for (auto& b : bodies_) b->body->handle.p = nullptr;
     for (int i = world_->getNumCollisionObjects() - 1; i >= 0; --i)

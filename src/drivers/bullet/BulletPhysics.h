@@ -14,7 +14,7 @@
 
 namespace rf {
 
-class BulletPhysics final : public PhysicsServer {
+class BulletPhysics final : public PhysicsServer, public PlacementKeeper {
 public:
     BulletPhysics();
     ~BulletPhysics() override;
@@ -42,6 +42,11 @@ public:
                  bool hitTriggers) override;
     bool SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance, RaycastHit& hit,
                     LayerMask layers, bool hitTriggers) override;
+
+    // The placements of bodies without colliders (debris) are kept here and written to their
+    // objects when someone looks.
+    void Settle(SceneObject& o) override;
+    void Released(SceneObject& o) override;
 
     // Bullet collision objects in the world (for tests of the layout: a spinning tower of
     // any size adds two).
@@ -89,6 +94,11 @@ private:
     void DriveMovedBodies(float dt);
     void FollowScene();
     void PlaceBodyFromObject(Carrier& k);
+    void UpdateKept(Carrier& k);
+    void Unkeep(Carrier& k);
+    Carrier* KeptCarrierOf(const SceneObject& o) const;
+    // Writes a dynamic body's placement p, q (world) to its object, in its parent's frame.
+    void WriteBack(Carrier& k, Vec3 local, Quat turn);
     void PlaceParts(Carrier& k);
     void SweepBodies(float dt);
     bool MeetingPoint(const btSphereShape& sphere, const btVector3& start, const btVector3& motion,

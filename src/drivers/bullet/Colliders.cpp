@@ -261,6 +261,7 @@ void BulletPhysics::RefreshDynamic(Carrier& k) {
         k.solid.inWorld = true;
     }
     k.free = free;
+    UpdateKept(k);
     UpdateBodyProps(k);
     PlaceBodyFromObject(k);
     Part& t = k.trigger;

@@ -92,10 +92,24 @@ void BulletPhysics::FollowScene() {
         k->frameKnown = true;
         PlaceParts(*k);
     }
+    const SceneObject* lastParent = nullptr;
+    uint32_t lastChain = 0;
     for (Carrier* k : dynamics_) {
+        k->scaleChanged = false;
+        if (k->kept) {
+            SceneObject* parent = k->keptParent;
+            if (parent && parent != lastParent) {
+                lastParent = parent;
+                lastChain = ChainRevision(parent, nullptr);
+            }
+            uint32_t chain = parent ? lastChain : 0;
+            bool still = chain == k->parentChain;
+            k->parentChain = chain;
+            if (still && !k->looked) continue;  // nothing can have moved its object
+            k->looked = false;
+        }
         SceneObject* f = k->frame();
         uint32_t rev = ChainRevision(f, nullptr);
-        k->scaleChanged = false;
         if (k->frameKnown && rev == k->frameRev) continue;
         Vec3 scale = f->lossyScale();
         k->scaleChanged = !k->frameKnown || Differs(scale, k->frameScale);
@@ -220,8 +234,8 @@ void BulletPhysics::FinishStep(float dt) {
             q = NormalizeQ(FromBt(t.getRotation()));
             p = FromBt(t.getOrigin()) - q * k->com;
         }
-        SceneObject* o = k->frame();
-        SceneObject* parent = o->parent();
+        // A kept body's parent is known without reading its object (which is the point).
+        SceneObject* parent = k->kept ? k->keptParent : k->frame()->parent();
         if (parent != lastParent) {
             lastParent = parent;
             parentIsWorld = !parent || IsIdentity(parent->localToWorld());
@@ -230,21 +244,80 @@ void BulletPhysics::FinishStep(float dt) {
                 parentTurn = Conjugate(parent->rotation());
             }
         }
+        if (k->kept && parentIsWorld) {
+            k->owed = true;  // written when someone looks (Settle)
+            continue;
+        }
         Vec3 local = parentIsWorld ? p : parentInverse.MultiplyPoint3x4(p);
         Quat turn = parentIsWorld ? q : NormalizeQ(parentTurn * q);
-        bool turned =
-            (b->constraints & kFreezeRotation) != kFreezeRotation && !(turn == o->localRotation());
-        bool moved = !(local == o->localPosition());
-        if (turned && moved)
-            o->SetLocalPlacement(local, turn);
-        else if (turned)
-            o->SetLocalRotation(turn);
-        else if (moved)
-            o->SetLocalPosition(local);
+        WriteBack(*k, local, turn);
         if (!k->free) PlaceParts(*k);
         // Its ancestors, if they move, are dynamic bodies written before it.
-        k->frameRev = ChainRevision(o, nullptr);
+        k->frameRev = ChainRevision(k->frame(), nullptr);
     }
+}
+
+void BulletPhysics::WriteBack(Carrier& k, Vec3 local, Quat turn) {
+    SceneObject* o = k.frame();
+    RigidBody* b = k.body->body;
+    bool turned =
+        (b->constraints & kFreezeRotation) != kFreezeRotation && !(turn == o->localRotation());
+    bool moved = !(local == o->localPosition());
+    if (turned && moved)
+        o->SetLocalPlacement(local, turn);
+    else if (turned)
+        o->SetLocalRotation(turn);
+    else if (moved)
+        o->SetLocalPosition(local);
+}
+
+// ---------------------------------------------------------------- kept placements
+
+// Kept while the body is free (no collider: nothing but its object's placement shows where it
+// is) and its object has no children. Its parent is read here, when the body changes; a
+// re-parenting changes the body.
+void BulletPhysics::UpdateKept(Carrier& k) {
+    SceneObject* o = k.frame();
+    bool want = k.free && o->childCount() == 0;
+    if (k.kept && (!want || o->parent() != k.keptParent)) Unkeep(k);
+    if (!want || k.kept) return;
+    k.kept = true;
+    k.owed = k.looked = false;
+    k.keptParent = o->parent();
+    k.parentChain = k.keptParent ? ChainRevision(k.keptParent, nullptr) : 0;
+    o->SetPlacementKeeper(this);
+}
+
+void BulletPhysics::Unkeep(Carrier& k) {
+    if (!k.kept) return;
+    SceneObject* o = k.frame();
+    o->SetPlacementKeeper(nullptr);
+    Settle(*o);  // what is owed, now without a keeper to ask
+    k.kept = false;
+}
+
+BulletPhysics::Carrier* BulletPhysics::KeptCarrierOf(const SceneObject& o) const {
+    for (size_t i = 0; i < o.componentCount(); ++i)
+        if (auto* b = ComponentCast<RigidBody>(o.component(i)))
+            if (BodyRec* r = Rec(b); r && r->carrier && r->carrier->kept) return r->carrier.get();
+    return nullptr;
+}
+
+// The write FinishStep left out: the free body's placement of its last step, in the world's
+// frame (its parent's then), as FinishStep would have written it.
+void BulletPhysics::Settle(SceneObject& o) {
+    Carrier* k = KeptCarrierOf(o);
+    if (!k) return;
+    k->looked = true;
+    if (!k->owed) return;
+    k->owed = false;
+    uint32_t before = o.localRevision();
+    WriteBack(*k, FromBt(k->freePos), FromBt(k->freeRot));
+    k->frameRev += o.localRevision() - before;  // its own write, not the game's
+}
+
+void BulletPhysics::Released(SceneObject& o) {
+    if (Carrier* k = KeptCarrierOf(o)) k->kept = false;
 }
 
 }  // namespace rf

@@ -151,6 +151,15 @@ struct BulletPhysics::Carrier {
     bool free = false;
     btQuaternion freeRot = btQuaternion::getIdentity();
     btVector3 freePos{0, 0, 0};
+    // A free body whose object has no children keeps its placement here (the server is the
+    // object's PlacementKeeper) while its parent is the world's frame: owed when a step moved
+    // it since the object was last written, looked when the object was read or changed since
+    // the last step (else only its ancestors can have moved it).
+    bool kept = false;
+    bool owed = false;
+    bool looked = false;
+    SceneObject* keptParent = nullptr;
+    uint32_t parentChain = 0;  // ChainRevision of keptParent
 
     SceneObject* frame() const;
     btTransform Transform() const;

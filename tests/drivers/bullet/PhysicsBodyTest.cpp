@@ -217,6 +217,77 @@ TEST_F(PhysicsBodyTest, FreedSegmentLeavesTheTowerAndFlies) {
     EXPECT_GT(Length(body->angularVelocity()), 300);
 }
 
+// Debris (a body without colliders) keeps its placement in the physics server until its object
+// is looked at: read at every step or only at the end, it is in the same place, to the bit,
+// under no parent, a parent at the world's origin or a parent that is turned and moved; and
+// in the world it is where the same debris flies without a parent.
+TEST(PhysicsDebris, PlacedTheSameWhetherReadEveryStepOrOnce) {
+    struct Case {
+        const char* name;
+        bool parent;
+        Vec3 parentAt;
+        float parentTurn;  // radians about y
+    };
+    for (const Case& c : std::vector<Case>{{"NoParent", false, {}, 0},
+                                           {"ParentAtTheOrigin", true, {}, 0},
+                                           {"MovedParent", true, {1, 2, 3}, 0.5f}}) {
+        SCOPED_TRACE(c.name);
+        struct Run {
+            Scene scene;
+            SceneObject* o = nullptr;
+            Run(const Case& c, bool twin) {
+                scene.SetPhysics(CreateBulletPhysics());
+                SceneObject* parent = nullptr;
+                if (c.parent) {
+                    parent = scene.CreateObject("parent");
+                    parent->SetLocalPlacement(c.parentAt, AngleAxis(c.parentTurn, {0, 1, 0}));
+                }
+                o = scene.CreateObject("debris", parent);
+                o->SetLocalPosition({0.5f, 1, 0});
+                if (twin) {  // the same place in the world, without the parent
+                    Vec3 p = o->position();
+                    Quat r = o->rotation();
+                    o->SetParent(nullptr);
+                    o->SetLocalPlacement(p, r);
+                }
+                auto* b = o->Add<RigidBody>();
+                b->drag = 0.2f;
+                b->SetVelocity({3, 6, -2});
+                b->SetAngularVelocity({300, -200, 100});
+            }
+        };
+        Run every(c, false), once(c, false), twin(c, true);
+        for (int i = 0; i < 60; ++i) {
+            for (Run* r : {&every, &once, &twin}) r->scene.Frame(0.02f, 0.02f);
+            (void)every.o->position();
+        }
+        EXPECT_EQ(once.o->localPosition(), every.o->localPosition());
+        EXPECT_EQ(once.o->localRotation(), every.o->localRotation());
+        EXPECT_EQ(once.o->position(), every.o->position());
+        EXPECT_NEAR(Distance(once.o->position(), twin.o->position()), 0, 1e-3f);
+        EXPECT_GT(Distance(once.o->localPosition(), {0.5f, 1, 0}), 1) << "it has flown";
+    }
+}
+
+// The game may still move debris: it flies on from where it was put. An object that gains a
+// child has its placement written every step from then on, and the child goes with it.
+TEST_F(PhysicsBodyTest, KeptDebrisCanBeMovedAndCanTakeChildren) {
+    SceneObject* o = scene.CreateObject("debris");
+    auto* b = o->Add<RigidBody>();
+    b->useGravity = false;
+    b->SetVelocity({1, 0, 0});
+    Step(5);
+    o->SetLocalPosition({10, 0, 0});
+    Step();
+    EXPECT_NEAR(o->position().x, 10.02f, 1e-5f);
+    SceneObject* child = scene.CreateObject("child", o);
+    child->SetLocalPosition({0, 1, 0});
+    Step(10);
+    EXPECT_NEAR(o->position().x, 10.22f, 1e-4f);
+    EXPECT_NEAR(child->position().x, o->position().x, 1e-4f);
+    EXPECT_NEAR(child->position().y, 1, 1e-4f);
+}
+
 // A body whose colliders are all off can touch nothing, so it leaves Bullet's world; it flies
 // on as a body inside the world does (here one with a trigger that meets nothing): the same
 // path, the same spin, also where Bullet caps the turn of a step. Switched on again, its
