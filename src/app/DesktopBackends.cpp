@@ -1,9 +1,8 @@
 #include <filesystem>
 
 #include "app/Backends.h"
-#include "drivers/curl/CurlHttpClient.h"
+#include "app/Parts.h"
 #include "drivers/sqlite/SqlitePrefStore.h"
-#include "drivers/zip/ZipPackage.h"
 #include "platform/Package.h"
 #include "platform/Resources.h"
 
@@ -14,7 +13,7 @@ std::string BuiltInContentDir() {
 }
 
 void AddPackageOpeners() {
-    Package::AddOpener(&ZipPackage::OpenIfZip);
+    Package::AddOpener(&parts::OpenZipPackage);
 }
 
 std::unique_ptr<PrefStore> OpenPrefStore() {
@@ -23,7 +22,7 @@ std::unique_ptr<PrefStore> OpenPrefStore() {
 }
 
 std::unique_ptr<HttpClient> CreateHttpClient() {
-    return CreateCurlHttpClient();
+    return parts::CreateHttpClient();
 }
 
 }  // namespace rf::app
