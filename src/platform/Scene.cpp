@@ -585,6 +585,13 @@ void Scene::DestroyImmediate(Object* o) {
     DropInactiveWaits();
 }
 
+void Scene::DestroyAndFree(SceneObject* o) {
+    if (!o || o->IsDestroyed()) return;
+    DestroyTree(o);
+    std::unique_ptr<SceneObject> gone = Detach(o);
+    DropInactiveWaits();
+}
+
 void Scene::Destroy(Object* o, float delay) {
     if (!o || o->IsDestroyed()) return;
     destroys_.push_back({o, o->LifeToken(), time_ + std::max(0.0f, delay), destroysMade_++});

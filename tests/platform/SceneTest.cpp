@@ -285,6 +285,38 @@ TEST_F(SceneTest, APlacementKeeperIsAskedBeforeThePlacementIsUsed) {
     EXPECT_EQ(keeper.settled, settled) << "let go";
 }
 
+// DestroyImmediate frees the tree's memory at the end of the frame; DestroyAndFree at once,
+// after the same callbacks.
+TEST_F(SceneTest, DestroyAndFreeFreesTheTreeAtOnce) {
+    struct Freed : ComponentOf<Freed> {
+        bool* freed = nullptr;
+        ~Freed() override { *freed = true; }
+    };
+    for (bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "DestroyAndFree" : "DestroyImmediate");
+        SceneObject* parent = scene.CreateObject("parent");
+        SceneObject* o = scene.CreateObject("o", parent);
+        SceneObject* child = scene.CreateObject("child", o);
+        bool freed = false;
+        child->Add<Freed>()->freed = &freed;
+        auto* probe = child->Add<Probe>();
+        probe->tag = "c";
+        std::shared_ptr<bool> life = o->LifeToken();
+        events.clear();
+        if (atOnce)
+            scene.DestroyAndFree(o);
+        else
+            scene.DestroyImmediate(o);
+        EXPECT_FALSE(*life);
+        EXPECT_EQ(parent->childCount(), 0u);
+        EXPECT_EQ(events, (std::vector<std::string>{"c:disable", "c:destroy"}));
+        EXPECT_EQ(freed, atOnce);
+        scene.Frame(0.02f, 0.02f);
+        EXPECT_TRUE(freed);
+        scene.DestroyImmediate(parent);
+    }
+}
+
 TEST_F(SceneTest, WaitsNeverResumeInTheirOwnFrameAndStopWhenDeactivated) {
     SceneObject* o = scene.CreateObject("o");
     Probe* p = o->Add<Probe>();
