@@ -107,68 +107,77 @@ struct Tower {
     }
 };
 
+// The body of each benchmark's loop is a function of its own, not inlined, so that callgrind
+// counts the instructions of one round (its inclusive cost over its calls).
+[[gnu::noinline]] void StepOnce(Tower& t, bool spin, float& angle) {
+    t.Drive();
+    if (spin) {
+        angle += 2.0f;
+        t.core->SetLocalRotation(AngleAxis(angle * kDeg2Rad, {0, 1, 0}));
+    }
+    t.Step();
+}
+
 void BM_PhysicsStep(benchmark::State& state) {
     Tower t;
     bool spin = state.range(0) != 0;
     float angle = 0;
-    for (auto _ : state) {
-        t.Drive();
-        if (spin) {
-            angle += 2.0f;
-            t.core->SetLocalRotation(AngleAxis(angle * kDeg2Rad, {0, 1, 0}));
-        }
-        t.Step();
-    }
+    for (auto _ : state) StepOnce(t, spin, angle);
 }
 BENCHMARK(BM_PhysicsStep)->ArgName("spinning")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A ring swelling (its scale animated) while the tower spins: its 10 hulls are resized
 // every step.
+[[gnu::noinline]] void SwellOnce(Tower& t, SceneObject* ring, float& angle, float& phase) {
+    t.Drive();
+    angle += 2.0f;
+    phase += 0.2f;
+    float s = 1 + 0.1f * (1 + std::sin(phase));
+    ring->SetLocalScale({s, 1, s});
+    t.core->SetLocalRotation(AngleAxis(angle * kDeg2Rad, {0, 1, 0}));
+    t.Step();
+}
+
 void BM_PhysicsSwell(benchmark::State& state) {
     Tower t;
     SceneObject* ring = t.core->child(0);
     float angle = 0, phase = 0;
-    for (auto _ : state) {
-        t.Drive();
-        angle += 2.0f;
-        phase += 0.2f;
-        float s = 1 + 0.1f * (1 + std::sin(phase));
-        ring->SetLocalScale({s, 1, s});
-        t.core->SetLocalRotation(AngleAxis(angle * kDeg2Rad, {0, 1, 0}));
-        t.Step();
-    }
+    for (auto _ : state) SwellOnce(t, ring, angle, phase);
 }
 BENCHMARK(BM_PhysicsSwell)->Unit(benchmark::kMicrosecond);
 
 // Worst case: a ring is smashed every step (its segments freed, flung, switched off and
 // re-parented, as the game does) and filled again, with the last 30 segments in flight.
 // Includes the scene's own cost of making and destroying the objects.
+[[gnu::noinline]] void SmashOnce(Tower& t, int& next,
+                                 std::vector<std::vector<SceneObject*>>& flying) {
+    if (flying.size() == 3) {
+        for (SceneObject* seg : flying.front()) t.scene.DestroyImmediate(seg);
+        flying.erase(flying.begin());
+    }
+    SceneObject* ring = t.core->child(next);
+    next = (next + 1) % kRings;
+    flying.emplace_back();
+    while (ring->childCount() > 0) {
+        SceneObject* seg = ring->child(0);
+        auto* body = seg->Get<RigidBody>();
+        body->SetConstraints(kFreezeNone);
+        body->SetVelocity({8, 8, 8});
+        body->SetAngularVelocity({300, -200, 100});
+        seg->Get<Collider>()->SetEnabled(false);
+        seg->SetParent(nullptr);
+        flying.back().push_back(seg);
+    }
+    t.Fill(ring);
+    t.Drive();
+    t.Step();
+}
+
 void BM_PhysicsSmash(benchmark::State& state) {
     Tower t;
     int next = 0;
     std::vector<std::vector<SceneObject*>> flying;
-    for (auto _ : state) {
-        if (flying.size() == 3) {
-            for (SceneObject* seg : flying.front()) t.scene.DestroyImmediate(seg);
-            flying.erase(flying.begin());
-        }
-        SceneObject* ring = t.core->child(next);
-        next = (next + 1) % kRings;
-        flying.emplace_back();
-        while (ring->childCount() > 0) {
-            SceneObject* seg = ring->child(0);
-            auto* body = seg->Get<RigidBody>();
-            body->SetConstraints(kFreezeNone);
-            body->SetVelocity({8, 8, 8});
-            body->SetAngularVelocity({300, -200, 100});
-            seg->Get<Collider>()->SetEnabled(false);
-            seg->SetParent(nullptr);
-            flying.back().push_back(seg);
-        }
-        t.Fill(ring);
-        t.Drive();
-        t.Step();
-    }
+    for (auto _ : state) SmashOnce(t, next, flying);
 }
 BENCHMARK(BM_PhysicsSmash)->Unit(benchmark::kMicrosecond);
 

@@ -150,7 +150,7 @@ void SceneObject::RotateAround(Vec3 point, Vec3 axis, float degrees) {
 }
 
 void SceneObject::Rotate(Vec3 axis, float degrees) {
-    SetLocalRotation(localRot_ * AngleAxis(degrees * kDeg2Rad, axis));
+    SetLocalRotation(localRotation() * AngleAxis(degrees * kDeg2Rad, axis));
 }
 
 void SceneObject::SetParent(SceneObject* p, bool keepWorld) {

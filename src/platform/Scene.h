@@ -160,6 +160,8 @@ public:
 
     Scene* scene() const { return scene_; }
     bool isTemplate() const { return template_; }
+    // Its destruction is under way: its components are being told (OnDisable, OnDestroy).
+    bool beingDestroyed() const { return destroyPending_; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -180,7 +182,7 @@ public:
     // Both at once: one placement change.
     void SetLocalPlacement(Vec3 p, Quat r);
     void SetLocalScale(Vec3 s);
-    Vec3 localEulerAngles() const { return ToEulerDeg(localRot_); }  // degrees
+    Vec3 localEulerAngles() const { return ToEulerDeg(localRotation()); }  // degrees
     void SetLocalEulerAngles(Vec3 deg) { SetLocalRotation(FromEulerDeg(deg)); }
 
     // Placement in the world.

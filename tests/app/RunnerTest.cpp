@@ -737,7 +737,9 @@ TEST(ProgramTest, AMissingModuleIsNamedAndAHeadlessRunNeedsNone) {
         SCOPED_TRACE(c.name);
         Result r = Command(base + c.args + " 2>&1 >/dev/null");
         EXPECT_EQ(r.code, c.code) << r.out;
-        if (!c.says.empty()) EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        if (!c.says.empty()) {
+            EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        }
     }
     fs::remove_all(dir);
 }

@@ -152,7 +152,10 @@ void BulletPhysics::CreateCarrier(BodyRec& r, bool dynamic) {
 void BulletPhysics::DestroyCarrier(BodyRec& r) {
     Carrier* k = r.carrier.get();
     RigidBody* b = r.body;
-    Unkeep(*k);
+    // Debris that is being destroyed need not fly the steps it owes: nothing will see them.
+    bool gone = b->sceneObject()->beingDestroyed();
+    if (!gone) Fly(*k);
+    Unkeep(*k, !gone);
     if (k->kind == Carrier::Kind::Dynamic) {
         b->velocity_ = FreezeLinear(FromBt(k->rigid->getLinearVelocity()), b->constraints);
         b->angularVelocity_ = FreezeAngular(FromBt(k->rigid->getAngularVelocity()), b->constraints);
@@ -213,7 +216,10 @@ BulletPhysics::Carrier* BulletPhysics::DynamicCarrier(const RigidBody* b) const 
 }
 
 Vec3 BulletPhysics::GetVelocity(const RigidBody* b) const {
-    if (Carrier* k = DynamicCarrier(b)) return FromBt(k->rigid->getLinearVelocity());
+    if (Carrier* k = DynamicCarrier(b)) {
+        Fly(*k);
+        return FromBt(k->rigid->getLinearVelocity());
+    }
     return b ? b->velocity_ : Vec3{};
 }
 
@@ -222,13 +228,17 @@ void BulletPhysics::SetVelocity(RigidBody* b, Vec3 v) {
     v = FreezeLinear(v, b->constraints);
     b->velocity_ = v;
     if (Carrier* k = DynamicCarrier(b)) {
+        Fly(*k);
         k->rigid->setLinearVelocity(ToBt(v));
         k->keptVelocity = ToBt(v);
     }
 }
 
 Vec3 BulletPhysics::GetAngularVelocity(const RigidBody* b) const {
-    if (Carrier* k = DynamicCarrier(b)) return FromBt(k->rigid->getAngularVelocity());
+    if (Carrier* k = DynamicCarrier(b)) {
+        Fly(*k);
+        return FromBt(k->rigid->getAngularVelocity());
+    }
     return b ? b->angularVelocity_ : Vec3{};
 }
 
@@ -236,7 +246,10 @@ void BulletPhysics::SetAngularVelocity(RigidBody* b, Vec3 w) {
     if (!b) return;
     w = FreezeAngular(w, b->constraints);
     b->angularVelocity_ = w;
-    if (Carrier* k = DynamicCarrier(b)) k->rigid->setAngularVelocity(ToBt(w));
+    if (Carrier* k = DynamicCarrier(b)) {
+        Fly(*k);
+        k->rigid->setAngularVelocity(ToBt(w));
+    }
 }
 
 void BulletPhysics::Teleport(RigidBody* b, Vec3 /*p*/) {

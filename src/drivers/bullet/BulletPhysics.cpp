@@ -71,8 +71,10 @@ BulletPhysics::ColliderRec* BulletPhysics::Rec(const Collider* c) const {
 void BulletPhysics::SetGravity(Vec3 g) {
     gravity_ = g;
     world_->setGravity(ToBt(g));
-    for (Carrier* k : dynamics_)
+    for (Carrier* k : dynamics_) {
+        Fly(*k);  // under the gravity it had
         k->rigid->setGravity(k->body->body->useGravity ? ToBt(g) : btVector3(0, 0, 0));
+    }
 }
 
 void BulletPhysics::Refresh() {

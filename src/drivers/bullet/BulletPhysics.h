@@ -14,7 +14,7 @@
 
 namespace rf {
 
-class BulletPhysics final : public PhysicsServer, public PlacementKeeper {
+class BulletPhysics final : public PhysicsServer {
 public:
     BulletPhysics();
     ~BulletPhysics() override;
@@ -42,11 +42,6 @@ public:
                  bool hitTriggers) override;
     bool SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance, RaycastHit& hit,
                     LayerMask layers, bool hitTriggers) override;
-
-    // The placements of bodies without colliders (debris) are kept here and written to their
-    // objects when someone looks.
-    void Settle(SceneObject& o) override;
-    void Released(SceneObject& o) override;
 
     // Bullet collision objects in the world (for tests of the layout: a spinning tower of
     // any size adds two).
@@ -94,10 +89,15 @@ private:
     void DriveMovedBodies(float dt);
     void FollowScene();
     void PlaceBodyFromObject(Carrier& k);
+    // The placements of bodies without colliders (debris) are kept in their carriers and
+    // written to their objects when someone looks (PlacementKeeper).
     void UpdateKept(Carrier& k);
-    void Unkeep(Carrier& k);
-    Carrier* KeptCarrierOf(const SceneObject& o) const;
-    // Writes a dynamic body's placement p, q (world) to its object, in its parent's frame.
+    void Unkeep(Carrier& k, bool write = true);
+    void SettleKept(Carrier& k);
+    // Flies the steps a kept body owes (none for other bodies).
+    static void Fly(Carrier& k);
+    // Writes a dynamic body's placement, in its object's parent's frame, to the object (what
+    // of it changed).
     void WriteBack(Carrier& k, Vec3 local, Quat turn);
     void PlaceParts(Carrier& k);
     void SweepBodies(float dt);

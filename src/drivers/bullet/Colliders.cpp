@@ -222,6 +222,7 @@ void BulletPhysics::FinishParts() {
 }
 
 void BulletPhysics::RefreshDynamic(Carrier& k) {
+    Fly(k);  // under the settings it had
     k.massDirty = false;
     bool hasSolid = !k.solid.members.empty();
     // Centre of mass: the volume-weighted centre of the solid colliders (of the triggers

@@ -17,6 +17,7 @@ namespace rf {
 using namespace bullet;
 
 void BulletPhysics::PlaceBodyFromObject(Carrier& k) {
+    Fly(k);  // its velocity of now is kept
     SceneObject* o = k.frame();
     Quat r = o->rotation();
     btTransform t = ToBt(r, o->position() + r * k.com);
@@ -66,6 +67,7 @@ void BulletPhysics::DriveMovedBodies(float dt) {
         RigidBody* b = k->body->body;
         if (!b->hasMoveRequest) continue;
         b->hasMoveRequest = false;
+        Fly(*k);
         btRigidBody* rb = k->rigid.get();
         btTransform now = k->Transform();
         Quat rot = FromBt(now.getRotation());
@@ -178,6 +180,37 @@ struct BulletPhysics::FreeFlight {
     }
 };
 
+namespace {
+
+// What follows Bullet's step for a dynamic body's velocities: drag, as v / (1 + drag dt) (as
+// Bullet divides a vector: by its inverse, keptSpeed), and the angular drag (keptSpin), then
+// the frozen axes and the cap of the spin.
+void Damp(btRigidBody& rb, float drag, float keptSpeed, float angularDrag, float keptSpin,
+          int constraints) {
+    if (drag > 0) rb.setLinearVelocity(rb.getLinearVelocity() * keptSpeed);
+    btVector3 w = rb.getAngularVelocity();
+    if (angularDrag > 0) w *= keptSpin;
+    if ((constraints & kFreezeRotation) || w.length2() > kMaxAngularVelocity * kMaxAngularVelocity)
+        w = ToBt(FreezeAngular(FromBt(w), constraints));
+    rb.setAngularVelocity(w);
+}
+
+}  // namespace
+
+// A kept body's steps flown at last, each as FinishStep flies a free body's step.
+void BulletPhysics::Fly(Carrier& k) {
+    if (k.owedSteps == 0) return;
+    const FreeFlight flight(k.owedDt);
+    const float keptSpeed = 1 / (1 + k.owedDrag * k.owedDt);
+    const float keptSpin = 1 / (1 + k.owedAngularDrag * k.owedDt);
+    for (int i = 0; i < k.owedSteps; ++i) {
+        flight.Move(k);
+        Damp(*k.rigid, k.owedDrag, keptSpeed, k.owedAngularDrag, keptSpin, k.owedConstraints);
+    }
+    k.owedSteps = 0;
+    k.owed = true;
+}
+
 void BulletPhysics::FinishStep(float dt) {
     // Results are written in the parent's frame. The debris of a ring shares one parent, whose
     // frame is worked out once (parents are written before their children, so a frame read
@@ -187,13 +220,43 @@ void BulletPhysics::FinishStep(float dt) {
     Mat4 parentInverse;
     Quat parentTurn;
     const FreeFlight flight(dt);
-    const float capSquared = kMaxAngularVelocity * kMaxAngularVelocity;
     float lastDrag = -1, keptSpeed = 1;
     float lastAngularDrag = -1, keptSpin = 1;
+    auto parentFrame = [&](SceneObject* parent) {
+        if (parent == lastParent) return;
+        lastParent = parent;
+        parentIsWorld = !parent || IsIdentity(parent->localToWorld());
+        if (!parentIsWorld) {
+            parentInverse = parent->worldToLocal();
+            parentTurn = Conjugate(parent->rotation());
+        }
+    };
     for (Carrier* k : dynamics_) {
         btRigidBody* rb = k->rigid.get();
         RigidBody* b = k->body->body;
-        if (k->free) flight.Move(*k);
+        bool flown = k->kept && !k->moving;  // this step by Fly, now or later
+        if (flown) {
+            // Its flight is owed until someone looks (Fly); steps under other settings than
+            // those owed are flown first. A kept body's parent is known without reading its
+            // object (which is the point).
+            if (k->owedSteps > 0 &&
+                (dt != k->owedDt || b->drag != k->owedDrag ||
+                 b->angularDrag != k->owedAngularDrag || b->constraints != k->owedConstraints))
+                Fly(*k);
+            if (k->owedSteps == 0) {
+                k->owedDt = dt;
+                k->owedDrag = b->drag;
+                k->owedAngularDrag = b->angularDrag;
+                k->owedConstraints = b->constraints;
+            }
+            ++k->owedSteps;
+            parentFrame(k->keptParent);
+            if (parentIsWorld) continue;
+            Fly(*k);  // written now, in the parent's frame of this step
+        } else {
+            Fly(*k);  // a kept body driven by a move request
+            if (k->free) flight.Move(*k);
+        }
         if (k->moving) {
             btVector3 v = k->keptVelocity * rb->getLinearFactor();
             // Stopped on a solid: the velocity into it is gone. Frozen axes cannot push back,
@@ -205,24 +268,18 @@ void BulletPhysics::FinishStep(float dt) {
             rb->setGravity(b->useGravity ? ToBt(gravity_) : btVector3(0, 0, 0));
             k->moving = k->userMove = k->clamped = false;
         }
-        if (b->drag > 0) {
+        if (!flown) {
+            // Debris shares its drags: worked out once.
             if (b->drag != lastDrag) {
                 lastDrag = b->drag;
-                keptSpeed = 1 / (1 + lastDrag * dt);  // as Bullet divides a vector: by its inverse
+                keptSpeed = 1 / (1 + lastDrag * dt);
             }
-            rb->setLinearVelocity(rb->getLinearVelocity() * keptSpeed);
-        }
-        btVector3 w = rb->getAngularVelocity();
-        if (b->angularDrag > 0) {
             if (b->angularDrag != lastAngularDrag) {
                 lastAngularDrag = b->angularDrag;
                 keptSpin = 1 / (1 + lastAngularDrag * dt);
             }
-            w *= keptSpin;
+            Damp(*rb, b->drag, keptSpeed, b->angularDrag, keptSpin, b->constraints);
         }
-        if ((b->constraints & kFreezeRotation) || w.length2() > capSquared)
-            w = ToBt(FreezeAngular(FromBt(w), b->constraints));
-        rb->setAngularVelocity(w);
 
         Quat q;
         Vec3 p;
@@ -234,23 +291,11 @@ void BulletPhysics::FinishStep(float dt) {
             q = NormalizeQ(FromBt(t.getRotation()));
             p = FromBt(t.getOrigin()) - q * k->com;
         }
-        // A kept body's parent is known without reading its object (which is the point).
-        SceneObject* parent = k->kept ? k->keptParent : k->frame()->parent();
-        if (parent != lastParent) {
-            lastParent = parent;
-            parentIsWorld = !parent || IsIdentity(parent->localToWorld());
-            if (!parentIsWorld) {
-                parentInverse = parent->worldToLocal();
-                parentTurn = Conjugate(parent->rotation());
-            }
-        }
-        if (k->kept && parentIsWorld) {
-            k->owed = true;  // written when someone looks (Settle)
-            continue;
-        }
+        parentFrame(k->kept ? k->keptParent : k->frame()->parent());
         Vec3 local = parentIsWorld ? p : parentInverse.MultiplyPoint3x4(p);
         Quat turn = parentIsWorld ? q : NormalizeQ(parentTurn * q);
         WriteBack(*k, local, turn);
+        k->owed = false;
         if (!k->free) PlaceParts(*k);
         // Its ancestors, if they move, are dynamic bodies written before it.
         k->frameRev = ChainRevision(k->frame(), nullptr);
@@ -285,39 +330,43 @@ void BulletPhysics::UpdateKept(Carrier& k) {
     k.owed = k.looked = false;
     k.keptParent = o->parent();
     k.parentChain = k.keptParent ? ChainRevision(k.keptParent, nullptr) : 0;
-    o->SetPlacementKeeper(this);
+    k.keeper.carrier = &k;
+    o->SetPlacementKeeper(&k.keeper);
 }
 
-void BulletPhysics::Unkeep(Carrier& k) {
+// Lets the object go, with what is owed written to it, unless write is false (the object is
+// being destroyed: nothing will read it).
+void BulletPhysics::Unkeep(Carrier& k, bool write) {
     if (!k.kept) return;
-    SceneObject* o = k.frame();
-    o->SetPlacementKeeper(nullptr);
-    Settle(*o);  // what is owed, now without a keeper to ask
+    k.frame()->SetPlacementKeeper(nullptr);
+    if (write) {
+        SettleKept(k);  // now without a keeper to ask
+    } else {
+        k.owedSteps = 0;
+        k.owed = false;
+    }
     k.kept = false;
 }
 
-BulletPhysics::Carrier* BulletPhysics::KeptCarrierOf(const SceneObject& o) const {
-    for (size_t i = 0; i < o.componentCount(); ++i)
-        if (auto* b = ComponentCast<RigidBody>(o.component(i)))
-            if (BodyRec* r = Rec(b); r && r->carrier && r->carrier->kept) return r->carrier.get();
-    return nullptr;
-}
-
-// The write FinishStep left out: the free body's placement of its last step, in the world's
-// frame (its parent's then), as FinishStep would have written it.
-void BulletPhysics::Settle(SceneObject& o) {
-    Carrier* k = KeptCarrierOf(o);
-    if (!k) return;
-    k->looked = true;
-    if (!k->owed) return;
-    k->owed = false;
+// The flight and the write FinishStep left out: the free body's placement of its last step, in
+// the world's frame (its parent's then), as FinishStep would have written it.
+void BulletPhysics::SettleKept(Carrier& k) {
+    k.looked = true;
+    Fly(k);
+    if (!k.owed) return;
+    k.owed = false;
+    SceneObject& o = *k.frame();
     uint32_t before = o.localRevision();
-    WriteBack(*k, FromBt(k->freePos), FromBt(k->freeRot));
-    k->frameRev += o.localRevision() - before;  // its own write, not the game's
+    WriteBack(k, FromBt(k.freePos), FromBt(k.freeRot));
+    k.frameRev += o.localRevision() - before;  // its own write, not the game's
 }
 
-void BulletPhysics::Released(SceneObject& o) {
-    if (Carrier* k = KeptCarrierOf(o)) k->kept = false;
+void BulletPhysics::Carrier::Keeper::Settle(SceneObject&) {
+    if (carrier->kept) carrier->body->server->SettleKept(*carrier);
+}
+
+void BulletPhysics::Carrier::Keeper::Released(SceneObject&) {
+    carrier->kept = false;
 }
 
 }  // namespace rf

@@ -151,13 +151,23 @@ struct BulletPhysics::Carrier {
     bool free = false;
     btQuaternion freeRot = btQuaternion::getIdentity();
     btVector3 freePos{0, 0, 0};
-    // A free body whose object has no children keeps its placement here (the server is the
-    // object's PlacementKeeper) while its parent is the world's frame: owed when a step moved
-    // it since the object was last written, looked when the object was read or changed since
-    // the last step (else only its ancestors can have moved it).
+    // A free body whose object has no children keeps its flight and placement here (keeper
+    // is the object's PlacementKeeper) while its parent is the world's frame: owed when it
+    // moved since the object was last written, looked when the object was read or changed
+    // since the last step (else only its ancestors can have moved it).
+    struct Keeper : PlacementKeeper {
+        Carrier* carrier = nullptr;
+        void Settle(SceneObject& o) override;
+        void Released(SceneObject& o) override;
+    } keeper;
     bool kept = false;
     bool owed = false;
     bool looked = false;
+    // Steps a kept body has not flown yet (FinishStep leaves them to Fly), all of owedDt and
+    // under the drags and constraints the body had then: a change has them flown first.
+    int owedSteps = 0;
+    float owedDt = 0, owedDrag = 0, owedAngularDrag = 0;
+    int owedConstraints = 0;
     SceneObject* keptParent = nullptr;
     uint32_t parentChain = 0;  // ChainRevision of keptParent
 

@@ -258,9 +258,17 @@ TEST(PhysicsDebris, PlacedTheSameWhetherReadEveryStepOrOnce) {
         };
         Run every(c, false), once(c, false), twin(c, true);
         for (int i = 0; i < 60; ++i) {
-            for (Run* r : {&every, &once, &twin}) r->scene.Frame(0.02f, 0.02f);
+            for (Run* r : {&every, &once, &twin}) {
+                // Settings change in flight: the steps before are flown under the old ones.
+                auto* b = r->o->Get<RigidBody>();
+                if (i == 20) b->drag = 1.5f;
+                if (i == 30) b->angularDrag = 2;
+                if (i == 40) r->scene.physics()->SetGravity({0, -3, 0});
+                r->scene.Frame(0.02f, 0.02f);
+            }
             (void)every.o->position();
         }
+        EXPECT_EQ(once.o->Get<RigidBody>()->velocity(), every.o->Get<RigidBody>()->velocity());
         EXPECT_EQ(once.o->localPosition(), every.o->localPosition());
         EXPECT_EQ(once.o->localRotation(), every.o->localRotation());
         EXPECT_EQ(once.o->position(), every.o->position());

@@ -182,7 +182,7 @@ TEST(ShapePlanes, HullsWithTheSamePointsShareTheirPlanes) {
     EXPECT_EQ(&cache.Of(HullPoints(BoxPoints({1, 1, 1}))), first);
     EXPECT_NE(&cache.Of(HullPoints(BoxPoints({1, 2, 1}))), first);
     std::vector<Vec3> many;
-    for (int i = 0; i <= ShapePlaneCache::kMaxPoints; ++i)
+    for (size_t i = 0; i <= ShapePlaneCache::kMaxPoints; ++i)
         many.push_back({std::sin(i * 1.3f), std::cos(i * 0.7f), std::sin(i * 2.9f)});
     EXPECT_TRUE(cache.Of(HullPoints(many)).empty()) << "too many points: the exact test only";
 }
