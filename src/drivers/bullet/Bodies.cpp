@@ -30,6 +30,7 @@ void BulletPhysics::RemoveBody(RigidBody* b) {
     if (r->carrier) DestroyCarrier(*r);
     if (r->dirty) std::erase(dirtyBodies_, r);
     if (r->moveListed) std::erase(moveRequests_, r);
+    std::erase(drives_, r);
     b->handle.p = nullptr;
     size_t i = r->index;
     std::swap(bodies_[i], bodies_.back());

@@ -124,6 +124,7 @@ private:
     std::vector<Carrier*> dynamics_;  // dynamic bodies, parents before children
     std::vector<BodyRec*> dirtyBodies_;
     std::vector<BodyRec*> moveRequests_;  // bodies that asked MovePosition since the last step
+    std::vector<BodyRec*> drives_;        // of them, the dynamic ones, for DriveMovedBodies
     std::vector<ColliderRec*> dirtyColliders_;
     HullShapePool hullShapes_;       // shapes of removed hulls, for the colliders to come
     ShapePlaneCache planeCache_;     // face planes of the hulls met, for QuickLook

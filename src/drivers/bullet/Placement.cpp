@@ -53,7 +53,10 @@ void BulletPhysics::PlaceMovedObjects() {
         RigidBody* b = r->body;
         if (!b->hasMoveRequest) continue;
         Carrier* k = r->carrier.get();
-        if (k && k->kind == Carrier::Kind::Dynamic) continue;  // driven by DriveMovedBodies
+        if (k && k->kind == Carrier::Kind::Dynamic) {
+            drives_.push_back(r);  // driven by DriveMovedBodies
+            continue;
+        }
         b->hasMoveRequest = false;
         b->sceneObject()->SetPosition(b->moveTarget);
     }
@@ -63,9 +66,10 @@ void BulletPhysics::PlaceMovedObjects() {
 // A dynamic body with a move request is driven at the speed that reaches the target in this
 // step, so solids on the way stop it; its own velocity comes back after the step.
 void BulletPhysics::DriveMovedBodies(float dt) {
-    for (Carrier* k : dynamics_) {
-        RigidBody* b = k->body->body;
-        if (!b->hasMoveRequest) continue;
+    for (BodyRec* r : drives_) {
+        Carrier* k = r->carrier.get();
+        RigidBody* b = r->body;
+        if (!k || k->kind != Carrier::Kind::Dynamic || !b->hasMoveRequest) continue;
         b->hasMoveRequest = false;
         Fly(*k);
         btRigidBody* rb = k->rigid.get();
@@ -79,6 +83,7 @@ void BulletPhysics::DriveMovedBodies(float dt) {
         rb->setLinearVelocity(v);
         rb->setGravity(btVector3(0, 0, 0));
     }
+    drives_.clear();
 }
 
 void BulletPhysics::FollowScene() {
