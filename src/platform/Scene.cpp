@@ -68,6 +68,10 @@ void SceneObject::CountPlacementChange() {
     for (SceneObject* o = this; o; o = o->parent_) ++o->treeRevision_;
 }
 
+void SceneObject::AskKeeper() const {
+    keeper_->Settle(*const_cast<SceneObject*>(this));
+}
+
 void SceneObject::UpdateWorld() const {
     Settle();
     if (!worldDirty_) return;

@@ -254,8 +254,10 @@ private:
     void MarkWorldDirty();
     void CountPlacementChange();
     void Settle() const {
-        if (keeper_) keeper_->Settle(*const_cast<SceneObject*>(this));
+        if (keeper_) [[unlikely]]
+            AskKeeper();
     }
+    void AskKeeper() const;  // out of line: most objects have no keeper
     void UpdateWorld() const;
     void RefreshActive(bool parentActive);
 
@@ -271,10 +273,11 @@ private:
     uint32_t localRevision_ = 0;
     uint32_t treeRevision_ = 0;
     SceneObject* parent_ = nullptr;
-    PlacementKeeper* keeper_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
 
+    // Next to the world cache, which every read of the placement looks at too.
+    PlacementKeeper* keeper_ = nullptr;
     mutable bool worldDirty_ = true;
     mutable Mat4 world_;
     mutable Quat worldRot_;

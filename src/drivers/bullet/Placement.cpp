@@ -239,6 +239,8 @@ void BulletPhysics::FinishStep(float dt) {
     for (Carrier* k : dynamics_) {
         btRigidBody* rb = k->rigid.get();
         RigidBody* b = k->body->body;
+        // Given a child while it did not ask its keeper: its placement is written from now on.
+        if (k->kept && !k->asking && k->frame()->childCount() > 0) Unkeep(*k);
         bool flown = k->kept && !k->moving;  // this step by Fly, now or later
         if (flown) {
             // Its flight is owed until someone looks (Fly); steps under other settings than
@@ -255,6 +257,10 @@ void BulletPhysics::FinishStep(float dt) {
                 k->owedConstraints = b->constraints;
             }
             ++k->owedSteps;
+            if (!k->asking) {
+                k->asking = true;
+                k->frame()->SetPlacementKeeper(&k->keeper);
+            }
             parentFrame(k->keptParent);
             if (parentIsWorld) continue;
             Fly(*k);  // written now, in the parent's frame of this step
@@ -336,6 +342,7 @@ void BulletPhysics::UpdateKept(Carrier& k) {
     k.keptParent = o->parent();
     k.parentChain = k.keptParent ? ChainRevision(k.keptParent, nullptr) : 0;
     k.keeper.carrier = &k;
+    k.asking = true;
     o->SetPlacementKeeper(&k.keeper);
 }
 
@@ -343,7 +350,8 @@ void BulletPhysics::UpdateKept(Carrier& k) {
 // being destroyed: nothing will read it).
 void BulletPhysics::Unkeep(Carrier& k, bool write) {
     if (!k.kept) return;
-    k.frame()->SetPlacementKeeper(nullptr);
+    if (k.asking) k.frame()->SetPlacementKeeper(nullptr);
+    k.asking = false;
     if (write) {
         SettleKept(k);  // now without a keeper to ask
     } else {
@@ -358,9 +366,13 @@ void BulletPhysics::Unkeep(Carrier& k, bool write) {
 void BulletPhysics::SettleKept(Carrier& k) {
     k.looked = true;
     Fly(k);
+    SceneObject& o = *k.frame();
+    if (k.asking) {  // all is written now: the object need not ask again before the next step
+        k.asking = false;
+        o.SetPlacementKeeper(nullptr);
+    }
     if (!k.owed) return;
     k.owed = false;
-    SceneObject& o = *k.frame();
     uint32_t before = o.localRevision();
     WriteBack(k, FromBt(k.freePos), FromBt(k.freeRot));
     k.frameRev += o.localRevision() - before;  // its own write, not the game's
@@ -371,7 +383,7 @@ void BulletPhysics::Carrier::Keeper::Settle(SceneObject&) {
 }
 
 void BulletPhysics::Carrier::Keeper::Released(SceneObject&) {
-    carrier->kept = false;
+    carrier->kept = carrier->asking = false;
 }
 
 }  // namespace rf

@@ -161,6 +161,9 @@ struct BulletPhysics::Carrier {
         void Released(SceneObject& o) override;
     } keeper;
     bool kept = false;
+    // The object asks keeper before it is used: from the first step it owes until it has been
+    // settled (then reads cost it nothing; the next step hands it the keeper again).
+    bool asking = false;
     bool owed = false;
     bool looked = false;
     // Steps a kept body has not flown yet (FinishStep leaves them to Fly), all of owedDt and

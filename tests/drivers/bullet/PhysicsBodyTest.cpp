@@ -278,22 +278,37 @@ TEST(PhysicsDebris, PlacedTheSameWhetherReadEveryStepOrOnce) {
 }
 
 // The game may still move debris: it flies on from where it was put. An object that gains a
-// child has its placement written every step from then on, and the child goes with it.
+// child has its placement written every step from then on, and the child goes with it, whether
+// it was read since the last step or not.
 TEST_F(PhysicsBodyTest, KeptDebrisCanBeMovedAndCanTakeChildren) {
-    SceneObject* o = scene.CreateObject("debris");
-    auto* b = o->Add<RigidBody>();
-    b->useGravity = false;
-    b->SetVelocity({1, 0, 0});
+    auto debris = [this](const char* name) {
+        SceneObject* o = scene.CreateObject(name);
+        auto* b = o->Add<RigidBody>();
+        b->useGravity = false;
+        b->SetVelocity({1, 0, 0});
+        return o;
+    };
+    SceneObject* unread = debris("unread");
+    SceneObject* read = debris("read");
     Step(5);
-    o->SetLocalPosition({10, 0, 0});
+    unread->SetLocalPosition({10, 0, 0});
     Step();
-    EXPECT_NEAR(o->position().x, 10.02f, 1e-5f);
-    SceneObject* child = scene.CreateObject("child", o);
-    child->SetLocalPosition({0, 1, 0});
-    Step(10);
-    EXPECT_NEAR(o->position().x, 10.22f, 1e-4f);
-    EXPECT_NEAR(child->position().x, o->position().x, 1e-4f);
-    EXPECT_NEAR(child->position().y, 1, 1e-4f);
+    EXPECT_NEAR(unread->position().x, 10.02f, 1e-5f);
+    (void)read->position();
+    std::vector<SceneObject*> children;
+    for (SceneObject* o : {unread, read}) {
+        children.push_back(scene.CreateObject("child", o));
+        children.back()->SetLocalPosition({0, 1, 0});
+    }
+    for (float x : {10.22f, 10.32f}) {  // the children read at each: cached, then stale
+        Step(x == 10.22f ? 10 : 5);
+        // The children first: a parent read first would write its placement for them.
+        EXPECT_NEAR(children[0]->position().x, x, 1e-4f);
+        EXPECT_NEAR(children[1]->position().x, x - 9.9f, 1e-4f);
+        EXPECT_NEAR(unread->position().x, x, 1e-4f);
+        EXPECT_NEAR(read->position().x, x - 9.9f, 1e-4f);
+        for (SceneObject* c : children) EXPECT_NEAR(c->position().y, 1, 1e-4f);
+    }
 }
 
 // A body whose colliders are all off can touch nothing, so it leaves Bullet's world; it flies
