@@ -3,13 +3,12 @@
 // through them. Targets: 50 us a step with the tower still, 60 us with it spinning.
 //
 // Measured (RelWithDebInfo, Bullet 3.24, a 15-core AMD EPYC shared with parallel builds;
-// medians of 5 repetitions, bench/results/kvm15-2026-12-24-speed):
-//   BM_PhysicsStep/spinning:0   5 to 7 us     (target 50)
-//   BM_PhysicsStep/spinning:1   8 to 10 us    (target 60)
-//   BM_PhysicsSwell             13 to 17 us   (one ring's 10 hulls resized every step)
-//   BM_PhysicsSmash             33 to 43 us   (a ring freed and one built every step, with
-//                                              the scene's own cost of making them; 62 to 78
-//                                              while freed segments stayed in Bullet's world)
+// medians of 5 repetitions, bench/results/kvm15-2027-01-03-after-phys):
+//   BM_PhysicsStep/spinning:0   1.2 us        (target 50)
+//   BM_PhysicsStep/spinning:1   3.0 us        (target 60)
+//   BM_PhysicsSwell             6.5 us        (one ring's 10 hulls resized every step)
+//   BM_PhysicsSmash             19 us         (a ring freed and one built every step, with
+//                                              the scene's own cost of making them)
 //
 // The anchor pair: the same scene written directly against Bullet (BM_AnchorBullet) beside
 // our physics running it (BM_AnchorOurs), with one ball script for both: the ball bounces
