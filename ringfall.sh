@@ -4,8 +4,12 @@
 #   ./ringfall.sh test                    checks the formatting, runs every test, optimised and
 #                                         under ASan+UBSan, then each fuzz target for a few seconds
 #   ./ringfall.sh bench                   runs the benchmarks
+#   ./ringfall.sh package                 builds the Debian package into build/package and
+#                                         validates it (desktop entry, metainfo, lintian)
 #   ./ringfall.sh web [--port N]          builds the browser version and serves it on 127.0.0.1
 #   ./ringfall.sh web-bench [args]        its size, first frame and frame times in chromium
+#   ./ringfall.sh report [args]           the difficulty report (--levels A-B --seeds N):
+#                                         build/report/index.html and a CSV of every attempt
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -31,15 +35,35 @@ build() {  # build PRESET
     cmake --build --preset "$1" -j "$jobs"
 }
 
-# The browser build: Bullet for emscripten once (build/web-deps), then the program and the page
-# into build/web (build/web-build holds the emscripten build tree).
+# The browser build: Bullet for emscripten once (build/web-deps), the desktop program (it draws
+# the icons), then the program and the site into build/web (build/web-build holds the
+# emscripten build tree and the program node runs).
 build_web() {
     scripts/web-deps.sh "$root/build/web-deps"
+    cmake --preset release >/dev/null
+    cmake --build --preset release -j "$jobs" --target ringfall
     if [[ ! -f build/web-build/CMakeCache.txt ]]; then
         NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web-build -DCMAKE_BUILD_TYPE=Release \
             -DRINGFALL_WEB_DEPS="$root/build/web-deps" >/dev/null
     fi
     cmake --build build/web-build -j "$jobs"
+}
+
+# The Debian package from the optimised build (packaging/), into build/package, checked by
+# Debian's validators and lintian (which fails on errors and lists its warnings).
+build_package() {
+    build release
+    cpack --config build/release/CPackConfig.cmake -B "$root/build/package" >/dev/null
+    local deb
+    deb=$(ls -t "$root"/build/package/ringfall_*.deb | head -1)
+    local tmp
+    tmp=$(mktemp -d)
+    trap 'rm -rf "$tmp"' RETURN
+    dpkg-deb -x "$deb" "$tmp"
+    desktop-file-validate "$tmp"/usr/share/applications/*.desktop
+    appstreamcli validate --no-net "$tmp"/usr/share/metainfo/*.metainfo.xml
+    lintian "$deb"
+    echo "package: ${deb#"$root"/} (install it with: sudo apt install ./${deb#"$root"/})"
 }
 
 # playwright-core from the lock file, installed into build/web-test once.
@@ -100,6 +124,10 @@ case "$cmd" in
         build release
         for b in "$root"/build/release/bench_*; do [[ -x "$b" ]] && "$b" "$@"; done
         ;;
+    package)
+        install_packages
+        build_package
+        ;;
     web)
         install_packages
         build_web
@@ -111,8 +139,14 @@ case "$cmd" in
         web_node_modules
         NODE_PATH="$root/build/web-test/node_modules" exec node web/bench.js "$@"
         ;;
+    report)
+        install_packages
+        build release
+        # Debian's python3 with its python3-matplotlib (not one first on PATH).
+        exec /usr/bin/python3 "$root/tools/report/report.py" --jobs "$jobs" "$@"
+        ;;
     *)
-        echo "usage: $0 play|test|bench|web|web-bench [args]" >&2
+        echo "usage: $0 play|test|bench|package|web|web-bench|report [args]" >&2
         exit 2
         ;;
 esac

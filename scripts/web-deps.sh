@@ -23,7 +23,8 @@ cp -a /usr/include/nlohmann "$dir/include/nlohmann"
 cp -a /usr/include/stb "$dir/include/stb"
 
 bullet_flags="-O2 -std=c++17 -fno-exceptions"
-stamp="bullet 3.24 unity em++ $(em++ --version | head -1) $bullet_flags"
+# sed reads the whole version text: head would close the pipe early, and em++ fail writing it.
+stamp="bullet 3.24 unity em++ $(em++ --version | sed -n 1p) $bullet_flags"
 if [[ -f "$dir/bullet/stamp" && "$(cat "$dir/bullet/stamp")" == "$stamp" ]]; then
     exit 0
 fi

@@ -2,7 +2,10 @@
 // The browser build's size and speed in headless chromium (a benchmark, not a test):
 //   node web/bench.js [--seconds S] [--runs N] [--headless] [--quality Q]
 // (--headless: the game without drawing, to tell the game's own time from the renderer's)
-// - transfer: what the page downloads, as the server sends it (gzip), file by file and in all;
+// - the site: each file of build/web as it is and as its .br and .gz, and the sums;
+// - transfer: what a first visit costs on the wire, counted by the server: the page's own
+//   downloads up to the first frame, then what the service worker fetches for its cache (by
+//   then mostly revalidations of files the browser has), in the coding the browser took;
 // - first frame: milliseconds from navigation to the game's first frame on screen (median of
 //   N fresh loads);
 // - frame times during play: the page's animation-frame intervals while the bot plays, on a
@@ -10,7 +13,9 @@
 // Needs the built site (./ringfall.sh web builds it) and playwright-core (web/test/package.json;
 // run with NODE_PATH pointing at its node_modules, as ./ringfall.sh web-bench does).
 'use strict';
-const { start, kPhone } = require('./test/harness.js');
+const fs = require('fs');
+const path = require('path');
+const { start, kPhone, site } = require('./test/harness.js');
 
 const args = process.argv.slice(2);
 const opt = (name, def) => {
@@ -24,42 +29,77 @@ const headless = (args.includes('--headless') ? 'headless&seconds=3600&' : '') +
 
 const pct = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(p / 100 * sorted.length))];
 
+const kb = (bytes) => (bytes / 1024).toFixed(1).padStart(8);
+
+function siteSizes() {
+  const rows = [];
+  for (const name of fs.readdirSync(site).filter((n) => !/\.(br|gz)$/.test(n))) {
+    const size = (ext) => {
+      const f = path.join(site, name + ext);
+      return fs.existsSync(f) ? fs.statSync(f).size : fs.statSync(path.join(site, name)).size;
+    };
+    rows.push({ name, bytes: size(''), br: size('.br'), gz: size('.gz') });
+  }
+  rows.sort((a, b) => b.br - a.br);
+  console.log(`the site (${site}): file, as it is, as Brotli, as gzip (a file that does not compress is sent as it is)`);
+  const total = { name: 'total', bytes: 0, br: 0, gz: 0 };
+  for (const r of rows) {
+    for (const k of ['bytes', 'br', 'gz']) total[k] += r[k];
+    console.log(`  ${r.name.padEnd(28)} ${kb(r.bytes)} KB ${kb(r.br)} KB ${kb(r.gz)} KB`);
+  }
+  console.log(`  ${'total'.padEnd(28)} ${kb(total.bytes)} KB ${kb(total.br)} KB ${kb(total.gz)} KB`);
+}
+
+// A first visit, counted at the server: up to the first frame, then until the service worker
+// has filled its cache.
+async function firstVisit(env) {
+  const sent = [];
+  const onSent = (s) => sent.push(s);
+  env.server.on('sent', onSent);
+  const r = await load(env, '?seed=1');
+  const atFirstFrame = sent.length;
+  await r.page.evaluate(async () => {
+    const worker = (await navigator.serviceWorker.ready).active;
+    if (worker.state !== 'activated') await new Promise((ok) => worker.addEventListener('statechange', () => worker.state === 'activated' && ok()));
+  });
+  env.server.off('sent', onSent);
+  await r.context.close();
+  const sum = (list) => list.reduce((n, s) => n + s.bytes, 0);
+  console.log('transfer of a first visit, as the server sent it:');
+  for (const s of sent.slice(0, atFirstFrame)) {
+    console.log(`  ${s.path.padEnd(34)} ${kb(s.bytes)} KB ${s.status} ${s.encoding || 'identity'}`);
+  }
+  console.log(`  ${'up to the first frame'.padEnd(34)} ${kb(sum(sent.slice(0, atFirstFrame)))} KB`);
+  for (const s of sent.slice(atFirstFrame)) {
+    console.log(`  ${s.path.padEnd(34)} ${kb(s.bytes)} KB ${s.status} ${s.encoding || 'identity'}`);
+  }
+  console.log(`  ${'in all, the worker\'s cache filled'.padEnd(34)} ${kb(sum(sent))} KB`);
+}
+
 async function load(env, query) {
   const context = await env.browser.newContext(kPhone);
   const page = await context.newPage();
-  const files = [];
-  page.on('requestfinished', async (req) => {
-    const sizes = await req.sizes();
-    files.push({ url: new URL(req.url()).pathname, bytes: sizes.responseBodySize });
-  });
   const errors = [];
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   await page.goto(env.url + query);
   await page.waitForFunction(() => window.rfFirstFrameAt !== undefined, null, { timeout: 60000 });
   const firstFrame = await page.evaluate(() => window.rfFirstFrameAt);
-  return { context, page, files, firstFrame, errors };
+  return { context, page, firstFrame, errors };
 }
 
 (async () => {
   const env = await start();
   try {
+    siteSizes();
+    await firstVisit(env);
     const firsts = [];
-    let files = [];
     for (let i = 0; i < runs; ++i) {
       const r = await load(env, `?${headless}seed=1`);
       firsts.push(r.firstFrame);
       await r.page.waitForTimeout(300);
-      files = r.files;
       await r.context.close();
     }
     firsts.sort((a, b) => a - b);
-    console.log('transfer (gzip, as served):');
-    let total = 0;
-    for (const f of files.sort((a, b) => b.bytes - a.bytes)) {
-      total += f.bytes;
-      console.log(`  ${f.url.padEnd(20)} ${(f.bytes / 1024).toFixed(1).padStart(8)} KB`);
-    }
-    console.log(`  ${'total'.padEnd(20)} ${(total / 1024).toFixed(1).padStart(8)} KB (${(total / 1048576).toFixed(3)} MB)`);
     console.log(`first frame after navigation: median ${pct(firsts, 50).toFixed(0)} ms, ` +
       `best ${firsts[0].toFixed(0)} ms, worst ${firsts[firsts.length - 1].toFixed(0)} ms (${runs} loads)`);
 

@@ -2,9 +2,9 @@
 
 #include "app/Backends.h"
 #include "app/Parts.h"
+#include "core/Log.h"
 #include "drivers/sqlite/SqlitePrefStore.h"
 #include "platform/Package.h"
-#include "platform/Resources.h"
 
 namespace rf::app {
 
@@ -16,9 +16,33 @@ void AddPackageOpeners() {
     Package::AddOpener(&parts::OpenZipPackage);
 }
 
-std::unique_ptr<PrefStore> OpenPrefStore() {
-    return Prefs::CreateSqliteStore(
-        (std::filesystem::path(Resources::DataDir()) / "prefs.db").string());
+namespace {
+std::string PrefsPath(const std::string& dataDir) {
+    return (std::filesystem::path(dataDir) / "prefs.db").string();
+}
+}  // namespace
+
+std::unique_ptr<PrefStore> OpenPrefStore(const std::string& dataDir) {
+    return Prefs::CreateSqliteStore(PrefsPath(dataDir));
+}
+
+bool OwnDataFolder(const std::string& dataDir, std::unique_ptr<FolderLock>& lock,
+                   std::string* why) {
+    switch (FolderLock::Take(dataDir, lock, why)) {
+        case FolderLock::Result::Held:
+            return true;
+        case FolderLock::Result::NoLock:
+            if (!why->empty())
+                Log::Notice(*why + "; two copies of the game could share the folder");
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::vector<std::string> PrefStoreFiles(const std::string& dataDir) {
+    std::string db = PrefsPath(dataDir);
+    return {db, db + "-wal", db + "-shm", db + "-journal"};
 }
 
 std::unique_ptr<HttpClient> CreateHttpClient() {

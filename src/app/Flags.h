@@ -1,6 +1,8 @@
-// The command line of the ringfall program: what each flag sets, and the parser.
+// The command line of the ringfall program: what each flag sets, the table of flags (FlagTable)
+// that both the parser and the --help text come from, and the parser.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +28,10 @@ struct Options {
     std::string scriptFile;      // timed input lines; empty: none
     std::string audioOut;        // WAV file of the run's whole mix; empty: none
     bool autoplay = false;
-    int levels = 1;        // levels the autoplay bot plays
+    int levels = 1;                 // levels the autoplay player wins before the run ends
+    std::string player = "bot";     // who plays --autoplay (bot, human, hold)
+    int attempts = 0;               // balls the autoplay player may lose; 0: no limit
+    std::optional<int> startLevel;  // stored as the level to play before the scene starts
     bool verbose = false;  // the terminal shows every log line, not only errors and notices
     bool help = false;
     // The screen, pixels: a headless run's (1080 x 1920 by default) or the window's drawing
@@ -40,6 +45,31 @@ struct Options {
     std::vector<Screenshot> screenshots;  // in time order
     std::optional<int> quality;           // rendering quality level; else the stored setting
 };
+
+// What the flags set as the parser reads them, before the checks across flags.
+struct FlagValues {
+    Options options;
+    std::optional<double> seconds;  // --seconds, a frame count once every flag is read
+};
+
+// One flag of the command line, for the parser, --help and the manual page.
+struct FlagInfo {
+    const char* name;     // "--fps"
+    const char* alias;    // another spelling ("-h"), or nullptr
+    const char* value;    // the value's placeholder ("N", "DIR", "T:FILE"); nullptr: a switch
+    const char* section;  // the heading it is listed under ("Running", "Files", ...)
+    // One paragraph of plain sentences, unwrapped; --help wraps it.
+    const char* description;
+    bool repeatable;  // may be given more than once (--screenshot)
+    // Sets what the flag sets from its value ("" for a switch). Returns what is wrong with the
+    // value, to follow "--flag: ", or "".
+    std::function<std::string(const std::string& value, FlagValues& v)> set;
+};
+
+// Every flag, in the order --help lists them, each section's together.
+const std::vector<FlagInfo>& FlagTable();
+// The sentence on the exit status that ends --help.
+extern const char* const kExitStatus;
 
 struct ParseResult {
     Options options;

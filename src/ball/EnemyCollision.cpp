@@ -63,6 +63,9 @@ void EnemyCollision::OnTriggerEnter(Collider* other) {
         mover->CurAtkPos = Min(ring->sceneObject()->position(), mover->CurAtkPos);
         ring->EnemyTriggerEnter(this, Vec3::zero());
         if (pc) pc->DestroyCount += 1;
+        // The ball may also have met a dark segment of this ring in the same physics step:
+        // the physics checked it there, but the contact goes with the ring.
+        mover->KeepDriving();
         return;
     }
     BornInq(obj, sceneObject(), nullptr, pc, Vec3::zero());
@@ -70,9 +73,17 @@ void EnemyCollision::OnTriggerEnter(Collider* other) {
 
 void EnemyCollision::OnCollisionEnter(const Collision& c) {
     SceneObject* other = c.gameObject;
-    if (!other || !isBoss || !TakesContacts()) return;
+    if (!other || !isBoss) return;
     PlayerMover* mover = other->Get<PlayerMover>();
     if (!mover || !mover->isMove) return;
+    Enemy* ring = RingOf(sceneObject());
+    // The ball straddled this ring's dark segment and an ordinary one, and the smash came
+    // first: the ring is gone, but the physics step has already checked the ball on the solid
+    // segment. Without the drive set again the ball would hang in the air, still driving.
+    if (!TakesContacts() || (ring && ring->IsDeath())) {
+        mover->KeepDriving();
+        return;
+    }
     PlayerController* pc = mover->sceneObject()->Get<PlayerController>();
     // A ball that has died while driving is still marked as driving; it touches nothing.
     if (mover->isKill || (pc && pc->IsPlayerDeath())) return;
@@ -80,8 +91,6 @@ void EnemyCollision::OnCollisionEnter(const Collision& c) {
         if (Collider* own = pc->sceneObject()->Get<Collider>()) OnTriggerEnter(own);
         return;
     }
-    Enemy* ring = RingOf(sceneObject());
-    if (ring && ring->IsDeath()) return;
     if (ring) ring->SetParticaleScale();
     mover->BossEnemyEnter();
     BornInq(other, sceneObject(), nullptr, pc, Vec3::zero());
@@ -96,9 +105,10 @@ void EnemyCollision::BornInq(SceneObject* other, SceneObject* parent, PlayerMove
     if (mover && mover->isMove) return;  // no splats while the ball drives down
     SceneObject* splat = other->scene()->Instantiate(inq->m_prefInq, parent);
     splat->SetPosition(InkPoint(inq->sceneObject()));
-    float s = Random::Range(kInqScaleMin, kInqScaleMax);
+    RandomSource& random = other->scene()->random();
+    float s = random.Range(kInqScaleMin, kInqScaleMax);
     splat->SetLocalScale({s, s, s});
-    float r = Random::Range(0.0f, kInqTurnMax);
+    float r = random.Range(0.0f, kInqTurnMax);
     splat->SetLocalRotation(FromEuler({rotation.x, rotation.y, rotation.z + r}));
     if (!b) b = other->GetInParent<PlayerController>();
     if (b)

@@ -43,6 +43,10 @@ public:
     void PresseMove(bool move);
     // The driving ball hit a dark segment outside super mode: stop with grace, or die.
     void BossEnemyEnter();
+    // After a smash, and a contact the rules ignore (a dark segment of a ring that broke in
+    // the same physics step), which the physics has still checked the body on: a driving ball
+    // goes on at the drive's speed.
+    void KeepDriving();
     void Death();
 
     // The point the camera follows: the lowest of bounce bottom, placement target and body.

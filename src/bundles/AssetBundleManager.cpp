@@ -1,16 +1,17 @@
 #include "bundles/AssetBundleManager.h"
 
 #include <algorithm>
+#include <span>
 
 #include "bundles/AssetBundleDataBinaryReader.h"
 #include "bundles/BundleReadError.h"
 #include "bundles/MissAssetBundleLoader.h"
 #include "bundles/MobileAssetBundleLoader.h"
+#include "core/Excerpt.h"
 #include "core/Hash.h"
 #include "core/Log.h"
 #include "platform/Application.h"
 #include "platform/Registry.h"
-#include "platform/Time.h"
 
 namespace rf {
 
@@ -42,11 +43,11 @@ bool AssetBundleManager::LoaderSet::Remove(AssetBundleLoader* l) {
 }
 
 AssetBundleManager* AssetBundleManager::Instance() {
-    if (!_Instance) {
-        Scene* scene = Scene::Current();
-        if (!scene) return nullptr;
-        _Instance = scene->CreateObject(NAME)->Add<AssetBundleManager>();
-    }
+    return _Instance.get();
+}
+
+AssetBundleManager* AssetBundleManager::Instance(Scene& scene) {
+    if (!_Instance) _Instance = scene.CreateObject(NAME)->Add<AssetBundleManager>();
     return _Instance.get();
 }
 
@@ -82,9 +83,11 @@ std::string AssetBundleManager::BundleFileName(std::string_view path) {
 
 void AssetBundleManager::Init(std::function<void()> callback) {
     _initCallback = std::move(callback);
-    pathResolver->BundleCacheDir();  // the cache folder is made on first use
-    std::string srcURL = pathResolver->GetBundleSourceFile(pathResolver->DependFileName(), true);
-    std::shared_ptr<Download> www = Application::StartDownload(srcURL);
+    Services& run = services();
+    pathResolver->BundleCacheDir(run);  // the cache folder is made on first use
+    std::string srcURL =
+        pathResolver->GetBundleSourceFile(run, pathResolver->DependFileName(), true);
+    std::shared_ptr<Download> www = Application::StartDownload(run, srcURL);
     bool started = StartRoutine([this, www, srcURL] {
         if (!www->isDone()) return false;
         if (www->ok()) {
@@ -128,6 +131,19 @@ std::unique_ptr<AssetBundleDataReader> AssetBundleManager::CreateReader(ByteStre
 void AssetBundleManager::Init(ByteStream& depStream, std::function<void()> callback) {
     std::unique_ptr<AssetBundleDataReader> reader = CreateReader(depStream);
     _depInfoReader.reset();
+    // No index, or one the binary reader leaves empty: said, since every load then fails.
+    std::span<const uint8_t> b = depStream.Remaining();
+    size_t tagAt = b.size() > 3 && b[0] == 0xEF ? 6 : 3;
+    std::string name = pathResolver ? pathResolver->DependFileName() : std::string("dep.all");
+    if (!reader)
+        Log::Error(name + ": " +
+                   (b.size() < 5 ? "the file is " + std::to_string(b.size()) +
+                                       " bytes, too short for a dependency file"
+                                 : std::string("no \"ABD\" tag: not a dependency file")) +
+                   "; no bundle can be loaded");
+    else if (b[tagAt] != 'T' && b[tagAt] != 'B')
+        Log::Error(name + ": unknown form " + Excerpt(std::string(1, static_cast<char>(b[tagAt]))) +
+                   " after \"ABD\" (expected \"T\" or \"B\"); the index is empty");
     if (reader) {
         reader->Read(depStream);  // a read error leaves the manager without a half-read index
         _depInfoReader = std::move(reader);
@@ -264,6 +280,7 @@ std::shared_ptr<AssetBundleInfo> AssetBundleManager::CreateBundleInfo(
     record->bundleName = Lower(loader.bundleName);
     record->bundle = std::move(bundle);
     record->data = loader.bundleData;
+    record->scene = scene();
     _loadedAssetBundle[record->bundleName] = record;
     return record;
 }

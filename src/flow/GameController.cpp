@@ -8,7 +8,7 @@
 #include "core/Trace.h"
 #include "platform/Input.h"
 #include "platform/Registry.h"
-#include "platform/Time.h"
+#include "platform/Render.h"
 #include "presentation/AudioController.h"
 #include "presentation/BGColorController.h"
 #include "state/GlobalDataCenter.h"
@@ -43,13 +43,13 @@ GameController::~GameController() {
 }
 
 void GameController::OnDestroy() {
-    if (_instance == this) Input::SetTouchHandler(nullptr);
+    if (_instance == this) Input::SetTouchHandler(services(), nullptr);
 }
 
 void GameController::Awake() {
     // The screen's touch: pressed when a finger goes down, released when it lifts. Presses on
     // a control reach that control instead (UIController).
-    Input::SetTouchHandler([](bool pressed) {
+    Input::SetTouchHandler(services(), [](bool pressed) {
         if (GameController* gc = GameController::Instance()) gc->onClick(pressed);
     });
     if (MPlayerMover) {
@@ -60,7 +60,7 @@ void GameController::Awake() {
 }
 
 void GameController::Start() {
-    Time::SetTargetFrameRate(60);
+    scene()->targetFrameRate = 60;
     Restart();
 }
 
@@ -109,9 +109,12 @@ void GameController::onClick(bool pressed) {
     if (MPlayerMover) MPlayerMover->PresseMove(pressed);
 }
 
-void GameController::onBrickCrash() {
+void GameController::onBrickCrash(std::optional<Vec3> where) {
     float pitch = m_pitch;
-    AudioController::PlayPitch("brick", pitch, 0);
+    float pan = 0;
+    if (Camera* eye = where && m_camera ? m_camera->GetInChildren<Camera>() : nullptr)
+        pan = StereoPanOf(*eye->sceneObject(), *where);
+    AudioController::PlayPitch("brick", pitch, 0, pan);
     m_pitch += kPitchStep;
     m_numKilled += 1;
     GlobalDataCenter* data = GlobalDataCenter::Instance();
@@ -147,7 +150,7 @@ void GameController::onBrickCrash() {
 }
 
 void GameController::Vibrate(Haptics::Pulse pulse) {
-    if (!GlobalDataCenter::Instance()->muteVibro()) Haptics::Play(pulse);
+    if (!GlobalDataCenter::Instance()->muteVibro()) Haptics::Play(services(), pulse);
 }
 
 void GameController::onCrash() {

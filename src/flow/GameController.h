@@ -2,6 +2,8 @@
 // camera rig, scores every smashed ring and ends the run at a crash or at the finish.
 #pragma once
 
+#include <optional>
+
 #include "platform/Haptics.h"
 #include "platform/Scene.h"
 
@@ -43,8 +45,9 @@ public:
     void Continue();
     // Touch down (true) or up (false).
     void onClick(bool pressed);
-    // One ring smashed: sound, score, progress, next ring shown, fire meter, super mode.
-    void onBrickCrash();
+    // One ring smashed: sound, score, progress, next ring shown, fire meter, super mode. The
+    // smash is heard from where the smashed segment is on the screen (centred without one).
+    void onBrickCrash(std::optional<Vec3> where = std::nullopt);
     // The ball died: fail screen, best score, score cleared.
     void onCrash();
     // The ball reached the finish platform; later calls in the same run are ignored.

@@ -66,11 +66,13 @@ public:
     // A copy starts stopped, whatever the original is doing.
     AudioSource(const AudioSource& o);
 
-    // The clip is read when a play starts; volume, pitch, loop and mute may change while it
-    // plays and are heard so from the frame's audio update on.
+    // The clip is read when a play starts; volume, pitch, place, loop and mute may change
+    // while it plays and are heard so from the frame's audio update on.
     std::shared_ptr<AudioClip> clip;
     float volume = 1;
     float pitch = 1;
+    // Place in the stereo image: -1 at the left, 0 centred, 1 at the right (beyond: at the side).
+    float panStereo = 0;
     bool loop = false;
     bool mute = false;
     bool playOnAwake = false;
@@ -84,6 +86,9 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
     void Fields(FieldVisitor& v) override;
+    // The content's volume lies in 0..1 and its pitch above 0 (the game raises the pitch
+    // while it plays).
+    std::string Validate() const override;
 
     // Backend state: game time at which the current play starts; < 0 when stopped.
     double playStart = -1;

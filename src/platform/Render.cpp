@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
+#include <cmath>
 
 #include "platform/Registry.h"
-#include "platform/Time.h"
+#include "platform/Services.h"
 
 namespace rf {
 
@@ -15,6 +17,14 @@ RF_COMPONENT(ParticleEmitter);
 RF_COMPONENT(TrailRenderer);
 RF_COMPONENT(SpriteRenderer);
 RF_COMPONENT(Camera);
+
+namespace {
+// Game time of the component's scene; 0 for one not in a scene (a template's copy source).
+float Now(const Component& c) {
+    const Scene* s = c.scene();
+    return s ? s->time() : 0.0f;
+}
+}  // namespace
 
 uint64_t AssetId::Next() {
     static std::atomic<uint64_t> next{1};
@@ -140,24 +150,24 @@ void MeshRenderer::Fields(FieldVisitor& v) {
 }
 
 void ParticleEmitter::Play() {
-    playStart = Time::time();
+    playStart = Now(*this);
     stopTime = -1;
 }
 
 void ParticleEmitter::Stop() {
-    if (isEmitting()) stopTime = Time::time();
+    if (isEmitting()) stopTime = Now(*this);
 }
 
 bool ParticleEmitter::isEmitting() const {
     if (playStart < 0 || stopTime >= playStart) return false;
-    return looping || Time::time() < playStart + duration;
+    return looping || Now(*this) < playStart + duration;
 }
 
 bool ParticleEmitter::isPlaying() const {
     if (playStart < 0) return false;
     if (isEmitting()) return true;
     float end = stopTime >= playStart ? stopTime : playStart + duration;
-    return Time::time() < end + lifetime;
+    return Now(*this) < end + lifetime;
 }
 
 void ParticleEmitter::Awake() {
@@ -177,12 +187,32 @@ void ParticleEmitter::Fields(FieldVisitor& v) {
     Field(v, "additive", additive);
 }
 
+std::string ParticleEmitter::Validate() const {
+    auto within = [](float v, float lo, float hi) { return v >= lo && v <= hi; };
+    if (burst < 0 || burst > kMaxParticles)
+        return "burst must be 0 to " + std::to_string(kMaxParticles) + " particles (got " +
+               std::to_string(burst) + ")";
+    if (!within(rate, 0, kMaxParticles))
+        return "rate must be 0 to " + std::to_string(kMaxParticles) + " particles a second";
+    if (!(lifetime > 0) || !std::isfinite(lifetime)) return "lifetime must be a number above 0";
+    if (!within(duration, 0, FLT_MAX)) return "duration must not be negative";
+    if (!within(speed, 0, FLT_MAX) || !within(size, 0, FLT_MAX))
+        return "speed and size must not be negative";
+    return {};
+}
+
 void TrailRenderer::Fields(FieldVisitor& v) {
     Field(v, "startColor", startColor);
     Field(v, "endColor", endColor);
     Field(v, "time", time);
     Field(v, "width", width);
     Field(v, "emitting", emitting);
+}
+
+std::string TrailRenderer::Validate() const {
+    if (!(time > 0) || !std::isfinite(time)) return "time must be a number of seconds above 0";
+    if (!(width >= 0) || !std::isfinite(width)) return "width must not be negative";
+    return {};
 }
 
 void SpriteRenderer::Fields(FieldVisitor& v) {
@@ -197,15 +227,28 @@ void Camera::Fields(FieldVisitor& v) {
     Field(v, "background", background);
 }
 
+std::string Camera::Validate() const {
+    // The projection divides by tan(fieldOfView / 2) and by farClip - nearClip, and the depth
+    // buffer by nearClip.
+    if (!(fieldOfView > 0 && fieldOfView < 180))
+        return "fieldOfView must lie between 0 and 180 degrees, both left out";
+    if (!(nearClip > 0) || !std::isfinite(nearClip)) return "nearClip must be a number above 0";
+    if (!(farClip > nearClip) || !std::isfinite(farClip))
+        return "farClip must be greater than nearClip";
+    return {};
+}
+
 namespace Quality {
 namespace {
-int g_level = 2;
+struct State {
+    int level = 2;
+};
+}  // namespace
+int level(Services& run) {
+    return run.Get<State>().level;
 }
-int level() {
-    return g_level;
-}
-void SetLevel(int l) {
-    g_level = l < 0 ? 0 : (l >= levelCount() ? levelCount() - 1 : l);
+void SetLevel(Services& run, int l) {
+    run.Get<State>().level = l < 0 ? 0 : (l >= levelCount() ? levelCount() - 1 : l);
 }
 int levelCount() {
     return 3;

@@ -179,6 +179,10 @@ public:
     float size = 0.1f;
     bool additive = false;  // adds light instead of covering (fire, sparks)
 
+    // Most particles one play's burst, and one second of its rate, may emit: each lives in
+    // memory and is drawn every frame (the game's emitters use at most 140).
+    static constexpr int kMaxParticles = 10000;
+
     void Play();
     void Stop();  // stops emitting; live particles finish their life
     bool isEmitting() const;
@@ -186,6 +190,7 @@ public:
 
     void Awake() override;
     void Fields(FieldVisitor& v) override;
+    std::string Validate() const override;
 
     float playStart = -1;  // game time of the last Play
     float stopTime = -1;   // game time of the last Stop
@@ -214,6 +219,7 @@ public:
     bool emitting = true;
     void Clear() { clearedAt = -1; }
     void Fields(FieldVisitor& v) override;
+    std::string Validate() const override;
     float clearedAt = 0;
     TrailState sim;  // the renderer's; the game never reads it
 };
@@ -231,13 +237,15 @@ public:
     float nearClip = 0.1f, farClip = 200;
     ColorRGBA background = ColorRGBA::black();
     void Fields(FieldVisitor& v) override;
+    std::string Validate() const override;
 };
 
 // Rendering quality level (0 lowest); the renderer reads it. Levels lower the resolution
 // the 3D scene renders at, its multisampling and the number of particles.
+// The rendering quality level in force for a run (Device.h keeps it across launches).
 namespace Quality {
-int level();
-void SetLevel(int l);
+int level(Services& run);             // 2 until set
+void SetLevel(Services& run, int l);  // clamped to 0..levelCount() - 1
 int levelCount();
 // Share of particles emitted at a level: 0.4, 0.7, 1.
 float ParticleShare(int level);

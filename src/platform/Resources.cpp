@@ -12,12 +12,53 @@
 
 #include "core/Excerpt.h"
 #include "core/Log.h"
+#include "core/OutputFile.h"
 #include "platform/Services.h"
 
 namespace fs = std::filesystem;
 
 namespace rf::Resources {
 namespace {
+
+// The run's folders.
+struct Folders {
+    std::optional<std::string> content, data;  // the defaults until set
+};
+
+// The folder in slot: byDefault's until one is set.
+const std::string& Folder(std::optional<std::string>& slot, std::string (*byDefault)()) {
+    if (!slot) slot = byDefault();
+    return *slot;
+}
+
+// "" goes back to the default.
+void SetFolder(std::optional<std::string>& slot, const std::string& dir) {
+    if (dir.empty())
+        slot.reset();
+    else
+        slot = dir;
+}
+
+[[noreturn]] void Refuse(const std::string& path, const std::string& why) {
+    throw FileError(PrintableLine(path, 512) + ": " + why);
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
 
 // The content folder next to the program (a build tree), or where an install put it; the
 // working directory's content/ as the last resort.
@@ -42,54 +83,17 @@ std::string DefaultDataDir() {
     return "ringfall-data";
 }
 
-// The current services' folders.
-struct Folders {
-    std::string content = DefaultContentDir();
-    std::optional<std::string> data;  // the default until set
-};
-Folders& F() {
-    return Services::Current().Get<Folders>();
+const std::string& ContentDir(Services& run) {
+    return Folder(run.Get<Folders>().content, &DefaultContentDir);
+}
+void SetContentDir(Services& run, const std::string& dir) {
+    SetFolder(run.Get<Folders>().content, dir);
 }
 
-std::string& ContentDirSlot() {
-    return F().content;
-}
-std::optional<std::string>& DataDirSlot() {
-    return F().data;
-}
-
-[[noreturn]] void Refuse(const std::string& path, const std::string& why) {
-    throw FileError(PrintableLine(path, 512) + ": " + why);
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
-
-const std::string& ContentDir() {
-    return ContentDirSlot();
-}
-void SetContentDir(const std::string& dir) {
-    ContentDirSlot() = dir.empty() ? DefaultContentDir() : dir;
-}
-
-std::optional<std::string> LoadText(const std::string& name) {
+std::optional<std::string> LoadText(Services& run, const std::string& name) {
     if (name.empty()) return std::nullopt;
     for (const char* ext : {".json", ".txt"}) {
-        fs::path p = fs::path(ContentDir()) / (name + ext);
+        fs::path p = fs::path(ContentDir(run)) / (name + ext);
         std::error_code ec;
         if (!fs::exists(p, ec)) continue;
         try {
@@ -102,45 +106,35 @@ std::optional<std::string> LoadText(const std::string& name) {
     return std::nullopt;
 }
 
-const std::string& DataDir() {
-    auto& dir = DataDirSlot();
-    if (!dir) dir = DefaultDataDir();
-    return *dir;
+const std::string& DataDir(Services& run) {
+    return Folder(run.Get<Folders>().data, &DefaultDataDir);
 }
 
-void SetDataDir(const std::string& dir) {
-    if (dir.empty())
-        DataDirSlot().reset();
-    else
-        DataDirSlot() = dir;
+void SetDataDir(Services& run, const std::string& dir) {
+    SetFolder(run.Get<Folders>().data, dir);
 }
 
-bool WriteTextFile(const std::string& path, const std::string& text) {
+bool WriteTextFile(const std::string& path, const std::string& text, std::string* why) {
     std::error_code ec;
     fs::path target(path);
     if (target.has_parent_path()) {
         fs::create_directories(target.parent_path(), ec);
-        if (ec) return false;
+        if (ec) {
+            if (why)
+                *why = PrintableLine(path, 512) + ": cannot create its folder: " + ec.message();
+            return false;
+        }
     }
-    // Write beside the target and rename over it, so a crash mid-write leaves the old file
-    // whole instead of a truncated one.
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) {
-        fs::rename(tmp, target, ec);
-        ok = !ec;
-    }
-    if (!ok) fs::remove(tmp, ec);
-    return ok;
+    return WriteWholeFile(path, text, why);
 }
 
-std::optional<std::string> ReadTextFile(const std::string& path) {
+std::optional<std::string> ReadTextFile(const std::string& path, std::string* why) {
+    if (why) why->clear();
     try {
         return ReadFile(path);
-    } catch (const FileError&) {
+    } catch (const FileError& e) {
+        struct stat st {};
+        if (why && (::lstat(path.c_str(), &st) == 0 || errno != ENOENT)) *why = e.what();
         return std::nullopt;
     }
 }

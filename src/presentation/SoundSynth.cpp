@@ -109,6 +109,13 @@ struct LowPass {
     double operator()(double x) { return y += a * (x - y); }
 };
 
+// Three of them in a row: 18 dB an octave above the cutoff, for noise meant to stay low.
+struct SteepLowPass {
+    LowPass a, b, c;
+    explicit SteepLowPass(double cutoff) : a(cutoff), b(cutoff), c(cutoff) {}
+    double operator()(double x) { return c(b(a(x))); }
+};
+
 // A plucked, bell-like note: the tone the smash sound is pitched from.
 Buffer Brick(double len) {
     Buffer b(static_cast<size_t>(Samples(len)));
@@ -145,20 +152,61 @@ Buffer BallBrick(double len) {
     return b;
 }
 
-// A soft, rounded blip at each landing; quiet, as it plays twice a second.
+// A soft, round knock at each landing: a short tone falling from 330 to 200 Hz (high enough
+// for a phone's speaker) with a light tap of filtered noise on top, so that it is heard under
+// the smashes without being sharp; it plays twice a second.
 Buffer Jump(double len) {
     Buffer b(static_cast<size_t>(Samples(len)));
+    Noise noise(29);
+    SteepLowPass tapTone(2400);
+    LowPass tapLow(500);
     Phasor tone;
-    Envelope env(0.004, 0.03);
-    for (size_t i = 0; i < b.size(); ++i) {
-        double t = static_cast<double>(i) / kRate;
-        double f = 260 + 180 * (t / len);
+    Envelope glide(0, 0.035), body(0.003, 0.04), tap(0.0005, 0.005);
+    for (double& v : b) {
+        double f = 200 + 130 * glide.Next();
         tone.SetStep(kTau * f / kRate);
         tone.Turn();
-        b[i] = (tone.s + 0.25 * tone.Sin2()) * env.Next();
+        double hiss = tapTone(noise());
+        double knock = hiss - tapLow(hiss);  // 500 Hz to 2.4 kHz
+        v = (tone.s + 0.35 * tone.Sin2()) * body.Next() + 1.4 * knock * tap.Next();
     }
     FadeEdges(b, 0.003);
-    Normalize(b, 0.5);
+    Normalize(b, 0.8);
+    return b;
+}
+
+// One piece of debris striking: a short ping of f Hz with a tick of noise at its start,
+// added to b from start seconds on.
+void AddPing(Buffer& b, double start, double f, double amp, double decay, Noise& noise) {
+    Phasor tone = Phasor::Tone(f);
+    SteepLowPass soft(4000);
+    const double fall = std::exp(-1 / (decay * kRate));
+    const double tickFall = std::exp(-1 / (0.0008 * kRate));
+    double level = amp, tick = amp;
+    for (size_t j = static_cast<size_t>(Samples(start)); j < b.size() && level > 1e-4; ++j) {
+        b[j] += level * tone.s + tick * soft(noise());
+        tone.Turn();
+        level *= fall;
+        tick *= tickFall;
+    }
+}
+
+// The pieces of a smashed ring scattering: a patter of small knocks, thick at first and
+// thinning out over a quarter of a second. The smash plays it as two layers, one to each
+// side of where the ring breaks.
+Buffer Shards(double len) {
+    Buffer b(static_cast<size_t>(Samples(len)));
+    Noise pick(61), noise(67);
+    auto unit = [&pick] { return pick() * 0.5 + 0.5; };
+    for (int k = 0; k < 18; ++k) {
+        double u = unit();
+        double at = 0.004 + 0.2 * u * u;  // most early
+        double f = 1400 + 3200 * unit();
+        double amp = (0.4 + 0.6 * unit()) * std::exp(-at / 0.07);
+        AddPing(b, at, f, amp, 0.003 + 0.006 * unit(), noise);
+    }
+    FadeEdges(b, 0.002);
+    Normalize(b, 0.75);
     return b;
 }
 
@@ -259,24 +307,59 @@ void AddNote(Buffer& b, double start, double dur, double f, double gain, double 
     }
 }
 
-// Three falling notes, the last one held: the ball has shattered.
+// The ball shattering, with weight: a deep boom falling from 90 to 40 Hz (with its octave, so
+// that small speakers carry it), a crunch of breaking pieces, three falling notes of a minor
+// chord, the last one held over a low rumble that dies away.
 Buffer GameOver(double len) {
     Buffer b(static_cast<size_t>(Samples(len)));
-    AddNote(b, 0.00, 0.30, 392.00, 1.0, 0.18);  // G4
-    AddNote(b, 0.22, 0.30, 329.63, 1.0, 0.18);  // E4
-    AddNote(b, 0.44, 0.66, 261.63, 1.1, 0.30);  // C4
-    AddNote(b, 0.44, 0.66, 130.81, 0.5, 0.30);
+    Noise noise(71), debris(73);
+    SteepLowPass crunchTone(1500), rumbleTone(120);
+    Phasor boom;
+    Envelope glide(0, 0.12), boomEnv(0.004, 0.32), crunchEnv(0.001, 0.07), rumbleEnv(0.05, 0.45);
+    for (double& v : b) {
+        double f = 40 + 50 * glide.Next();
+        boom.SetStep(kTau * f / kRate);
+        boom.Turn();
+        double low = (boom.s + 0.45 * boom.Sin2()) * boomEnv.Next();
+        double crunch = crunchTone(noise()) * crunchEnv.Next();
+        double rumble = rumbleTone(noise()) * rumbleEnv.Next();
+        v = 1.1 * low + 1.5 * crunch + 2.5 * rumble;
+    }
+    for (int k = 0; k < 10; ++k) {
+        double at = 0.01 + 0.12 * k / 10.0;
+        AddPing(b, at, 700 + 1300 * (debris() * 0.5 + 0.5), 0.35 * std::exp(-at / 0.08), 0.006,
+                noise);
+    }
+    AddNote(b, 0.16, 0.30, 392.00, 0.55, 0.16);        // G4
+    AddNote(b, 0.36, 0.30, 311.13, 0.55, 0.16);        // E flat 4
+    AddNote(b, 0.56, len - 0.56, 261.63, 0.6, 0.32);   // C4, held
+    AddNote(b, 0.56, len - 0.56, 130.81, 0.45, 0.36);  // C3
     FadeEdges(b, 0.005);
     Normalize(b, 0.8);
     return b;
 }
 
-// A rising major arpeggio ending on a chord: the level is won.
+// The level is won, the loudest moment of a level: a quick rising arpeggio that lands on a
+// full C major chord, strummed over a bass, with a sparkle of high notes on top.
 Buffer GameCompl(double len) {
     Buffer b(static_cast<size_t>(Samples(len)));
-    const double notes[] = {523.25, 659.25, 783.99, 1046.50};  // C5 E5 G5 C6
-    for (int k = 0; k < 4; ++k) AddNote(b, 0.11 * k, 0.45, notes[k], 0.8, 0.15);
-    for (double f : notes) AddNote(b, 0.48, 0.82, f, 0.5, 0.35);
+    const double arpeggio[] = {523.25, 659.25, 783.99, 1046.50};  // C5 E5 G5 C6
+    for (int k = 0; k < 4; ++k) AddNote(b, 0.085 * k, 0.40, arpeggio[k], 0.75, 0.13);
+    // The chord, from the bass up, each note 6 ms after the one below it.
+    const double chord[] = {130.81, 261.63, 329.63, 392.00, 523.25, 659.25, 783.99, 1046.50};
+    const double gains[] = {0.8, 0.5, 0.42, 0.42, 0.42, 0.38, 0.34, 0.3};
+    for (int k = 0; k < 8; ++k) {
+        double at = 0.36 + 0.006 * k;
+        AddNote(b, at, len - at, chord[k], gains[k], 0.7);
+    }
+    Noise pick(79);
+    const double sparkle[] = {2093.0, 2637.0, 3136.0, 4186.0};  // C7 E7 G7 C8
+    for (int k = 0; k < 8; ++k)
+        AddNote(b, 0.38 + 0.07 * k + 0.02 * pick(), 0.25, sparkle[k % 4], 0.12, 0.08);
+    // A soft saturation rounds off the peaks where the notes start together, so the jingle is
+    // louder for its peak than a smash: the level's loudest moment with room to spare.
+    Normalize(b, 1.0);
+    for (double& v : b) v = std::tanh(2.2 * v);
     FadeEdges(b, 0.005);
     Normalize(b, 0.8);
     return b;
@@ -300,10 +383,10 @@ struct Recipe {
     double seconds;  // the sound's length
     Buffer (*make)(double seconds);
 };
-const Recipe kRecipes[] = {{"brick", 0.16, Brick},        {"ball_brick", 0.22, BallBrick},
-                           {"jump", 0.11, Jump},          {"fire_start", 0.7, FireStart},
-                           {"fire_loop", 1.0, FireLoop},  {"game_over", 1.1, GameOver},
-                           {"game_compl", 1.3, GameCompl}};
+const Recipe kRecipes[] = {
+    {"brick", 0.16, Brick},          {"ball_brick", 0.22, BallBrick}, {"jump", 0.12, Jump},
+    {"fire_start", 0.7, FireStart},  {"fire_loop", 1.0, FireLoop},    {"game_over", 1.45, GameOver},
+    {"game_compl", 1.45, GameCompl}, {"shards", 0.26, Shards}};
 
 const Recipe* Find(const std::string& name) {
     for (const Recipe& r : kRecipes)

@@ -1,6 +1,7 @@
 // The game's sound effects, synthesised from a recipe: the AudioClip generator "sfx" with
 // params {"sound": NAME} makes one of "brick", "ball_brick", "jump", "fire_start",
-// "fire_loop", "game_over", "game_compl" (its samples when first asked for). The same samples
+// "fire_loop", "game_over", "game_compl" and "shards", a layer of "brick" (its samples when
+// first asked for). The same samples
 // come out on every run (fixed noise seeds, no clock), so nothing needs shipping but the
 // recipe.
 #pragma once

@@ -21,15 +21,15 @@ void LevelDataCenter::Awake() {
 }
 
 void LevelDataCenter::LoadJSON() {
-    std::optional<std::string> text = Resources::LoadText("levels");
-    if (!text || text->empty()) return;
+    std::optional<std::string> text = Resources::LoadText(services(), "levels");
+    if (!text) return;
     try {
         m_levels = LevelConfigList::FromJson(*text).levels;
     } catch (const std::exception& e) {
         // Nothing in the game reads the catalogue: a broken one keeps the scene's list and the
         // game runs on.
         Log::Error("level catalogue not loaded, the scene's list is kept: resource \"levels\" (" +
-                   Resources::ContentDir() + "/levels.json): " + e.what());
+                   Resources::ContentDir(services()) + "/levels.json): " + e.what());
     }
 }
 

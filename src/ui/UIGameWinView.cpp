@@ -32,13 +32,13 @@ void UIGameWinView::Show(int level) {
 
 void UIGameWinView::onClickInstagram() {
     GlobalDataCenter* data = GlobalDataCenter::Instance();
-    Device::OpenURL(data->GetRemoteStr(kUrlKey, SocialPage()));
+    Device::OpenURL(services(), data->GetRemoteStr(kUrlKey, SocialPage(services())));
     data->SetParam(kPressedKey, 1);
     if (m_instagram) m_instagram->SetActive(false);
 }
 
-std::string UIGameWinView::SocialPage() {
-    return Config::Get(Config::kSocialPage);
+std::string UIGameWinView::SocialPage(Services& run) {
+    return Config::Get(run, Config::kSocialPage);
 }
 
 bool UIGameWinView::RunHandler(std::string_view name, int arg) {

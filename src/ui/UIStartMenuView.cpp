@@ -7,6 +7,7 @@
 #include "presentation/AudioController.h"
 #include "state/GlobalDataCenter.h"
 #include "ui/UIController.h"
+#include "ui/UILicencesView.h"
 
 namespace rf {
 
@@ -18,6 +19,7 @@ constexpr UIHandler<UIStartMenuView> kHandlers[] = {
     {"onClickMute", [](UIStartMenuView& v, int) { v.onClickMute(); }},
     {"onClickVibro", [](UIStartMenuView& v, int) { v.onClickVibro(); }},
     {"onClickRateUS", [](UIStartMenuView& v, int) { v.onClickRateUS(); }},
+    {"onClickLicences", [](UIStartMenuView& v, int) { v.onClickLicences(); }},
 };
 }  // namespace
 
@@ -28,6 +30,7 @@ void UIStartMenuView::Start() {
 
 void UIStartMenuView::onShowWnd() {
     if (m_settings) m_settings->SetActive(false);
+    if (m_licences && m_licences->IsVisible()) m_licences->Hide();
     GlobalDataCenter* data = GlobalDataCenter::Instance();
     if (m_sfxMute) m_sfxMute->SetIsOn(data->muteSFX());
     if (m_vibroMute) m_vibroMute->SetIsOn(data->muteVibro());
@@ -48,14 +51,18 @@ void UIStartMenuView::onClickVibro() {
     if (m_vibroMute) GlobalDataCenter::Instance()->muteVibro(m_vibroMute->isOn);
 }
 
+void UIStartMenuView::onClickLicences() {
+    if (m_licences) m_licences->Show(true);
+}
+
 void UIStartMenuView::onClickRateUS() {
     UIController* ui = UIController::Instance();
     if (ui && ui->ShowRateUS(true)) return;
-    Device::OpenURL(GetMyURL());
+    Device::OpenURL(services(), GetMyURL(services()));
 }
 
-std::string UIStartMenuView::GetMyURL() {
-    return Config::Get(Config::kStorePage);
+std::string UIStartMenuView::GetMyURL(Services& run) {
+    return Config::Get(run, Config::kStorePage);
 }
 
 bool UIStartMenuView::RunHandler(std::string_view name, int arg) {
@@ -70,6 +77,7 @@ void UIStartMenuView::Fields(FieldVisitor& v) {
     Field(v, "m_btnDubl", m_btnDubl);
     Field(v, "m_sfxMute", m_sfxMute);
     Field(v, "m_vibroMute", m_vibroMute);
+    Field(v, "m_licences", m_licences);
 }
 
 }  // namespace rf

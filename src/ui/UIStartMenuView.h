@@ -1,5 +1,6 @@
 // The start menu window, shown before the first press of a run: a settings panel with the
-// sound and vibration switches (stored in the preferences) and a rate button.
+// sound and vibration switches (stored in the preferences) and the way to the licences
+// screen, and a rate button.
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@
 namespace rf {
 
 class UIToggle;
+class UILicencesView;
 
 class UIStartMenuView : public ComponentOf<UIStartMenuView, UIFramework>, public UIHandlerHost {
 public:
@@ -17,8 +19,9 @@ public:
     Ref<SceneObject> m_btnDubl;   // a further menu button, activated when the menu starts
     Ref<UIToggle> m_sfxMute;      // on: sound effects off
     Ref<UIToggle> m_vibroMute;    // on: vibration off
+    Ref<UILicencesView> m_licences;
 
-    // The panel opens closed; the switches show the stored settings.
+    // The panel and the licences open closed; the switches show the stored settings.
     void onShowWnd() override;
     // Opens or closes the settings panel.
     void onClickSettings();
@@ -26,10 +29,12 @@ public:
     void onClickMute();
     // Stores the vibration switch.
     void onClickVibro();
+    // Opens the licences screen over the menu.
+    void onClickLicences();
     // Asks for the rate prompt; when it may not show again, opens the store page instead.
     void onClickRateUS();
-    // The store page address (the game's config file).
-    static std::string GetMyURL();
+    // The store page address (the run's config file).
+    static std::string GetMyURL(Services& run);
 
     bool RunHandler(std::string_view name, int arg) override;
     bool HasHandler(std::string_view name) const override;

@@ -2,10 +2,11 @@
 // fixed seed gives one trace and one final placement of the ball and the rings, down to the
 // byte. Any change to what the game does shows here, also one that no other test looks at.
 //
-// When this test fails after a change, do not just copy the new numbers in: make the trace of
-// the same run with the program before and after the change
-//   ringfall --headless --autoplay --levels 50 --frames 3600 --seed 7 --trace before.jsonl
-// and read the difference. Update the pins only when every difference is one the change meant.
+// The trace is kept whole in tests/app/data/determinism-trace.jsonl; on a mismatch the test
+// prints the first lines that differ and writes the new trace beside the test programs
+// (determinism-trace.jsonl in the build folder). Do not just copy it over the kept one: read
+// the difference (diff the two files), and update the pins only when every difference is one
+// the change meant.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,8 +32,7 @@ namespace {
 
 constexpr long kFrames = 3600;  // one minute at 60 frames per second
 constexpr int kSeed = 7;
-constexpr uint64_t kTraceHash = 0x40b5674d613ad48eull;
-constexpr uint64_t kPlacementHash = 0xd9c856eb5a105db8ull;
+constexpr uint64_t kPlacementHash = 0x209e8ec3ba274a13ull;
 
 struct Fnv {
     uint64_t h = 1469598103934665603ull;
@@ -48,6 +48,23 @@ struct Fnv {
         }
     }
 };
+
+// The first lines where two traces differ, numbered from 1, at most `most` of them.
+std::string FirstDifferences(const std::string& want, const std::string& got, int most) {
+    std::istringstream a(want), b(got);
+    std::string la, lb, out;
+    int shown = 0;
+    for (long n = 1; shown < most; ++n) {
+        bool moreA = static_cast<bool>(std::getline(a, la)),
+             moreB = static_cast<bool>(std::getline(b, lb));
+        if (!moreA && !moreB) break;
+        if (moreA && moreB && la == lb) continue;
+        out += "  line " + std::to_string(n) + "\n    kept: " + (moreA ? la : "(end)") +
+               "\n    now:  " + (moreB ? lb : "(end)") + "\n";
+        ++shown;
+    }
+    return out;
+}
 
 std::string Hex(uint64_t v) {
     char buf[32];
@@ -111,14 +128,20 @@ TEST(DeterminismTest, ABotMinuteOfTheRealGameIsTheSameToTheByte) {
     std::ifstream in(o.traceFile, std::ios::binary);
     std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(trace.empty());
-    Fnv traceHash;
-    traceHash.Add(trace.data(), trace.size());
     fs::remove_all(dir);
 
+    const fs::path kept = fs::path(RINGFALL_TEST_DIR) / "app" / "data" / "determinism-trace.jsonl";
+    std::ifstream keptIn(kept, std::ios::binary);
+    std::string want((std::istreambuf_iterator<char>(keptIn)), std::istreambuf_iterator<char>());
     const char* advice =
-        "\nthe game now plays differently: read the trace difference of this run before and after "
-        "your change (see the top of this file) before updating the pin";
-    EXPECT_EQ(Hex(traceHash.h), Hex(kTraceHash))
-        << "trace of " << trace.size() << " bytes" << advice;
+        "\nthe game now plays differently: read the whole difference before updating the pins "
+        "(see the top of this file)";
+    if (trace != want) {
+        const fs::path now = fs::path(RINGFALL_BIN_DIR) / "determinism-trace.jsonl";
+        std::ofstream(now, std::ios::binary) << trace;
+        ADD_FAILURE() << "the trace differs from " << kept << " (" << want.size() << " bytes kept, "
+                      << trace.size() << " now, written to " << now << "):\n"
+                      << FirstDifferences(want, trace, 5) << advice;
+    }
     EXPECT_EQ(Hex(placements.h), Hex(kPlacementHash)) << "ball and ring placements" << advice;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 
 #include "app/Flags.h"
@@ -23,7 +24,7 @@
 #include "platform/Prefs.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
-#include "platform/Time.h"
+#include "state/GlobalDataCenter.h"
 
 using namespace rf;
 using namespace rf::app;
@@ -48,11 +49,12 @@ struct RunnerProbe : ComponentOf<RunnerProbe> {
     }
     void Awake() override {
         if (role != "game") return;
-        Input::SetTouchHandler([this](bool pressed) {
+        Input::SetTouchHandler(services(), [this](bool pressed) {
             Trace::Emit("probe_touch", {{"pressed", pressed}, {"ticks", ticks}});
-            if (pressed) Prefs::Get().SetFloat("pressed_at", Time::time());
+            if (pressed) Prefs::Get(services()).SetFloat("pressed_at", scene()->time());
         });
-        Input::SetClickHandler([](const std::string& control) { return control == "restart"; });
+        Input::SetClickHandler(services(),
+                               [](const std::string& control) { return control == "restart"; });
     }
     void Start() override {
         Scene* scene = sceneObject()->scene();
@@ -66,10 +68,10 @@ struct RunnerProbe : ComponentOf<RunnerProbe> {
             this, [this] { Tick(); }, period, period);
     }
     void Tick() {
-        int roll = Random::Range(0, 100);
-        float f = Random::Range(-1.0f, 1.0f);
-        Prefs::Get().SetInt("ticks", ++ticks);
-        Prefs::Get().Flush();
+        int roll = scene()->random().Range(0, 100);
+        float f = scene()->random().Range(-1.0f, 1.0f);
+        Prefs::Get(services()).SetInt("ticks", ++ticks);
+        Prefs::Get(services()).Flush();
         Trace::Emit("tick", {{"roll", roll}, {"f", f}});
         if (roll % 3 == 0) {
             SceneObject* s = sceneObject()->scene()->Instantiate(spawn.get(), sceneObject());
@@ -165,7 +167,18 @@ TEST(FlagsTest, GoodCommandLines) {
              EXPECT_TRUE(o.autoplay);
              EXPECT_EQ(o.levels, 3);
              EXPECT_FALSE(o.frames);
+             EXPECT_EQ(o.player, "bot");
+             EXPECT_EQ(o.attempts, 0);
+             EXPECT_FALSE(o.startLevel);
          }},
+        {{"--autoplay", "--player", "human", "--attempts=4", "--start-level", "99"},
+         [](const Options& o) {
+             EXPECT_EQ(o.player, "human");
+             EXPECT_EQ(o.attempts, 4);
+             EXPECT_EQ(o.startLevel, 99);
+         }},
+        {{"--autoplay", "--player=hold"}, [](const Options& o) { EXPECT_EQ(o.player, "hold"); }},
+        {{"--start-level", "1000000"}, [](const Options& o) { EXPECT_EQ(o.startLevel, 1000000); }},
         {{"--data-dir", "d", "--content=c", "--trace", "t.jsonl", "--script", "s.txt",
           "--audio-out", "a.wav"},
          [](const Options& o) {
@@ -249,6 +262,13 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
         {{"--fps", "30", "--fps=60"}, "--fps: given more than once"},
         {{"--frames", "5", "--seconds", "1"}, "--frames and --seconds: give one of them, not both"},
         {{"--levels", "2"}, "--levels: only used with --autoplay"},
+        {{"--player", "human"}, "--player: only used with --autoplay"},
+        {{"--attempts", "3"}, "--attempts: only used with --autoplay"},
+        {{"--autoplay", "--player", "robot"}, "--player: expected bot, human or hold, got 'robot'"},
+        {{"--autoplay", "--player="}, "--player: expected bot, human or hold, got ''"},
+        {{"--autoplay", "--attempts", "0"}, "--attempts: expected a whole number from 1"},
+        {{"--start-level", "0"}, "--start-level: expected a whole number from 1 to 1000000"},
+        {{"--start-level", "1000001"}, "--start-level: expected a whole number from 1"},
         {{"--headless"}, "--headless: needs --frames, --seconds or --autoplay"},
         {{"--screen", "720"},
          "--screen: expected WIDTHxHEIGHT in pixels, each from 16 to 16384, got '720'"},
@@ -289,10 +309,33 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
 TEST(FlagsTest, HelpNamesEveryFlag) {
     std::string help = HelpText();
     for (const char* flag :
-         {"--headless", "--fps", "--frames", "--seconds", "--seed", "--data-dir", "--content",
-          "--trace", "--script", "--audio-out", "--autoplay", "--levels", "--help", "--screen",
-          "--remote-settings", "--fullscreen", "--screenshot", "--quality", "--verbose"})
+         {"--headless", "--fps",     "--frames",          "--seconds",    "--seed",
+          "--data-dir", "--content", "--trace",           "--script",     "--audio-out",
+          "--autoplay", "--levels",  "--player",          "--attempts",   "--start-level",
+          "--help",     "--screen",  "--remote-settings", "--fullscreen", "--screenshot",
+          "--quality",  "--verbose"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
+}
+
+// The table behind the parser and --help: each flag once, listed with its value's name, and
+// read by the parser as the table says (a switch takes no value, any other flag needs one).
+TEST(FlagsTest, EveryFlagOfTheTableIsParsedAndListed) {
+    std::string help = HelpText();
+    std::set<std::string> names;
+    for (const FlagInfo& f : FlagTable()) {
+        SCOPED_TRACE(f.name);
+        EXPECT_TRUE(names.insert(f.name).second) << "listed twice";
+        EXPECT_NE(std::string(f.section), "");
+        EXPECT_NE(std::string(f.description), "");
+        std::string head = std::string(f.name) + (f.value ? std::string(" ") + f.value : "");
+        EXPECT_NE(help.find(head), std::string::npos);
+        if (f.value)
+            EXPECT_EQ(ParseFlags({f.name}).error, std::string(f.name) + ": needs a value");
+        else
+            EXPECT_EQ(ParseFlags({std::string(f.name) + "=1"}).error,
+                      std::string(f.name) + ": takes no value");
+    }
+    EXPECT_EQ(ParseFlags({"-h", "--help"}).error, "--help: given more than once");
 }
 
 // ---- script
@@ -520,9 +563,8 @@ TEST_F(RunnerTest, PreferencesGoToTheDataFolderAndRunsLeaveNoGlobalsBehind) {
     auto store = Prefs::CreateSqliteStore(o.dataDir + "/prefs.db");
     EXPECT_EQ(store->GetInt("ticks"), ticks);
 
-    EXPECT_FALSE(Prefs::Get().HasKey("ticks")) << "a memory store again";
     EXPECT_FALSE(Trace::On());
-    EXPECT_FALSE(Input::Click("restart")) << "handlers removed";
+    EXPECT_THROW(GlobalDataCenter::Instance(), std::logic_error) << "closed with its run";
 }
 
 TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
@@ -549,7 +591,8 @@ TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
         {"trace folder missing", [](Options& o) { o.traceFile = "/nonexistent/dir/t.jsonl"; },
          "ringfall: --trace: cannot write /nonexistent/dir/t.jsonl"},
         {"audio-out folder missing", [](Options& o) { o.audioOut = "/nonexistent/dir/a.wav"; },
-         "ringfall: --audio-out: cannot write /nonexistent/dir/a.wav (No such file or directory)"},
+         "ringfall: --audio-out: /nonexistent/dir/a.wav: cannot create a file beside it: No such "
+         "file or directory"},
         {"content folder missing", [](Options& o) { o.contentDir = "/nonexistent/content"; },
          "ringfall: --content: no folder /nonexistent/content"},
         {"bad content", [](Options& o) { o.contentDir = kData + "/broken"; },
@@ -593,7 +636,7 @@ bool g_startOk = true;
 struct Stopper : ComponentOf<Stopper> {
     app::StopRequest stop;
     void Update() override {
-        if (Time::time() >= 0.49f) stop(0);  // frame 30 at 60 fps
+        if (scene()->time() >= 0.49f) stop(0);  // frame 30 at 60 fps
     }
 };
 
@@ -602,8 +645,9 @@ struct IdleBot : InputSource {
     void Poll(Scene&) override {}
 };
 
-std::unique_ptr<InputSource> TestAutoplay(Scene& scene, int levels, app::StopRequest stop) {
-    g_levels = levels;
+std::unique_ptr<InputSource> TestAutoplay(Scene& scene, const bot::PlayerTask& task,
+                                          app::StopRequest stop) {
+    g_levels = task.levels;
     if (!g_startOk) return nullptr;
     scene.CreateObject("Bot")->Add<Stopper>()->stop = std::move(stop);
     return std::make_unique<IdleBot>();

@@ -1,5 +1,6 @@
 // The ball's content agrees with the tower's: the bouncing ball stays out of the triggers of
-// the ring below, the drive cannot skip a trigger, and the ink source reaches the segments.
+// the ring below, the drive cannot skip a trigger and never brakes a falling ball, and the ink
+// source reaches the segments.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
+#include "state/GlobalDataCenter.h"
 #include "tower/EnemyModleController.h"
 #include "tower/LevelController.h"
 
@@ -28,14 +30,14 @@ constexpr float kRingScaleMin = 0.9f, kRingScaleMax = 1.1f;
 
 struct BallContentTest : ::testing::Test {
     Scene scene;
+    GlobalDataCenter::RunScope open{scene.services()};
     GameController* gc = nullptr;
     PlayerMover* mover = nullptr;
     SphereCollider* ball = nullptr;
     SphereCollider* ink = nullptr;
 
     void SetUp() override {
-        Prefs::Install(Prefs::CreateMemoryStore());
-        Content::LoadScene(scene, Resources::ContentDir() + "/scene.json");
+        Content::LoadScene(scene, Resources::ContentDir(scene.services()) + "/scene.json");
         gc = GameController::Instance();
         ASSERT_NE(gc, nullptr);
         mover = gc->MPlayerMover;
@@ -46,7 +48,6 @@ struct BallContentTest : ::testing::Test {
             if (c->Get<AppliqueInq>() && c->Get<SphereCollider>()) ink = c->Get<SphereCollider>();
         }
     }
-    void TearDown() override { Prefs::Install(nullptr); }
 
     // Lowest point of a sphere of the ball's root at height 0 under a squash c, whose
     // collider radius grows with the largest scale component.
@@ -106,6 +107,13 @@ TEST_F(BallContentTest, TheDriveCannotStepOverATrigger) {
     float thickness = (top - bottom) * kRingScaleMin;
     float stepTravel = mover->m_velocity * scene.fixedDeltaTime();
     EXPECT_LT(stepTravel, thickness + 2 * ball->radius);
+}
+
+TEST_F(BallContentTest, APressMidFallNeverSlowsTheBall) {
+    // The bounce is 1.1 |sin(6 t)| above its bottom (PlayerMover): it falls fastest, 6.6 units
+    // a second, as it lands. A drive slower than that would brake a ball pressed late in a fall.
+    constexpr float kFastestFall = 1.1f * 6;
+    EXPECT_GE(mover->m_velocity, kFastestFall);
 }
 
 TEST_F(BallContentTest, TheInkSourceTouchesTheSegmentsAtEveryLanding) {

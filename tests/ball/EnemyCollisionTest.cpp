@@ -50,6 +50,18 @@ TEST_F(EnemyCollisionTest, DrivingBallBreaksTheRingOnceAndLowersTheBounce) {
     EXPECT_EQ(Smashes(), 1);
 }
 
+TEST_F(EnemyCollisionTest, ASmashDrivesOnWhereThePhysicsCheckedTheBallOnTheSameRing) {
+    // The ball straddles an ordinary and a dark segment of ring 1: the physics step stops the
+    // body on the solid one, and the smash switches the ring's colliders off before that
+    // contact is delivered.
+    DarkRing(1);
+    m->PresseMove(true);
+    m->m_rigBody->SetVelocity(Vec3::zero());
+    g.EnterTrigger(1, 1);
+    ASSERT_TRUE(g.Ring(1)->IsDeath());
+    EXPECT_FLOAT_EQ(m->m_rigBody->velocity().y, -m->m_velocity);
+}
+
 TEST_F(EnemyCollisionTest, TwoSegmentsEnteredInOneStepScoreOneRing) {
     m->PresseMove(true);
     EnemyCollision* a = g.Segment(0, 0);
@@ -130,15 +142,19 @@ TEST_F(EnemyCollisionTest, SuperModeBreaksDarkRingsLikeOthers) {
     EXPECT_EQ(Smashes(), 1);
 }
 
-TEST_F(EnemyCollisionTest, ABrokenRingsDarkSegmentChangesNothing) {
+TEST_F(EnemyCollisionTest, ABrokenRingsDarkSegmentChangesNothingAndTheDriveGoesOn) {
     size_t r = DarkRing(0);
     EnemyCollision* seg = g.Segment(r, 0);
     g.Ring(r)->EnemyDeath();
     m->PresseMove(true);
+    // The physics step checked the ball on the solid segment before the smash switched it off.
+    m->m_rigBody->SetVelocity(Vec3::zero());
     Collision c;
     c.gameObject = m->sceneObject();
     seg->OnCollisionEnter(c);
     EXPECT_FALSE(m->isKill || m->isStopped);
+    EXPECT_TRUE(m->isMove);
+    EXPECT_FLOAT_EQ(m->m_rigBody->velocity().y, -m->m_velocity) << "the drive goes on";
 }
 
 TEST_F(EnemyCollisionTest, ADeadBallTouchesNothing) {

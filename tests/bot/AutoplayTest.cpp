@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,18 +27,30 @@ struct Played {
     std::vector<Json> Of(const std::string& ev) const { return test::EventsNamed(events, ev); }
 };
 
-// Plays levels levels from a fresh data folder with the given seed.
-Played Play(int seed, int levels, double seconds = 300) {
-    fs::path dir = fs::temp_directory_path() /
-                   ("ringfall_autoplay_" + std::to_string(seed) + "_" + std::to_string(::getpid()));
+struct Run {
+    int seed = 1;
+    int levels = 1;
+    std::string player = "bot";
+    int startLevel = 0;  // 0: a fresh install's level 1
+    int attempts = 0;
+    double seconds = 300;
+};
+
+// Plays from a fresh data folder.
+Played Play(const Run& run) {
+    fs::path dir = fs::temp_directory_path() / ("ringfall_autoplay_" + std::to_string(run.seed) +
+                                                "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     app::Options o;
     o.headless = true;
     o.autoplay = true;
-    o.levels = levels;
-    o.seed = seed;
-    o.frames = static_cast<long>(seconds * o.fps);
+    o.levels = run.levels;
+    o.player = run.player;
+    o.attempts = run.attempts;
+    if (run.startLevel > 0) o.startLevel = run.startLevel;
+    o.seed = run.seed;
+    o.frames = static_cast<long>(run.seconds * o.fps);
     o.dataDir = (dir / "data").string();
     o.traceFile = (dir / "trace.jsonl").string();
     Played r;
@@ -49,22 +62,8 @@ Played Play(int seed, int levels, double seconds = 300) {
     return r;
 }
 
-}  // namespace
-
-TEST(AutoplayTest, WinsThreeLevelsWithSmashesFireModeAndARecoveredCrash) {
-    Played r = Play(7, 3);
-    ASSERT_EQ(r.exit, 0) << r.err;
-    std::vector<Json> finishes = r.Of("finish");
-    ASSERT_EQ(finishes.size(), 3u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(finishes[i].at("level").get<int>(), i + 1);
-    EXPECT_GE(r.Of("build").size(), 3u);
-    EXPECT_GE(r.Of("smash").size(), 3u * 20);
-    bool fire = false;
-    for (const Json& e : r.Of("fire")) fire = fire || e.at("state") == "fire";
-    EXPECT_TRUE(fire) << "fire mode was reached";
-    ASSERT_FALSE(r.Of("crash").empty());
-
-    // Every crash is followed by a continue or a restart before the next touch of the ball.
+// Every crash is answered by a continue or a restart before the ball smashes again.
+void ExpectEveryCrashAnswered(const Played& r) {
     std::string pending;
     for (const Json& e : r.events) {
         std::string ev = e.at("ev");
@@ -79,9 +78,73 @@ TEST(AutoplayTest, WinsThreeLevelsWithSmashesFireModeAndARecoveredCrash) {
     EXPECT_TRUE(pending.empty());
 }
 
-TEST(AutoplayTest, TheTraceKeepsTheRulesOfARun) {
-    Played r = Play(11, 3);
+}  // namespace
+
+TEST(AutoplayTest, TheBotWinsLevelsWithSmashesAndFireModeAndLosesNoBall) {
+    Played r = Play({.seed = 7, .levels = 2, .startLevel = 40});
     ASSERT_EQ(r.exit, 0) << r.err;
+    std::vector<Json> finishes = r.Of("finish");
+    ASSERT_EQ(finishes.size(), 2u);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(finishes[i].at("level").get<int>(), 40 + i);
+    EXPECT_EQ(r.Of("build").at(0).at("level"), 40) << "--start-level is the stored level";
+    size_t rings = 0;
+    for (const Json& b : r.Of("build")) rings += b.at("rings").get<size_t>();
+    EXPECT_EQ(rings, 120u + 122u) << "loop levels: 100 rings at level 30, two more a level";
+    EXPECT_EQ(r.Of("smash").size(), rings) << "every ring of both towers, each once";
+    bool fire = false;
+    for (const Json& e : r.Of("fire")) fire = fire || e.at("state") == "fire";
+    EXPECT_TRUE(fire) << "fire mode was reached";
+    EXPECT_TRUE(r.Of("crash").empty());
+}
+
+TEST(AutoplayTest, TheHumanLikePlayerLosesBallsAndTakesTheScreensAsAPlayerDoes) {
+    Played r = Play({.seed = 13, .levels = 2, .player = "human", .startLevel = 30});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.Of("finish").size(), 2u);
+    ASSERT_GE(r.Of("crash").size(), 2u);
+    EXPECT_FALSE(r.Of("continue").empty()) << "it takes the continue when it is offered";
+    ExpectEveryCrashAnswered(r);
+    // Its first press on a ball waits for its look and its reaction (0.4 s and about 0.2 s).
+    double ballAt = -1;
+    for (const Json& e : r.events) {
+        std::string ev = e.at("ev");
+        if (ev == "restart" || ev == "continue") ballAt = e.at("t").get<double>();
+        if (ev == "input" && e.at("pressed").get<bool>() && ballAt >= 0) {
+            EXPECT_GE(e.at("t").get<double>() - ballAt, 0.4 + 0.1) << e.dump();
+            ballAt = -1;
+        }
+    }
+}
+
+TEST(AutoplayTest, TheHoldPlayerHoldsFromHalfASecondAndGivesUpAfterItsAttempts) {
+    Played r = Play({.seed = 3, .player = "hold", .startLevel = 20, .attempts = 3});
+    EXPECT_EQ(r.exit, 1) << "gave up";
+    EXPECT_NE(r.err.find("autoplay: lost 3 ball(s); giving up"), std::string::npos) << r.err;
+    EXPECT_EQ(r.Of("crash").size(), 3u);
+    EXPECT_TRUE(r.Of("finish").empty());
+    double ballAt = -1;
+    bool down = false;
+    for (const Json& e : r.events) {
+        std::string ev = e.at("ev");
+        if (ev == "restart" || ev == "continue") {
+            ballAt = e.at("t").get<double>();
+        } else if (ev == "input") {
+            bool pressed = e.at("pressed").get<bool>();
+            if (pressed) {
+                EXPECT_NEAR(e.at("t").get<double>() - ballAt, 0.5, 0.02) << e.dump();
+            }
+            EXPECT_NE(pressed, down) << "one press a ball, let go only when it is lost";
+            down = pressed;
+        } else if (ev == "crash") {
+            EXPECT_TRUE(down) << "it held on into the crash";
+        }
+    }
+}
+
+TEST(AutoplayTest, TheTraceKeepsTheRulesOfARun) {
+    Played r = Play({.seed = 5, .levels = 2, .player = "human", .startLevel = 30});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    ASSERT_FALSE(r.Of("crash").empty());
     int killed = 0, score = 0;
     bool continued = false, firstOfRun = true, fireOn = false;
     float lastPitch = 0;
@@ -121,22 +184,58 @@ TEST(AutoplayTest, TheTraceKeepsTheRulesOfARun) {
 
 TEST(AutoplayTest, EarlyLevelsAreWonWhateverTheSeed) {
     for (int seed : {1, 2, 3, 4, 5}) {
-        Played r = Play(100 + seed, 2, 120);
+        Played r = Play({.seed = 100 + seed, .levels = 2, .seconds = 120});
         EXPECT_EQ(r.exit, 0) << "seed " << 100 + seed << ": " << r.err;
         EXPECT_EQ(r.Of("finish").size(), 2u) << "seed " << 100 + seed;
     }
 }
 
-TEST(AutoplayTest, ReadsTheTowerWellEnoughToLoseAtMostABallALevel) {
-    // Dark walls thicken from level 5 on; a player that cannot see them loses many balls on
-    // every level from there.
+TEST(AutoplayTest, TheBotLetsGoOnAStopInTimeAndLosesNoBallOverTwelveLevels) {
+    // The report measures the rate over levels 1 to 100 (at most 0.05 a level); here two runs
+    // of twelve levels each may lose one ball between them.
     constexpr int kLevels = 12;
+    size_t crashes = 0;
     for (int seed : {21, 22}) {
-        Played r = Play(seed, kLevels, 1500);
+        Played r = Play({.seed = seed, .levels = kLevels, .seconds = 1500});
         ASSERT_EQ(r.exit, 0) << "seed " << seed << ": " << r.err;
         EXPECT_EQ(r.Of("finish").size(), static_cast<size_t>(kLevels)) << "seed " << seed;
-        EXPECT_LE(r.Of("crash").size(), static_cast<size_t>(kLevels)) << "seed " << seed;
+        crashes += r.Of("crash").size();
+        // A stop on a dark segment is followed by the release within the grace time: the ball
+        // bounces again, it does not die.
+        std::string last;
+        for (const Json& e : r.Of("ball")) {
+            std::string state = e.at("state");
+            if (last == "stopped") {
+                EXPECT_NE(state, "dead") << e.dump();
+            }
+            last = state;
+        }
     }
+    EXPECT_LE(crashes, 1u);
+}
+
+TEST(AutoplayTest, TheBotClosesTheRatePromptBeforeItGoesOn) {
+    // The prompt comes after a win from level 99 on (the remote threshold's default) and only
+    // once: the bot closes it as a player does and then presses Next.
+    Played r = Play({.seed = 4, .levels = 2, .startLevel = 99, .seconds = 200});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    ASSERT_EQ(r.Of("finish").size(), 2u);
+    std::vector<std::string> order;
+    for (const Json& e : r.events) {
+        std::string ev = e.at("ev");
+        if (ev == "window" && e.at("name") == "Rate")
+            order.push_back(std::string("Rate ") +
+                            (e.at("visible").get<bool>() ? "shown" : "hidden"));
+        else if (ev == "click")
+            order.push_back("click " + e.at("name").get<std::string>());
+        else if (ev == "build")
+            order.push_back("build " + e.at("level").dump());
+    }
+    std::vector<std::string> want = {"build 99",    "Rate shown", "click NotNow",
+                                     "Rate hidden", "click Next", "build 100"};
+    ASSERT_GE(order.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + want.size()), want);
+    EXPECT_EQ(std::count(order.begin(), order.end(), "Rate shown"), 1) << "once an install";
 }
 
 TEST(AutoplayTest, StartsOnlyOnASceneThatCanBePlayed) {

@@ -17,6 +17,7 @@
 #include "core/Json.h"
 #include "platform/BundleFile.h"
 #include "platform/Package.h"
+#include "platform/Services.h"
 
 using namespace rf;
 using bt::Bytes;
@@ -47,17 +48,14 @@ std::string Sha1Of(const std::string& s) {
 }
 
 struct Tool : ::testing::Test {
+    Services run;
     fs::path dir =
         fs::path(::testing::TempDir()) / ("ringfall-bundle-tool-" + std::to_string(::getpid()));
     void SetUp() override {
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
-    void TearDown() override {
-        Application::InstallPackage(nullptr);
-        RunTimeEncrypt::SetKey(std::nullopt);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::remove_all(dir); }
     Outcome Exec(const std::string& args) {
         std::string tool = std::string(RINGFALL_BIN_DIR) + "/ringfall-bundle";
         fs::path errFile = dir / "stderr.txt";
@@ -81,7 +79,7 @@ struct Tool : ::testing::Test {
 }  // namespace
 
 TEST_F(Tool, PackThenLoadRoundTripsTheSampleByteForByte) {
-    std::optional<uint8_t> key = RunTimeEncrypt::bunldekey();  // the game's config
+    std::optional<uint8_t> key = RunTimeEncrypt::bunldekey(run);  // the game's config
     ASSERT_TRUE(key.has_value());
     for (const char* form : {"text", "binary"}) {
         SCOPED_TRACE(form);
@@ -101,10 +99,10 @@ TEST_F(Tool, PackThenLoadRoundTripsTheSampleByteForByte) {
             EXPECT_EQ(std::string(r->fullName), AssetBundleManager::BundleFileName(r->shortName));
             std::vector<uint8_t> stored =
                 pkg->ReadFile("assets/AssetBundles/" + std::string(r->fullName));
-            RunTimeEncrypt::EncyptOrDesAssetBunlde(stored);
+            RunTimeEncrypt::EncyptOrDesAssetBunlde(run, stored);
             EXPECT_EQ(Hash::Sha1Hex(std::string(stored.begin(), stored.end())),
                       std::string(r->hash));
-            auto bundle = ContentBundle::FromMemory(stored, std::string(r->debugName));
+            auto bundle = ContentBundle::FromMemory(run, stored, std::string(r->debugName));
             size_t files = 0;
             for (const auto& e : fs::directory_iterator(kSample / r->debugName)) {
                 if (e.path().filename() == "bundle.json") continue;
@@ -154,11 +152,10 @@ TEST_F(Tool, PackThenLoadRoundTripsTheSampleByteForByte) {
 TEST_F(Tool, TheManagerLoadsAPackedDirectoryFromDisk) {
     ASSERT_EQ(Exec("pack " + kSample.string() + " " + (dir / "pkg").string() + " --key 33").code,
               0);
-    RunTimeEncrypt::SetKey(33);
-    Scene scene;
-    scene.MakeCurrent();
-    Application::InstallPackage(Package::Open((dir / "pkg").string()));
-    Resources::SetDataDir((dir / "data").string());
+    RunTimeEncrypt::SetKey(run, 33);
+    Scene scene(run);
+    Application::InstallPackage(run, Package::Open((dir / "pkg").string()));
+    Resources::SetDataDir(run, (dir / "data").string());
     auto* mgr = scene.CreateObject("m")->Add<AssetBundleManager>();
     bool ready = false;
     std::shared_ptr<AssetBundleInfo> ring;
@@ -242,6 +239,8 @@ TEST_F(Tool, InspectNamesWhereAFileIsMalformed) {
                      16),
          "byte 12: fullName index 5 is outside the name table (1 names)"},
         {"too short", "ABDT", "byte 4: the file is 4 bytes, too short"},
+        {"cut to 5 bytes", "ABDT\r", "line 2: the file ends after \"ABDT\""},
+        {"cut to 6 bytes", "ABDT\r\n", "line 2: the file ends after \"ABDT\""},
         {"no tag", "hello world", "byte 0: no \"ABD\" tag"},
         {"unknown form", "ABDX\r\n\r\n", "byte 3: unknown form \"X\""},
         {"unknown form that is a control byte", "ABD\x1b[2J\r\n", "byte 3: unknown form \"\\x1b\""},
@@ -309,6 +308,18 @@ TEST_F(Tool, PackRefusesBrokenSources) {
           {"a/m.mesh.json", R"({"vertices": [[1e39, 0, 0]]})"}},
          "m.mesh.json: vertices: 1e+39 is outside the range of a float"},
         {"a manifest that is a pipe", {{"a/t.txt", "t"}}, "bundle.json: not a regular file"},
+        {"a circle of dependencies",
+         {{"a/bundle.json", R"({"shortName": "a", "dependencies": ["c"]})"},
+          {"a/t.txt", "t"},
+          {"b/bundle.json", R"({"shortName": "b", "dependencies": ["a"]})"},
+          {"b/t.txt", "t"},
+          {"c/bundle.json", R"({"shortName": "c", "dependencies": ["b"]})"},
+          {"c/t.txt", "t"}},
+         "a/bundle.json: the dependencies go round in a circle: \"a\" -> \"c\" -> \"b\" -> "
+         "\"a\" (a bundle cannot be loaded before itself)"},
+        {"a bundle that needs itself",
+         {{"a/bundle.json", R"({"shortName": "a", "dependencies": ["a"]})"}, {"a/t.txt", "t"}},
+         "go round in a circle: \"a\" -> \"a\""},
     };
     // What an earlier pack wrote to the same place stays whole.
     ASSERT_EQ(Exec("pack " + kSample.string() + " " + (dir / "out").string() + " --key 1").code, 0);
@@ -360,6 +371,12 @@ TEST_F(Tool, LoadNamesWhatFailed) {
         {"a malformed dependency file",
          [&](const fs::path&) { Write("pkg/" + store + "dep.all", "ABDT\r\nd\r\n"); },
          "bundles/ring", "dep.all: line 3: the file ends inside the record of line 2: no fullName"},
+        {"a dependency file cut after its tag",
+         [&](const fs::path&) { Write("pkg/" + store + "dep.all", "ABDT\r\n"); }, "bundles/ring",
+         "dep.all: line 2: the file ends after \"ABDT\""},
+        {"a dependency file of 3 bytes",
+         [&](const fs::path&) { Write("pkg/" + store + "dep.all", "ABD"); }, "bundles/ring",
+         "dep.all: the file is 3 bytes, too short for a dependency file; no bundle can be loaded"},
         {"a dependency file that is a folder",
          [&](const fs::path& p) {
              fs::remove(p / store / "dep.all");

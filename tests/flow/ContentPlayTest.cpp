@@ -19,6 +19,7 @@
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
+#include "state/GlobalDataCenter.h"
 #include "tower/Enemy.h"
 #include "tower/EnemyModleController.h"
 #include "tower/LevelController.h"
@@ -40,24 +41,21 @@ struct LiftOnStop : InputSource {
 struct ContentPlay : ::testing::Test {
     LiftOnStop player;
     Scene scene;
+    GlobalDataCenter::RunScope open{scene.services()};
     GameController* gc = nullptr;
     PlayerMover* mover = nullptr;
 
     void SetUp() override {
-        Prefs::Install(Prefs::CreateMemoryStore());
         scene.SetPhysics(CreateBulletPhysics());
         scene.SetAudio(CreateHeadlessAudio());
-        Content::LoadScene(scene, Resources::ContentDir() + "/scene.json");
+        Content::LoadScene(scene, Resources::ContentDir(scene.services()) + "/scene.json");
         gc = GameController::Instance();
         ASSERT_NE(gc, nullptr);
         mover = gc->MPlayerMover;
         scene.AddInputSource(&player);
         Frame();
     }
-    void TearDown() override {
-        scene.RemoveInputSource(&player);
-        Prefs::Install(nullptr);
-    }
+    void TearDown() override { scene.RemoveInputSource(&player); }
     void Frame() { scene.Frame(scene.fixedDeltaTime(), scene.fixedDeltaTime()); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
@@ -71,8 +69,11 @@ TEST_F(ContentPlay, AReleasedBallRestingOnTheHullTopSmashesNothingTheTowerTurnsU
     // down; the ball smashes ring 0 on the way, so it stops on ring 1 instead of dying.
     SceneObject* ring = gc->MLevelController->m_objCore->child(1);
     Enemy* e = ring->Get<Enemy>();
-    ASSERT_EQ(e->m_numParts, 8) << "level 1 has eight-segment rings";
-    e->SetWallLay({0, 1, 1, 1, 1, 1, 1, 1});
+    // Whatever level 1's shape: every segment dark but segment 0.
+    ASSERT_GE(e->m_numParts, 4);
+    std::vector<int> walls(static_cast<size_t>(e->m_numParts), 1);
+    walls[0] = 0;
+    e->SetWallLay(walls);
     auto openUnderBall = [&](float degrees) {
         // The ball stands on the -z side of the axis; segment 0 points along the ring's +z.
         Quat core = ring->parent()->rotation();

@@ -5,8 +5,10 @@
 #include "fixtures/GameFixture.h"
 #include "fixtures/ScriptedPhysics.h"
 #include "fixtures/TraceCapture.h"
+#include "platform/Audio.h"
 #include "platform/Haptics.h"
 #include "platform/Input.h"
+#include "platform/Render.h"
 
 using namespace rf;
 using rf::test::GameScene;
@@ -84,6 +86,34 @@ TEST_F(GameControllerTest, PitchRisesPerSmashAndSinksPerFixedStepToTheFloor) {
     EXPECT_NEAR(g.gc->m_pitch, 1.18f - 5 * 0.011f, 1e-5f);
     g.Frames(50);
     EXPECT_EQ(g.gc->m_pitch, 1.0f) << "never below the floor";
+}
+
+TEST_F(GameControllerTest, ASmashIsHeardFromWhereTheSmashedSegmentIsOnScreen) {
+    SceneObject* eye = g.scene.CreateObject("Camera", g.gc->m_camera.get());
+    eye->Add<Camera>();
+    eye->SetLocalPosition({0, 3.1f, -6.8f});
+    eye->SetLocalEulerAngles({27, 0, 0});
+    SceneObject* audio = g.scene.Find("Audio");
+    struct Case {
+        const char* what;
+        std::optional<Vec3> where;
+        float lo, hi;
+    } cases[] = {
+        {"under the ball, on the camera's side of the axis", Vec3{0, 0, -0.85f}, 0, 0},
+        {"a segment to the right", Vec3{0.4f, 0, -0.8f}, 0.2f, 0.6f},
+        {"one to the left", Vec3{-0.4f, 0, -0.8f}, -0.6f, -0.2f},
+        {"nowhere in particular", std::nullopt, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t before = audio->childCount();
+        g.gc->onBrickCrash(c.where);
+        ASSERT_EQ(audio->childCount(), before + 1) << "the smash's copy of \"brick\"";
+        AudioSource* copy = audio->child(before)->Get<AudioSource>();
+        EXPECT_GE(copy->panStereo, c.lo);
+        EXPECT_LE(copy->panStereo, c.hi);
+    }
+    EXPECT_EQ(SmashPitches().size(), 4u) << "placing the sound changes nothing else";
 }
 
 TEST_F(GameControllerTest, FirstSmashOfARunPlaysAtPitchOne) {
@@ -165,7 +195,7 @@ TEST_F(GameControllerTest, CrashClearsTheScoreAndKeepsTheBetterBest) {
         int best, run, bestAfter;
     };
     for (const Case& c : {Case{5, 9, 9}, Case{20, 9, 20}, Case{9, 9, 9}}) {
-        Prefs::Get().SetInt("best_scores", c.best);
+        Prefs::Get(g.run).SetInt("best_scores", c.best);
         g.data->scores(c.run);
         g.gc->onCrash();
         EXPECT_EQ(g.data->scores(), 0);
@@ -240,21 +270,21 @@ TEST_F(GameControllerTest, NextLevelRaisesTheLevelAndCarriesTheScore) {
 TEST_F(GameControllerTest, RestartButtonStartsOverWithAZeroScore) {
     Smash(3);
     g.gc->onCrash();
-    ASSERT_TRUE(Input::Click("restart")) << "control names match in any letter case";
+    ASSERT_TRUE(Input::Click(g.run, "restart")) << "control names match in any letter case";
     EXPECT_FALSE(g.failView()->IsVisible());
     EXPECT_TRUE(g.menu()->IsVisible());
     EXPECT_EQ(g.gc->m_numKilled, 0);
     EXPECT_EQ(g.hud()->shownScores(), 0);
-    EXPECT_FALSE(Input::Click("Restart")) << "the hidden screen's button takes no press";
+    EXPECT_FALSE(Input::Click(g.run, "Restart")) << "the hidden screen's button takes no press";
 }
 
 TEST_F(GameControllerTest, TouchHidesTheMenuAndDrivesTheBall) {
     ASSERT_TRUE(g.menu()->IsVisible());
-    Input::Touch(true);
+    Input::Touch(g.run, true);
     EXPECT_FALSE(g.menu()->IsVisible());
     EXPECT_TRUE(g.mover->isMove);
     EXPECT_EQ(g.ballBody()->velocity(), (Vec3{0, -6, 0}));
-    Input::Touch(false);
+    Input::Touch(g.run, false);
     EXPECT_FALSE(g.mover->isMove);
     ASSERT_EQ(trace.Of("input").size(), 2u);
     EXPECT_FALSE(trace.Of("input")[1].at("pressed").get<bool>());
@@ -287,7 +317,7 @@ TEST_F(GameControllerTest, VibratesOnAStreakOnFireAndOnACrashWhileVibrationIsOn)
     for (bool muted : {false, true}) {
         SCOPED_TRACE(muted ? "vibration off" : "vibration on");
         std::vector<Haptics::Pulse> pulses;
-        Haptics::Install([&](Haptics::Pulse p) { pulses.push_back(p); });
+        Haptics::Install(g.run, [&](Haptics::Pulse p) { pulses.push_back(p); });
         g.data->muteVibro(muted);
         g.gc->Restart();
         int smashes = 0;
@@ -304,7 +334,7 @@ TEST_F(GameControllerTest, VibratesOnAStreakOnFireAndOnACrashWhileVibrationIsOn)
         ASSERT_TRUE(g.fire->m_fire);
         g.gc->onBrickCrash();  // in fire mode: no further pulse
         g.gc->onCrash();
-        Haptics::Install(nullptr);
+        Haptics::Install(g.run, nullptr);
         if (muted) {
             EXPECT_TRUE(pulses.empty());
             continue;

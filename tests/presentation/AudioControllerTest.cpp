@@ -153,6 +153,50 @@ TEST_P(Bank, ADestroyedSourceIsNoLongerPlayed) {
     EXPECT_FALSE(AudioController::Play("jump", 0));
 }
 
+TEST_P(Bank, LayersPlayWithTheirSoundAtItsPitchAndAroundItsPlace) {
+    SceneObject* brick = bank->FindChild("brick");
+    auto layer = [&](const char* name, float pitch, float pan) {
+        auto* s = scene.CreateObject(name, brick)->Add<AudioSource>();
+        s->clip = AudioController::Find("brick")->clip;
+        s->pitch = pitch;
+        s->panStereo = pan;
+        return s;
+    };
+    AudioSource* left = layer("left", 0.9f, -0.5f);
+    AudioSource* right = layer("right", 1.1f, 0.5f);
+
+    EXPECT_TRUE(AudioController::PlayPitch("brick", 1.5f, 0, 0.25f));
+    ASSERT_EQ(Children(), 5u);
+    SceneObject* copy = bank->child(4);
+    ASSERT_EQ(copy->childCount(), 2u);
+    struct Expect {
+        AudioSource* s;
+        float pitch, pan;
+    } played[] = {{copy->Get<AudioSource>(), 1.5f, 0.25f},
+                  {copy->child(0)->Get<AudioSource>(), 0.9f * 1.5f, -0.25f},
+                  {copy->child(1)->Get<AudioSource>(), 1.1f * 1.5f, 0.75f}};
+    for (const Expect& e : played) {
+        SCOPED_TRACE(e.s->sceneObject()->name);
+        EXPECT_TRUE(e.s->isPlaying());
+        EXPECT_FLOAT_EQ(e.s->pitch, e.pitch);
+        EXPECT_FLOAT_EQ(e.s->panStereo, e.pan);
+    }
+    EXPECT_FALSE(left->isPlaying()) << "the bank's own layers are left alone";
+    EXPECT_FLOAT_EQ(left->pitch, 0.9f);
+    EXPECT_FLOAT_EQ(right->panStereo, 0.5f);
+    EXPECT_EQ(events.size(), 1u) << "one sound in the trace, its layers being part of it";
+
+    EXPECT_TRUE(AudioController::Play("brick", 0));
+    EXPECT_TRUE(left->isPlaying() && right->isPlaying()) << "a plain play brings its layers too";
+    EXPECT_TRUE(AudioController::Stop("brick"));
+    EXPECT_FALSE(left->isPlaying() || right->isPlaying()) << "and a stop ends them";
+    EXPECT_TRUE(played[1].s->isPlaying()) << "the copy's layers play on";
+
+    AudioController::MuteSFX(true);
+    EXPECT_FALSE(AudioController::Play("brick", 0));
+    EXPECT_FALSE(left->isPlaying());
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, Bank, ::testing::Values("headless", "openal"),
                          [](const auto& info) { return info.param; });
 
@@ -168,4 +212,35 @@ TEST(AudioControllerBank, LaterChildrenReplaceEarlierOnesOfTheSameName) {
     EXPECT_EQ(AudioController::Find("dup"), second);
     EXPECT_EQ(AudioController::Find("silent"), nullptr);
     EXPECT_EQ(AudioController::Instance(), bank->Get<AudioController>());
+}
+
+TEST(StereoPan, APointIsHeardFromItsPlaceOnTheCamerasScreen) {
+    Scene scene;
+    SceneObject* camera = scene.CreateObject("Camera");
+    camera->SetPosition({0, 3, -7});
+    camera->SetRotation(FromEulerDeg({27, 0, 0}));  // looking down at the tower, as the game's
+    const Vec3 ahead = camera->TransformPoint({0, 0, 7});  // its +x is the screen's right
+    struct Case {
+        const char* what;
+        Vec3 point;
+        float lo, hi;
+    } cases[] = {
+        {"straight ahead: centred", ahead, 0, 0},
+        {"a little right of the middle", camera->TransformPoint({0.35f, 0, 7}), 0.3f, 0.4f},
+        {"as far left", camera->TransformPoint({-0.35f, 0, 7}), -0.4f, -0.3f},
+        {"the same place on screen, twice as far", camera->TransformPoint({0.7f, 0, 14}), 0.3f,
+         0.4f},
+        {"off the stage: at the side", camera->TransformPoint({5, 0, 7}), 1, 1},
+        {"above the middle: centred", camera->TransformPoint({0, 2, 7}), 0, 0},
+        {"behind the camera: centred", camera->TransformPoint({2, 0, -3}), 0, 0},
+        {"at the camera: centred", camera->position(), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float pan = StereoPanOf(*camera, c.point);
+        EXPECT_GE(pan, c.lo);
+        EXPECT_LE(pan, c.hi);
+    }
+    camera->SetRotation(FromEulerDeg({0, 90, 0}));  // turned: its own right counts
+    EXPECT_GT(StereoPanOf(*camera, camera->TransformPoint({0.5f, 0, 7})), 0.3f);
 }

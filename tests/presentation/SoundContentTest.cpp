@@ -105,7 +105,7 @@ TEST(HeadlessAudio, PlayingLastsTheClipLengthOverThePitch) {
     EXPECT_FALSE(s->isPlaying()) << "a disabled source stops";
 }
 
-TEST(SoundContent, SevenSynthesisedSoundsLoadIntoTheBank) {
+TEST(SoundContent, SevenSynthesisedSoundsLoadIntoTheBankTheSmashWithItsShards) {
     Scene scene;
     scene.SetAudio(CreateHeadlessAudio());
     Content::LoadScene(scene, std::string(RINGFALL_CONTENT_DIR) + "/sound.json");
@@ -135,19 +135,45 @@ TEST(SoundContent, SevenSynthesisedSoundsLoadIntoTheBank) {
                      steps.end());
     int median = steps[steps.size() / 2];
     EXPECT_LE(std::abs(loop.front() - loop.back()), 4 * median);
+
+    // The smash's layers: the same debris to each side of where the ring breaks, a little
+    // apart in pitch so that the two sides differ, and under the smash itself.
+    AudioSource* brick = AudioController::Find("brick");
+    SceneObject* o = brick->sceneObject();
+    ASSERT_EQ(o->childCount(), 2u);
+    AudioSource* left = o->child(0)->Get<AudioSource>();
+    AudioSource* right = o->child(1)->Get<AudioSource>();
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->clip, right->clip);
+    EXPECT_LT(left->panStereo, -0.3f);
+    EXPECT_GT(right->panStereo, 0.3f);
+    EXPECT_NE(left->pitch, right->pitch);
+    EXPECT_LT(left->volume, brick->volume);
+    EXPECT_LT(right->volume, brick->volume);
+    const auto& shards = left->clip->Samples();
+    int peak = 0;
+    for (int16_t v : shards) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    EXPECT_GT(peak, 8000);
+    EXPECT_LT(peak, 32767);
+    EXPECT_LT(std::abs(shards.front()), 200) << "no click at the start";
+    EXPECT_LT(std::abs(shards.back()), 200) << "no click at the end";
 }
 
 TEST(SoundContent, OnDemandTheBanksLengthsAreKnownAndItsSamplesComeAsSynthesisedWhenAsked) {
-    Services run;
-    run.MakeCurrent();
-    Assets::SetOnDemand(true);
     Scene scene;
+    Assets::SetOnDemand(scene.services(), true);
     scene.SetAudio(CreateHeadlessAudio());
     Content::LoadScene(scene, std::string(RINGFALL_CONTENT_DIR) + "/sound.json");
     scene.Frame(0.02f, 0.02f);
+    // Every synthesised sound is in the bank, as a sound or as a layer of one.
+    std::vector<AudioSource*> sources;
+    scene.Find("Audio")->GetAllInChildren(sources);
     for (const std::string& name : SoundSynth::Names()) {
-        AudioSource* s = AudioController::Find(name);
-        ASSERT_NE(s, nullptr) << name;
+        auto it = std::find_if(sources.begin(), sources.end(), [&](AudioSource* s) {
+            return s->clip && s->clip->name == "sfx_" + name;
+        });
+        ASSERT_NE(it, sources.end()) << name;
+        AudioSource* s = *it;
         ASSERT_NE(s->clip, nullptr) << name;
         std::shared_ptr<AudioClip> made = SoundSynth::Make(name);
         EXPECT_TRUE(s->clip->madeLater()) << name;

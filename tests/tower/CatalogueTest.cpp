@@ -77,29 +77,27 @@ TEST(RotateComponent, AngleComesFromTheClock) {
 
 namespace {
 
+// A content folder of the run holding levels.json with levelsText (none when empty).
 struct ResourceDir {
-    std::string old = Resources::ContentDir();
     std::filesystem::path dir;
-    explicit ResourceDir(const std::string& levelsText) {
+    // levelsText nullptr: no levels.json at all.
+    ResourceDir(Services& run, const char* levelsText) {
         dir = std::filesystem::temp_directory_path() / ("rf_levels_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        if (!levelsText.empty()) std::ofstream(dir / "levels.json") << levelsText;
-        Resources::SetContentDir(dir.string());
+        if (levelsText) std::ofstream(dir / "levels.json") << levelsText;
+        Resources::SetContentDir(run, dir.string());
     }
-    ~ResourceDir() {
-        Resources::SetContentDir(old);
-        std::filesystem::remove_all(dir);
-    }
+    ~ResourceDir() { std::filesystem::remove_all(dir); }
 };
 
 }  // namespace
 
 TEST(LevelDataCenter, LoadsTheCatalogueResource) {
-    ResourceDir res(R"({"levels": [
+    Scene scene;
+    ResourceDir res(scene.services(), R"({"levels": [
         {"numCars": 7, "numSegments": 4, "carSpeed": 2.5, "minCarDistance": 1, "maxCarDistance": 4.5,
          "listParts": [1, 2], "listFinishParts": [3]},
         {"numCars": 2}]})");
-    Scene scene;
     auto* c = scene.CreateObject("Catalogue")->Add<LevelDataCenter>();
     ASSERT_EQ(c->m_levels.size(), 2u);
     EXPECT_EQ(c->GetLevel(0)->numCars, 7);
@@ -113,35 +111,44 @@ TEST(LevelDataCenter, LoadsTheCatalogueResource) {
 
 TEST(LevelDataCenter, MissingOrBadResourceKeepsTheSceneList) {
     struct Case {
-        const char* text;
+        const char* text;   // nullptr: no file
         const char* error;  // what the logged error names, empty when the resource is merely absent
     };
     const Case cases[] = {
-        {"", ""},
+        {nullptr, ""},
+        {"", "levels: the file is empty"},
+        {" \n", "levels: the file is empty"},
+        {"{\"levels\": [{\"numCars\": 2}, {\"numCars\": -3}]}",
+         "levels[1]: numCars and numSegments must not be negative"},
+        {"{\"levels\": [{\"minCarDistance\": 6, \"maxCarDistance\": 5}]}",
+         "levels[0]: maxCarDistance must not be less than minCarDistance"},
+        {"{\"levels\": [{\"listFinishParts\": [0, -1]}]}",
+         "levels[0]: listParts and listFinishParts"},
         {"{\"levels\": [", "malformed JSON"},
         {"{\"levels\": [{\"numCars\": \"six\"}]}", "levels[0] > numCars: expected an integer"},
         {"{\"levels\": [{\"listParts\": [1, 2.5]}]}", "levels[0] > listParts[1]"},
         {"{\"level\": []}", "\"levels\""},
     };
     for (const Case& c : cases) {
-        ResourceDir res(c.text);
+        const char* label = c.text ? c.text : "(no file)";
+        Scene scene;
+        ResourceDir res(scene.services(), c.text);
         std::vector<std::string> errors;
         int sub = Log::Subscribe([&](Log::Level level, const std::string& msg) {
             if (level == Log::Level::Error) errors.push_back(msg);
         });
-        Scene scene;
         SceneObject* o = scene.CreateTemplate("Catalogue");
         auto* dc = o->Add<LevelDataCenter>();
         dc->m_levels = {LevelConfig{}};
-        EXPECT_EQ(dc->Validate(), "") << c.text << ": the scene loads whatever the resource holds";
+        EXPECT_EQ(dc->Validate(), "") << label << ": the scene loads whatever the resource holds";
         SceneObject* live = scene.Instantiate(o);
         Log::Unsubscribe(sub);
-        EXPECT_EQ(live->Get<LevelDataCenter>()->m_levels.size(), 1u) << c.text;
+        EXPECT_EQ(live->Get<LevelDataCenter>()->m_levels.size(), 1u) << label;
         if (*c.error == 0) {
-            EXPECT_TRUE(errors.empty()) << c.text;
+            EXPECT_TRUE(errors.empty()) << label;
         } else {
-            ASSERT_EQ(errors.size(), 1u) << c.text;
-            EXPECT_NE(errors[0].find(c.error), std::string::npos) << c.text << " -> " << errors[0];
+            ASSERT_EQ(errors.size(), 1u) << label;
+            EXPECT_NE(errors[0].find(c.error), std::string::npos) << label << " -> " << errors[0];
             EXPECT_NE(errors[0].find("levels.json"), std::string::npos) << errors[0];
         }
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "platform/Content.h"
@@ -53,25 +54,31 @@ struct Loaded {
 
 }  // namespace
 
-TEST(TowerContent, ShapesHaveFourToTenSegments) {
+TEST(TowerContent, TwelveShapesOrMoreOfFourToTenSegmentsNoneTwice) {
     Loaded c;
     EnemyModleController* shapes = EnemyModleController::Instance();
     ASSERT_NE(shapes, nullptr);
-    ASSERT_GE(shapes->m_list.size(), 5u);
+    ASSERT_GE(shapes->m_list.size(), 12u);
+    std::set<std::string> names;
     for (auto& s : shapes->m_list) {
         int n = s->Get<Enemy>()->m_numParts;
         EXPECT_GE(n, 4) << s->name;
         EXPECT_LE(n, 10) << s->name;
+        EXPECT_TRUE(names.insert(s->name).second) << s->name << " twice";
     }
 }
 
 TEST(TowerContent, EarlyLevelsBuildWithTheirRecordsAndRampUp) {
     Loaded c;
     const auto& recs = c.builder->m_settings;
+    // Towers grow and their dense stretches close up level by level (the main stretches thin
+    // out instead: docs/difficulty.md); the report measures the curve itself. Record 0 serves
+    // level 1 alone, the tutorial: long, with sparse walls.
     for (size_t i = 1; i < recs.size(); ++i) {
-        EXPECT_GE(recs[i].length, recs[i - 1].length) << "record " << i;
+        if (i > 1) {
+            EXPECT_GE(recs[i].length, recs[i - 1].length) << "record " << i;
+        }
         EXPECT_GE(recs[i].sectorFill, recs[i - 1].sectorFill) << "record " << i;
-        EXPECT_GE(recs[i].fillMain, recs[i - 1].fillMain) << "record " << i;
     }
     for (int level = 1; level <= 24; ++level) {
         int want = c.builder->GetSettings(level).length;
@@ -144,18 +151,26 @@ TEST(TowerContent, SegmentsStandAtTheirOwnCentreAndFlyToTheirOwnSide) {
     }
 }
 
-TEST(TowerContent, PalettesReadClearly) {
+TEST(TowerContent, ThirtyPalettesOrMoreReadClearly) {
     Loaded c;
     const auto& list = EnemySkinController::Instance()->m_list;
-    ASSERT_GE(list.size(), 8u);
+    // No palette comes back within 30 levels.
+    ASSERT_GE(list.size(), 30u);
     for (size_t i = 0; i < list.size(); ++i) {
         const EnemySkinColor& p = list[i];
         EXPECT_LT(Luminance(p.colWall), 0.06f) << "palette " << i << ": walls are dark";
         for (ColorRGBA ring : {p.colObj1, p.colObj2}) {
-            EXPECT_GE(Contrast(ring, p.colWall), 3) << "palette " << i << ": rings against walls";
             EXPECT_GE(Distance(ring, p.colBall), 0.6f) << "palette " << i << ": ball against rings";
             EXPECT_GE(std::min(Distance(ring, p.colBG1), Distance(ring, p.colBG2)), 0.3f)
                 << "palette " << i << ": rings against the background";
+        }
+        // Every ring colour of the ramp from the top ring to the bottom one.
+        for (int k = 0; k <= 10; ++k) {
+            ColorRGBA ring = Lerp(p.colObj1, p.colObj2, static_cast<float>(k) / 10);
+            EXPECT_GE(Contrast(ring, p.colWall), 3)
+                << "palette " << i << ": rings against walls at " << k * 10 << " %";
+            EXPECT_GE(Distance(ring, p.colBall), 0.5f)
+                << "palette " << i << ": ball against rings at " << k * 10 << " %";
         }
         EXPECT_GE(Contrast(p.colBall, p.colWall), 3) << "palette " << i << ": ball against walls";
     }
@@ -181,7 +196,7 @@ TEST(TowerContent, BrokenContentStopsWithFileEntryAndRule) {
     const std::vector<Case> cases = {
         {"11 segments",
          [](Json& j) { j["templates"][0]["components"][0]["m_numParts"] = 11; },
-         {"content/tower.json", "Ring10", "m_numParts"}},
+         {"content/tower.json", "Ring8", "m_numParts"}},
         {"sectorLenMin 0",
          [&](Json& j) { tower(j)["m_settings"][0]["sectorLenMin"] = 0; },
          {"Tower", "m_settings[0]", "sectorLenMin"}},
@@ -199,7 +214,7 @@ TEST(TowerContent, BrokenContentStopsWithFileEntryAndRule) {
          {"EnemyModleController", "m_list"}},
         {"bad segment mesh",
          [](Json& j) { j["assets"][0]["params"]["gapDeg"] = 90; },
-         {"Seg10", "gapDeg"}},
+         {"Seg8", "gapDeg"}},
     };
     for (const Case& k : cases) {
         Json j = good;

@@ -177,7 +177,10 @@ TEST_F(SessionTest, ANewPlayersFirstSessionThenALaterLaunch) {
     ASSERT_GE(smashes.size(), 20u);
     EXPECT_EQ(smashes[0].at("score"), 1);
     EXPECT_EQ(smashes[8].at("score"), 9) << "the level's score carries over";
-    EXPECT_EQ(PrefValues(first, "best_scores"), (std::vector<std::string>{"20"}));
+    // 8 + the 12 plain rings of level 2 + 4 rings of the wall through the openings that even a
+    // full wall keeps (one, and a second one in the upper half of the tower) before the ball
+    // meets a dark segment: the shipped shape of level 2, the spin and the drive decide how many.
+    EXPECT_EQ(PrefValues(first, "best_scores"), (std::vector<std::string>{"24"}));
     std::vector<Json> huds = first.Of("hud");
     ASSERT_FALSE(huds.empty());
     EXPECT_EQ(huds.front().at("left"), 1);

@@ -2,6 +2,7 @@
 // free loopback port, and Debian's chromium (found on PATH) driven by playwright-core, with a
 // phone's viewport and touch. WebGL2 runs on SwiftShader, so no GPU or display is needed.
 'use strict';
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { chromium } = require('playwright-core');
@@ -9,6 +10,9 @@ const { serve } = require('../serve.js');
 
 const root = path.resolve(__dirname, '..', '..');
 const site = process.env.RINGFALL_WEB_SITE || path.join(root, 'build', 'web');
+// The emscripten build tree: the program node runs (ringfall.js, .wasm, .data) and the icons
+// the site is made of (web/site.js).
+const program = process.env.RINGFALL_WEB_BUILD || path.join(root, 'build', 'web-build');
 
 function findChromium() {
   for (const dir of (process.env.PATH || '').split(path.delimiter)) {
@@ -35,20 +39,25 @@ async function launch() {
 // A phone held upright: 360 x 720 CSS pixels at device scale 3 (1080 x 2160 pixels).
 const kPhone = { viewport: { width: 360, height: 720 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 
-// Serves the site (and the test's own routes, see serve.js) and opens a browser; stop() closes
-// both.
-async function start(routes = {}) {
-  if (!fs.existsSync(path.join(site, 'index.html'))) throw new Error(`no built page in ${site}: run ./ringfall.sh web`);
-  const server = await serve(site, 0, routes);
-  const browser = await launch();
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  return {
-    url, browser,
-    async stop() {
-      await browser.close();
-      await new Promise((resolve) => server.close(resolve));
-    },
+// Serves the site, or the folder `from` (and the test's own routes, see serve.js), and opens a
+// browser; stop() closes both. cut() takes the server off the network, as a lost connection
+// would (the port then refuses), and resume() puts it back on the same port, the same origin.
+async function start(routes = {}, from = site) {
+  if (!fs.existsSync(path.join(from, 'index.html'))) throw new Error(`no built page in ${from}: run ./ringfall.sh web`);
+  const env = { server: await serve(from, 0, routes), browser: await launch() };
+  const port = env.server.address().port;
+  const close = (server) => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  env.url = `http://127.0.0.1:${port}/`;
+  env.cut = () => close(env.server);
+  env.resume = async () => { env.server = await serve(from, port, routes); };
+  env.stop = async () => {
+    await env.browser.close();
+    if (env.server.listening) await close(env.server);
   };
+  return env;
 }
 
 // Keeps what the page says: console lines, and as errors the console's errors, uncaught page
@@ -73,4 +82,18 @@ function record(page) {
   return log;
 }
 
-module.exports = { root, site, start, record, kPhone };
+// The share of dark pixels (below a quarter of full brightness) in a region of a PNG (CSS
+// pixels of a page.screenshot({ scale: 'css' })), measured by ImageMagick: the game's text
+// and deadly segments are dark, its sky and rings are not, the page around the canvas is black.
+function darkShare(png, { x, y, w, h }) {
+  const out = execFileSync('convert', ['png:-', '-crop', `${w}x${h}+${x}+${y}`, '+repage', '-colorspace', 'Gray',
+    '-threshold', '25%', '-format', '%[fx:1-mean]', 'info:'], { input: png });
+  return Number(out.toString());
+}
+
+// The start menu's title, RINGFALL, in dark letters across the upper middle of the portrait
+// screen (360 x 720): on while the menu shows, gone once a tap has started the level.
+const kTitleBand = { x: 20, y: 195, w: 320, h: 45 };
+const menuShows = async (page) => darkShare(await page.screenshot({ scale: 'css' }), kTitleBand) > 0.1;
+
+module.exports = { root, site, program, start, record, kPhone, darkShare, menuShows };

@@ -7,7 +7,7 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { root, site } = require('./harness.js');
+const { root, program } = require('./harness.js');
 
 const native = process.env.RINGFALL_NATIVE || path.join(root, 'build', 'release', 'ringfall');
 
@@ -17,7 +17,7 @@ test('node and the desktop program write the same trace for the bot on three lev
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   const flags = ['--headless', '--autoplay', '--levels', '3', '--seed', '5'];
   // The program under node sees the working folder only: the trace goes there by a relative path.
-  execFileSync(process.execPath, [path.join(site, 'ringfall.js'), ...flags, '--trace', 'web.jsonl'],
+  execFileSync(process.execPath, [path.join(program, 'ringfall.js'), ...flags, '--trace', 'web.jsonl'],
     { cwd: dir, stdio: ['ignore', 'ignore', 'pipe'] });
   execFileSync(native, [...flags, '--trace', 'native.jsonl', '--data-dir', path.join(dir, 'data')],
     { cwd: dir, stdio: ['ignore', 'ignore', 'pipe'] });

@@ -1,13 +1,20 @@
 // The browser build in Debian's chromium with a phone's viewport: the page loads the game,
-// progress survives a reload, a browser that refuses storage costs nothing but a log line, and
-// the WebGL context and the 3D part's resolution suit the screen's density.
+// progress survives a reload, a browser that refuses storage costs nothing but a log line, the
+// WebGL context and the 3D part's resolution suit the screen's density, a pause screen waits
+// after the tab was hidden, and a phone turned on its side keeps a portrait column.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { start, record, kPhone } = require('./harness.js');
+const fs = require('fs');
+const path = require('path');
+const { root, start, record, kPhone, darkShare, menuShows } = require('./harness.js');
 
+const shots = path.join(root, 'build', 'web-test', 'screenshots');
 let env;
-test.before(async () => { env = await start(); });
+test.before(async () => {
+  fs.mkdirSync(shots, { recursive: true });
+  env = await start();
+});
 test.after(async () => { if (env) await env.stop(); });
 
 async function storedPrefs(page) {
@@ -63,32 +70,56 @@ for (const [what, script] of [
   });
 }
 
-test('the loading indicator goes at the first frame and the game clock stops while the tab is hidden', async () => {
-  const context = await env.browser.newContext(kPhone);
-  const page = await context.newPage();
-  const log = record(page);
-  await page.goto(`${env.url}?seed=1`);
-  await page.waitForFunction(() => window.rfFirstFrameAt !== undefined);
-  assert.strictEqual(await page.locator('#loading').isVisible(), false);
-  const gameTime = () => page.evaluate(() => Module._rf_game_time());
-  await page.waitForFunction(() => Module._rf_game_time() > 0.5);
+// Hidden, then shown again, as when the player switches apps (faked: headless chromium never
+// hides a page of its own accord).
+const setHidden = (page, hidden) => page.evaluate((h) => {
+  Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+  Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+  document.dispatchEvent(new Event('visibilitychange'));
+}, hidden);
 
-  const setHidden = (hidden) => page.evaluate((h) => {
-    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
-    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
-  await setHidden(true);
-  const hiddenAt = await gameTime();
-  await page.waitForTimeout(1000);
-  assert.strictEqual(await gameTime(), hiddenAt, 'the game clock ran while the tab was hidden');
-  await setHidden(false);
-  await page.waitForFunction((t) => Module._rf_game_time() > t, hiddenAt);
-  const shownAt = await gameTime();
-  assert.ok(shownAt - hiddenAt < 0.2, `the time away was played: ${hiddenAt} -> ${shownAt}`);
-  assert.deepStrictEqual(log.errors, []);
-  await context.close();
-});
+// Each way to go on from the pause screen, at the spot where on the start menu it would start
+// the level; the same input a second time is the game's and starts it.
+for (const [how, goOn] of [
+  ['a tap', (page) => page.touchscreen.tap(180, 560)],
+  ['a click', (page) => page.mouse.click(180, 560)],
+  ['the space bar', (page) => page.keyboard.press('Space')],
+]) {
+  test(`back from a hidden tab the game waits on a pause screen with its clock stopped, and ${how} goes on without reaching the game`, async () => {
+    const context = await env.browser.newContext(kPhone);
+    const page = await context.newPage();
+    const log = record(page);
+    await page.goto(`${env.url}?seed=1`);
+    await page.waitForFunction(() => window.rfFirstFrameAt !== undefined);
+    assert.strictEqual(await page.locator('#loading').isVisible(), false, 'the loading indicator stayed');
+    const gameTime = () => page.evaluate(() => Module._rf_game_time());
+    await page.waitForFunction(() => Module._rf_game_time() > 0.5);
+    assert.strictEqual(await page.locator('#pause').isVisible(), false);
+    assert.ok(await menuShows(page));
+
+    await setHidden(page, true);
+    const hiddenAt = await gameTime();
+    await page.waitForTimeout(1000);
+    assert.strictEqual(await gameTime(), hiddenAt, 'the game clock ran while the tab was hidden');
+    await setHidden(page, false);
+    assert.ok(await page.locator('#pause').isVisible(), 'no pause screen after the tab came back');
+    assert.match(await page.locator('#pause').innerText(), /TAP TO CONTINUE/);
+    await page.waitForTimeout(1000);
+    assert.strictEqual(await gameTime(), hiddenAt, 'the game went on behind the pause screen');
+
+    await goOn(page);
+    await page.waitForFunction((t) => Module._rf_game_time() > t, hiddenAt);
+    assert.ok(await gameTime() - hiddenAt < 0.2, 'the time away was played');
+    assert.strictEqual(await page.locator('#pause').isVisible(), false);
+    await page.waitForTimeout(500);
+    assert.ok(await menuShows(page), `${how} on the pause screen reached the game and started the level`);
+    await goOn(page);
+    await page.waitForTimeout(500);
+    assert.strictEqual(await menuShows(page), false, `${how} on the start menu did not start the level`);
+    assert.deepStrictEqual(log.errors, []);
+    await context.close();
+  });
+}
 
 // The canvas's WebGL context leaves multisampling and the depth buffer to the renderer, which
 // draws the 3D part into its own target: on a dense phone screen at two pixels per CSS pixel
@@ -116,3 +147,50 @@ for (const [scale, quality] of [
     await context.close();
   });
 }
+
+// A phone turned on its side (720 x 360): the game keeps the largest portrait column that fits,
+// centred, the bars black with a hint to turn the phone in one of them; turned back, the whole
+// screen again, in the same page.
+test('turned on its side the phone shows a centred portrait column and a hint, turned back the whole screen, without a reload', async () => {
+  const context = await env.browser.newContext(kPhone);
+  const page = await context.newPage();
+  const log = record(page);
+  await page.goto(`${env.url}?seed=1`);
+  await page.waitForFunction(() => window.rfFirstFrameAt !== undefined);
+  await page.evaluate(() => { window.rfSamePage = true; });
+  const layout = () => page.evaluate(() => {
+    const c = document.getElementById('canvas').getBoundingClientRect();
+    const turn = document.getElementById('turn');
+    const hint = turn.getBoundingClientRect();
+    return {
+      column: [c.left, c.top, c.width, c.height], buffer: [document.getElementById('canvas').width, document.getElementById('canvas').height],
+      hint: getComputedStyle(turn).display !== 'none' ? { text: turn.innerText, right: hint.right, top: hint.top, bottom: hint.bottom } : null,
+    };
+  });
+
+  await page.setViewportSize({ width: 720, height: 360 });
+  await page.waitForFunction(() => document.getElementById('canvas').width === 608);
+  const side = await layout();
+  assert.deepStrictEqual(side.column, [258.75, 0, 202.5, 360], 'not the largest 9:16 column, centred');
+  assert.deepStrictEqual(side.buffer, [608, 1080]);
+  assert.ok(side.hint, 'no hint to turn the phone');
+  assert.match(side.hint.text, /TURN YOUR PHONE/);
+  assert.ok(side.hint.right <= side.column[0] && side.hint.top >= 0 && side.hint.bottom <= 360, `the hint covers the game: ${JSON.stringify(side)}`);
+  const frames = await page.evaluate(() => Module._rf_frame_count());
+  await page.waitForFunction((n) => Module._rf_frame_count() > n + 10, frames);
+  const shot = await page.screenshot({ scale: 'css', path: path.join(shots, 'landscape.png') });
+  assert.strictEqual(darkShare(shot, { x: 470, y: 0, w: 250, h: 360 }), 1, 'the right-hand bar is not black');
+  assert.ok(darkShare(shot, { x: 265, y: 0, w: 190, h: 360 }) < 0.5, 'the column shows no game');
+
+  await page.setViewportSize({ width: 360, height: 720 });
+  await page.waitForFunction(() => document.getElementById('canvas').width === 1080);
+  const upright = await layout();
+  assert.deepStrictEqual(upright.column, [0, 0, 360, 720]);
+  assert.deepStrictEqual(upright.buffer, [1080, 2160]);
+  assert.strictEqual(upright.hint, null, 'the hint stayed');
+  assert.strictEqual(await page.evaluate(() => window.rfSamePage), true, 'the page was loaded again');
+  await page.waitForTimeout(300);
+  assert.ok(await menuShows(page), 'the start menu is not drawn over the whole screen');
+  assert.deepStrictEqual(log.errors, []);
+  await context.close();
+});

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/Math.h"
+#include "drivers/openal/Room.h"
 #include "drivers/openal/StderrCapture.h"
 #include "platform/Scene.h"
 
@@ -19,11 +21,21 @@ namespace rf {
 
 namespace {
 
-// Level of the whole mix. Sources play centred, which OpenAL Soft renders at 0.6 of their
-// level in each stereo channel; at 0.85 on top of that the busiest moments of a run (a fast
-// string of smashes over the fire sounds) stay a few dB below full scale, so that a device's
-// output limiter is only a safety net and a rendered mix, which has none, never clips.
+// Level of the whole mix. A centred source is rendered at 0.6 of its level in each stereo
+// channel by OpenAL Soft (0.71 by WebAudio), one at a side at 1.0 in that channel; at 0.85
+// on top of that the loudest moments of a run (the win jingle over the finish's knock, a fast
+// string of smashes over the fire sounds) stay below -1 dBFS, so that a device's output
+// limiter is only a safety net and a rendered mix, which has none, never clips.
 constexpr float kMasterGain = 0.85f;
+
+// Direction of a source placed at a side (panStereo -1 or 1), degrees from straight ahead:
+// OpenAL Soft's stereo mix puts a source wholly in one channel from 60 degrees on, WebAudio's
+// equal-power panner at 90. Places between turn in proportion.
+#ifdef __EMSCRIPTEN__
+constexpr float kSideDegrees = 90;
+#else
+constexpr float kSideDegrees = 60;
+#endif
 
 // A sound that is stopped, replaced or cut short fades out instead of stopping dead, which
 // clicks: OpenAL ramps a gain change over one mixing pass (in a rendered mix, the frame), and
@@ -63,7 +75,8 @@ struct OpenAlAudio::Impl {
         std::shared_ptr<AudioClip> clip;  // held while the voice has its buffer
         double due = 0;                   // Waiting: game time of the start; Fading: of the stop
         uint64_t order = 0;               // plays are numbered: the oldest gives way first
-        float gain = -1, pitch = -1;      // as last given to OpenAL
+        // As last given to OpenAL; out of range until first given.
+        float gain = -1, pitch = -1, pan = 2;
         int loop = -1;
     };
     // One buffer per clip, known by the clip's shared ownership, so that a clip made later at
@@ -77,6 +90,7 @@ struct OpenAlAudio::Impl {
     ALCcontext* context = nullptr;
     RenderSamples renderSamples = nullptr;  // set for a rendered mix
     MixSink sink;
+    Room room;                  // every voice sends to it
     std::vector<Voice> voices;  // reserved for kMaxVoices: pointers into it stay valid
     std::vector<ClipBuffer> buffers;
     uint64_t plays = 0;
@@ -94,6 +108,7 @@ struct OpenAlAudio::Impl {
             alSourceStop(v.source);
             alDeleteSources(1, &v.source);
         }
+        room.Close();
         for (ClipBuffer& b : buffers)
             if (b.buffer) alDeleteBuffers(1, &b.buffer);
         alcMakeContextCurrent(nullptr);
@@ -108,15 +123,21 @@ struct OpenAlAudio::Impl {
         g_current = context;
     }
 
-    // Makes and sets up the context on device with the attributes (name, value, ...); false
-    // when OpenAL will not make one.
-    bool Begin(std::vector<ALCint> attributes) {
+    // Makes and sets up the context on device with the attributes (name, value, ...), with
+    // the room when withRoom; false when OpenAL will not make one.
+    bool Begin(std::vector<ALCint> attributes, bool withRoom) {
         attributes.push_back(0);
         context = alcCreateContext(device, attributes.data());
         if (!context) return false;
         MakeCurrent();
         alDistanceModel(AL_NONE);
         alListenerf(AL_GAIN, kMasterGain);
+        // Facing -z with +y up, OpenAL's default, said outright: emscripten's OpenAL keeps a
+        // zero orientation until one is given, which puts every listener-relative source
+        // in the middle.
+        const ALfloat orientation[] = {0, 0, -1, 0, 1, 0};
+        alListenerfv(AL_ORIENTATION, orientation);
+        if (withRoom) room.Open(device);
         voices.reserve(kMaxVoices);
         return true;
     }
@@ -140,9 +161,10 @@ struct OpenAlAudio::Impl {
             ALuint source = 0;
             alGenSources(1, &source);
             if (alGetError() == AL_NO_ERROR) {
-                // At the listener, wherever it is: every sound plays centred.
+                // Placed round the listener, wherever it is, at the same distance: only the
+                // direction, which Apply sets from the pan, is heard.
                 alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-                alSource3f(source, AL_POSITION, 0, 0, 0);
+                room.Feed(source);
                 voices.emplace_back().source = source;
                 return &voices.back();
             }
@@ -180,9 +202,14 @@ struct OpenAlAudio::Impl {
     void Apply(Voice& v, const AudioSource& s) {
         float gain = s.mute ? 0.0f : std::max(0.0f, s.volume);
         float pitch = std::fabs(s.pitch);  // no backwards play: a negative pitch plays forwards
+        float pan = std::clamp(s.panStereo, -1.0f, 1.0f);
         int loop = s.loop ? 1 : 0;
         if (gain != v.gain) alSourcef(v.source, AL_GAIN, v.gain = gain);
         if (pitch != v.pitch) alSourcef(v.source, AL_PITCH, v.pitch = pitch);
+        if (pan != v.pan) {
+            const float a = (v.pan = pan) * kSideDegrees * kDeg2Rad;
+            alSource3f(v.source, AL_POSITION, std::sin(a), 0, -std::cos(a));
+        }
         if (loop != v.loop) alSourcei(v.source, AL_LOOPING, v.loop = loop);
     }
 
@@ -315,16 +342,18 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenDevice(std::string* why) {
     AddAttribute(attributes, impl->device, "ALC_SOFT_output_limiter", ALC_OUTPUT_LIMITER_SOFT,
                  ALC_TRUE);
 #endif
-    if (!impl->Begin(std::move(attributes))) {
+    if (!impl->Begin(std::move(attributes), true)) {
         *why = "OpenAL made no context on the sound device";
         return nullptr;
     }
     return std::unique_ptr<OpenAlAudio>(new OpenAlAudio(std::move(impl)));
 }
 
-std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenLoopback(MixSink sink, std::string* why) {
+std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenLoopback(MixSink sink, std::string* why,
+                                                       bool withRoom) {
 #ifndef ALC_SOFT_loopback
     (void)sink;
+    (void)withRoom;
     *why = "this OpenAL cannot render a mix without a device (no ALC_SOFT_loopback)";
     return nullptr;
 #else
@@ -363,7 +392,7 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenLoopback(MixSink sink, std::string
     AddAttribute(attributes, impl->device, "ALC_SOFT_output_limiter", ALC_OUTPUT_LIMITER_SOFT,
                  ALC_FALSE);
 #endif
-    if (!impl->Begin(std::move(attributes))) {
+    if (!impl->Begin(std::move(attributes), withRoom)) {
         *why = "OpenAL made no context on the loopback device";
         return nullptr;
     }

@@ -1,7 +1,8 @@
 // Sound through OpenAL (OpenAL Soft on the desktop, emscripten's OpenAL in the browser): a pool
 // of voices reused as their sounds end, one buffer per clip shared by every source playing it,
-// and every start, stop and change applied in the frame's audio update, at the game time it
-// belongs to. Without a device, the mix can be rendered frame by frame (ALC_SOFT_loopback).
+// each voice placed left or right by its source's pan and heard in a small room, and every
+// start, stop and change applied in the frame's audio update, at the game time it belongs to.
+// Without a device, the mix can be rendered frame by frame (ALC_SOFT_loopback).
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,10 @@ public:
     static std::unique_ptr<OpenAlAudio> OpenDevice(std::string* why);
     // No device: each Update mixes the game time since the last one, exactly its samples, and
     // hands them to sink, so that a run's mix is the same every time. Null with *why when this
-    // OpenAL cannot render without a device.
-    static std::unique_ptr<OpenAlAudio> OpenLoopback(MixSink sink, std::string* why);
+    // OpenAL cannot render without a device. Without the room the mix holds only the sounds
+    // themselves, each ending where it ends.
+    static std::unique_ptr<OpenAlAudio> OpenLoopback(MixSink sink, std::string* why,
+                                                     bool withRoom = true);
 
     ~OpenAlAudio() override;
 

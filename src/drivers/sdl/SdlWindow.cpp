@@ -10,6 +10,12 @@ namespace {
 SDL_Window* Win(void* p) {
     return static_cast<SDL_Window*>(p);
 }
+SDL_GameController* Controller(void* p) {
+    return static_cast<SDL_GameController*>(p);
+}
+// The crash's rumble: both motors, the low (heavy) one at three quarters, for 0.4 s.
+constexpr Uint16 kCrashLow = 0xC000, kCrashHigh = 0xFFFF;
+constexpr Uint32 kCrashMs = 400;
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& o, std::string* why) {
@@ -83,6 +89,18 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& o, std::string* 
         return fail("cannot open an OpenGL 3.3 or OpenGL ES 3.0 window (" + lastError + ")");
     }
     SDL_GL_MakeCurrent(Win(w->window_), w->context_);
+    if (o.maxSide > 0) {
+        // In window coordinates, which a high-DPI screen has fewer of than pixels.
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(Win(w->window_), &ww, &wh);
+        int dw = w->drawableWidth();
+        int side = dw > ww && ww > 0 ? static_cast<int>(static_cast<int64_t>(o.maxSide) * ww / dw)
+                                     : o.maxSide;
+        SDL_SetWindowMaximumSize(Win(w->window_), side, side);
+    }
+    // Gamepads are a bonus: without SDL's game controllers the window works without them.
+    // Those already plugged in arrive as added devices at the first Poll.
+    w->padsOn_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     // Adaptive vsync where the driver has it, else plain vsync.
     w->vsync_ = o.vsync && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
@@ -90,6 +108,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& o, std::string* 
 }
 
 SdlWindow::~SdlWindow() {
+    for (Pad& p : pads_) SDL_GameControllerClose(Controller(p.device));
+    if (padsOn_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(Win(window_));
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -119,6 +139,11 @@ int SdlWindow::refreshRate() const {
     return m.refresh_rate;
 }
 
+std::string SdlWindow::Describe() const {
+    return "window " + std::to_string(drawableWidth()) + "x" + std::to_string(drawableHeight()) +
+           " on " + driver() + (vsync_ ? " with vsync" : " without vsync");
+}
+
 void SdlWindow::Swap() {
     SDL_GL_SwapWindow(Win(window_));
 }
@@ -127,14 +152,33 @@ void SdlWindow::Wait(int ms) {
     SDL_WaitEventTimeout(nullptr, ms);
 }
 
-// A press begins when the first of finger, button and key goes down and ends when the last
-// comes up; between, more of them change nothing.
-void SdlWindow::Hold(bool down, float x, float y, std::vector<WindowEvent>& out) {
-    if (down) {
-        if (holds_++ == 0) out.push_back({WindowEvent::Press, x, y});
-    } else if (holds_ > 0 && --holds_ == 0) {
-        out.push_back({WindowEvent::Release, x, y});
-    }
+void SdlWindow::Play(Haptics::Pulse pulse) {
+    if (pulse != Haptics::Pulse::Crash) return;
+    for (Pad& p : pads_)
+        SDL_GameControllerRumble(Controller(p.device), kCrashLow, kCrashHigh, kCrashMs);
+}
+
+void SdlWindow::OpenPad(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+    if (!c) return;
+    int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+    for (const Pad& p : pads_)
+        if (p.id == id) {  // already open (SDL counts each open)
+            SDL_GameControllerClose(c);
+            return;
+        }
+    pads_.push_back({id, c});
+}
+
+void SdlWindow::ClosePad(int instanceId, std::vector<WindowEvent>& out) {
+    presses_.PadGone(instanceId, out);
+    for (size_t i = 0; i < pads_.size(); ++i)
+        if (pads_[i].id == instanceId) {
+            SDL_GameControllerClose(Controller(pads_[i].device));
+            pads_.erase(pads_.begin() + static_cast<long>(i));
+            return;
+        }
 }
 
 void SdlWindow::Poll(std::vector<WindowEvent>& out) {
@@ -151,50 +195,58 @@ void SdlWindow::Poll(std::vector<WindowEvent>& out) {
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE)
                     out.push_back({WindowEvent::Quit});
-                else if (e.key.keysym.sym == SDLK_SPACE && !e.key.repeat && !spaceHeld_) {
-                    spaceHeld_ = true;
-                    // The space bar has no position: it presses where no control is.
-                    Hold(true, -1, -1, out);
-                }
+                else if (e.key.keysym.sym == SDLK_SPACE)
+                    presses_.SpaceDown(e.key.repeat != 0, out);
                 break;
             case SDL_KEYUP:
-                if (e.key.keysym.sym == SDLK_SPACE && spaceHeld_) {
-                    spaceHeld_ = false;
-                    Hold(false, -1, -1, out);
-                }
+                if (e.key.keysym.sym == SDLK_SPACE) presses_.SpaceUp(out);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
-                    break;
-                bool down = e.type == SDL_MOUSEBUTTONDOWN;
-                if (down == mouseHeld_) break;
-                mouseHeld_ = down;
-                lastX_ = static_cast<float>(e.button.x) * sx;
-                lastY_ = static_cast<float>(e.button.y) * sy;
-                Hold(down, lastX_, lastY_, out);
+                // SDL marks the mouse events it makes up from touches; the touch presses.
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                int button =
+                    e.button.button - SDL_BUTTON_LEFT;  // 0 the left, as PressTracker has it
+                float x = static_cast<float>(e.button.x) * sx;
+                float y = static_cast<float>(e.button.y) * sy;
+                if (e.type == SDL_MOUSEBUTTONDOWN)
+                    presses_.MouseDown(button, x, y, e.button.timestamp, out);
+                else
+                    presses_.MouseUp(button, x, y, out);
                 break;
             }
             case SDL_FINGERDOWN:
             case SDL_FINGERUP: {
-                bool down = e.type == SDL_FINGERDOWN;
-                if (!down && fingers_ == 0) break;
-                fingers_ += down ? 1 : -1;
-                lastX_ = e.tfinger.x * static_cast<float>(drawableWidth());
-                lastY_ = e.tfinger.y * static_cast<float>(drawableHeight());
-                Hold(down, lastX_, lastY_, out);
+                float x = e.tfinger.x * static_cast<float>(drawableWidth());
+                float y = e.tfinger.y * static_cast<float>(drawableHeight());
+                if (e.type == SDL_FINGERDOWN)
+                    presses_.FingerDown(e.tfinger.fingerId, x, y, e.tfinger.timestamp, out);
+                else
+                    presses_.FingerUp(e.tfinger.fingerId, x, y, e.tfinger.timestamp, out);
                 break;
             }
+            case SDL_CONTROLLERDEVICEADDED:
+                OpenPad(e.cdevice.which);  // a device index
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                ClosePad(e.cdevice.which, out);  // an instance id
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A)
+                    presses_.PadButton(e.cbutton.which, e.type == SDL_CONTROLLERBUTTONDOWN, out);
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                // A trigger runs from 0 (out) to 32767 (all the way in).
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+                    presses_.PadTrigger(e.caxis.which, static_cast<float>(e.caxis.value) / 32767,
+                                        out);
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     out.push_back({WindowEvent::FocusLost});
                     // Whatever was held is let go: the release may never come to this window.
-                    if (holds_ > 0) {
-                        holds_ = 1;
-                        Hold(false, lastX_, lastY_, out);
-                    }
-                    mouseHeld_ = spaceHeld_ = false;
-                    fingers_ = 0;
+                    presses_.ReleaseAll(out);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                     out.push_back({WindowEvent::FocusGained});
                 }

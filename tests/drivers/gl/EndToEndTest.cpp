@@ -3,6 +3,7 @@
 // gradient, the ball in its colour, the fire, the shattered ball, the finish), not pixel for
 // pixel. The moments come from a headless run's trace, so the checks follow the game.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -27,6 +28,7 @@
 #include "platform/Render.h"
 #include "platform/Scene.h"
 #include "platform/Widgets.h"
+#include "state/GlobalDataCenter.h"
 #include "stb_image.h"
 
 namespace rf::test {
@@ -121,10 +123,10 @@ struct Placed {
     ColorRGBA color;
 };
 std::map<std::string, Placed> LayOut(const std::vector<std::string>& paths) {
-    Prefs::Install(Prefs::CreateMemoryStore());
     std::map<std::string, Placed> out;
     {
         Scene scene;
+        GlobalDataCenter::RunScope open{scene.services()};
         scene.SetPhysics(CreateBulletPhysics());
         Content::LoadScene(scene, std::string(RINGFALL_CONTENT_DIR) + "/scene.json");
         for (const std::string& path : paths) {
@@ -136,7 +138,6 @@ std::map<std::string, Placed> LayOut(const std::vector<std::string>& paths) {
             if (r) out[path] = {*r, img ? img->color : text ? text->color : ColorRGBA::white()};
         }
     }
-    Prefs::Install(nullptr);
     return out;
 }
 
@@ -237,15 +238,18 @@ TEST_F(EndToEndTest, StartMenuShowsTheLevelsGradientTheBallTheTowerAndTheButtons
 
 TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreensShowTheirButtons) {
     std::string trace = File("trace.jsonl");
-    ASSERT_EQ(Run("--headless --autoplay --levels 2 --seed 9 --seconds 8 --trace " + trace), 0);
+    // The human-like player: it loses a ball now and then, as the bot does not. At level 26
+    // with this seed it sets the ball on fire, loses it and wins within 17 s.
+    const std::string player = "--autoplay --player human --start-level 26 --levels 2 --seed 11";
+    ASSERT_EQ(Run("--headless " + player + " --seconds 17 --trace " + trace), 0);
     double fire = FirstTime(trace, "super", "on", true);
     double crash = FirstTime(trace, "crash");
     double finish = FirstTime(trace, "finish");
-    ASSERT_GT(fire, 0.5) << "the bot sets the ball on fire";
+    ASSERT_GT(fire, 0.5) << "the player sets the ball on fire";
     ASSERT_GT(crash, 0);
     ASSERT_GT(finish, 0);
     // The moments pictured: play shortly before the fire, in the same level; the fail and
-    // win screens halfway between their opening and the bot's click that leaves them.
+    // win screens halfway between their opening and the player's click that leaves them.
     double play = std::max(fire - 0.3, FirstTime(trace, "build", nullptr, {}, fire - 1) + 0.2);
     auto halfway = [&](double opened) {
         double left = FirstTime(trace, "click", nullptr, {}, opened);
@@ -260,11 +264,10 @@ TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreens
          {std::pair{play, "play"}, {fire + 0.12, "fire"}, {failShot, "crash"}, {winShot, "finish"}})
         shots += " --screenshot " + std::to_string(t) + ":" + File(std::string(name) + ".png");
     std::string log;
-    ASSERT_EQ(
-        Run("--autoplay --levels 2 --seed 9 --seconds " + std::to_string(end) + " --trace " +
-                traceWindow + " --screen " + std::to_string(kW) + "x" + std::to_string(kH) + shots,
-            &log),
-        0)
+    ASSERT_EQ(Run(player + " --seconds " + std::to_string(end) + " --trace " + traceWindow +
+                      " --screen " + std::to_string(kW) + "x" + std::to_string(kH) + shots,
+                  &log),
+              0)
         << log;
 
     auto ballIn = [&](double t) { return Hex(Palette(LevelAt(trace, t))["colBall"]); };
@@ -282,7 +285,9 @@ TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreens
         app::Options o;
         o.headless = o.autoplay = true;
         o.levels = 2;
-        o.seed = 9;
+        o.player = "human";
+        o.startLevel = 26;
+        o.seed = 11;
         o.frames = std::lround((fire + 0.12) * 60);
         o.dataDir = File("inprocess");
         ASSERT_EQ(game.Init(o), 0);
@@ -318,7 +323,8 @@ TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreens
     // control and the win screen's next button stand where the layout puts them.
     std::map<std::string, Placed> ui = LayOut({"UI/HUD/Score", "UI/Fail/Continue", "UI/Win/Next"});
     ASSERT_EQ(ui.size(), 3u);
-    EXPECT_GT(ShareLike(*playImg, ui["UI/HUD/Score"].rect, Hex("#8f4043")), 0.03f);
+    // (Two digits at that moment fill some 2 % of the label's box.)
+    EXPECT_GT(ShareLike(*playImg, ui["UI/HUD/Score"].rect, Hex("#8f4043")), 0.01f);
     EXPECT_GT(ShareLike(*crashImg, ui["UI/Fail/Continue"].rect, ui["UI/Fail/Continue"].color),
               0.25f);
     EXPECT_GT(ShareLike(*finishImg, ui["UI/Win/Next"].rect, ui["UI/Win/Next"].color), 0.25f);
@@ -361,9 +367,56 @@ TEST_F(EndToEndTest, BadScreenshotFileFailsTheRunWithOneLine) {
     EXPECT_EQ(Run("--seed 1 --seconds 0.2 --screen 128x128 --screenshot 0.1:/nonexistent/dir/x.png",
                   &log),
               1);
-    EXPECT_NE(log.find("ringfall: --screenshot: cannot write /nonexistent/dir/x.png"),
+    EXPECT_NE(log.find("ringfall: --screenshot: /nonexistent/dir/x.png: cannot create"),
               std::string::npos)
         << log;
+}
+
+// A screenshot is a whole picture or an error: on a full disk (the file size limit, which
+// the kernel enforces as a full disk would) the run fails, names the file, and leaves neither
+// a cut file nor a temporary one; what was there before stays. Targets that are not regular
+// files, or that are the saved progress, are refused before the run starts, without waiting.
+TEST_F(EndToEndTest, ScreenshotsThatCannotBeWrittenWholeFailTheRun) {
+    const std::string shot = File("shot.png");
+    std::ofstream(shot) << "an earlier picture";
+    std::string out = File("full.txt");
+    std::string cmd = "trap '' XFSZ; ulimit -f 2; " + kProgram + " --data-dir " + File("full") +
+                      " --seed 1 --seconds 0.2 --screen 128x128 --screenshot 0.1:" + shot + " >" +
+                      out + " 2>&1";
+    int status = std::system(cmd.c_str());
+    std::ifstream in(out);
+    std::string log(std::istreambuf_iterator<char>(in), {});
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << log;
+    EXPECT_NE(log.find("ringfall: --screenshot: " + shot + ": writing: File too large"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("[notice] screenshot"), std::string::npos) << log;
+    std::ifstream kept(shot);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "an earlier picture");
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+
+    ASSERT_EQ(::mkfifo(File("pipe.png").c_str(), 0600), 0);
+    // The next run's data folder, where its store will be.
+    auto store = [&] {
+        return (dir_ / ("data" + std::to_string(runs_ + 1))).string() + "/prefs.db";
+    };
+    struct Case {
+        std::function<std::string()> file;
+        std::string message;  // after the file's name
+    } cases[] = {
+        {[&] { return File("pipe.png"); }, ": not a regular file (a named pipe)"},
+        {[] { return std::string("/dev/full"); }, ": not a regular file (a device)"},
+        {store, " is the saved progress"},
+    };
+    for (const Case& c : cases) {
+        std::string file = c.file(), log2;
+        EXPECT_EQ(Run("--seed 1 --seconds 0.2 --screen 128x128 --screenshot 0.1:" + file, &log2), 2)
+            << log2;
+        EXPECT_NE(log2.find("ringfall: --screenshot: " + file + c.message), std::string::npos)
+            << log2;
+    }
 }
 
 }  // namespace

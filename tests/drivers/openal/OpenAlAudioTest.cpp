@@ -1,10 +1,12 @@
 // The OpenAL server, heard through its rendered mix: when sounds start, how pitch, volume,
-// mute and loop act, how a play ends without a click, and how voices and buffers are kept.
+// mute, loop and pan act, how a play ends without a click, how voices and buffers are kept,
+// and the room the sounds are heard in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "drivers/openal/OpenAlAudio.h"
 #include "platform/Audio.h"
@@ -34,19 +36,23 @@ std::shared_ptr<AudioClip> Tone(double seconds, double hz = 440, double amplitud
     return Clip(seconds, [=](double t) { return amplitude * std::sin(2 * M_PI * hz * t); });
 }
 
-// A scene whose sound is mixed into `mix` (the left channel, -1..1), 1/60 s a frame.
+// A scene whose sound is mixed into `mix` (the left channel, -1..1) and `right`, 1/60 s a
+// frame; dry unless withRoom, so that each sound ends where it ends.
 struct Mixer {
     Scene scene;
     OpenAlAudio* audio = nullptr;
-    std::vector<float> mix;
+    std::vector<float> mix, right;
 
-    Mixer() {
+    explicit Mixer(bool withRoom = false) {
         std::string why;
         auto server = OpenAlAudio::OpenLoopback(
             [this](std::span<const int16_t> frames) {
-                for (size_t i = 0; i < frames.size(); i += 2) mix.push_back(frames[i] / 32767.0f);
+                for (size_t i = 0; i < frames.size(); i += 2) {
+                    mix.push_back(frames[i] / 32767.0f);
+                    right.push_back(frames[i + 1] / 32767.0f);
+                }
             },
-            &why);
+            &why, withRoom);
         if (!server) throw std::runtime_error("no loopback mix: " + why);
         audio = server.get();
         scene.SetAudio(std::move(server));
@@ -72,11 +78,31 @@ struct Mixer {
             if (std::fabs(mix[i]) > threshold) return static_cast<long>(i);
         return -1;
     }
-    // Mean level of the samples [from, from + n).
-    float Level(long from, long n) const {
+    // Mean level of the samples [from, from + n) of the left channel (or of the right one).
+    float Level(long from, long n, bool ofRight = false) const {
+        const std::vector<float>& x = ofRight ? right : mix;
         double sum = 0;
-        for (long i = from; i < from + n; ++i) sum += std::fabs(mix.at(static_cast<size_t>(i)));
+        for (long i = from; i < from + n; ++i) sum += std::fabs(x.at(static_cast<size_t>(i)));
         return static_cast<float>(sum / static_cast<double>(n));
+    }
+    // Energy of both channels over [from, to), and how alike the channels are there (1: the
+    // same, 0: unrelated).
+    double Energy(long from, long to) const {
+        double e = 0;
+        for (long i = from; i < to; ++i)
+            e += mix.at(static_cast<size_t>(i)) * mix[static_cast<size_t>(i)] +
+                 right.at(static_cast<size_t>(i)) * right[static_cast<size_t>(i)];
+        return e;
+    }
+    double Correlation(long from, long to) const {
+        double lr = 0, ll = 0, rr = 0;
+        for (long i = from; i < to; ++i) {
+            double l = mix.at(static_cast<size_t>(i)), r = right.at(static_cast<size_t>(i));
+            lr += l * r;
+            ll += l * l;
+            rr += r * r;
+        }
+        return ll > 0 && rr > 0 ? lr / std::sqrt(ll * rr) : 1;
     }
     // Largest change from one sample to the next in [from, to).
     float LargestStep(long from, long to) const {
@@ -309,4 +335,63 @@ TEST(OpenAlMix, AWaitingStartCanBeCancelled) {
         EXPECT_EQ(m.First(), -1) << "nothing heard";
         EXPECT_EQ(m.audio->busyVoices(), 0u);
     }
+}
+
+TEST(OpenAlMix, PanPlacesASoundBetweenTheChannels) {
+    struct Case {
+        float pan;
+        double rightOverLeftDb;  // at least (a side: the other channel is silent)
+        double atMostDb;
+    } cases[] = {
+        {0, -0.1, 0.1},  {0.25, 3, 12},   {0.5, 8, 20}, {1, 60, 1e9},
+        {-0.5, -20, -8}, {-1, -1e9, -60}, {4, 60, 1e9},  // beyond a side: at the side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pan);
+        Mixer m;
+        AudioSource* s = m.Source(Tone(0.5));
+        s->panStereo = c.pan;
+        s->Play();
+        m.Frames(12);
+        long from = 2 * kFrameSamples, n = 8 * kFrameSamples;
+        double db = 20 * std::log10((m.Level(from, n, true) + 1e-9) / (m.Level(from, n) + 1e-9));
+        EXPECT_GE(db, c.rightOverLeftDb);
+        EXPECT_LE(db, c.atMostDb);
+    }
+    Mixer m;  // moved while it plays: heard from the next frame on
+    AudioSource* s = m.Source(Tone(1.0));
+    s->Play();
+    m.Frames(6);
+    s->panStereo = -1;
+    m.Frames(6);
+    long last = m.now() - kFrameSamples;
+    EXPECT_LT(m.Level(last, kFrameSamples, true), 1e-4f);
+    EXPECT_GT(m.Level(last, kFrameSamples), 0.3f);
+}
+
+TEST(OpenAlMix, TheRoomAddsAQuietTailThatDiesAwayInBothChannels) {
+    // A 50 ms tone, centred, with the room and without.
+    auto render = [](bool withRoom) {
+        auto m = std::make_unique<Mixer>(withRoom);
+        m->Source(Tone(0.05, 660))->Play();
+        m->Frames(90);  // 1.5 s
+        return m;
+    };
+    auto dryMix = render(false), roomMix = render(true), againMix = render(true);
+    const Mixer &dry = *dryMix, &room = *roomMix, &again = *againMix;
+    EXPECT_TRUE(room.mix == again.mix && room.right == again.right) << "the same every time";
+
+    const long end = static_cast<long>(0.05 * kRate);
+    const double sound = dry.Energy(0, end);
+    ASSERT_GT(sound, 0);
+    EXPECT_EQ(dry.Energy(end + 200, dry.now()), 0) << "dry: nothing after the sound";
+    EXPECT_NEAR(room.Energy(0, end) / sound, 1, 0.25) << "the sound itself as it was";
+    // The tail over the next half second, against the sound: light, but there.
+    double tailDb = 10 * std::log10(room.Energy(end, end + kRate / 2) / sound);
+    EXPECT_GT(tailDb, -22);
+    EXPECT_LT(tailDb, -11);
+    EXPECT_LT(room.Correlation(end + kRate / 20, end + kRate / 2), 0.9)
+        << "the tail differs between the channels, so the room is heard round the sound";
+    double lateDb = 10 * std::log10(room.Energy(kRate, kRate * 3 / 2) / sound + 1e-30);
+    EXPECT_LT(lateDb, -60) << "it dies away within a second";
 }
