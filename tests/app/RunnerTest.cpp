@@ -19,6 +19,7 @@
 #include "core/Random.h"
 #include "core/Trace.h"
 #include "drivers/sqlite/SqlitePrefStore.h"
+#include "fixtures/Shell.h"
 #include "fixtures/TraceFile.h"
 #include "platform/Input.h"
 #include "platform/Prefs.h"
@@ -679,8 +680,8 @@ struct Result {
     int code;
     std::string out;
 };
-// A shell command's standard output and exit status.
-Result Command(const std::string& cmd) {
+Result Shell(const std::string& args) {
+    std::string cmd = std::string(RINGFALL_BIN_DIR) + "/ringfall " + args;
     FILE* p = popen(cmd.c_str(), "r");
     Result r{-1, ""};
     if (!p) return r;
@@ -689,9 +690,6 @@ Result Command(const std::string& cmd) {
     int status = pclose(p);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
-}
-Result Shell(const std::string& args) {
-    return Command(std::string(RINGFALL_BIN_DIR) + "/ringfall " + args);
 }
 }  // namespace
 
@@ -740,8 +738,8 @@ TEST(ProgramTest, EachRunLoadsOnlyTheLibrariesItUses) {
         fs::path data = dir / "data";
         fs::remove_all(data);
         std::string cmd = "LD_DEBUG=files " + std::string(RINGFALL_BIN_DIR) + "/ringfall " +
-                          c.args + " --data-dir " + data.string() + " 2>&1 >/dev/null";
-        Result r = Command(cmd);
+                          c.args + " --data-dir " + data.string();
+        test::ShellResult r = test::RunShell(cmd);
         const std::string& out = r.out;
         ASSERT_EQ(r.code, 0) << out;
         auto opened = [&out](const std::string& lib) {
@@ -779,7 +777,7 @@ TEST(ProgramTest, AMissingModuleIsNamedAndAHeadlessRunNeedsNone) {
               "ringfall: --audio-out: cannot load ringfall-sound.so"},
          }) {
         SCOPED_TRACE(c.name);
-        Result r = Command(base + c.args + " 2>&1 >/dev/null");
+        test::ShellResult r = test::RunShell(base + c.args);
         EXPECT_EQ(r.code, c.code) << r.out;
         if (!c.says.empty()) {
             EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
