@@ -113,10 +113,13 @@ void LevelController::HideUnvisible() {
 
 void LevelController::Clear() {
     if (!m_objCore) return;
-    // At once, so that the new tower's rings are the core's only children.
+    // At once, so that the new tower's rings are the core's only children, and freed at once,
+    // so that they are made in the old tower's memory: a tall tower made while the old one
+    // still lies in memory takes up to twice as long. Build runs from the game's flow (a
+    // restart), never from the tower's own code.
     Scene* scene = m_objCore->scene();
     while (m_objCore->childCount() > 0)
-        scene->DestroyImmediate(m_objCore->child(m_objCore->childCount() - 1));
+        scene->DestroyAndFree(m_objCore->child(m_objCore->childCount() - 1));
 }
 
 EnemyConfig& LevelController::GetSettings(int i) {
