@@ -65,6 +65,7 @@ struct DrawTrail {
     uint32_t firstPoint = 0, pointCount = 0;  // into DrawList::trailPoints
     float width = 0.2f;                       // world units at the newest point
     ColorRGBA startColor, endColor;
+    bool additive = false;  // adds light (a flame) instead of covering
 };
 
 // A shadow disc projected on a surface (the ball's, on the ring below it).
@@ -104,6 +105,10 @@ struct DrawWidget {
     TextAlign align = TextAlign::Center;
     FontFace font = FontFace::Bold;
     TextVAlign valign = TextVAlign::Middle;  // lines ('\n' breaks them) placed in the rect
+    // A band of outlineColor round every glyph, outlineWidth pixels wide (0: none), so the
+    // text reads over anything behind it.
+    ColorRGBA outlineColor{0, 0, 0, 0};
+    float outlineWidth = 0;
 };
 
 struct DrawList {

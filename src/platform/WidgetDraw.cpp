@@ -34,6 +34,7 @@ void AppendImage(const LaidOutWidget& w, DrawList& out) {
     d.fillMethod = img.fillMethod;
     d.pressed = w.button && w.button->held;
     if (w.button && !w.button->interactable) d.color.a *= kUnavailableAlpha;
+    d.color.a *= w.alpha;
     out.widgets.push_back(d);
 }
 
@@ -51,10 +52,14 @@ void AppendText(const LaidOutWidget& w, DrawList& out) {
     d.align = label.alignment;
     d.valign = label.verticalAlignment;
     d.font = label.bold ? FontFace::Bold : FontFace::Regular;
+    d.outlineColor = label.outlineColor;
+    d.outlineColor.a *= w.alpha;
+    d.outlineWidth = label.outlineWidth * w.scale;
     const auto base = static_cast<uint32_t>(out.text.size());
     out.text += plain;
     for (TextRun r : runs) {
         r.begin += base;
+        r.color.a *= w.alpha;
         out.runs.push_back(r);
     }
     out.widgets.push_back(d);
@@ -69,6 +74,7 @@ void AppendWidgets(Scene& scene, int width, int height, DrawList& out) {
     for (const LaidOutWidget& w : widgets) {
         // A button stays held only while the press that took it lasts.
         if (w.button && w.button->held && !holding) w.button->held = false;
+        if (w.alpha <= 0) continue;  // faded out
         if (w.image) AppendImage(w, out);
         if (w.text && !w.text->plain().empty()) AppendText(w, out);
     }

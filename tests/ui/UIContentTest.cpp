@@ -54,9 +54,10 @@ TEST_F(UIContentTest, StartsOnTheMenuWithEveryOtherWindowClosed) {
     EXPECT_NE(ui->MGameController.get(), nullptr) << "wired by scene.json";
     for (const char* path :
          {"UI/Menu/Settings", "UI/Menu/RateUs", "UI/Menu/SettingsPanel/MuteSound",
-          "UI/Menu/SettingsPanel/MuteVibration", "UI/Fail/Continue", "UI/Fail/Restart",
-          "UI/Fail/NoThanks", "UI/Win/Next", "UI/Win/Instagram", "UI/Rate/Core/Stars/Star1",
-          "UI/Rate/Core/Stars/Star5", "UI/Rate/Core/RateNow", "UI/Rate/Core/NotNow"}) {
+          "UI/Menu/SettingsPanel/MuteVibration", "UI/Fail/Panel/Continue", "UI/Fail/Panel/Restart",
+          "UI/Fail/Panel/NoThanks", "UI/Win/Panel/Next", "UI/Win/Panel/Instagram",
+          "UI/Rate/Core/Stars/Star1", "UI/Rate/Core/Stars/Star5", "UI/Rate/Core/RateNow",
+          "UI/Rate/Core/NotNow"}) {
         SceneObject* o = Find(path);
         ASSERT_NE(o, nullptr) << path;
         EXPECT_TRUE(o->Get<UIButton>() || o->Get<UIToggle>()) << path << " is a control";
@@ -91,6 +92,7 @@ TEST_F(UIContentTest, EveryScreenFitsPhonesWithThumbSizedControlsAndReadableText
     std::vector<LaidOutWidget> laid;
     for (const auto& s : states) {
         s.open();
+        Frames(60, 0.02f);  // the windows have eased in
         for (const auto& scr : screens) {
             SCOPED_TRACE(std::string(s.what) + " at " + std::to_string(scr.w) + "x" +
                          std::to_string(scr.h));
@@ -98,6 +100,7 @@ TEST_F(UIContentTest, EveryScreenFitsPhonesWithThumbSizedControlsAndReadableText
             const float css = CssPixel(scr.w);
             std::vector<const LaidOutWidget*> controls;
             for (const LaidOutWidget& w : laid) {
+                if (w.alpha <= 0) continue;  // faded out: not drawn
                 const std::string path = w.object->Path();
                 EXPECT_GE(w.rect.xMin(), -0.5f) << path;
                 EXPECT_GE(w.rect.yMin(), -0.5f) << path;
