@@ -24,7 +24,7 @@ seconds=${1:-60}
 [ $# -gt 0 ] && shift
 build="$root/build/fuzz"
 all="fuzz_content fuzz_levels fuzz_script fuzz_dep_text fuzz_dep_binary fuzz_bundle_file fuzz_rich_text
-  fuzz_remote_settings fuzz_prefs_file"
+  fuzz_remote_settings fuzz_prefs_file fuzz_web_prefs"
 targets=${*:-$all}
 
 # The options of one target: -max_len and the dictionary.
@@ -38,6 +38,7 @@ options() {
     fuzz_remote_settings) echo "-max_len=70000" ;;  # over the 64 KiB body limit
     fuzz_rich_text) echo "-max_len=16384" ;;
     fuzz_prefs_file) echo "-max_len=16384" ;;  # a database of up to 32 pages of 512 bytes
+    fuzz_web_prefs) echo "-max_len=16384 -dict=$root/fuzz/dicts/web_prefs.dict" ;;
     *) echo "fuzz/run.sh: unknown target $1" >&2; exit 2 ;;
   esac
 }

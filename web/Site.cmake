@@ -33,7 +33,7 @@ add_dependencies(ringfall rf_web_fonts)
 # emcc's JavaScript optimiser needs acorn, which Debian keeps in /usr/share/nodejs.
 set_target_properties(ringfall PROPERTIES SUFFIX ".js"
   RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs"
-  LINK_DEPENDS "${web_dir}/pre.js;${CMAKE_BINARY_DIR}/content.stamp;${font_outputs}")
+  LINK_DEPENDS "${web_dir}/pre.js;${web_dir}/tablock.js;${CMAKE_BINARY_DIR}/content.stamp;${font_outputs}")
 target_link_options(ringfall PRIVATE
   # node runs the headless game (node ringfall.js --headless ...), the page everything else.
   "SHELL:-s ENVIRONMENT=web,node"
@@ -47,6 +47,7 @@ target_link_options(ringfall PRIVATE
   "SHELL:-s HTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0"
   -lnodefs.js
   "SHELL:--extern-pre-js ${web_dir}/pre.js"
+  "SHELL:--extern-pre-js ${web_dir}/tablock.js"
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/content@/content"
   "SHELL:--exclude-file *bundles-sample*"
   "SHELL:--preload-file ${font_dir}@/fonts")

@@ -11,6 +11,7 @@
 #include "app/TraceWriter.h"
 #include "core/Excerpt.h"
 #include "core/Log.h"
+#include "core/OutputFile.h"
 #include "core/Random.h"
 #include "core/Trace.h"
 #include "drivers/bullet/Bullet.h"
@@ -81,10 +82,46 @@ public:
     void Poll(Scene&) override { RemoteSettings::Poll(); }
 };
 
+// The files of the data folder besides the store's: the quality level the platform keeps and
+// the last answer of the settings server.
+constexpr const char* kQualityFile = "quality.txt";
+constexpr const char* kRemoteCacheFile = "remote_settings.json";
+
+std::string DataFile(const char* name) {
+    return (fs::path(Resources::DataDir()) / name).string();
+}
+
+// Why the run's outputs cannot be written where the options say, or "": a screenshot or a
+// mix goes only to a regular file or a new one (a pipe would hang the run, a device take
+// nothing), and no output may replace the saved progress, another file the game keeps, or
+// the input script.
+std::string CheckOutputs(const Options& o) {
+    std::vector<std::pair<std::string, std::string>> kept;  // path, what it is
+    for (const std::string& f : PrefStoreFiles()) kept.emplace_back(f, "the saved progress");
+    kept.emplace_back(DataFile(kQualityFile), "the quality level the game keeps");
+    kept.emplace_back(DataFile(kRemoteCacheFile), "the remote settings the game keeps");
+    if (!o.scriptFile.empty()) kept.emplace_back(o.scriptFile, "the input script");
+    std::vector<std::pair<std::string, std::string>> outputs;  // flag, path
+    if (!o.traceFile.empty()) outputs.emplace_back("--trace", o.traceFile);
+    if (!o.audioOut.empty()) outputs.emplace_back("--audio-out", o.audioOut);
+    for (const Screenshot& s : o.screenshots) outputs.emplace_back("--screenshot", s.file);
+    for (const auto& [flag, path] : outputs) {
+        for (const auto& [file, what] : kept)
+            if (SameFile(path, file))
+                return flag + ": " + path + " is " + what + " (" + file + "); name another file";
+        if (flag == "--trace") continue;  // a trace may go to a pipe or a terminal
+        if (std::string bad = CheckRegularOrAbsent(path); !bad.empty())
+            return flag + ": " + path + ": " + bad;
+    }
+    return {};
+}
+
 }  // namespace
 
 // What a run holds between Init and Shutdown, in the order it is set up; torn down in reverse.
 struct App::Run {
+    // The data folder is this copy's until the run is over (made first, dropped last).
+    std::unique_ptr<FolderLock> folder;
     // The run's own services (preferences, folders, input handlers, assets); the ones current
     // before come back when the run ends.
     Services services;
@@ -170,6 +207,10 @@ int App::Init(const Options& o) {
     AddPackageOpeners();
     Resources::SetContentDir(contentDir);
     Resources::SetDataDir(dataDir);
+    if (std::string bad = CheckOutputs(o); !bad.empty()) return fail(bad, 2);
+    // Before anything in the data folder is read: a second copy would read values the first
+    // is about to change, and write over them.
+    if (std::string why; !OwnDataFolder(r.folder, &why)) return fail(why, 2);
     // A headless run that writes no sound has servers that never read the content's generated
     // samples and pixels (they keep the clock and hash the draw list): those are made only if
     // something asks for them. A window run makes them all at load, not at their first use.
@@ -212,7 +253,7 @@ int App::Init(const Options& o) {
     // Device services: the headless screen, the quality level the platform keeps, no browser.
     Device::Install(CreateHeadlessDevice());
     Device::SetScreenSize(o.screenWidth, o.screenHeight);
-    Device::UseQualityFile((fs::path(Resources::DataDir()) / "quality.txt").string());
+    Device::UseQualityFile(DataFile(kQualityFile));
     try {
         Config::Load((fs::path(Resources::ContentDir()) / "config.json").string());
     } catch (const std::exception& e) {
@@ -227,10 +268,8 @@ int App::Init(const Options& o) {
 
     // The remote settings: fetched in the background; a headless run waits for the answer
     // here, so its completion comes in the first frame whatever the network's speed.
-    RemoteSettings::Start(
-        CreateHttpClient(),
-        {Config::Get(Config::kRemoteSettingsUrl),
-         (fs::path(Resources::DataDir()) / "remote_settings.json").string(), o.remoteLimits});
+    RemoteSettings::Start(CreateHttpClient(), {Config::Get(Config::kRemoteSettingsUrl),
+                                               DataFile(kRemoteCacheFile), o.remoteLimits});
     if (o.headless) RemoteSettings::WaitForFetch();
     AddInputSource(std::make_unique<RemoteSettingsPoll>());
 

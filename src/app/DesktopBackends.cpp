@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "app/Backends.h"
+#include "core/Log.h"
 #include "drivers/curl/CurlHttpClient.h"
 #include "drivers/sqlite/SqlitePrefStore.h"
 #include "drivers/zip/ZipPackage.h"
@@ -17,9 +18,32 @@ void AddPackageOpeners() {
     Package::AddOpener(&ZipPackage::OpenIfZip);
 }
 
+namespace {
+std::string PrefsPath() {
+    return (std::filesystem::path(Resources::DataDir()) / "prefs.db").string();
+}
+}  // namespace
+
 std::unique_ptr<PrefStore> OpenPrefStore() {
-    return Prefs::CreateSqliteStore(
-        (std::filesystem::path(Resources::DataDir()) / "prefs.db").string());
+    return Prefs::CreateSqliteStore(PrefsPath());
+}
+
+bool OwnDataFolder(std::unique_ptr<FolderLock>& lock, std::string* why) {
+    switch (FolderLock::Take(Resources::DataDir(), lock, why)) {
+        case FolderLock::Result::Held:
+            return true;
+        case FolderLock::Result::NoLock:
+            if (!why->empty())
+                Log::Notice(*why + "; two copies of the game could share the folder");
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::vector<std::string> PrefStoreFiles() {
+    std::string db = PrefsPath();
+    return {db, db + "-wal", db + "-shm", db + "-journal"};
 }
 
 std::unique_ptr<HttpClient> CreateHttpClient() {

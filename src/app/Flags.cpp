@@ -38,262 +38,306 @@ std::string Quote(const std::string& s) {
     return Excerpt(s, 64, '\'');
 }
 
-}  // namespace
+using Setter = std::function<std::string(const std::string& value, FlagValues& v)>;
 
-ParseResult ParseFlags(const std::vector<std::string>& args) {
-    ParseResult r;
-    Options& o = r.options;
-    std::optional<double> seconds;
-    std::set<std::string> seen;
+// The kinds of value most flags take.
+Setter Switch(bool Options::*target) {
+    return [target](const std::string&, FlagValues& v) {
+        v.options.*target = true;
+        return std::string();
+    };
+}
 
-    for (size_t i = 0; i < args.size() && r.error.empty(); ++i) {
-        std::string flag = args[i];
-        std::optional<std::string> inlineValue;
-        if (flag.rfind("--", 0) == 0) {
-            if (size_t eq = flag.find('='); eq != std::string::npos) {
-                inlineValue = flag.substr(eq + 1);
-                flag.resize(eq);
-            }
-        }
-        if (flag == "-h") flag = "--help";
-        auto fail = [&](const std::string& msg) {
-            r.error = PrintableLine(flag, 100) + ": " + msg;
-        };
-        if (flag.rfind("--", 0) != 0) {
-            r.error =
-                "unexpected argument " + Quote(args[i]) + " (flags start with --; see --help)";
-            break;
-        }
-        if (!seen.insert(flag).second && flag != "--screenshot") {
-            fail("given more than once");
-            break;
-        }
+// what: the kind of text, for "needs a folder".
+Setter Text(std::string Options::*target, const char* what) {
+    return [target, what](const std::string& value, FlagValues& v) {
+        if (value.empty()) return std::string("needs a ") + what;
+        v.options.*target = value;
+        return std::string();
+    };
+}
 
-        auto toggle = [&](bool& target) {
-            if (inlineValue)
-                fail("takes no value");
-            else
-                target = true;
-        };
-        // The flag's value: after '=' or the next argument.
-        auto value = [&]() -> std::optional<std::string> {
-            if (inlineValue) return inlineValue;
-            if (i + 1 < args.size()) return args[++i];
-            fail("needs a value");
-            return std::nullopt;
-        };
-        auto text = [&](std::string& target, const char* what) {
-            if (auto v = value()) {
-                if (v->empty())
-                    fail(std::string("needs a ") + what);
-                else
-                    target = *v;
-            }
-        };
-        auto whole = [&](auto& target, long long lo, long long hi) {
-            auto v = value();
-            if (!v) return;
-            long long n = 0;
-            if (!ParseWhole(*v, n) || n < lo || n > hi) {
-                fail("expected a whole number from " + std::to_string(lo) + " to " +
-                     std::to_string(hi) + ", got " + Quote(*v));
-                return;
-            }
-            target = static_cast<std::remove_reference_t<decltype(target)>>(n);
-        };
+// A whole number from lo to hi, handed to put.
+Setter Whole(long long lo, long long hi, void (*put)(long long n, Options& o)) {
+    return [lo, hi, put](const std::string& value, FlagValues& v) {
+        long long n = 0;
+        if (!ParseWhole(value, n) || n < lo || n > hi)
+            return "expected a whole number from " + std::to_string(lo) + " to " +
+                   std::to_string(hi) + ", got " + Quote(value);
+        put(n, v.options);
+        return std::string();
+    };
+}
 
-        if (flag == "--help") {
-            toggle(o.help);
-        } else if (flag == "--headless") {
-            toggle(o.headless);
-        } else if (flag == "--autoplay") {
-            toggle(o.autoplay);
-        } else if (flag == "--verbose") {
-            toggle(o.verbose);
-        } else if (flag == "--fps") {
-            whole(o.fps, 1, 1000);
-        } else if (flag == "--frames") {
-            long n = 0;
-            whole(n, 1, kMaxFrames);
-            if (r.error.empty()) o.frames = n;
-        } else if (flag == "--seconds") {
-            if (auto v = value()) {
-                double s = 0;
-                if (!ParseReal(*v, s) || s <= 0 || s > kMaxSeconds)
-                    fail("expected a number of seconds above 0, got " + Quote(*v));
-                else
-                    seconds = s;
-            }
-        } else if (flag == "--seed") {
-            // Any 32-bit value, written signed or unsigned.
-            long long n = 0;
-            whole(n, INT32_MIN, UINT32_MAX);
-            if (r.error.empty()) o.seed = static_cast<int>(static_cast<uint32_t>(n));
-        } else if (flag == "--levels") {
-            whole(o.levels, 1, 100000);
-        } else if (flag == "--player") {
-            if (auto v = value()) {
-                const auto& names = bot::kPlayerNames;
-                if (std::find(std::begin(names), std::end(names), *v) == std::end(names))
-                    fail("expected bot, human or hold, got " + Quote(*v));
-                else
-                    o.player = *v;
-            }
-        } else if (flag == "--attempts") {
-            whole(o.attempts, 1, 100000);
-        } else if (flag == "--start-level") {
-            int n = 0;
-            whole(n, 1, kMaxLevel);
-            if (r.error.empty()) o.startLevel = n;
-        } else if (flag == "--data-dir") {
-            text(o.dataDir, "folder");
-        } else if (flag == "--content") {
-            text(o.contentDir, "folder");
-        } else if (flag == "--trace") {
-            text(o.traceFile, "file name");
-        } else if (flag == "--script") {
-            text(o.scriptFile, "file name");
-        } else if (flag == "--fullscreen") {
-            toggle(o.fullscreen);
-        } else if (flag == "--screen") {
-            if (auto v = value()) {
-                int w = 0, h = 0;
-                size_t x = v->find('x');
-                if (x == std::string::npos || !ParseWhole(v->substr(0, x), w) ||
-                    !ParseWhole(v->substr(x + 1), h) || w < kMinScreen || h < kMinScreen ||
-                    w > kMaxScreen || h > kMaxScreen)
-                    fail("expected WIDTHxHEIGHT in pixels, each from " +
-                         std::to_string(kMinScreen) + " to " + std::to_string(kMaxScreen) +
-                         ", got " + Quote(*v));
-                else
-                    o.screenWidth = w;
-                if (r.error.empty()) o.screenHeight = h, o.screenGiven = true;
-            }
-        } else if (flag == "--remote-settings") {
-            if (auto v = value()) {
-                if (std::string why = CheckWebAddress(*v); !why.empty())
-                    fail("expected an http:// or https:// address, got " + Quote(*v) + " (" + why +
-                         ")");
-                else
-                    o.remoteSettingsUrl = *v;
-            }
-        } else if (flag == "--screenshot") {
-            if (auto v = value()) {
-                size_t colon = v->find(':');
-                double t = 0;
-                if (colon == std::string::npos || !ParseReal(v->substr(0, colon), t) || t < 0 ||
-                    t > kMaxSeconds || colon + 1 >= v->size())
-                    fail("expected TIME:FILE (seconds of game time, a PNG file name), got " +
-                         Quote(*v));
-                else
-                    o.screenshots.push_back({t, v->substr(colon + 1)});
-            }
-        } else if (flag == "--quality") {
-            int q = 0;
-            whole(q, 0, 2);
-            if (r.error.empty()) o.quality = q;
-        } else if (flag == "--audio-out") {
-            text(o.audioOut, "file name");
-        } else {
-            r.error = "unknown flag " + Quote(flag) + " (see --help)";
+std::string SetSeconds(const std::string& value, FlagValues& v) {
+    double s = 0;
+    if (!ParseReal(value, s) || s <= 0 || s > kMaxSeconds)
+        return "expected a number of seconds above 0, got " + Quote(value);
+    v.seconds = s;
+    return "";
+}
+
+std::string SetScreen(const std::string& value, FlagValues& v) {
+    int w = 0, h = 0;
+    size_t x = value.find('x');
+    if (x == std::string::npos || !ParseWhole(value.substr(0, x), w) ||
+        !ParseWhole(value.substr(x + 1), h) || w < kMinScreen || h < kMinScreen || w > kMaxScreen ||
+        h > kMaxScreen)
+        return "expected WIDTHxHEIGHT in pixels, each from " + std::to_string(kMinScreen) + " to " +
+               std::to_string(kMaxScreen) + ", got " + Quote(value);
+    v.options.screenWidth = w;
+    v.options.screenHeight = h;
+    v.options.screenGiven = true;
+    return "";
+}
+
+std::string SetPlayer(const std::string& value, FlagValues& v) {
+    const auto& names = bot::kPlayerNames;
+    if (std::find(std::begin(names), std::end(names), value) == std::end(names))
+        return "expected bot, human or hold, got " + Quote(value);
+    v.options.player = value;
+    return "";
+}
+
+std::string SetRemoteSettings(const std::string& value, FlagValues& v) {
+    if (std::string why = CheckWebAddress(value); !why.empty())
+        return "expected an http:// or https:// address, got " + Quote(value) + " (" + why + ")";
+    v.options.remoteSettingsUrl = value;
+    return "";
+}
+
+std::string AddScreenshot(const std::string& value, FlagValues& v) {
+    size_t colon = value.find(':');
+    double t = 0;
+    if (colon == std::string::npos || !ParseReal(value.substr(0, colon), t) || t < 0 ||
+        t > kMaxSeconds || colon + 1 >= value.size())
+        return "expected TIME:FILE (seconds of game time, a PNG file name), got " + Quote(value);
+    v.options.screenshots.push_back({t, value.substr(colon + 1)});
+    return "";
+}
+
+const FlagInfo* Find(const std::string& flag) {
+    for (const FlagInfo& f : FlagTable())
+        if (flag == f.name || (f.alias && flag == f.alias)) return &f;
+    return nullptr;
+}
+
+// Reads the flag at args[i] (and its value, when that is the next argument, moving i past it)
+// into v. Returns the error line, or "".
+std::string ReadFlag(const std::vector<std::string>& args, size_t& i, std::set<std::string>& given,
+                     FlagValues& v) {
+    std::string flag = args[i];
+    std::optional<std::string> inlineValue;
+    if (flag.rfind("--", 0) == 0) {
+        if (size_t eq = flag.find('='); eq != std::string::npos) {
+            inlineValue = flag.substr(eq + 1);
+            flag.resize(eq);
         }
     }
-    if (!r.error.empty() || o.help) return r;
+    const FlagInfo* f = Find(flag);
+    if (f) flag = f->name;
+    if (flag.rfind("--", 0) != 0)
+        return "unexpected argument " + Quote(args[i]) + " (flags start with --; see --help)";
+    if (!f) return "unknown flag " + Quote(flag) + " (see --help)";
+    auto fail = [&](const std::string& msg) { return PrintableLine(flag, 100) + ": " + msg; };
+    if (!given.insert(flag).second && !f->repeatable) return fail("given more than once");
 
-    if (seconds) {
-        if (o.frames) {
-            r.error = "--frames and --seconds: give one of them, not both";
-            return r;
-        }
-        long long n = std::llround(*seconds * o.fps);
-        if (n < 1) {
-            r.error = "--seconds: " + std::to_string(*seconds) +
-                      " s is shorter than one frame at " + std::to_string(o.fps) + " fps";
-            return r;
-        }
+    std::string value;
+    if (!f->value) {
+        if (inlineValue) return fail("takes no value");
+    } else if (inlineValue) {
+        value = *inlineValue;
+    } else if (i + 1 < args.size()) {
+        value = args[++i];
+    } else {
+        return fail("needs a value");
+    }
+    std::string why = f->set(value, v);
+    return why.empty() ? why : fail(why);
+}
+
+// The checks across flags once all are read; "" when they agree.
+std::string Settle(FlagValues& v, const std::set<std::string>& given) {
+    Options& o = v.options;
+    if (v.seconds) {
+        if (o.frames) return "--frames and --seconds: give one of them, not both";
+        long long n = std::llround(*v.seconds * o.fps);
+        if (n < 1)
+            return "--seconds: " + std::to_string(*v.seconds) + " s is shorter than one frame at " +
+                   std::to_string(o.fps) + " fps";
         o.frames = static_cast<long>(n);
     }
     for (const char* f : {"--levels", "--player", "--attempts"})
-        if (seen.count(f) && !o.autoplay) {
-            r.error = std::string(f) + ": only used with --autoplay";
-            return r;
-        }
-    if (o.headless && (!o.screenshots.empty() || o.fullscreen)) {
-        r.error =
-            "--headless: screenshots and the window's flags need the window (leave out --headless)";
-        return r;
-    }
+        if (given.count(f) && !o.autoplay) return std::string(f) + ": only used with --autoplay";
+    if (o.headless && (!o.screenshots.empty() || o.fullscreen))
+        return "--headless: screenshots and the window's flags need the window (leave out "
+               "--headless)";
     std::stable_sort(o.screenshots.begin(), o.screenshots.end(),
                      [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });
-    if (o.headless && !o.frames && !o.autoplay) {
-        r.error = "--headless: needs --frames, --seconds or --autoplay to know when to stop";
-        return r;
+    if (o.headless && !o.frames && !o.autoplay)
+        return "--headless: needs --frames, --seconds or --autoplay to know when to stop";
+    return "";
+}
+
+// text broken into lines of at most width columns, each but the first indented by indent
+// spaces (the first goes on from column indent).
+std::string Wrap(const std::string& text, size_t indent, size_t width) {
+    std::string out, line;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(start, end - start);
+        start = end + 1;
+        // "85 %" stays on one line.
+        while (start < text.size() && text[start] == '%') {
+            end = text.find(' ', start);
+            if (end == std::string::npos) end = text.size();
+            word += " " + text.substr(start, end - start);
+            start = end + 1;
+        }
+        if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
+            out += line + "\n" + std::string(indent, ' ');
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
     }
-    return r;
+    return out + line + "\n";
+}
+
+}  // namespace
+
+const char* const kExitStatus =
+    "Exit status: 0 when the run finished, 1 when it failed, 2 for a bad flag or an unusable file.";
+
+const std::vector<FlagInfo>& FlagTable() {
+    static const std::vector<FlagInfo> table = {
+        {"--headless", nullptr, nullptr, "Running",
+         "Run the game without a window, one frame after another as fast as the CPU allows, each "
+         "frame a fixed 1/fps seconds of game time. Without it the game opens a window: touch, "
+         "hold the left mouse button or the space bar to drive the ball down; Escape quits.",
+         false, Switch(&Options::headless)},
+        {"--fps", nullptr, "N", "Running",
+         "Frames per second of game time in a headless run, or in a window run that takes "
+         "screenshots (1 to 1000; 60).",
+         false, Whole(1, 1000, [](long long n, Options& o) { o.fps = int(n); })},
+        {"--frames", nullptr, "N", "Running", "Stop after N frames.", false,
+         Whole(1, kMaxFrames, [](long long n, Options& o) { o.frames = long(n); })},
+        {"--seconds", nullptr, "S", "Running",
+         "Stop after S seconds of game time, that is round(S * fps) frames.", false, SetSeconds},
+        {"--seed", nullptr, "N", "Running",
+         "Seed of the shared random source (a 32-bit number, signed or not); without it the seed "
+         "comes from the clock and is written to the log.",
+         false,
+         Whole(
+             INT32_MIN, UINT32_MAX,
+             [](long long n, Options& o) { o.seed = static_cast<int>(static_cast<uint32_t>(n)); })},
+        {"--autoplay", nullptr, nullptr, "Running", "Let a built-in player play.", false,
+         Switch(&Options::autoplay)},
+        {"--levels", nullptr, "N", "Running",
+         "Levels the autoplay player wins before the run ends (1 to 100000; 1).", false,
+         Whole(1, 100000, [](long long n, Options& o) { o.levels = int(n); })},
+        {"--player", nullptr, "NAME", "Running",
+         "Who plays with --autoplay: bot (the default: full skill, reads the whole tower and "
+         "reacts within the frame), human (decides on the rings in view, after a reaction delay "
+         "of about 0.2 s, and makes mistakes) or hold (holds from 0.5 s after each start of a "
+         "ball until the ball is lost or the level won).",
+         false, SetPlayer},
+        {"--attempts", nullptr, "N", "Running",
+         "The autoplay player gives up (exit status 1) when it has lost N balls (1 to 100000).",
+         false, Whole(1, 100000, [](long long n, Options& o) { o.attempts = int(n); })},
+        {"--start-level", nullptr, "N", "Running",
+         "Store N as the level to play before the game starts (1 to 1000000).", false,
+         Whole(1, kMaxLevel, [](long long n, Options& o) { o.startLevel = int(n); })},
+
+        {"--data-dir", nullptr, "DIR", "Files",
+         "Folder of the saved settings (prefs.db); default $XDG_DATA_HOME/ringfall, else "
+         "~/.local/share/ringfall.",
+         false, Text(&Options::dataDir, "folder")},
+        {"--content", nullptr, "DIR", "Files",
+         "Folder of the game's content (scene.json and the files it names).", false,
+         Text(&Options::contentDir, "folder")},
+        {"--trace", nullptr, "FILE", "Files",
+         "Write a trace: JSON Lines, one object per event, each with \"frame\", \"t\" (game "
+         "clock, seconds) and \"ev\", then the event's fields.",
+         false, Text(&Options::traceFile, "file name")},
+        {"--script", nullptr, "FILE", "Files",
+         "Feed timed input from FILE, one event a line: the seconds of game time, then \"press\" "
+         "(finger down), \"release\" (finger up) or \"click NAME\" (press the shown control named "
+         "NAME if it takes presses; else the trace gets an event \"click_ignored\"), as in "
+         "\"1.25 press\" or \"7.0 click Restart\". Times do not go backwards; '#' starts a "
+         "comment line.",
+         false, Text(&Options::scriptFile, "file name")},
+        {"--audio-out", nullptr, "FILE", "Files",
+         "Write the run's sound to FILE, a 16-bit stereo 44.1 kHz WAV mixed in step with the "
+         "game clock (the same run gives the same file), instead of playing it on the sound "
+         "device.",
+         false, Text(&Options::audioOut, "file name")},
+        {"--remote-settings", nullptr, "URL", "Files",
+         "Fetch the remote settings from URL (http or https) instead of the address in "
+         "content/config.json. A headless run waits for the answer (at most 5 s) before its "
+         "first frame.",
+         false, SetRemoteSettings},
+
+        {"--screen", nullptr, "WxH", "The window",
+         "Size of the screen in pixels: the window's drawing (540x960 unless given), or the "
+         "headless screen (1080x1920). The layout of the screens and the presses on them use "
+         "it.",
+         false, SetScreen},
+        {"--fullscreen", nullptr, nullptr, "The window", "Fill the screen.", false,
+         Switch(&Options::fullscreen)},
+        {"--screenshot", nullptr, "T:FILE", "The window",
+         "Write a PNG of the frame at T seconds of game time (repeatable). A run that takes "
+         "screenshots advances a fixed 1/fps of game time per frame, so with --script the "
+         "pictures show the same moments every time.",
+         true, AddScreenshot},
+        {"--quality", nullptr, "N", "The window",
+         "Rendering quality level: 2 full resolution, 4x multisampling, all particles; 1 the 3D "
+         "scene at 85 % resolution, 2x multisampling, 70 % of the particles; 0 at 70 %, no "
+         "multisampling, 40 % of the particles. Without it the stored graphics setting holds (2 "
+         "at first); the level in force is written to the log when the window opens.",
+         false, Whole(0, 2, [](long long n, Options& o) { o.quality = int(n); })},
+
+        {"--verbose", nullptr, nullptr, "The terminal",
+         "Show every log line on the terminal. Without it only errors and notices are shown; "
+         "the trace has every line either way.",
+         false, Switch(&Options::verbose)},
+        {"--help", "-h", nullptr, "The terminal", "Show this text.", false, Switch(&Options::help)},
+    };
+    return table;
+}
+
+ParseResult ParseFlags(const std::vector<std::string>& args) {
+    FlagValues v;
+    std::set<std::string> given;
+    std::string error;
+    for (size_t i = 0; i < args.size() && error.empty(); ++i) error = ReadFlag(args, i, given, v);
+    if (error.empty() && !v.options.help) error = Settle(v, given);
+    return {std::move(v.options), error};
 }
 
 std::string HelpText() {
-    return R"(Usage: ringfall [flags]
-
-Ringfall, a one-touch arcade game: hold to drive the ball down through the rings.
-
-Flags (a value goes after a space or '=', as in --fps=30):
-  --headless         Run the game without a window, one frame after another as fast as the
-                     CPU allows, each frame a fixed 1/fps seconds of game time. Without it
-                     the game opens a window: touch, hold the left mouse button or the space
-                     bar to drive the ball down; Escape quits.
-  --fps N            Frames per second of game time in a headless run, or in a window run
-                     that takes screenshots (1 to 1000; 60).
-  --frames N         Stop after N frames.
-  --seconds S        Stop after S seconds of game time, that is round(S * fps) frames.
-  --seed N           Seed of the shared random source (a 32-bit number); without it the seed
-                     comes from the clock and is written to the log.
-  --data-dir DIR     Folder of the saved settings (prefs.db); default $XDG_DATA_HOME/ringfall,
-                     else ~/.local/share/ringfall.
-  --content DIR      Folder of the game's content (scene.json and the files it names).
-  --trace FILE       Write a trace: JSON Lines, one object per event, each with "frame",
-                     "t" (game clock, seconds) and "ev", then the event's fields.
-  --script FILE      Feed timed input from FILE, one event a line:
-                       1.25 press          finger down at 1.25 s of game time
-                       1.60 release        finger up
-                       7.0 click Restart   press the shown control named Restart (if it
-                                           takes presses; else the trace gets an event
-                                           "click_ignored")
-                     Times do not go backwards; '#' starts a comment line.
-  --screen WxH       Size of the screen in pixels: the window's drawing (540x960 unless
-                     given), or the headless screen (1080x1920). The layout of the screens
-                     and the presses on them use it.
-  --fullscreen       Fill the screen.
-  --screenshot T:FILE  Write a PNG of the frame at T seconds of game time (repeatable). A run
-                     that takes screenshots advances a fixed 1/fps of game time per frame, so
-                     with --script the pictures show the same moments every time.
-  --quality N        Rendering quality level: 2 full resolution, 4x multisampling, all
-                     particles; 1 the 3D scene at 85 % resolution, 2x multisampling, 70 % of
-                     the particles; 0 at 70 %, no multisampling, 40 % of the particles.
-                     Without it the stored graphics setting holds (2 at first); the level in
-                     force is written to the log when the window opens.
-  --remote-settings URL
-                     Fetch the remote settings from URL (http or https) instead of the
-                     address in content/config.json. A headless run waits for the answer
-                     (at most 5 s) before its first frame.
-  --audio-out FILE   Write the run's sound to FILE, a 16-bit stereo 44.1 kHz WAV mixed in step
-                     with the game clock (the same run gives the same file), instead of playing
-                     it on the sound device.
-  --autoplay         Let a built-in player play.
-  --levels N         Levels the autoplay player wins before the run ends (1).
-  --player NAME      Who plays with --autoplay: bot (the default: full skill, reads the whole
-                     tower and reacts within the frame), human (decides on the rings in view,
-                     after a reaction delay of about 0.2 s, and makes mistakes) or hold (holds
-                     from 0.5 s after each start of a ball until the ball is lost or the level
-                     won).
-  --attempts N       The autoplay player gives up (exit status 1) when it has lost N balls.
-  --start-level N    Store N as the level to play before the game starts (1 to 1000000).
-  --verbose          Show every log line on the terminal. Without it only errors and
-                     notices are shown; the trace has every line either way.
-  -h, --help         Show this text.
-
-Exit status: 0 when the run finished, 1 when it failed, 2 for a bad flag or an unusable file.
-)";
+    // The description starts in this column, after the flag and its value.
+    constexpr size_t kColumn = 21, kWidth = 95;
+    std::string out =
+        "Usage: ringfall [flags]\n\n"
+        "Ringfall, a one-touch arcade game: hold to drive the ball down through the rings.\n\n"
+        "Flags (a value goes after a space or '=', as in --fps=30):\n";
+    const char* section = nullptr;
+    for (const FlagInfo& f : FlagTable()) {
+        if (!section || std::string(section) != f.section) {
+            section = f.section;
+            out += std::string("\n") + section + ":\n";
+        }
+        std::string head = std::string("  ") + (f.alias ? std::string(f.alias) + ", " : "") +
+                           f.name + (f.value ? std::string(" ") + f.value : "");
+        if (head.size() + 1 > kColumn)
+            out += head + "\n" + std::string(kColumn, ' ');
+        else
+            out += head + std::string(kColumn - head.size(), ' ');
+        out += Wrap(f.description, kColumn, kWidth);
+    }
+    return out + "\n" + kExitStatus + "\n";
 }
 
 }  // namespace rf::app

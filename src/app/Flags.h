@@ -1,6 +1,8 @@
-// The command line of the ringfall program: what each flag sets, and the parser.
+// The command line of the ringfall program: what each flag sets, the table of flags (FlagTable)
+// that both the parser and the --help text come from, and the parser.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +45,31 @@ struct Options {
     std::vector<Screenshot> screenshots;  // in time order
     std::optional<int> quality;           // rendering quality level; else the stored setting
 };
+
+// What the flags set as the parser reads them, before the checks across flags.
+struct FlagValues {
+    Options options;
+    std::optional<double> seconds;  // --seconds, a frame count once every flag is read
+};
+
+// One flag of the command line, for the parser, --help and the manual page.
+struct FlagInfo {
+    const char* name;     // "--fps"
+    const char* alias;    // another spelling ("-h"), or nullptr
+    const char* value;    // the value's placeholder ("N", "DIR", "T:FILE"); nullptr: a switch
+    const char* section;  // the heading it is listed under ("Running", "Files", ...)
+    // One paragraph of plain sentences, unwrapped; --help wraps it.
+    const char* description;
+    bool repeatable;  // may be given more than once (--screenshot)
+    // Sets what the flag sets from its value ("" for a switch). Returns what is wrong with the
+    // value, to follow "--flag: ", or "".
+    std::function<std::string(const std::string& value, FlagValues& v)> set;
+};
+
+// Every flag, in the order --help lists them, each section's together.
+const std::vector<FlagInfo>& FlagTable();
+// The sentence on the exit status that ends --help.
+extern const char* const kExitStatus;
 
 struct ParseResult {
     Options options;

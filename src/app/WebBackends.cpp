@@ -20,6 +20,14 @@ std::unique_ptr<PrefStore> OpenPrefStore() {
     return Prefs::CreateBrowserStore();
 }
 
+bool OwnDataFolder(std::unique_ptr<FolderLock>&, std::string*) {
+    return true;
+}
+
+std::vector<std::string> PrefStoreFiles() {
+    return {};
+}
+
 std::unique_ptr<HttpClient> CreateHttpClient() {
     return web::CreateFetchHttpClient();
 }

@@ -79,6 +79,12 @@ void AssetBundleDataReader::Read(ByteStream& fs) {
                                   "expected the end of the line after \"ABDT\"");
         }
     }
+    // Nothing after the tag: the file was cut short, since an index of no records is written
+    // with the empty line that ends the records.
+    if (pos >= b.size())
+        throw BundleReadError(BundleReadError::Unit::Line, 2,
+                              "the file ends after \"ABDT\" (an empty index has an empty line "
+                              "after it; was the file cut short?)");
     Lines lines(b, pos, 2);
     Reserve((b.size() - pos) / 128);  // records run to a few hundred bytes each
     for (;;) {

@@ -51,6 +51,9 @@ std::vector<uint8_t> WriteText(const std::vector<AssetBundleData>& records) {
         for (std::string_view d : r.dependencies) Line(out, d, "dependency");
         Line(out, "-", "closing line");
     }
+    // The empty line that ends the records, so that a file cut after its tag is told from
+    // an index of no records.
+    Line(out, "", "end");
     return out;
 }
 

@@ -1,11 +1,13 @@
 #include "bundles/AssetBundleManager.h"
 
 #include <algorithm>
+#include <span>
 
 #include "bundles/AssetBundleDataBinaryReader.h"
 #include "bundles/BundleReadError.h"
 #include "bundles/MissAssetBundleLoader.h"
 #include "bundles/MobileAssetBundleLoader.h"
+#include "core/Excerpt.h"
 #include "core/Hash.h"
 #include "core/Log.h"
 #include "platform/Application.h"
@@ -128,6 +130,19 @@ std::unique_ptr<AssetBundleDataReader> AssetBundleManager::CreateReader(ByteStre
 void AssetBundleManager::Init(ByteStream& depStream, std::function<void()> callback) {
     std::unique_ptr<AssetBundleDataReader> reader = CreateReader(depStream);
     _depInfoReader.reset();
+    // No index, or one the binary reader leaves empty: said, since every load then fails.
+    std::span<const uint8_t> b = depStream.Remaining();
+    size_t tagAt = b.size() > 3 && b[0] == 0xEF ? 6 : 3;
+    std::string name = pathResolver ? pathResolver->DependFileName() : std::string("dep.all");
+    if (!reader)
+        Log::Error(name + ": " +
+                   (b.size() < 5 ? "the file is " + std::to_string(b.size()) +
+                                       " bytes, too short for a dependency file"
+                                 : std::string("no \"ABD\" tag: not a dependency file")) +
+                   "; no bundle can be loaded");
+    else if (b[tagAt] != 'T' && b[tagAt] != 'B')
+        Log::Error(name + ": unknown form " + Excerpt(std::string(1, static_cast<char>(b[tagAt]))) +
+                   " after \"ABD\" (expected \"T\" or \"B\"); the index is empty");
     if (reader) {
         reader->Read(depStream);  // a read error leaves the manager without a half-read index
         _depInfoReader = std::move(reader);

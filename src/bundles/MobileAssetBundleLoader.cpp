@@ -58,7 +58,15 @@ void MobileAssetBundleLoader::Start() {
         // A dependency still in its own loop over dependencies is waiting for this loader
         // (a cycle): waiting for it in turn would stall both for ever.
         auto* mobile = dynamic_cast<MobileAssetBundleLoader*>(dep.get());
-        if (mobile && mobile->_startingDeps) continue;
+        if (mobile && mobile->_startingDeps) {
+            auto label = [](const AssetBundleLoader& l) {
+                return Excerpt(l.bundleData ? std::string(l.bundleData->shortName) : l.bundleName);
+            };
+            Log::Error("dep.all: bundle " + label(*this) + " depends on " + label(*dep) +
+                       ", which needs it in turn (a circle of dependencies); " + label(*this) +
+                       " is loaded without waiting for it");
+            continue;
+        }
         ++_currentLoadingDepCount;
         dep->onComplete.push_back([self](const std::shared_ptr<AssetBundleInfo>&) {
             if (auto s = self.lock())

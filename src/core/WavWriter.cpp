@@ -1,8 +1,5 @@
 #include "core/WavWriter.h"
 
-#include <cerrno>
-#include <cstring>
-
 namespace rf {
 
 namespace {
@@ -10,30 +7,37 @@ namespace {
 // The RIFF size field counts 32 bits; the data chunk is what follows the 44-byte header.
 constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
 
-void PutU32(std::ostream& out, uint32_t v) {
-    char b[4];
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xff);
-    out.write(b, 4);
+// Bytes written to a file before the buffer is emptied.
+constexpr size_t kBufferBytes = 64 * 1024;
+
+void PutU32(std::vector<char>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
-void PutU16(std::ostream& out, uint16_t v) {
-    char b[2] = {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)};
-    out.write(b, 2);
+void PutU16(std::vector<char>& out, uint16_t v) {
+    out.push_back(static_cast<char>(v & 0xff));
+    out.push_back(static_cast<char>(v >> 8));
+}
+void PutTag(std::vector<char>& out, const char* tag) {
+    out.insert(out.end(), tag, tag + 4);
 }
 
-void WriteHeader(std::ostream& out, int rate, int channels, uint32_t dataBytes) {
-    out.write("RIFF", 4);
-    PutU32(out, 36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    PutU32(out, 16);
-    PutU16(out, 1);  // PCM
-    PutU16(out, static_cast<uint16_t>(channels));
-    PutU32(out, static_cast<uint32_t>(rate));
-    PutU32(out,
-           static_cast<uint32_t>(rate) * 2u * static_cast<uint32_t>(channels));  // bytes per second
-    PutU16(out, static_cast<uint16_t>(2 * channels));                            // bytes per frame
-    PutU16(out, 16);
-    out.write("data", 4);
-    PutU32(out, dataBytes);
+std::vector<char> Header(int rate, int channels, uint32_t dataBytes) {
+    std::vector<char> h;
+    PutTag(h, "RIFF");
+    PutU32(h, 36 + dataBytes);
+    PutTag(h, "WAVE");
+    PutTag(h, "fmt ");
+    PutU32(h, 16);
+    PutU16(h, 1);  // PCM
+    PutU16(h, static_cast<uint16_t>(channels));
+    PutU32(h, static_cast<uint32_t>(rate));
+    PutU32(h,
+           static_cast<uint32_t>(rate) * 2u * static_cast<uint32_t>(channels));  // bytes a second
+    PutU16(h, static_cast<uint16_t>(2 * channels));                              // bytes a frame
+    PutU16(h, 16);
+    PutTag(h, "data");
+    PutU32(h, dataBytes);
+    return h;
 }
 
 }  // namespace
@@ -45,17 +49,13 @@ WavWriter::~WavWriter() {
 
 bool WavWriter::Open(const std::string& path, int sampleRate, int channels, std::string* why) {
     if (isOpen()) Close(why);
-    out_.open(path, std::ios::binary | std::ios::trunc);
-    if (!out_) {
-        *why = "cannot write " + path + " (" + std::strerror(errno) + ")";
-        return false;
-    }
+    if (!out_.Open(path, why)) return false;
     path_ = path;
     rate_ = sampleRate;
     channels_ = channels;
     dataBytes_ = 0;
     overflow_ = false;
-    WriteHeader(out_, rate_, channels_, 0);
+    buffer_ = Header(rate_, channels_, 0);
     return true;
 }
 
@@ -67,27 +67,26 @@ void WavWriter::Append(std::span<const int16_t> samples) {
         return;
     }
     // Little-endian on disk whatever the machine's order.
-    buffer_.resize(static_cast<size_t>(bytes));
-    for (size_t i = 0; i < samples.size(); ++i) {
-        auto v = static_cast<uint16_t>(samples[i]);
-        buffer_[2 * i] = static_cast<char>(v & 0xff);
-        buffer_[2 * i + 1] = static_cast<char>(v >> 8);
+    for (int16_t s : samples) {
+        auto v = static_cast<uint16_t>(s);
+        buffer_.push_back(static_cast<char>(v & 0xff));
+        buffer_.push_back(static_cast<char>(v >> 8));
     }
-    out_.write(buffer_.data(), static_cast<std::streamsize>(bytes));
     dataBytes_ += bytes;
+    if (buffer_.size() >= kBufferBytes) Drain();
+}
+
+void WavWriter::Drain() {
+    out_.Write(buffer_.data(), buffer_.size());
+    buffer_.clear();
 }
 
 bool WavWriter::Close(std::string* why) {
     if (!isOpen()) return true;
-    bool wrote = static_cast<bool>(out_);
-    out_.seekp(0);
-    WriteHeader(out_, rate_, channels_, static_cast<uint32_t>(dataBytes_));
-    out_.close();
-    wrote = wrote && !out_.fail();
-    if (!wrote) {
-        *why = "writing " + path_ + " failed";
-        return false;
-    }
+    Drain();
+    std::vector<char> header = Header(rate_, channels_, static_cast<uint32_t>(dataBytes_));
+    out_.WriteAt(0, header.data(), header.size());
+    if (!out_.Commit(why)) return false;
     if (overflow_) {
         *why = path_ + ": the mix ran past the 4 GiB a WAV file holds; the file keeps its first " +
                std::to_string(framesWritten() / static_cast<uint64_t>(rate_ > 0 ? rate_ : 1)) +

@@ -1,5 +1,6 @@
 #include "platform/Audio.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -68,6 +69,12 @@ void AudioSource::Fields(FieldVisitor& v) {
     Field(v, "loop", loop);
     Field(v, "mute", mute);
     Field(v, "playOnAwake", playOnAwake);
+}
+
+std::string AudioSource::Validate() const {
+    if (!(volume >= 0 && volume <= 1)) return "volume must lie in 0..1";
+    if (!(pitch > 0) || !std::isfinite(pitch)) return "pitch must be a number above 0";
+    return {};
 }
 
 void AudioClip::MakeSamplesLater(size_t frames, std::function<std::vector<int16_t>()> make) {

@@ -86,6 +86,9 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
     void Fields(FieldVisitor& v) override;
+    // The content's volume lies in 0..1 and its pitch above 0 (the game raises the pitch
+    // while it plays).
+    std::string Validate() const override;
 
     // Backend state: game time at which the current play starts; < 0 when stopped.
     double playStart = -1;

@@ -73,17 +73,21 @@ void SetQualityLevel(int level) {
     int now = Quality::level();
     if (now == before) return;
     if (Trace::On()) Trace::Emit("quality", {{"level", now}});
+    std::string why;
     if (!S().qualityFile.empty() &&
-        !Resources::WriteTextFile(S().qualityFile, std::to_string(now) + "\n"))
-        Log::Warning("quality level: cannot write " + S().qualityFile);
+        !Resources::WriteTextFile(S().qualityFile, std::to_string(now) + "\n", &why))
+        Log::Notice("quality level: cannot keep it in " + why);
 }
 
 void UseQualityFile(const std::string& path) {
     S().qualityFile = path;
     if (path.empty()) return;
-    std::optional<std::string> text = Resources::ReadTextFile(path);
+    std::string unreadable;
+    std::optional<std::string> text = Resources::ReadTextFile(path, &unreadable);
     if (!text) {  // never lowered on this install: the best level
         Quality::SetLevel(Quality::levelCount() - 1);
+        if (!unreadable.empty())
+            Log::Notice("quality level: ignoring " + unreadable + "; using the highest level");
         return;
     }
     std::string_view t = *text;

@@ -1,8 +1,5 @@
 #include "platform/Prefs.h"
 
-#include <map>
-#include <variant>
-
 #include "core/Trace.h"
 #include "platform/Services.h"
 
@@ -11,22 +8,13 @@ namespace {
 
 // Keeps the values for the life of the process; the default store and the fallback when
 // the file cannot be used.
-class MemoryPrefStore : public PrefStore {
+class MemoryPrefStore : public MappedPrefStore {
 public:
-    int GetInt(const std::string& key, int def) override { return Read(values_, key, def); }
-    float GetFloat(const std::string& key, float def) override { return Read(values_, key, def); }
-    std::string GetString(const std::string& key, const std::string& def) override {
-        return Read(values_, key, def);
-    }
-    void SetInt(const std::string& key, int v) override { values_[key] = v; }
-    void SetFloat(const std::string& key, float v) override { values_[key] = v; }
-    void SetString(const std::string& key, const std::string& v) override { values_[key] = v; }
-    bool HasKey(const std::string& key) override { return values_.count(key) != 0; }
-    void DeleteKey(const std::string& key) override { values_.erase(key); }
+    void SetInt(const std::string& key, int v) override { values_.Set(key, v); }
+    void SetFloat(const std::string& key, float v) override { values_.Set(key, v); }
+    void SetString(const std::string& key, const std::string& v) override { values_.Set(key, v); }
+    void DeleteKey(const std::string& key) override { values_.Erase(key); }
     void Flush() override {}
-
-private:
-    Values values_;
 };
 
 // What Get returns: forwards to the installed store and traces every write, so each

@@ -130,8 +130,15 @@ Json ToJson(const Values& values) {
 
 void LoadCache(const Setup& setup) {
     if (setup.cacheFile.empty()) return;
-    std::optional<std::string> text = Resources::ReadTextFile(setup.cacheFile);
-    if (!text) return;
+    std::string unreadable;
+    std::optional<std::string> text = Resources::ReadTextFile(setup.cacheFile, &unreadable);
+    if (!text) {
+        // Not there is the first launch; anything else the player hears of, once.
+        if (!unreadable.empty())
+            Log::Notice("remote settings: ignoring the cache " + unreadable +
+                        "; the game starts from the default settings");
+        return;
+    }
     auto ignore = [&](const std::string& why) {
         Log::Warning("remote settings: ignoring the cache " + setup.cacheFile + ": " + why);
     };
@@ -155,8 +162,9 @@ void LoadCache(const Setup& setup) {
 void WriteCache(const Setup& setup, const Values& values) {
     if (setup.cacheFile.empty()) return;
     Json j = {{"url", setup.url}, {"values", ToJson(values)}};
-    if (!Resources::WriteTextFile(setup.cacheFile, j.dump(2) + "\n"))
-        Log::Warning("remote settings: cannot write the cache " + setup.cacheFile);
+    std::string why;
+    if (!Resources::WriteTextFile(setup.cacheFile, j.dump(2) + "\n", &why))
+        Log::Notice("remote settings: cannot write the cache " + why);
 }
 
 void Deliver(bool fromServer, bool changed, int status) {

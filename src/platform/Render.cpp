@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
+#include <cmath>
 
 #include "platform/Registry.h"
 #include "platform/Time.h"
@@ -182,6 +184,20 @@ void ParticleEmitter::Fields(FieldVisitor& v) {
     Field(v, "colors", colors);
 }
 
+std::string ParticleEmitter::Validate() const {
+    auto within = [](float v, float lo, float hi) { return v >= lo && v <= hi; };
+    if (burst < 0 || burst > kMaxParticles)
+        return "burst must be 0 to " + std::to_string(kMaxParticles) + " particles (got " +
+               std::to_string(burst) + ")";
+    if (!within(rate, 0, kMaxParticles))
+        return "rate must be 0 to " + std::to_string(kMaxParticles) + " particles a second";
+    if (!(lifetime > 0) || !std::isfinite(lifetime)) return "lifetime must be a number above 0";
+    if (!within(duration, 0, FLT_MAX)) return "duration must not be negative";
+    if (!within(speed, 0, FLT_MAX) || !within(size, 0, FLT_MAX))
+        return "speed and size must not be negative";
+    return {};
+}
+
 void TrailRenderer::Fields(FieldVisitor& v) {
     Field(v, "startColor", startColor);
     Field(v, "endColor", endColor);
@@ -189,6 +205,12 @@ void TrailRenderer::Fields(FieldVisitor& v) {
     Field(v, "width", width);
     Field(v, "emitting", emitting);
     Field(v, "additive", additive);
+}
+
+std::string TrailRenderer::Validate() const {
+    if (!(time > 0) || !std::isfinite(time)) return "time must be a number of seconds above 0";
+    if (!(width >= 0) || !std::isfinite(width)) return "width must not be negative";
+    return {};
 }
 
 void SpriteRenderer::Fields(FieldVisitor& v) {
@@ -201,6 +223,17 @@ void Camera::Fields(FieldVisitor& v) {
     Field(v, "nearClip", nearClip);
     Field(v, "farClip", farClip);
     Field(v, "background", background);
+}
+
+std::string Camera::Validate() const {
+    // The projection divides by tan(fieldOfView / 2) and by farClip - nearClip, and the depth
+    // buffer by nearClip.
+    if (!(fieldOfView > 0 && fieldOfView < 180))
+        return "fieldOfView must lie between 0 and 180 degrees, both left out";
+    if (!(nearClip > 0) || !std::isfinite(nearClip)) return "nearClip must be a number above 0";
+    if (!(farClip > nearClip) || !std::isfinite(farClip))
+        return "farClip must be greater than nearClip";
+    return {};
 }
 
 namespace Quality {

@@ -190,6 +190,10 @@ public:
     // Each particle takes one of these, picked at random; empty: startColor.
     std::vector<ColorRGBA> colors;
 
+    // Most particles one play's burst, and one second of its rate, may emit: each lives in
+    // memory and is drawn every frame (the game's emitters use at most 140).
+    static constexpr int kMaxParticles = 10000;
+
     void Play();
     void Stop();  // stops emitting; live particles finish their life
     bool isEmitting() const;
@@ -197,6 +201,7 @@ public:
 
     void Awake() override;
     void Fields(FieldVisitor& v) override;
+    std::string Validate() const override;
 
     float playStart = -1;  // game time of the last Play
     float stopTime = -1;   // game time of the last Stop
@@ -226,6 +231,7 @@ public:
     bool additive = false;  // adds light (a flame) instead of covering
     void Clear() { clearedAt = -1; }
     void Fields(FieldVisitor& v) override;
+    std::string Validate() const override;
     float clearedAt = 0;
     TrailState sim;  // the renderer's; the game never reads it
 };
@@ -246,6 +252,7 @@ public:
     // units: a shake. Only drawing reads it; the camera's object stays where it is.
     Vec3 drawOffset;
     void Fields(FieldVisitor& v) override;
+    std::string Validate() const override;
 };
 
 // Rendering quality level (0 lowest); the renderer reads it. Levels lower the resolution

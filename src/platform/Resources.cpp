@@ -12,6 +12,7 @@
 
 #include "core/Excerpt.h"
 #include "core/Log.h"
+#include "core/OutputFile.h"
 #include "platform/Services.h"
 
 namespace fs = std::filesystem;
@@ -62,21 +63,6 @@ std::optional<std::string>& DataDirSlot() {
     throw FileError(PrintableLine(path, 512) + ": " + why);
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 const std::string& ContentDir() {
@@ -115,32 +101,27 @@ void SetDataDir(const std::string& dir) {
         DataDirSlot() = dir;
 }
 
-bool WriteTextFile(const std::string& path, const std::string& text) {
+bool WriteTextFile(const std::string& path, const std::string& text, std::string* why) {
     std::error_code ec;
     fs::path target(path);
     if (target.has_parent_path()) {
         fs::create_directories(target.parent_path(), ec);
-        if (ec) return false;
+        if (ec) {
+            if (why)
+                *why = PrintableLine(path, 512) + ": cannot create its folder: " + ec.message();
+            return false;
+        }
     }
-    // Write beside the target and rename over it, so a crash mid-write leaves the old file
-    // whole instead of a truncated one.
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) {
-        fs::rename(tmp, target, ec);
-        ok = !ec;
-    }
-    if (!ok) fs::remove(tmp, ec);
-    return ok;
+    return WriteWholeFile(path, text, why);
 }
 
-std::optional<std::string> ReadTextFile(const std::string& path) {
+std::optional<std::string> ReadTextFile(const std::string& path, std::string* why) {
+    if (why) why->clear();
     try {
         return ReadFile(path);
-    } catch (const FileError&) {
+    } catch (const FileError& e) {
+        struct stat st {};
+        if (why && (::lstat(path.c_str(), &st) == 0 || errno != ENOENT)) *why = e.what();
         return std::nullopt;
     }
 }

@@ -37,11 +37,15 @@ std::optional<std::string> LoadText(const std::string& name);
 const std::string& DataDir();
 void SetDataDir(const std::string& dir);  // "" goes back to the default
 
-// Replaces the file at path with text (creating folders); false on failure. The old file
-// stays whole until the new one is complete.
-bool WriteTextFile(const std::string& path, const std::string& text);
-// The bytes of the file; nullopt when ReadFile fails (missing, not a regular file, too large
-// or unreadable).
-std::optional<std::string> ReadTextFile(const std::string& path);
+// Replaces the file at path with text (creating folders); false on failure, with *why
+// ("<path>: <reason>") when given. The text goes to a new file of a unique name beside path,
+// which is renamed over it once complete (core/OutputFile.h): the old file stays whole until
+// then, and nothing is ever written through a link or into a pipe planted there. A path
+// that holds anything but a regular file (a link, a pipe, a folder) is refused.
+bool WriteTextFile(const std::string& path, const std::string& text, std::string* why = nullptr);
+// The bytes of the file; nullopt when ReadFile fails. *why, when given, is then empty for a
+// file that is not there and the FileError's text for one that cannot be read (not a regular
+// file, too large, unreadable).
+std::optional<std::string> ReadTextFile(const std::string& path, std::string* why = nullptr);
 
 }  // namespace rf::Resources

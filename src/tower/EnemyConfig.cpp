@@ -23,6 +23,9 @@ std::string EnemyConfig::Validate() const {
     if (startEmpty > length)
         return "startEmpty (" + std::to_string(startEmpty) + ") must not exceed length (" +
                std::to_string(length) + ")";
+    if (fillMain < 0 || fillMain > 100 || sectorFill < 0 || sectorFill > 100)
+        return "fillMain and sectorFill are percent chances, 0 to 100 (got " +
+               std::to_string(fillMain) + " and " + std::to_string(sectorFill) + ")";
     if (sectorLenRandom < 1) return "sectorLenRandom must be at least 1";
     if (sectorLenMin < 1) return "sectorLenMin must be at least 1";
     if (sectorLenMax <= sectorLenMin)

@@ -2,6 +2,7 @@
 // rule reads it).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/Fields.h"
@@ -18,6 +19,9 @@ struct LevelConfig {
     std::vector<int> listFinishParts;
 
     void Fields(FieldVisitor& v);
+    // Empty when the record makes sense (counts, speeds, distances and part numbers not
+    // negative, the distances in order), else the rule it breaks.
+    std::string Validate() const;
 };
 
 }  // namespace rf

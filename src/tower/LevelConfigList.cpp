@@ -43,6 +43,8 @@ void ReadInts(const Json& o, const char* key, std::vector<int>& out, const std::
 }  // namespace
 
 LevelConfigList LevelConfigList::FromJson(const std::string& text) {
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+        Bad("levels", "the file is empty (a catalogue is {\"levels\": [level records]})");
     Json j;
     try {
         j = ParseJson(text);
@@ -66,6 +68,7 @@ LevelConfigList LevelConfigList::FromJson(const std::string& text) {
         ReadFloat(o, "maxCarDistance", c.maxCarDistance, where);
         ReadInts(o, "listParts", c.listParts, where);
         ReadInts(o, "listFinishParts", c.listFinishParts, where);
+        if (std::string rule = c.Validate(); !rule.empty()) Bad(where, rule);
         out.levels.push_back(std::move(c));
     }
     return out;

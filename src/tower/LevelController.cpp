@@ -283,6 +283,8 @@ std::string LevelController::Validate() const {
     if (!m_prefFinish) return "m_prefFinish: the finish platform template is required";
     if (m_settings.empty()) return "m_settings: at least one settings record is needed";
     if (m_seetingsLoop.empty()) return "m_seetingsLoop: at least one settings record is needed";
+    // Rings go down the tower one offset apart; none or upwards and the ball never meets them.
+    if (!(m_offset > 0) || !std::isfinite(m_offset)) return "m_offset must be a number above 0";
     for (size_t i = 0; i < m_settings.size(); ++i)
         if (std::string e = m_settings[i].Validate(); !e.empty())
             return "m_settings[" + std::to_string(i) + "]: " + e;

@@ -22,7 +22,7 @@ void LevelDataCenter::Awake() {
 
 void LevelDataCenter::LoadJSON() {
     std::optional<std::string> text = Resources::LoadText("levels");
-    if (!text || text->empty()) return;
+    if (!text) return;
     try {
         m_levels = LevelConfigList::FromJson(*text).levels;
     } catch (const std::exception& e) {

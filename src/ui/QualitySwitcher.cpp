@@ -1,5 +1,7 @@
 #include "ui/QualitySwitcher.h"
 
+#include <cmath>
+
 #include "platform/Device.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
@@ -60,6 +62,18 @@ void QualitySwitcher::Fields(FieldVisitor& v) {
     Field(v, "m_analyzeTime", m_analyzeTime);
     Field(v, "m_minFPS", m_minFPS);
     Field(v, "m_numMinimals", m_numMinimals);
+}
+
+std::string QualitySwitcher::Validate() const {
+    // A count below 1 would lower the quality at the first slow frame; no time to sample
+    // would end the test before its first sample.
+    if (!(m_delayTime >= 0) || !std::isfinite(m_delayTime))
+        return "m_delayTime must not be negative";
+    if (!(m_analyzeTime > 0) || !std::isfinite(m_analyzeTime))
+        return "m_analyzeTime must be a number of seconds above 0";
+    if (m_minFPS < 1) return "m_minFPS must be at least 1";
+    if (m_numMinimals < 1) return "m_numMinimals must be at least 1";
+    return {};
 }
 
 }  // namespace rf

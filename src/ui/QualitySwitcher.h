@@ -23,6 +23,7 @@ public:
 
     void Start() override;
     void Fields(FieldVisitor& v) override;
+    std::string Validate() const override;
 };
 
 }  // namespace rf

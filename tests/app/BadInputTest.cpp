@@ -4,6 +4,7 @@
 // progress as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "app/Runner.h"
 #include "core/Json.h"
 #include "drivers/sqlite/SqlitePrefStore.h"
+#include "platform/FolderLock.h"
 #include "platform/Prefs.h"
 
 using namespace rf;
@@ -94,6 +96,13 @@ struct BadInput : ::testing::Test {
         throw std::runtime_error("no " + type + " on " + object);
     }
 
+    // The child named name of a scene object in a content file.
+    static Json& Child(Json& object, const std::string& name) {
+        for (Json& c : object["children"])
+            if (c["name"] == name) return c;
+        throw std::runtime_error("no child " + name);
+    }
+
     Options Run() const {
         Options o;
         o.headless = true;
@@ -151,6 +160,27 @@ TEST_F(BadInput, Content) {
     };
     const std::string levelController =
         "tower.json > objects \"Tower\" > components[0] LevelController";
+    auto camera = [&](const std::function<void(Json&)>& f) {
+        EditJson("scene.json", [&](Json& j) {
+            for (Json& o : j["objects"])
+                if (o["name"] == "CameraRig") f(Child(o, "Camera")["components"][0]);
+        });
+    };
+    const std::string cameraAt =
+        "scene.json > objects \"CameraRig\" / Camera > components[0] Camera";
+    auto puff = [&](const std::function<void(Json&)>& f) {
+        EditJson("ball.json", [&](Json& j) {
+            for (Json& t : j["templates"])
+                if (t["name"] == "Puff") f(t["components"][0]);
+        });
+    };
+    const std::string puffAt = "ball.json > templates \"Puff\" > components[0] ParticleEmitter";
+    auto brick = [&](const std::function<void(Json&)>& f) {
+        EditJson("sound.json",
+                 [&](Json& j) { f(Child(j["objects"][0], "brick")["components"][0]); });
+    };
+    const std::string brickAt =
+        "sound.json > objects \"Audio\" / brick > components[0] AudioSource";
     struct Case {
         const char* label;
         std::function<void()> spoil;
@@ -271,6 +301,54 @@ TEST_F(BadInput, Content) {
              });
          },
          c + "sound.json > assets \"sfx_brick\": /dev/zero: not a regular file"},
+        // Values the loader used to take without a word.
+        {"a field of view of 0", [&] { camera([](Json& cam) { cam["fieldOfView"] = 0; }); },
+         c + cameraAt + ": fieldOfView must lie between 0 and 180 degrees, both left out"},
+        {"a near clip plane at 0", [&] { camera([](Json& cam) { cam["nearClip"] = 0; }); },
+         c + cameraAt + ": nearClip must be a number above 0"},
+        {"a far clip plane before the near one",
+         [&] { camera([](Json& cam) { cam["farClip"] = 0.05; }); },
+         c + cameraAt + ": farClip must be greater than nearClip"},
+        {"a negative particle count", [&] { puff([](Json& e) { e["burst"] = -10; }); },
+         c + puffAt + ": burst must be 0 to 10000 particles (got -10)"},
+        {"a burst of a hundred million particles",
+         [&] { puff([](Json& e) { e["burst"] = 100000000; }); },
+         c + puffAt + ": burst must be 0 to 10000 particles (got 100000000)"},
+        {"particles without a lifetime", [&] { puff([](Json& e) { e["lifetime"] = -1; }); },
+         c + puffAt + ": lifetime must be a number above 0"},
+        {"a trail that lasts -1 s",
+         [&] {
+             EditJson("ball.json", [](Json& j) {
+                 Child(j["objects"][0], "Trail")["components"][0]["time"] = -1;
+             });
+         },
+         c + "ball.json > objects \"Ball\" / Trail > components[0] TrailRenderer: time must be a "
+             "number of seconds above 0"},
+        {"a sound at 50 times full volume", [&] { brick([](Json& a) { a["volume"] = 50; }); },
+         c + brickAt + ": volume must lie in 0..1"},
+        {"a sound at pitch 0", [&] { brick([](Json& a) { a["pitch"] = 0; }); },
+         c + brickAt + ": pitch must be a number above 0"},
+        {"a quality test that gives up at the first slow frame",
+         [&] {
+             EditJson("ui.json", [](Json& j) {
+                 for (Json& comp : j["templates"][0]["components"])
+                     if (comp["type"] == "QualitySwitcher") comp["m_numMinimals"] = -5;
+             });
+         },
+         c + "ui.json > templates \"Screens\" > components[2] QualitySwitcher: m_numMinimals "
+             "must be at least 1"},
+        {"rings stacked upwards", [&] { tower([](Json& lc) { lc["m_offset"] = -1; }); },
+         c + levelController + ": m_offset must be a number above 0"},
+        {"a chance of 999 percent",
+         [&] {
+             tower([](Json& lc) {
+                 lc["m_settings"][0]["fillMain"] = 999;
+                 lc["m_settings"][0]["sectorFill"] = 15;
+             });
+         },
+         c + levelController +
+             ": m_settings[0]: fillMain and sectorFill are percent chances, 0 to 100 (got 999 and "
+             "15)"},
         {"terminal escapes in a name",
          [&] {
              EditJson("splat.json", [](Json& j) {
@@ -294,6 +372,10 @@ TEST_F(BadInput, Content) {
 
 // Flags with absurd values are refused before anything is opened.
 TEST_F(BadInput, CommandLine) {
+    const std::string store = (data / "prefs.db").string();
+    const std::string pipe = (dir / "pipe").string(), link = (dir / "link.wav").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink(store, link);
     struct Case {
         std::vector<std::string> args;
         std::string message;  // after "ringfall: "
@@ -330,6 +412,20 @@ TEST_F(BadInput, CommandLine) {
          "--content: no folder /nonexistent/content"},
         {Words("--frames 5 --trace /nonexistent/dir/t.jsonl"),
          "--trace: cannot write /nonexistent/dir/t.jsonl"},
+        // Outputs that would replace the saved progress, or hang or vanish.
+        {{"--frames", "5", "--audio-out", store},
+         "--audio-out: " + store + " is the saved progress (" + store + "); name another file"},
+        {{"--frames", "5", "--trace", (data / ".." / "data" / "prefs.db").string()},
+         "--trace: " + (data / ".." / "data" / "prefs.db").string() + " is the saved progress"},
+        {{"--frames", "5", "--audio-out", link},
+         "--audio-out: " + link + " is the saved progress (" + store + ")"},
+        {{"--frames", "5", "--audio-out", (data / "quality.txt").string()},
+         "--audio-out: " + (data / "quality.txt").string() +
+             " is the quality level the game keeps"},
+        {{"--frames", "5", "--audio-out", pipe},
+         "--audio-out: " + pipe + ": not a regular file (a named pipe)"},
+        {{"--frames", "5", "--audio-out", "/dev/full"},
+         "--audio-out: /dev/full: not a regular file (a device)"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -347,6 +443,7 @@ TEST_F(BadInput, CommandLine) {
 // Input scripts that cannot be used stop the run before it starts.
 TEST_F(BadInput, Script) {
     fs::path s = dir / "input.script";
+    ASSERT_EQ(::mkfifo((dir / "script-pipe").c_str(), 0600), 0);
     const std::string at = s.string() + ":";
     struct Case {
         const char* label;
@@ -375,6 +472,8 @@ TEST_F(BadInput, Script) {
         {"a file over the limit", std::string(5 << 20, '#'), "",
          s.string() + ": larger than the limit of 4 MiB"},
         {"a device", "", "/dev/zero", "/dev/zero: not a regular file"},
+        {"a named pipe, which must not block the open", "", (dir / "script-pipe").string(),
+         (dir / "script-pipe").string() + ": not a regular file"},
         {"a folder", "", dir.string(), dir.string() + ": not a regular file"},
         {"no file", "", (dir / "none.script").string(),
          (dir / "none.script").string() + ": no such file"},
@@ -388,5 +487,35 @@ TEST_F(BadInput, Script) {
         EXPECT_EQ(app::Run(o, err), 2);
         ExpectOneLine(err.str(), "ringfall: " + c.message);
     }
+    ExpectProgressKept();
+}
+
+// A second copy of the game on a folder another copy owns says so in one line and changes
+// nothing; so does a run whose lock file is something else than a plain file (without
+// waiting on a pipe there).
+TEST_F(BadInput, ASecondCopyOnTheSameFolderChangesNothing) {
+    std::unique_ptr<FolderLock> first;
+    std::string why;
+    ASSERT_EQ(FolderLock::Take(data.string(), first, &why), FolderLock::Result::Held) << why;
+    const std::string before = ReadAll(data / "prefs.db");
+    auto [code, err] = Program({"--headless", "--autoplay", "--levels", "2", "--data-dir",
+                                data.string(), "--trace", (dir / "t.jsonl").string()},
+                               dir / "stderr.txt");
+    EXPECT_EQ(code, 2);
+    ExpectOneLine(err, "ringfall: the data folder " + data.string() +
+                           " is in use by another copy of the game (process " +
+                           std::to_string(::getpid()) + "); close it");
+    EXPECT_FALSE(fs::exists(dir / "t.jsonl")) << "refused before anything was opened";
+    EXPECT_EQ(ReadAll(data / "prefs.db"), before);
+    first.reset();
+
+    fs::remove(data / FolderLock::kFileName);
+    ASSERT_EQ(::mkfifo((data / FolderLock::kFileName).c_str(), 0600), 0);
+    std::tie(code, err) =
+        Program({"--headless", "--frames", "5", "--data-dir", data.string()}, dir / "stderr.txt");
+    EXPECT_EQ(code, 2);
+    ExpectOneLine(err, "ringfall: " + (data / FolderLock::kFileName).string() +
+                           ": not a regular file (a named pipe)");
+    fs::remove(data / FolderLock::kFileName);
     ExpectProgressKept();
 }

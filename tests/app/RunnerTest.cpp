@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 
 #include "app/Flags.h"
@@ -313,6 +314,27 @@ TEST(FlagsTest, HelpNamesEveryFlag) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
+// The table behind the parser and --help: each flag once, listed with its value's name, and
+// read by the parser as the table says (a switch takes no value, any other flag needs one).
+TEST(FlagsTest, EveryFlagOfTheTableIsParsedAndListed) {
+    std::string help = HelpText();
+    std::set<std::string> names;
+    for (const FlagInfo& f : FlagTable()) {
+        SCOPED_TRACE(f.name);
+        EXPECT_TRUE(names.insert(f.name).second) << "listed twice";
+        EXPECT_NE(std::string(f.section), "");
+        EXPECT_NE(std::string(f.description), "");
+        std::string head = std::string(f.name) + (f.value ? std::string(" ") + f.value : "");
+        EXPECT_NE(help.find(head), std::string::npos);
+        if (f.value)
+            EXPECT_EQ(ParseFlags({f.name}).error, std::string(f.name) + ": needs a value");
+        else
+            EXPECT_EQ(ParseFlags({std::string(f.name) + "=1"}).error,
+                      std::string(f.name) + ": takes no value");
+    }
+    EXPECT_EQ(ParseFlags({"-h", "--help"}).error, "--help: given more than once");
+}
+
 // ---- script
 
 TEST(ScriptTest, ParsesTimedEvents) {
@@ -567,7 +589,8 @@ TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
         {"trace folder missing", [](Options& o) { o.traceFile = "/nonexistent/dir/t.jsonl"; },
          "ringfall: --trace: cannot write /nonexistent/dir/t.jsonl"},
         {"audio-out folder missing", [](Options& o) { o.audioOut = "/nonexistent/dir/a.wav"; },
-         "ringfall: --audio-out: cannot write /nonexistent/dir/a.wav (No such file or directory)"},
+         "ringfall: --audio-out: /nonexistent/dir/a.wav: cannot create a file beside it: No such "
+         "file or directory"},
         {"content folder missing", [](Options& o) { o.contentDir = "/nonexistent/content"; },
          "ringfall: --content: no folder /nonexistent/content"},
         {"bad content", [](Options& o) { o.contentDir = kData + "/broken"; },

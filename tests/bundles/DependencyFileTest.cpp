@@ -104,8 +104,12 @@ TEST(DependencyFile, TextLineEndsAndByteOrderMarkReadTheSame) {
 }
 
 TEST(DependencyFile, TextEdgeCases) {
-    // Only the header and an empty line: an empty index.
+    // Only the header and an empty line: an empty index, as the writer writes it; with
+    // records the writer ends them with an empty line too.
     EXPECT_TRUE(ReadFile(Bytes("ABDT\r\n\r\n"))->infoMap().empty());
+    EXPECT_EQ(AssetBundleDataWriter::WriteText({}), Bytes("ABDT\r\n\r\n"));
+    std::vector<uint8_t> written = AssetBundleDataWriter::WriteText(Sample());
+    EXPECT_EQ(std::string(written.end() - 5, written.end()), "-\r\n\r\n");
     // A record without dependencies still has its closing line, which may hold anything;
     // an empty line where a record would start ends the index.
     auto r = ReadFile(
@@ -143,6 +147,12 @@ TEST(DependencyFile, TextFaultsNameTheLine) {
         {"ABDT\r\nd\nf\ns\nh\n1\n2000000000\nx\n", 9, "no dependency line"},
         {"ABDT\r\nd\nf\ns\nh\n1\n1\nx\n", 9, "no closing line"},
         {"ABDTxx\nd\n", 1, "expected the end of the line after \"ABDT\""},
+        // Cut to 5 or 6 bytes: the tag and its line end, or part of it, and nothing after.
+        {"ABDT\r", 2, "the file ends after \"ABDT\" (an empty index has an empty line after it"},
+        {"ABDT\r\n", 2, "the file ends after \"ABDT\""},
+        {"\xEF\xBB\xBF"
+         "ABDT\n",
+         2, "the file ends after \"ABDT\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -5,6 +5,7 @@
 #include "bundles/BundleReadError.h"
 #include "bundles/IOSAssetBundleLoader.h"
 #include "bundles/MobileAssetBundleLoader.h"
+#include "core/Log.h"
 #include "platform/TextAsset.h"
 
 using namespace rf;
@@ -233,13 +234,24 @@ TEST_F(Manager, ALoaderWhoseDependenciesAreDoneIsQueuedAtOnce) {
     EXPECT_EQ(trace, (std::vector<std::string>{"start:top", "enqueue:top", "load:top"}));
 }
 
-TEST_F(Manager, DependencyCyclesStillLoad) {
+// An index whose bundles need each other (the tool refuses to pack one) still loads them,
+// and says which bundles go round, once.
+TEST_F(Manager, DependencyCyclesStillLoadAndAreSaid) {
     AddBundle("a", {"b"});
     AddBundle("b", {"a"});
     InitIndex();
+    std::vector<std::string> errors;
+    int sub = Log::Subscribe([&](Log::Level level, const std::string& msg) {
+        if (level == Log::Level::Error) errors.push_back(msg);
+    });
     Result r;
     mgr->Load("a", r.handler());
     ASSERT_TRUE(RunBatch(20));
+    Log::Unsubscribe(sub);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("depends on \"a\", which needs it in turn (a circle of dependencies)"),
+              std::string::npos)
+        << errors[0];
     ASSERT_NE(r.info, nullptr);
     auto b = mgr->GetBundleInfo("b");
     ASSERT_NE(b, nullptr);

@@ -242,6 +242,8 @@ TEST_F(Tool, InspectNamesWhereAFileIsMalformed) {
                      16),
          "byte 12: fullName index 5 is outside the name table (1 names)"},
         {"too short", "ABDT", "byte 4: the file is 4 bytes, too short"},
+        {"cut to 5 bytes", "ABDT\r", "line 2: the file ends after \"ABDT\""},
+        {"cut to 6 bytes", "ABDT\r\n", "line 2: the file ends after \"ABDT\""},
         {"no tag", "hello world", "byte 0: no \"ABD\" tag"},
         {"unknown form", "ABDX\r\n\r\n", "byte 3: unknown form \"X\""},
         {"unknown form that is a control byte", "ABD\x1b[2J\r\n", "byte 3: unknown form \"\\x1b\""},
@@ -309,6 +311,18 @@ TEST_F(Tool, PackRefusesBrokenSources) {
           {"a/m.mesh.json", R"({"vertices": [[1e39, 0, 0]]})"}},
          "m.mesh.json: vertices: 1e+39 is outside the range of a float"},
         {"a manifest that is a pipe", {{"a/t.txt", "t"}}, "bundle.json: not a regular file"},
+        {"a circle of dependencies",
+         {{"a/bundle.json", R"({"shortName": "a", "dependencies": ["c"]})"},
+          {"a/t.txt", "t"},
+          {"b/bundle.json", R"({"shortName": "b", "dependencies": ["a"]})"},
+          {"b/t.txt", "t"},
+          {"c/bundle.json", R"({"shortName": "c", "dependencies": ["b"]})"},
+          {"c/t.txt", "t"}},
+         "a/bundle.json: the dependencies go round in a circle: \"a\" -> \"c\" -> \"b\" -> "
+         "\"a\" (a bundle cannot be loaded before itself)"},
+        {"a bundle that needs itself",
+         {{"a/bundle.json", R"({"shortName": "a", "dependencies": ["a"]})"}, {"a/t.txt", "t"}},
+         "go round in a circle: \"a\" -> \"a\""},
     };
     // What an earlier pack wrote to the same place stays whole.
     ASSERT_EQ(Exec("pack " + kSample.string() + " " + (dir / "out").string() + " --key 1").code, 0);
@@ -360,6 +374,12 @@ TEST_F(Tool, LoadNamesWhatFailed) {
         {"a malformed dependency file",
          [&](const fs::path&) { Write("pkg/" + store + "dep.all", "ABDT\r\nd\r\n"); },
          "bundles/ring", "dep.all: line 3: the file ends inside the record of line 2: no fullName"},
+        {"a dependency file cut after its tag",
+         [&](const fs::path&) { Write("pkg/" + store + "dep.all", "ABDT\r\n"); }, "bundles/ring",
+         "dep.all: line 2: the file ends after \"ABDT\""},
+        {"a dependency file of 3 bytes",
+         [&](const fs::path&) { Write("pkg/" + store + "dep.all", "ABD"); }, "bundles/ring",
+         "dep.all: the file is 3 bytes, too short for a dependency file; no bundle can be loaded"},
         {"a dependency file that is a folder",
          [&](const fs::path& p) {
              fs::remove(p / store / "dep.all");

@@ -1,7 +1,11 @@
 // Streaming WAV files: what is appended reads back, and failed writes are reported.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,16 +48,52 @@ TEST(WavWriter, WhatIsAppendedReadsBackWithItsFormat) {
     fs::remove(path);
 }
 
-TEST(WavWriter, FailedWritesAreReportedNamingTheFile) {
+// A file that cannot be written whole is an error naming it, and leaves nothing behind: what
+// was at the path before stays as it was, and no temporary file remains.
+TEST(WavWriter, FailedWritesAreReportedAndLeaveNothingBehind) {
+    fs::path dir = fs::temp_directory_path() / ("ringfall-wavfail-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto leftovers = [&] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(dir))
+            n += e.path().filename().string().find(".tmp-") != std::string::npos;
+        return n;
+    };
     WavWriter w;
     std::string why;
     EXPECT_FALSE(w.Open("/nonexistent/dir/out.wav", 44100, 2, &why));
-    EXPECT_EQ(why.rfind("cannot write /nonexistent/dir/out.wav (", 0), 0u) << why;
+    EXPECT_EQ(why.rfind("/nonexistent/dir/out.wav: cannot create a file beside it: ", 0), 0u)
+        << why;
+    EXPECT_FALSE(w.Open("/dev/full", 44100, 2, &why));
+    EXPECT_EQ(why, "/dev/full: not a regular file (a device)");
+    ASSERT_EQ(::mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
+    EXPECT_FALSE(w.Open((dir / "pipe.wav").string(), 44100, 2, &why)) << "and does not block";
+    EXPECT_EQ(why, (dir / "pipe.wav").string() + ": not a regular file (a named pipe)");
 
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
-    ASSERT_TRUE(w.Open("/dev/full", 44100, 2, &why)) << why;
-    std::vector<int16_t> second(2 * 44100, 100);
-    w.Append(second);
-    EXPECT_FALSE(w.Close(&why));
-    EXPECT_EQ(why, "writing /dev/full failed");
+    // A disk that takes no more than 64 KiB of the file (the file size limit, which the
+    // kernel enforces as a full disk would: the write fails with EFBIG).
+    const std::string out = (dir / "mix.wav").string();
+    std::ofstream(out) << "an earlier mix";
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        WavWriter full;
+        std::string childWhy;
+        if (!full.Open(out, 44100, 2, &childWhy)) ::_exit(3);
+        std::vector<int16_t> second(2 * 44100, 100);
+        full.Append(second);
+        bool closed = full.Close(&childWhy);
+        bool named = childWhy.rfind(out + ": writing: ", 0) == 0;
+        ::_exit(closed ? 1 : named ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: the message did not name it";
+    EXPECT_EQ(ReadAll(out), "an earlier mix");
+    EXPECT_EQ(leftovers(), 0);
+    fs::remove_all(dir);
 }

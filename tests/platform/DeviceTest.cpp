@@ -1,6 +1,7 @@
 // Device services: which addresses reach the browser, and the quality level the platform
 // keeps across launches.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -85,6 +86,46 @@ TEST(DeviceTest, QualityLevelIsClampedTracedAndKeptInThePlatformsFile) {
         EXPECT_EQ(Device::qualityLevel(), 1) << "kept: " << bad;
     }
     EXPECT_EQ(warnings.lines.size(), 4u);
+    Device::UseQualityFile("");
+    Quality::SetLevel(Quality::levelCount() - 1);
+}
+
+// The quality file where others planted things: a link at the old temporary name pointing at
+// the saved progress, a pipe there, a file too large to read, a pipe in the file's place. The
+// progress stays whole, nothing waits, and a file that cannot be used is said once.
+TEST(DeviceTest, TheQualityFileNeverWritesThroughWhatWasPlantedBesideIt) {
+    TempDir dir;
+    std::string file = (dir.path / "quality.txt").string();
+    std::string store = (dir.path / "prefs.db").string();
+    ASSERT_TRUE(Resources::WriteTextFile(store, "saved progress"));
+    std::filesystem::create_symlink(store, file + ".tmp");
+    Device::UseQualityFile(file);
+    Device::SetQualityLevel(0);
+    EXPECT_EQ(Resources::ReadTextFile(file), "0\n");
+    EXPECT_EQ(Resources::ReadTextFile(store), "saved progress");
+
+    std::vector<std::string> notices;
+    int sub = Log::Subscribe([&](Log::Level l, const std::string& m) {
+        if (l == Log::Level::Notice) notices.push_back(m);
+    });
+    ASSERT_TRUE(Resources::WriteTextFile(file, std::string(Resources::kMaxTextFileBytes + 1, '1')));
+    Quality::SetLevel(1);
+    Device::UseQualityFile(file);
+    EXPECT_EQ(Device::qualityLevel(), Device::qualityLevelCount() - 1);
+    std::filesystem::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    Device::UseQualityFile(file);
+    Device::SetQualityLevel(0);
+    Log::Unsubscribe(sub);
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[0], "quality level: ignoring " + file +
+                              ": larger than the limit of 4 MiB; using the highest level");
+    EXPECT_EQ(notices[1], "quality level: ignoring " + file +
+                              ": not a regular file; using the "
+                              "highest level");
+    EXPECT_EQ(notices[2],
+              "quality level: cannot keep it in " + file + ": not a regular file (a named pipe)");
+    EXPECT_EQ(Resources::ReadTextFile(store), "saved progress");
     Device::UseQualityFile("");
     Quality::SetLevel(Quality::levelCount() - 1);
 }

@@ -1,6 +1,7 @@
 // The remote settings: the answer's parser, typed reads with defaults, and a fetch's life
 // from start to the completion in a later frame, with the cache of the last good answer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -235,4 +236,44 @@ TEST_F(RemoteSettingsTest, NoAddressNoFetchAndAnotherServersCacheIsNotUsed) {
     EXPECT_NE(warnings[0].find("not fetching \"ftp://settings.example/s.json\""), std::string::npos)
         << warnings[0];
     EXPECT_NE(warnings[1].find("ignoring the cache"), std::string::npos) << warnings[1];
+}
+
+// The cache where others planted things: a link at the old temporary name pointing at the
+// saved progress, a file too large to read, a pipe in its place. The progress stays whole,
+// nothing waits, and a cache that cannot be used is said once, on the terminal (a notice).
+TEST_F(RemoteSettingsTest, TheCacheNeverWritesThroughWhatWasPlantedBesideIt) {
+    const std::string store = (dir / "prefs.db").string();
+    ASSERT_TRUE(Resources::WriteTextFile(store, "saved progress"));
+    fs::create_symlink(store, cache + ".tmp");
+    Start(url);
+    Answer(200, R"({"ad_banner_show_level": 5})");
+    Frame();
+    EXPECT_EQ(Resources::ReadTextFile(store), "saved progress");
+    EXPECT_NE(Resources::ReadTextFile(cache).value_or("").find("ad_banner_show_level"),
+              std::string::npos);
+
+    std::vector<std::string> notices;
+    int sub = Log::Subscribe([&](Log::Level l, const std::string& m) {
+        if (l == Log::Level::Notice) notices.push_back(m);
+    });
+    ASSERT_TRUE(
+        Resources::WriteTextFile(cache, std::string(Resources::kMaxTextFileBytes + 1, ' ')));
+    Start(url);
+    EXPECT_EQ(RS::GetInt("ad_banner_show_level", 10), 10);
+    fs::remove(cache);
+    ASSERT_EQ(::mkfifo(cache.c_str(), 0600), 0);
+    Start(url);
+    Answer(200, R"({"ad_banner_show_level": 6})");
+    Frame();
+    EXPECT_EQ(RS::GetInt("ad_banner_show_level", 10), 6) << "the answer is used all the same";
+    Log::Unsubscribe(sub);
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[0], "remote settings: ignoring the cache " + cache +
+                              ": larger than the limit of 4 MiB; the game starts from the "
+                              "default settings");
+    EXPECT_EQ(notices[1], "remote settings: ignoring the cache " + cache +
+                              ": not a regular file; the game starts from the default settings");
+    EXPECT_EQ(notices[2], "remote settings: cannot write the cache " + cache +
+                              ": not a regular file (a named pipe)");
+    EXPECT_EQ(Resources::ReadTextFile(store), "saved progress");
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/Log.h"
 #include "platform/Resources.h"
@@ -90,6 +91,65 @@ TEST_F(ResourcesTest, WriteTextFileCreatesFoldersAndReplacesWhole) {
     EXPECT_EQ(Resources::ReadTextFile((dir / "plain").string()), "x");
     EXPECT_EQ(Resources::ReadTextFile((dir / "nothing").string()), std::nullopt);
     EXPECT_EQ(Resources::ReadTextFile(dir.string()), std::nullopt);
+}
+
+// What others may have planted in the data folder: a link or a pipe where the old code made
+// its temporary file, or in place of the file itself. The write never goes through a link,
+// never waits on a pipe, and what the link points at (the saved progress) stays as it was.
+TEST_F(ResourcesTest, WriteTextFileNeverWritesThroughALinkNorIntoAPipe) {
+    Put("prefs.db", "saved progress");
+    const std::string store = (dir / "prefs.db").string();
+    struct Case {
+        const char* label;
+        std::function<void(const fs::path& target)> plant;
+        std::string refusal;  // the end of *why; empty when the write succeeds
+    } cases[] = {
+        {"a link at the old temporary name",
+         [&](const fs::path& t) { fs::create_symlink(store, t.string() + ".tmp"); }, ""},
+        {"a pipe at the old temporary name",
+         [&](const fs::path& t) { ASSERT_EQ(::mkfifo((t.string() + ".tmp").c_str(), 0600), 0); },
+         ""},
+        {"a link in place of the file", [&](const fs::path& t) { fs::create_symlink(store, t); },
+         "not a regular file (a symbolic link)"},
+        {"a dangling link in place of the file",
+         [&](const fs::path& t) { fs::create_symlink(dir / "nowhere", t); },
+         "not a regular file (a symbolic link)"},
+        {"a pipe in place of the file",
+         [&](const fs::path& t) { ASSERT_EQ(::mkfifo(t.c_str(), 0600), 0); },
+         "not a regular file (a named pipe)"},
+        {"a folder in place of the file", [&](const fs::path& t) { fs::create_directory(t); },
+         "not a regular file (a folder)"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::path target = dir / ("quality" + std::to_string(n++) + ".txt");
+        c.plant(target);
+        std::string why;
+        bool wrote = Resources::WriteTextFile(target.string(), "2\n", &why);
+        EXPECT_EQ(wrote, c.refusal.empty()) << why;
+        if (wrote) {
+            EXPECT_EQ(Resources::ReadTextFile(target.string()), "2\n");
+        } else {
+            EXPECT_EQ(why, target.string() + ": " + c.refusal);
+        }
+        EXPECT_EQ(Resources::ReadTextFile(store), "saved progress");
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos)
+                << "left behind: " << e.path();
+    }
+}
+
+TEST_F(ResourcesTest, ReadTextFileSaysWhyUnlessTheFileIsMerelyAbsent) {
+    Put("big", std::string(Resources::kMaxTextFileBytes + 1, ' '));
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::string why = "stale";
+    EXPECT_EQ(Resources::ReadTextFile((dir / "missing").string(), &why), std::nullopt);
+    EXPECT_EQ(why, "");
+    EXPECT_EQ(Resources::ReadTextFile((dir / "big").string(), &why), std::nullopt);
+    EXPECT_EQ(why, (dir / "big").string() + ": larger than the limit of 4 MiB");
+    EXPECT_EQ(Resources::ReadTextFile((dir / "pipe").string(), &why), std::nullopt);
+    EXPECT_EQ(why, (dir / "pipe").string() + ": not a regular file");
 }
 
 TEST_F(ResourcesTest, ReadFileTakesRegularFilesUnderTheLimitOnly) {

@@ -80,10 +80,11 @@ namespace {
 struct ResourceDir {
     std::string old = Resources::ContentDir();
     std::filesystem::path dir;
-    explicit ResourceDir(const std::string& levelsText) {
+    // levelsText nullptr: no levels.json at all.
+    explicit ResourceDir(const char* levelsText) {
         dir = std::filesystem::temp_directory_path() / ("rf_levels_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        if (!levelsText.empty()) std::ofstream(dir / "levels.json") << levelsText;
+        if (levelsText) std::ofstream(dir / "levels.json") << levelsText;
         Resources::SetContentDir(dir.string());
     }
     ~ResourceDir() {
@@ -113,17 +114,26 @@ TEST(LevelDataCenter, LoadsTheCatalogueResource) {
 
 TEST(LevelDataCenter, MissingOrBadResourceKeepsTheSceneList) {
     struct Case {
-        const char* text;
+        const char* text;   // nullptr: no file
         const char* error;  // what the logged error names, empty when the resource is merely absent
     };
     const Case cases[] = {
-        {"", ""},
+        {nullptr, ""},
+        {"", "levels: the file is empty"},
+        {" \n", "levels: the file is empty"},
+        {"{\"levels\": [{\"numCars\": 2}, {\"numCars\": -3}]}",
+         "levels[1]: numCars and numSegments must not be negative"},
+        {"{\"levels\": [{\"minCarDistance\": 6, \"maxCarDistance\": 5}]}",
+         "levels[0]: maxCarDistance must not be less than minCarDistance"},
+        {"{\"levels\": [{\"listFinishParts\": [0, -1]}]}",
+         "levels[0]: listParts and listFinishParts"},
         {"{\"levels\": [", "malformed JSON"},
         {"{\"levels\": [{\"numCars\": \"six\"}]}", "levels[0] > numCars: expected an integer"},
         {"{\"levels\": [{\"listParts\": [1, 2.5]}]}", "levels[0] > listParts[1]"},
         {"{\"level\": []}", "\"levels\""},
     };
     for (const Case& c : cases) {
+        const char* label = c.text ? c.text : "(no file)";
         ResourceDir res(c.text);
         std::vector<std::string> errors;
         int sub = Log::Subscribe([&](Log::Level level, const std::string& msg) {
@@ -133,15 +143,15 @@ TEST(LevelDataCenter, MissingOrBadResourceKeepsTheSceneList) {
         SceneObject* o = scene.CreateTemplate("Catalogue");
         auto* dc = o->Add<LevelDataCenter>();
         dc->m_levels = {LevelConfig{}};
-        EXPECT_EQ(dc->Validate(), "") << c.text << ": the scene loads whatever the resource holds";
+        EXPECT_EQ(dc->Validate(), "") << label << ": the scene loads whatever the resource holds";
         SceneObject* live = scene.Instantiate(o);
         Log::Unsubscribe(sub);
-        EXPECT_EQ(live->Get<LevelDataCenter>()->m_levels.size(), 1u) << c.text;
+        EXPECT_EQ(live->Get<LevelDataCenter>()->m_levels.size(), 1u) << label;
         if (*c.error == 0) {
-            EXPECT_TRUE(errors.empty()) << c.text;
+            EXPECT_TRUE(errors.empty()) << label;
         } else {
-            ASSERT_EQ(errors.size(), 1u) << c.text;
-            EXPECT_NE(errors[0].find(c.error), std::string::npos) << c.text << " -> " << errors[0];
+            ASSERT_EQ(errors.size(), 1u) << label;
+            EXPECT_NE(errors[0].find(c.error), std::string::npos) << label << " -> " << errors[0];
             EXPECT_NE(errors[0].find("levels.json"), std::string::npos) << errors[0];
         }
     }

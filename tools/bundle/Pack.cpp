@@ -16,6 +16,7 @@
 #include "core/Excerpt.h"
 #include "core/Hash.h"
 #include "core/Json.h"
+#include "core/OutputFile.h"
 #include "drivers/zip/ZipPackage.h"
 #include "platform/AssetDecoders.h"
 #include "platform/BundleFile.h"
@@ -42,18 +43,13 @@ std::vector<uint8_t> ReadAll(const fs::path& p, size_t limit = Package::kMaxFile
     }
 }
 
+// Whole or not at all, never through a link planted at the path (core/OutputFile.h).
 void WriteAll(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    fs::path tmp = p;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) throw Failure(p.string() + ": cannot write the file");
-    }
-    std::error_code ec;
-    fs::rename(tmp, p, ec);
-    if (ec) throw Failure(p.string() + ": cannot write the file: " + ec.message());
+    std::string why;
+    if (!WriteWholeFile(p.string(),
+                        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                        &why))
+        throw Failure("cannot write the file " + why);
 }
 
 struct KindSuffix {
@@ -202,6 +198,51 @@ Folder ReadFolder(const fs::path& dir) {
     return f;
 }
 
+// A bundle that needs itself, through its dependencies, can never be loaded before them: the
+// first folder on such a circle is named with the circle.
+void RefuseCycles(const std::vector<Folder>& folders) {
+    std::map<std::string, const Folder*> byShort;
+    for (const Folder& f : folders) byShort[std::string(f.record.shortName)] = &f;
+    enum Mark { Unseen, OnPath, Done };
+    std::map<const Folder*, Mark> mark;
+    struct Step {
+        const Folder* folder;
+        size_t next;
+    };
+    for (const Folder& root : folders) {
+        if (mark[&root] != Unseen) continue;
+        std::vector<Step> path{{&root, 0}};
+        mark[&root] = OnPath;
+        while (!path.empty()) {
+            Step& top = path.back();
+            if (top.next == top.folder->depShortNames.size()) {
+                mark[top.folder] = Done;
+                path.pop_back();
+                continue;
+            }
+            auto it = byShort.find(top.folder->depShortNames[top.next++]);
+            if (it == byShort.end()) continue;  // a missing one is refused later, by name
+            const Folder* dep = it->second;
+            if (mark[dep] == OnPath) {
+                std::string circle;
+                bool on = false;
+                for (const Step& st : path) {
+                    on = on || st.folder == dep;
+                    if (on) circle += Excerpt(std::string(st.folder->record.shortName)) + " -> ";
+                }
+                throw Failure((dep->dir / kManifest).string() +
+                              ": the dependencies go round in a circle: " + circle +
+                              Excerpt(std::string(dep->record.shortName)) +
+                              " (a bundle cannot be loaded before itself)");
+            }
+            if (mark[dep] == Unseen) {
+                mark[dep] = OnPath;
+                path.push_back({dep, 0});
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int Pack(const std::string& src, const std::string& out, bool binary, std::optional<int> key) {
@@ -227,6 +268,7 @@ int Pack(const std::string& src, const std::string& out, bool binary, std::optio
             throw Failure(d.string() + ": a second bundle with the short name " +
                           Excerpt(r.shortName));
     }
+    RefuseCycles(folders);
     std::map<std::string, std::vector<uint8_t>> files;
     std::vector<AssetBundleData> records;
     for (Folder& f : folders) {

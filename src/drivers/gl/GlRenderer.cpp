@@ -318,6 +318,12 @@ struct GlRenderer::Impl {
     GLuint resolveFbo = 0, image = 0;
     int fboW = 0, fboH = 0, fboSamples = -1;
     int maxSamples = 0;  // the context's
+    int maxSide = 0;     // the largest drawing a side (kMaxDrawableSide or the context's limits)
+    // The frame, when the window is larger than the game draws: everything is drawn into it
+    // and it is then scaled over the window. target is the framebuffer that stands for the
+    // window (0, or frameFbo).
+    GLuint frameFbo = 0, frameTex = 0, target = 0;
+    int frameW = 0, frameH = 0;
 
     // Scratch lists kept between frames.
     struct Group {
@@ -350,6 +356,7 @@ struct GlRenderer::Impl {
         for (auto& [id, m] : meshes) FreeMesh(m);
         for (auto& [id, t] : textures) glDeleteTextures(1, &t.tex);
         FreeTargets();
+        FreeFrame();
         GLuint progs[] = {meshProgram, gradientProgram, copyProgram, effectProgram, uiProgram};
         for (GLuint p : progs)
             if (p) glDeleteProgram(p);
@@ -365,6 +372,46 @@ struct GlRenderer::Impl {
         glDeleteVertexArrays(1, &m.vao);
         GLuint b[] = {m.vbo, m.ebo};
         glDeleteBuffers(2, b);
+    }
+
+    void FreeFrame() {
+        glDeleteFramebuffers(1, &frameFbo);
+        glDeleteTextures(1, &frameTex);
+        frameFbo = frameTex = target = 0;
+        frameW = frameH = 0;
+    }
+
+    // Makes target the framebuffer the game's w x h drawing goes to: the window's own when it
+    // has that size, else the frame.
+    void BindFrame(int w, int h, int windowW, int windowH) {
+        if (w >= windowW && h >= windowH) {
+            if (frameFbo) FreeFrame();
+            target = 0;
+            return;
+        }
+        if (w != frameW || h != frameH) {
+            FreeFrame();
+            frameW = w;
+            frameH = h;
+            glGenFramebuffers(1, &frameFbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+            glGenTextures(1, &frameTex);
+            glBindTexture(GL_TEXTURE_2D, frameTex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameTex,
+                                   0);
+        }
+        target = frameFbo;
+    }
+
+    // The frame, scaled over the whole window.
+    void PresentFrame(int windowW, int windowH) {
+        if (!target) return;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, frameW, frameH, 0, 0, windowW, windowH, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
     void FreeTargets() {
@@ -409,6 +456,13 @@ struct GlRenderer::Impl {
         glGenVertexArrays(1, &emptyVao);
         glGenBuffers(1, &instanceVbo);
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        GLint viewport[2] = {0, 0}, renderbuffer = 0, texture = 0;
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+        maxSide = kMaxDrawableSide;
+        for (GLint limit : {viewport[0], viewport[1], renderbuffer, texture})
+            if (limit > 0) maxSide = std::min(maxSide, static_cast<int>(limit));
 
         effects.Create();
         Attrib(0, 3, sizeof(EffectVertex), offsetof(EffectVertex, pos));
@@ -532,13 +586,21 @@ struct GlRenderer::Impl {
 
     // ---- Render targets of the 3D part.
 
+    // Samples the 3D part's multisampled target may hold: a 3840 x 2160 screen at 4x.
+    static constexpr int64_t kMaxSceneSamples = int64_t{3840} * 2160 * 4;
+
     // Binds the framebuffer the 3D part draws into; 0 is the window's, when it has a depth
     // buffer and nothing is scaled or multisampled.
     void BindSceneTarget(int w, int h, const QualitySettings& q, bool windowDepth) {
         int sw = std::max(1, static_cast<int>(std::lround(w * q.resolutionScale)));
         int sh = std::max(1, static_cast<int>(std::lround(h * q.resolutionScale)));
         int samples = std::min(q.samples, maxSamples);
-        if (sw == w && sh == h && samples == 0 && windowDepth) {
+        // Multisampling within a budget of samples: a 4K screen keeps its 4x, a drawing near
+        // the size limit goes without (8192 x 8192 at 4x would take 2 GB).
+        while (samples > 0 && static_cast<int64_t>(sw) * sh * samples > kMaxSceneSamples)
+            samples /= 2;
+        if (samples == 1) samples = 0;
+        if (sw == w && sh == h && samples == 0 && windowDepth && !target) {
             if (sceneFbo) FreeTargets();
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, w, h);
@@ -600,12 +662,12 @@ struct GlRenderer::Impl {
         }
         if (!image) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
             glBlitFramebuffer(0, 0, fboW, fboH, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
             return;
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
         glViewport(0, 0, w, h);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
@@ -1065,7 +1127,7 @@ struct GlRenderer::Impl {
             ++st.uploads;
         }
         ui.Upload(uiVerts.data(), uiVerts.size() * sizeof(UiVertex));
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
         glViewport(0, 0, w, h);
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
@@ -1107,10 +1169,12 @@ void GlRenderer::Draw(const DrawList& l) {
     width_ = l.width;
     height_ = l.height;
     QualitySettings q = QualityFor(Quality::level(), pixelRatio_);
+    im.BindFrame(l.width, l.height, std::max(windowW_, l.width), std::max(windowH_, l.height));
     im.BindSceneTarget(l.width, l.height, q, windowDepth_);
     im.DrawScene(l, stats_);
     im.FinishSceneTarget(l.width, l.height);
     im.DrawWidgets(l, l.width, l.height, stats_);
+    im.PresentFrame(windowW_, windowH_);
     if (im.frame % 60 == 0) im.Evict();
 }
 
@@ -1119,7 +1183,7 @@ bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height)
     width = width_;
     height = height_;
     rgba.resize(static_cast<size_t>(width) * height * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->target);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     // GL's rows run bottom up.
@@ -1138,6 +1202,20 @@ bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height)
 
 void GlRenderer::Finish() const {
     glFinish();
+}
+
+int GlRenderer::maxDrawableSide() const {
+    return impl_->maxSide > 0 ? impl_->maxSide : kMaxDrawableSide;
+}
+
+void FitDrawable(int windowW, int windowH, int maxSide, int& w, int& h) {
+    w = windowW;
+    h = windowH;
+    int longest = std::max(windowW, windowH);
+    if (longest <= maxSide || maxSide <= 0) return;
+    double scale = static_cast<double>(maxSide) / longest;
+    w = std::clamp(static_cast<int>(std::lround(windowW * scale)), 1, maxSide);
+    h = std::clamp(static_cast<int>(std::lround(windowH * scale)), 1, maxSide);
 }
 
 std::string GlRenderer::contextInfo() const {

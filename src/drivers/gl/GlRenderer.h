@@ -34,6 +34,14 @@ constexpr float kSceneDensity = 2;
 // the log.
 std::string DescribeQuality(int level, float pixelRatio = 1);
 
+// Largest drawing the game makes a side, pixels. A window beyond it (a 20000 x 20000 window
+// would take gigabytes and seconds a frame) gets the game drawn at most this size and scaled
+// up over it; screenshots are of the drawing.
+constexpr int kMaxDrawableSide = 8192;
+// The game's drawing for a window of windowW x windowH pixels: the window's size, or that
+// size scaled down, aspect kept, until its longer side is maxSide.
+void FitDrawable(int windowW, int windowH, int maxSide, int& w, int& h);
+
 struct FrameStats {
     int sceneCalls = 0;  // draw calls of the 3D part
     int uiCalls = 0;     // draw calls of the widgets
@@ -64,8 +72,15 @@ public:
     // spares the browser clearing and keeping it): the 3D part always renders into its own.
     void SetWindowHasDepth(bool has) { windowDepth_ = has; }
 
-    // The frame just drawn, read back from the default framebuffer (call before the swap):
-    // width x height RGBA pixels, top row first.
+    // The window's drawable size, pixels. A draw list smaller than the window (FitDrawable)
+    // is drawn at its own size and scaled over the whole window.
+    void SetWindowSize(int width, int height) { windowW_ = width, windowH_ = height; }
+    // kMaxDrawableSide, or less where the context's limits (viewport, renderbuffer, texture
+    // size) are smaller.
+    int maxDrawableSide() const;
+
+    // The frame just drawn, read back at the draw list's size (call before the swap): width x
+    // height RGBA pixels, top row first.
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
 
     // Waits until the GPU has done all the work handed to it (benchmarks time the CPU apart).
@@ -81,6 +96,7 @@ private:
     std::string error_;
     FrameStats stats_;
     int width_ = 0, height_ = 0;
+    int windowW_ = 0, windowH_ = 0;
     float pixelRatio_ = 1;
     bool windowDepth_ = true;
 };

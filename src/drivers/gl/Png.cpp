@@ -1,8 +1,6 @@
 #include "drivers/gl/Png.h"
 
-#include <cerrno>
-#include <cstring>
-
+#include "core/OutputFile.h"
 #include "stb_image_write.h"
 
 namespace rf::gl {
@@ -14,14 +12,18 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
         if (why) *why = "no pixels to write";
         return false;
     }
-    errno = 0;
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        if (why)
-            *why = "cannot write " + path +
-                   (errno ? std::string(" (") + std::strerror(errno) + ")" : "");
+    // Encoded in memory, then written as one checked file: stb's own file writer does not look
+    // at what fwrite and fclose return, so a full disk would pass for a written picture.
+    std::string png;
+    auto collect = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(collect, &png, width, height, 4, rgba.data(), width * 4)) {
+        if (why) *why = path + ": the picture cannot be encoded";
         return false;
     }
-    return true;
+    return WriteWholeFile(path, png, why);
 }
 
 }  // namespace rf::gl

@@ -83,6 +83,15 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& o, std::string* 
         return fail("cannot open an OpenGL 3.3 or OpenGL ES 3.0 window (" + lastError + ")");
     }
     SDL_GL_MakeCurrent(Win(w->window_), w->context_);
+    if (o.maxSide > 0) {
+        // In window coordinates, which a high-DPI screen has fewer of than pixels.
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(Win(w->window_), &ww, &wh);
+        int dw = w->drawableWidth();
+        int side = dw > ww && ww > 0 ? static_cast<int>(static_cast<int64_t>(o.maxSide) * ww / dw)
+                                     : o.maxSide;
+        SDL_SetWindowMaximumSize(Win(w->window_), side, side);
+    }
     // Adaptive vsync where the driver has it, else plain vsync.
     w->vsync_ = o.vsync && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
@@ -119,22 +128,17 @@ int SdlWindow::refreshRate() const {
     return m.refresh_rate;
 }
 
+std::string SdlWindow::Describe() const {
+    return "window " + std::to_string(drawableWidth()) + "x" + std::to_string(drawableHeight()) +
+           " on " + driver() + (vsync_ ? " with vsync" : " without vsync");
+}
+
 void SdlWindow::Swap() {
     SDL_GL_SwapWindow(Win(window_));
 }
 
 void SdlWindow::Wait(int ms) {
     SDL_WaitEventTimeout(nullptr, ms);
-}
-
-// A press begins when the first of finger, button and key goes down and ends when the last
-// comes up; between, more of them change nothing.
-void SdlWindow::Hold(bool down, float x, float y, std::vector<WindowEvent>& out) {
-    if (down) {
-        if (holds_++ == 0) out.push_back({WindowEvent::Press, x, y});
-    } else if (holds_ > 0 && --holds_ == 0) {
-        out.push_back({WindowEvent::Release, x, y});
-    }
 }
 
 void SdlWindow::Poll(std::vector<WindowEvent>& out) {
@@ -151,50 +155,41 @@ void SdlWindow::Poll(std::vector<WindowEvent>& out) {
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE)
                     out.push_back({WindowEvent::Quit});
-                else if (e.key.keysym.sym == SDLK_SPACE && !e.key.repeat && !spaceHeld_) {
-                    spaceHeld_ = true;
-                    // The space bar has no position: it presses where no control is.
-                    Hold(true, -1, -1, out);
-                }
+                else if (e.key.keysym.sym == SDLK_SPACE)
+                    presses_.SpaceDown(e.key.repeat != 0, out);
                 break;
             case SDL_KEYUP:
-                if (e.key.keysym.sym == SDLK_SPACE && spaceHeld_) {
-                    spaceHeld_ = false;
-                    Hold(false, -1, -1, out);
-                }
+                if (e.key.keysym.sym == SDLK_SPACE) presses_.SpaceUp(out);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
-                    break;
-                bool down = e.type == SDL_MOUSEBUTTONDOWN;
-                if (down == mouseHeld_) break;
-                mouseHeld_ = down;
-                lastX_ = static_cast<float>(e.button.x) * sx;
-                lastY_ = static_cast<float>(e.button.y) * sy;
-                Hold(down, lastX_, lastY_, out);
+                // SDL marks the mouse events it makes up from touches; the touch presses.
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                int button =
+                    e.button.button - SDL_BUTTON_LEFT;  // 0 the left, as PressTracker has it
+                float x = static_cast<float>(e.button.x) * sx;
+                float y = static_cast<float>(e.button.y) * sy;
+                if (e.type == SDL_MOUSEBUTTONDOWN)
+                    presses_.MouseDown(button, x, y, e.button.timestamp, out);
+                else
+                    presses_.MouseUp(button, x, y, out);
                 break;
             }
             case SDL_FINGERDOWN:
             case SDL_FINGERUP: {
-                bool down = e.type == SDL_FINGERDOWN;
-                if (!down && fingers_ == 0) break;
-                fingers_ += down ? 1 : -1;
-                lastX_ = e.tfinger.x * static_cast<float>(drawableWidth());
-                lastY_ = e.tfinger.y * static_cast<float>(drawableHeight());
-                Hold(down, lastX_, lastY_, out);
+                float x = e.tfinger.x * static_cast<float>(drawableWidth());
+                float y = e.tfinger.y * static_cast<float>(drawableHeight());
+                if (e.type == SDL_FINGERDOWN)
+                    presses_.FingerDown(e.tfinger.fingerId, x, y, e.tfinger.timestamp, out);
+                else
+                    presses_.FingerUp(e.tfinger.fingerId, x, y, e.tfinger.timestamp, out);
                 break;
             }
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     out.push_back({WindowEvent::FocusLost});
                     // Whatever was held is let go: the release may never come to this window.
-                    if (holds_ > 0) {
-                        holds_ = 1;
-                        Hold(false, lastX_, lastY_, out);
-                    }
-                    mouseHeld_ = spaceHeld_ = false;
-                    fingers_ = 0;
+                    presses_.ReleaseAll(out);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                     out.push_back({WindowEvent::FocusGained});
                 }

@@ -143,9 +143,10 @@ std::unique_ptr<PrefsFile> PrefsFile::Open(const std::string& path, int lockWait
                                            Outcome& outcome) {
     sqlite3* db = nullptr;
     // One connection, used from the game thread only: no mutexes needed.
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(
+        path.c_str(), &db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+        nullptr);
     std::unique_ptr<PrefsFile> file(new PrefsFile(db));  // closes db on every way out
     if (rc != SQLITE_OK) {
         file->Fail(rc);
@@ -174,9 +175,10 @@ std::unique_ptr<PrefsFile> PrefsFile::OpenToRead(const std::string& path, Outcom
     static const char* const kWays[] = {"mode=ro", "immutable=1"};
     for (const char* query : std::span(kWays).subspan(logged ? 0 : 1)) {
         sqlite3* db = nullptr;
-        int rc =
-            sqlite3_open_v2(FileUri(path, query).c_str(), &db,
-                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        int rc = sqlite3_open_v2(
+            FileUri(path, query).c_str(), &db,
+            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+            nullptr);
         std::unique_ptr<PrefsFile> file(new PrefsFile(db));
         if (rc != SQLITE_OK) {
             file->Fail(rc);
@@ -229,9 +231,12 @@ void PrefsFile::SetUp(Outcome& outcome) {
     if (!forWriting_) return;
 
     if (!hasTable_) {
-        std::string create = std::string("BEGIN; ") + kTableSql +
+        // Taken with the write lock at once, and only if no copy that opened the new file at
+        // the same moment made it first (SQLite keeps the text without "IF NOT EXISTS").
+        std::string create = std::string("BEGIN IMMEDIATE; ") + kTableSql +
                              "; PRAGMA application_id = " + std::to_string(kApplicationId) +
                              "; COMMIT";
+        create.replace(create.find("CREATE TABLE"), 12, "CREATE TABLE IF NOT EXISTS");
         if ((rc = sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
             failed(rc, "creating the table");
             if (!sqlite3_get_autocommit(db_))
@@ -339,7 +344,7 @@ int PrefsFile::ReadAll(Values& out, std::vector<std::string>& problems) {
                         static_cast<size_t>(sqlite3_column_bytes(st, 0)));
         std::string why;
         if (auto v = RowValue(st, Text(sqlite3_column_text(st, 1)), why))
-            out[key] = std::move(*v);
+            out.Set(key, std::move(*v));
         else
             problems.push_back(Quoted(key) + " holds " + why);
     }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/Log.h"
+#include "core/OutputFile.h"
 
 namespace fs = std::filesystem;
 
@@ -69,12 +70,12 @@ SqlitePrefStore::~SqlitePrefStore() {
 }
 
 void SqlitePrefStore::Write(const std::string& key, Prefs::Value v) {
-    values_[key] = v;
+    values_.Set(key, v);
     unsaved_[key] = std::move(v);
 }
 
 void SqlitePrefStore::DeleteKey(const std::string& key) {
-    values_.erase(key);
+    values_.Erase(key);
     unsaved_[key] = std::nullopt;
 }
 
@@ -109,6 +110,18 @@ void SqlitePrefStore::Connect() {
         }
     }
 
+    // SQLite would wait for ever on a pipe, and follow a link to wherever it points: the
+    // store's files are regular files or nothing, checked without opening them.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::string file = path_ + suffix;
+        if (std::string bad = CheckRegularOrAbsent(file); !bad.empty()) {
+            refused_ = true;
+            Log::Error("preferences: " + file + ": " + bad +
+                       "; it is left as it is, and the settings are kept for this session only");
+            return;
+        }
+    }
+
     bool existed = Exists(path_);
     PrefsFile::Outcome outcome;
     std::unique_ptr<PrefsFile> file;
@@ -131,11 +144,12 @@ void SqlitePrefStore::Connect() {
             outcome.detail += "; it cannot be moved aside: " + error;
             break;
         }
-        Log::Warning("preferences: " + path_ + " cannot be read (" + outcome.detail +
-                     "); moved it to " + aside +
-                     (known_ ? " and started a new file" : " and started with default settings"));
+        // An error, so that the player sees it: the saved progress is gone from the game.
+        Log::Error("preferences: " + path_ + " cannot be read (" + outcome.detail +
+                   "); moved it to " + aside +
+                   (known_ ? " and started a new file" : " and started with default settings"));
         movedAside = true;
-        inFile.clear();
+        inFile.Clear();
         problems.clear();
     }
 
@@ -154,7 +168,7 @@ void SqlitePrefStore::Connect() {
     if (!known_ && existed) {
         PrefsFile::Outcome readOutcome;
         if (auto reader = PrefsFile::OpenToRead(path_, readOutcome)) {
-            inFile.clear();
+            inFile.Clear();
             problems.clear();
             if (reader->ReadAll(inFile, problems) == SQLITE_OK) {
                 Adopt(inFile, problems);
@@ -184,15 +198,19 @@ void SqlitePrefStore::Adopt(const Prefs::Values& inFile, const std::vector<std::
             Log::Info("preferences: " + path_ +
                       " can be read again; the game goes on with its settings");
         for (const auto& [key, v] : inFile) {
-            values_[key] = v;
+            values_.Set(key, v);
             unsaved_.erase(key);
         }
     } else {
-        // A file that lost values (a new one, after the old went aside) gets them again.
-        for (const auto& [key, v] : values_)
-            if (!inFile.count(key) && !unsaved_.count(key)) unsaved_[key] = v;
-        for (const auto& [key, v] : inFile)
-            if (!unsaved_.count(key)) values_[key] = v;
+        // The session has its values: what the file holds now is never read into it (it may
+        // be another copy's, written while this one could not get at the file). The file gets
+        // every value of the session it does not hold as it is, so a new file (after the old
+        // went aside) gets them all again.
+        for (const auto& [key, v] : values_) {
+            if (unsaved_.count(key)) continue;
+            const Prefs::Value* there = inFile.Find(key);
+            if (!there || *there != v) unsaved_[key] = v;
+        }
     }
     known_ = true;
 }
@@ -204,7 +222,16 @@ std::string SqlitePrefStore::CannotSave(const std::string& why) const {
 }
 
 void SqlitePrefStore::Trouble(int rc, const std::string& msg) {
-    if (reported_.insert(rc & 0xff).second) Log::Error(msg);
+    int kind = rc & 0xff;
+    // Another program's lock may come and go with every commit: said once a run, not after
+    // each commit that got through in between.
+    if (kind == SQLITE_BUSY || kind == SQLITE_LOCKED) {
+        if (!busySaid_) Log::Error(msg);
+        busySaid_ = true;
+        reported_.insert(kind);
+        return;
+    }
+    if (reported_.insert(kind).second) Log::Error(msg);
 }
 
 std::unique_ptr<PrefStore> Prefs::CreateSqliteStore(const std::string& path) {

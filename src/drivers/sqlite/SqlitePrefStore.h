@@ -24,23 +24,15 @@ namespace Prefs {
 std::unique_ptr<PrefStore> CreateSqliteStore(const std::string& path);
 }  // namespace Prefs
 
-class SqlitePrefStore : public PrefStore {
+class SqlitePrefStore : public MappedPrefStore {
 public:
     // Opens (or creates, with its folders) the file; see Prefs::CreateSqliteStore.
     explicit SqlitePrefStore(std::string path);
     ~SqlitePrefStore() override;  // flushes, and says what could not be saved
 
-    int GetInt(const std::string& key, int def) override { return Prefs::Read(values_, key, def); }
-    float GetFloat(const std::string& key, float def) override {
-        return Prefs::Read(values_, key, def);
-    }
-    std::string GetString(const std::string& key, const std::string& def) override {
-        return Prefs::Read(values_, key, def);
-    }
     void SetInt(const std::string& key, int v) override { Write(key, v); }
     void SetFloat(const std::string& key, float v) override { Write(key, v); }
     void SetString(const std::string& key, const std::string& v) override { Write(key, v); }
-    bool HasKey(const std::string& key) override { return values_.count(key) != 0; }
     void DeleteKey(const std::string& key) override;
     void Flush() override;
 
@@ -66,12 +58,12 @@ private:
 
     std::string path_;
     std::unique_ptr<PrefsFile> file_;  // open for writing, or empty
-    Prefs::Values values_;             // what the game sees
     PrefsFile::Changes unsaved_;       // written here and not yet committed to the file
     bool known_ = false;               // values_ came from the file (false: defaults only)
     bool opened_ = false;              // the first Connect is over
     bool refused_ = false;             // not our file: it is never written
     std::set<int> reported_;           // kinds of problem logged since the last good commit
+    bool busySaid_ = false;            // another program's lock was logged (once a run)
     std::set<std::string> badRows_;    // unreadable rows already logged
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/Json.h"
 #include "core/Log.h"
+#include "core/OutputFile.h"
 #include "platform/Resources.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +24,11 @@ void DataFiles::Restore() {
     std::string error;
     std::optional<std::string> text = storage_.Read(kKey, error);
     if (!text) return;  // nothing stored, or no storage (the preference store says so)
-    Json doc = Json::parse(*text, nullptr, false);
+    Json doc;
+    try {
+        doc = ParseJson(*text);
+    } catch (const JsonError&) {
+    }
     if (!doc.is_object()) {
         Log::Warning(std::string("data files: \"") + kKey +
                      "\" does not hold a JSON object; ignored");
@@ -49,7 +54,7 @@ void DataFiles::Save() {
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(dir_, ec)) {
         std::string name = e.path().filename().string();
-        bool unfinished = name.size() >= 4 && name.compare(name.size() - 4, 4, ".tmp") == 0;
+        bool unfinished = IsTemporaryName(name);
         if (!e.is_regular_file(ec) || unfinished) continue;
         if (e.file_size(ec) > kMaxFile) continue;
         if (std::optional<std::string> text = Resources::ReadTextFile(e.path().string()))

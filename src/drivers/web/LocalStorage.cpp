@@ -25,10 +25,12 @@ EM_JS(int, rf_storage_read, (const char* key), {
 });
 // clang-format on
 
-// Returns 0 when stored; else the byte length of the reason left in Module.rfText.
+// Returns 0 when stored; else the byte length of the reason left in Module.rfText. A tab whose
+// store another tab has taken over (web/tablock.js) writes nothing more.
 // clang-format off
 EM_JS(int, rf_storage_write, (const char* key, const char* text), {
     try {
+        if (Module.rfStoreLost) throw { name: 'NotOwnerError', message: 'Ringfall is open in another tab, which keeps the progress now' };
         if (typeof localStorage == 'undefined') throw new Error('no localStorage here');
         localStorage.setItem(UTF8ToString(key), UTF8ToString(text));
         return 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/Excerpt.h"
 #include "core/Json.h"
 #include "core/Log.h"
 
@@ -14,6 +15,13 @@ namespace {
 // so a message that differs only in its detail is not logged again.
 std::string Kind(const std::string& error) {
     return error.substr(0, error.find(':'));
+}
+
+// Whether s is UTF-8 throughout, as JSON text must be.
+bool IsUtf8(const std::string& s) {
+    for (size_t i = 0, n; i < s.size(); i += n)
+        if ((n = Utf8SequenceLength(s, i)) == 0) return false;
+    return true;
 }
 
 }  // namespace
@@ -36,68 +44,68 @@ bool WebPrefStore::Load() {
     }
     loaded_ = true;
     if (!text) return true;
-    Json doc = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (!doc.is_object()) {
-        Log::Error("preferences: \"" + key_ + "\" does not hold a JSON object; kept aside as \"" +
-                   key_ + ".corrupt\", starting from defaults");
+    // Member by member: a value that cannot be read (a number beyond a double, a kind the
+    // store does not keep) costs only itself, as a bad row does in the desktop's file.
+    int dropped = 0;
+    size_t read = 0;
+    std::string firstDropped, broken;
+    auto member = [&](std::string k, std::string_view text) {
+        // What this session wrote before the stored set could be read wins over it.
+        if (values_.Has(k)) return;
+        std::string why;
+        std::optional<Prefs::Value> v;
+        try {
+            v = FromJson(ParseJson(text), why);
+        } catch (const JsonError& e) {
+            why = e.what();
+        }
+        if (v) {
+            values_.Set(k, std::move(*v));
+            ++read;
+        } else if (dropped++ == 0) {
+            firstDropped = Excerpt(k) + ": " + why;
+        }
+    };
+    if (!ReadJsonMembers(*text, member, &broken)) {
+        Log::Error("preferences: \"" + key_ + "\" does not hold a JSON object (" + broken +
+                   "); kept aside as \"" + key_ + ".corrupt\", " +
+                   (read ? "keeping the " + std::to_string(read) + " value(s) read before that"
+                         : std::string("starting from defaults")));
         std::string ignored;
         storage_->Write(key_ + ".corrupt", *text, ignored);
-        return true;
     }
-    int dropped = 0;
-    std::string firstDropped;
-    for (auto& [k, v] : doc.items()) {
-        // What this session wrote before the stored set could be read wins over it.
-        if (values_.count(k)) continue;
-        if (v.is_number_integer()) {
-            // Unsigned is how the parser gives non-negative integers; both kinds must fit an int.
-            bool fits = v.is_number_unsigned()
-                            ? v.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max())
-                            : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
-                                  v.get<int64_t>() <= std::numeric_limits<int>::max();
-            if (fits) {
-                values_[k] = static_cast<int>(v.get<int64_t>());
-                continue;
-            }
-        } else if (v.is_number_float()) {
-            double d = v.get<double>();
-            if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max()) {
-                values_[k] = static_cast<float>(d);
-                continue;
-            }
-        } else if (v.is_string()) {
-            values_[k] = v.get<std::string>();
-            continue;
-        }
-        if (dropped++ == 0) firstDropped = k;
-    }
+    // On the console, for the player (a notice): the page shows no warnings.
     if (dropped)
-        Log::Warning("preferences: dropped " + std::to_string(dropped) +
-                     " stored value(s) that are not an int, a float or a string (first: \"" +
-                     firstDropped + "\")");
+        Log::Notice("preferences: dropped " + std::to_string(dropped) +
+                    " stored value(s) that are not an int, a float or a string (first: " +
+                    firstDropped + ")");
     return true;
 }
 
-template <class T>
-T WebPrefStore::Read(const std::string& key, const T& def) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return def;
-    const T* v = std::get_if<T>(&it->second);
-    return v ? *v : def;
+std::optional<Prefs::Value> WebPrefStore::FromJson(const Json& v, std::string& why) {
+    if (v.is_number_integer()) {
+        // Unsigned is how the parser gives non-negative integers; both kinds must fit an int.
+        bool fits = v.is_number_unsigned()
+                        ? v.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max())
+                        : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                              v.get<int64_t>() <= std::numeric_limits<int>::max();
+        if (fits) return static_cast<int>(v.get<int64_t>());
+        why = "an integer out of the range of int";
+    } else if (v.is_number_float()) {
+        double d = v.get<double>();
+        if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max())
+            return static_cast<float>(d);
+        why = "a number out of the range of float";
+    } else if (v.is_string()) {
+        return v.get<std::string>();
+    } else {
+        why = std::string("a JSON ") + v.type_name();
+    }
+    return std::nullopt;
 }
 
-int WebPrefStore::GetInt(const std::string& key, int def) {
-    return Read<int>(key, def);
-}
-float WebPrefStore::GetFloat(const std::string& key, float def) {
-    return Read<float>(key, def);
-}
-std::string WebPrefStore::GetString(const std::string& key, const std::string& def) {
-    return Read<std::string>(key, def);
-}
-
-void WebPrefStore::Set(const std::string& key, Value v) {
-    values_[key] = std::move(v);
+void WebPrefStore::Set(const std::string& key, Prefs::Value v) {
+    values_.Set(key, std::move(v));
     dirty_ = true;
 }
 
@@ -110,17 +118,14 @@ void WebPrefStore::SetFloat(const std::string& key, float v) {
 void WebPrefStore::SetString(const std::string& key, const std::string& v) {
     Set(key, v);
 }
-bool WebPrefStore::HasKey(const std::string& key) {
-    return values_.count(key) != 0;
-}
-
 void WebPrefStore::DeleteKey(const std::string& key) {
-    if (values_.erase(key)) dirty_ = true;
+    if (values_.Erase(key)) dirty_ = true;
 }
 
 std::string WebPrefStore::Serialize() const {
     Json doc = Json::object();
     for (auto& [k, v] : values_) {
+        if (!IsUtf8(k)) continue;
         if (const int* i = std::get_if<int>(&v)) {
             doc[k] = *i;
         } else if (const float* f = std::get_if<float>(&v)) {
@@ -128,8 +133,8 @@ std::string WebPrefStore::Serialize() const {
             // A float with an integral value still needs its fraction to read back as a float.
             double d = *f;
             doc[k] = d;
-        } else {
-            doc[k] = std::get<std::string>(v);
+        } else if (const std::string& text = std::get<std::string>(v); IsUtf8(text)) {
+            doc[k] = text;
         }
     }
     return doc.dump();

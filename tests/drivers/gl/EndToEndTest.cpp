@@ -3,6 +3,7 @@
 // gradient, the ball in its colour, the fire, the shattered ball, the finish), not pixel for
 // pixel. The moments come from a headless run's trace, so the checks follow the game.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -366,9 +367,56 @@ TEST_F(EndToEndTest, BadScreenshotFileFailsTheRunWithOneLine) {
     EXPECT_EQ(Run("--seed 1 --seconds 0.2 --screen 128x128 --screenshot 0.1:/nonexistent/dir/x.png",
                   &log),
               1);
-    EXPECT_NE(log.find("ringfall: --screenshot: cannot write /nonexistent/dir/x.png"),
+    EXPECT_NE(log.find("ringfall: --screenshot: /nonexistent/dir/x.png: cannot create"),
               std::string::npos)
         << log;
+}
+
+// A screenshot is a whole picture or an error: on a full disk (the file size limit, which
+// the kernel enforces as a full disk would) the run fails, names the file, and leaves neither
+// a cut file nor a temporary one; what was there before stays. Targets that are not regular
+// files, or that are the saved progress, are refused before the run starts, without waiting.
+TEST_F(EndToEndTest, ScreenshotsThatCannotBeWrittenWholeFailTheRun) {
+    const std::string shot = File("shot.png");
+    std::ofstream(shot) << "an earlier picture";
+    std::string out = File("full.txt");
+    std::string cmd = "trap '' XFSZ; ulimit -f 2; " + kProgram + " --data-dir " + File("full") +
+                      " --seed 1 --seconds 0.2 --screen 128x128 --screenshot 0.1:" + shot + " >" +
+                      out + " 2>&1";
+    int status = std::system(cmd.c_str());
+    std::ifstream in(out);
+    std::string log(std::istreambuf_iterator<char>(in), {});
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << log;
+    EXPECT_NE(log.find("ringfall: --screenshot: " + shot + ": writing: File too large"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("[notice] screenshot"), std::string::npos) << log;
+    std::ifstream kept(shot);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "an earlier picture");
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+
+    ASSERT_EQ(::mkfifo(File("pipe.png").c_str(), 0600), 0);
+    // The next run's data folder, where its store will be.
+    auto store = [&] {
+        return (dir_ / ("data" + std::to_string(runs_ + 1))).string() + "/prefs.db";
+    };
+    struct Case {
+        std::function<std::string()> file;
+        std::string message;  // after the file's name
+    } cases[] = {
+        {[&] { return File("pipe.png"); }, ": not a regular file (a named pipe)"},
+        {[] { return std::string("/dev/full"); }, ": not a regular file (a device)"},
+        {store, " is the saved progress"},
+    };
+    for (const Case& c : cases) {
+        std::string file = c.file(), log2;
+        EXPECT_EQ(Run("--seed 1 --seconds 0.2 --screen 128x128 --screenshot 0.1:" + file, &log2), 2)
+            << log2;
+        EXPECT_NE(log2.find("ringfall: --screenshot: " + file + c.message), std::string::npos)
+            << log2;
+    }
 }
 
 }  // namespace

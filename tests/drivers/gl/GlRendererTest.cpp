@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "drivers/gl/GlApi.h"
 #include "fixtures/GlFixture.h"
 #include "platform/Render.h"
 
@@ -558,6 +559,62 @@ TEST_F(GlRendererTest, AtThreePixelsPerLayoutPixelTheSceneIsScaledUpAndWidgetsSt
     EXPECT_FALSE(Near(At(40, 100), {0, 1, 0, 1}, 100)) << "and nothing left of it";
     EXPECT_TRUE(Near(At(100, 61), {0, 1, 0, 1}));
     EXPECT_FALSE(Near(At(100, 60), {0, 1, 0, 1}, 100));
+}
+
+}  // namespace
+}  // namespace rf::test
+
+namespace rf::test {
+namespace {
+
+TEST(GlDrawableTest, AWindowBeyondTheLimitGetsTheLargestDrawingOfItsShape) {
+    struct Case {
+        int w, h, max, fitW, fitH;
+    } cases[] = {
+        {540, 960, 8192, 540, 960},       {8192, 8192, 8192, 8192, 8192},
+        {20000, 20000, 8192, 8192, 8192}, {16384, 8000, 8192, 8192, 4000},
+        {1000, 30000, 8192, 273, 8192},   {100000, 1, 8192, 8192, 1},
+    };
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        gl::FitDrawable(c.w, c.h, c.max, w, h);
+        EXPECT_EQ(w, c.fitW) << c.w << "x" << c.h;
+        EXPECT_EQ(h, c.fitH) << c.w << "x" << c.h;
+    }
+}
+
+// A window larger than the drawing: the game draws at its own size (what a screenshot reads),
+// and the picture is scaled over the whole window.
+TEST_F(GlRendererTest, ADrawingSmallerThanTheWindowIsScaledOverIt) {
+    constexpr int w = kW / 2, h = kH / 2;
+    DrawList l;
+    l.width = w;
+    l.height = h;
+    l.widgets.push_back(Image({0, 0, w, h}, {0, 0, 1, 1}));              // blue everywhere
+    l.widgets.push_back(Image({w / 2, 0, w / 2, h / 2}, {1, 0, 0, 1}));  // red top right
+    renderer_->SetWindowSize(kW, kH);
+    renderer_->Draw(l);
+    std::vector<uint8_t> drawing;
+    int dw = 0, dh = 0;
+    ASSERT_TRUE(renderer_->ReadPixels(drawing, dw, dh));
+    EXPECT_EQ(dw, w);
+    EXPECT_EQ(dh, h);
+    std::vector<uint8_t> window(static_cast<size_t>(kW) * kH * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+    window_->Swap();
+    renderer_->SetWindowSize(0, 0);
+    // GL's rows run bottom up: the window's top right quarter is red, the rest blue.
+    auto at = [&](int x, int y) {
+        const uint8_t* p = &window[(static_cast<size_t>(kH - 1 - y) * kW + x) * 4];
+        return Pixel{p[0], p[1], p[2]};
+    };
+    EXPECT_TRUE(Near(at(kW * 3 / 4, kH / 4), {1, 0, 0, 1}));
+    EXPECT_TRUE(Near(at(kW / 4, kH / 4), {0, 0, 1, 1}));
+    EXPECT_TRUE(Near(at(kW * 3 / 4, kH * 3 / 4), {0, 0, 1, 1}));
+    EXPECT_TRUE(Near(at(kW - 1, 0), {1, 0, 0, 1})) << "the scaled picture reaches the corner";
+    const uint8_t* p = &drawing[(static_cast<size_t>(h / 4) * w + w * 3 / 4) * 4];
+    EXPECT_TRUE(Near(Pixel{p[0], p[1], p[2]}, {1, 0, 0, 1})) << "the drawing itself";
 }
 
 }  // namespace

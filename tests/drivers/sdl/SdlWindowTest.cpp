@@ -1,6 +1,7 @@
-// The window's input: finger, left mouse button and space bar make one press while any is
-// held; SDL's mouse events made up from touches press nothing; focus loss lets go; Escape
-// and the close button ask to quit. Events are pushed into SDL's queue of an offscreen window.
+// The window's input as SDL delivers it: fingers (by their id), the left mouse button and the
+// space bar reach the one press (PressTracker, whose own test has the rules); SDL's mouse
+// events made up from touches press nothing; focus loss lets go; Escape and the close button
+// ask to quit. Events are pushed into SDL's queue of an offscreen window.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -13,14 +14,8 @@ namespace {
 class SdlWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        UseOffscreenVideo();
-        WindowOptions o;
-        o.width = 200;
-        o.height = 400;
-        o.vsync = false;
-        std::string why;
-        window_ = SdlWindow::Open(o, &why).release();
-        ASSERT_NE(window_, nullptr) << why;
+        window_ = OpenOffscreenWindow(200, 400).release();
+        ASSERT_NE(window_, nullptr);
     }
     static void TearDownTestSuite() {
         delete window_;
@@ -31,9 +26,10 @@ protected:
         window_->Poll(drain);
     }
 
-    static void Finger(bool down, float x, float y) {
+    static void Finger(bool down, float x, float y, SDL_FingerID id = 1) {
         SDL_Event e{};
         e.type = down ? SDL_FINGERDOWN : SDL_FINGERUP;
+        e.tfinger.fingerId = id;
         e.tfinger.x = x;
         e.tfinger.y = y;
         SDL_PushEvent(&e);
@@ -87,7 +83,7 @@ TEST_F(SdlWindowTest, ATouchPressesOnceThoughSdlAlsoMakesAMouseEventOfIt) {
     EXPECT_EQ(Kinds(), "R");
 }
 
-TEST_F(SdlWindowTest, HeldSourcesMakeOnePressThatEndsWithTheLast) {
+TEST_F(SdlWindowTest, EachSourceReachesTheOnePressAndEscapeOrCloseQuits) {
     struct Case {
         const char* what;
         std::function<void()> events;
@@ -106,20 +102,12 @@ TEST_F(SdlWindowTest, HeldSourcesMakeOnePressThatEndsWithTheLast) {
              Key(false, SDLK_SPACE);
          },
          "PR"},
-        {"mouse then space",
-         [] {
-             Mouse(true, 1, 1);
-             Key(true, SDLK_SPACE);
-             Mouse(false, 1, 1);
-             Key(false, SDLK_SPACE);
-         },
-         "PR"},
         {"two fingers",
          [] {
-             Finger(true, 0.1f, 0.1f);
-             Finger(true, 0.9f, 0.9f);
-             Finger(false, 0.1f, 0.1f);
-             Finger(false, 0.9f, 0.9f);
+             Finger(true, 0.1f, 0.1f, 1);
+             Finger(true, 0.9f, 0.9f, 2);
+             Finger(false, 0.1f, 0.1f, 1);
+             Finger(false, 0.9f, 0.9f, 2);
          },
          "PR"},
         {"right button and other keys",
@@ -129,13 +117,6 @@ TEST_F(SdlWindowTest, HeldSourcesMakeOnePressThatEndsWithTheLast) {
              e.button.button = SDL_BUTTON_RIGHT;
              SDL_PushEvent(&e);
              Key(true, SDLK_a);
-         },
-         ""},
-        {"a release without a press",
-         [] {
-             Mouse(false, 1, 1);
-             Finger(false, 0.5f, 0.5f);
-             Key(false, SDLK_SPACE);
          },
          ""},
         {"escape", [] { Key(true, SDLK_ESCAPE); }, "Q"},

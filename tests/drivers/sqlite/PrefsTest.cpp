@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <climits>
-#include <cmath>
 #include <functional>
-#include <limits>
 
 #include "core/Log.h"
-#include "core/Trace.h"
 #include "drivers/sqlite/SqlitePrefStore.h"
 #include "fixtures/FaultVfs.h"
 #include "fixtures/PrefsFixture.h"
@@ -16,137 +15,7 @@
 using namespace rf;
 using namespace prefs_test;
 
-namespace {
-
-struct Backend {
-    const char* name;
-    std::function<std::unique_ptr<PrefStore>(const std::string& path)> open;
-};
-
-class PrefStoreTest : public ::testing::TestWithParam<Backend> {
-protected:
-    PrefsFixture fx;
-    std::unique_ptr<PrefStore> store = GetParam().open(fx.db());
-};
-
-}  // namespace
-
-TEST_P(PrefStoreTest, MissingKeysGiveTheDefault) {
-    EXPECT_FALSE(store->HasKey("curr_level"));
-    EXPECT_EQ(store->GetInt("curr_level", 1), 1);
-    EXPECT_EQ(store->GetFloat("init_ads_delay", 1.5f), 1.5f);
-    EXPECT_EQ(store->GetString("first_start_day", "none"), "none");
-    EXPECT_EQ(store->GetInt("curr_level"), 0);
-    EXPECT_EQ(store->GetString("first_start_day"), "");
-    store->DeleteKey("curr_level");  // deleting what is not there is fine
-    EXPECT_FALSE(store->HasKey("curr_level"));
-}
-
-TEST_P(PrefStoreTest, ValuesComeBackExactly) {
-    const int ints[] = {0, 1, -1, INT_MIN, INT_MAX};
-    for (int v : ints) {
-        store->SetInt("i", v);
-        EXPECT_EQ(store->GetInt("i", 7), v);
-    }
-    const float floats[] = {0.1f,
-                            -0.0f,
-                            1e-40f /* subnormal */,
-                            std::numeric_limits<float>::max(),
-                            -std::numeric_limits<float>::infinity(),
-                            3.0f};
-    for (float v : floats) {
-        store->SetFloat("f", v);
-        float got = store->GetFloat("f", 7);
-        EXPECT_EQ(got, v);
-        EXPECT_EQ(std::signbit(got), std::signbit(v)) << v;
-    }
-    store->SetFloat("f", std::numeric_limits<float>::quiet_NaN());
-    EXPECT_TRUE(std::isnan(store->GetFloat("f", 7)));
-
-    const std::string strings[] = {
-        "",
-        "Monday, 5 June 2023",
-        "it's \"quoted\"'); DROP TABLE prefs; --",
-        "ünïcødé ✓ 中文",
-        std::string("nul\0inside", 10),
-        std::string(100000, 'x'),
-        "\xff\xfe not utf-8",
-    };
-    for (const std::string& v : strings) {
-        store->SetString("s", v);
-        EXPECT_EQ(store->GetString("s", "default"), v);
-    }
-    store->SetInt("it's a \"key\"; --", 5);
-    EXPECT_EQ(store->GetInt("it's a \"key\"; --"), 5);
-    EXPECT_FALSE(store->HasKey("It's a \"key\"; --")) << "keys are case-sensitive";
-}
-
-TEST_P(PrefStoreTest, ReadingAKeyAsAnotherTypeGivesTheDefault) {
-    store->SetInt("scores", 12);
-    EXPECT_TRUE(store->HasKey("scores"));
-    EXPECT_EQ(store->GetFloat("scores", -1), -1);
-    EXPECT_EQ(store->GetString("scores", "d"), "d");
-    EXPECT_EQ(store->GetInt("scores", -1), 12);
-
-    store->SetString("scores", "7");  // a write of another type replaces value and type
-    EXPECT_EQ(store->GetInt("scores", -1), -1);
-    EXPECT_EQ(store->GetString("scores"), "7");
-
-    store->SetFloat("scores", 2.5f);
-    EXPECT_EQ(store->GetString("scores", "d"), "d");
-    EXPECT_EQ(store->GetFloat("scores"), 2.5f);
-}
-
-TEST_P(PrefStoreTest, DeleteRemovesTheKey) {
-    store->SetInt("a", 1);
-    store->SetString("b", "keep");
-    store->DeleteKey("a");
-    EXPECT_FALSE(store->HasKey("a"));
-    EXPECT_EQ(store->GetInt("a", 9), 9);
-    EXPECT_EQ(store->GetString("b"), "keep");
-    store->SetInt("a", 2);
-    EXPECT_EQ(store->GetInt("a"), 2);
-}
-
-namespace {
-std::vector<std::string> g_events;
-void Collect(const char* ev, const Json& fields) {
-    g_events.push_back(std::string(ev) + " " + fields.dump());
-}
-}  // namespace
-
-TEST_P(PrefStoreTest, WritesThroughPrefsAreTraced) {
-    g_events.clear();
-    Prefs::Install(std::move(store));
-    Trace::SetSink(&Collect);
-    PrefStore& p = Prefs::Get();
-    p.SetInt("curr_level", 3);
-    p.SetFloat("init_ads_delay", 0.5f);
-    p.SetString("first_start_day", "Monday");
-    p.DeleteKey("curr_level");
-    p.Flush();
-    EXPECT_EQ(p.GetString("first_start_day"), "Monday");  // reads are not traced
-    EXPECT_FALSE(p.HasKey("curr_level"));
-    Trace::SetSink(nullptr);
-    Prefs::Install(nullptr);
-    EXPECT_FALSE(Prefs::Get().HasKey("first_start_day"))
-        << "a fresh memory store after Install(nullptr)";
-    EXPECT_EQ(g_events, (std::vector<std::string>{
-                            R"(pref {"key":"curr_level","value":3})",
-                            R"(pref {"key":"init_ads_delay","value":0.5})",
-                            R"(pref {"key":"first_start_day","value":"Monday"})",
-                            R"(pref {"key":"curr_level","value":null})",
-                        }));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Backends, PrefStoreTest,
-    ::testing::Values(
-        Backend{"memory", [](const std::string&) { return Prefs::CreateMemoryStore(); }},
-        Backend{"sqlite", [](const std::string& path) { return Prefs::CreateSqliteStore(path); }}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// ---- the SQLite file
+// What every store does is in tests/platform/PrefStoreTest.cpp; here the SQLite file.
 
 TEST(SqlitePrefsTest, ValuesSurviveReopen) {
     PrefsFixture fx;
@@ -249,8 +118,8 @@ TEST(SqlitePrefsTest, OnlyAFileSqliteCallsDamagedIsMovedAside) {
         std::vector<fs::path> aside = fx.Named("prefs.db.corrupt-");
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_TRUE(ReadAll(aside[0]) == before) << "kept as it was";
-        EXPECT_TRUE(fx.LoggedAt(Log::Level::Warning, fx.db() + " cannot be read"));
-        EXPECT_TRUE(fx.LoggedAt(Log::Level::Warning, aside[0].string()));
+        EXPECT_TRUE(fx.LoggedAt(Log::Level::Error, fx.db() + " cannot be read"));
+        EXPECT_TRUE(fx.LoggedAt(Log::Level::Error, aside[0].string()));
 
         s->SetInt("curr_level", 2);
         s.reset();
@@ -580,4 +449,128 @@ TEST(SqlitePrefsTest, AFolderInPlaceOfTheFileIsLeftAlone) {
     EXPECT_EQ(ReadAll(fs::path(fx.db()) / "inside"), "x");
     EXPECT_TRUE(fx.Named("prefs.db.corrupt-").empty());
     EXPECT_EQ(fx.logged.size(), 1u);
+}
+
+// What stands where the store's files go: a pipe (SQLite's open would wait on it for ever),
+// a link to another file (written through). Refused at once, one line naming the file, the
+// settings kept for the session, and nothing touched.
+TEST(SqlitePrefsTest, AStoreFileThatIsNoPlainFileIsRefusedWithoutWaiting) {
+    struct Case {
+        const char* suffix;
+        bool link;
+        const char* kind;
+    } cases[] = {
+        {"", false, "a named pipe"},
+        {"-wal", false, "a named pipe"},
+        {"-shm", false, "a named pipe"},
+        {"", true, "a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.suffix) + (c.link ? " link" : " pipe"));
+        PrefsFixture fx;
+        WriteAll(fx.dir / "elsewhere", "someone's file");
+        std::string planted = fx.db() + c.suffix;
+        if (c.link)
+            fs::create_symlink(fx.dir / "elsewhere", planted);
+        else
+            ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0);
+        {
+            auto s = Prefs::CreateSqliteStore(fx.db());
+            s->SetInt("curr_level", 4);
+            s->Flush();
+            EXPECT_EQ(s->GetInt("curr_level"), 4) << "the session keeps its settings";
+        }
+        ASSERT_EQ(fx.logged.size(), 1u);
+        EXPECT_EQ(fx.logged[0].second, "preferences: " + planted + ": not a regular file (" +
+                                           c.kind +
+                                           "); it is left as it is, and the settings are kept "
+                                           "for this session only");
+        EXPECT_EQ(ReadAll(fx.dir / "elsewhere"), "someone's file");
+        EXPECT_TRUE(fx.Named("prefs.db.corrupt-").empty());
+    }
+}
+
+// Two stores on one file (two copies of the game where no folder lock could be taken): a
+// session never takes the other's values in, even when it has to open the file again after a
+// lock got in its way, and its own values go back into the file.
+TEST(SqlitePrefsTest, ASessionNeverReadsAnotherCopysValues) {
+    PrefsFixture fx;
+    auto mine = Prefs::CreateSqliteStore(fx.db());
+    mine->SetInt("curr_level", 5);
+    mine->Flush();
+    {
+        auto other = Prefs::CreateSqliteStore(fx.db());
+        other->SetInt("curr_level", 3);
+        other->SetInt("other_key", 1);
+    }
+    auto holder = std::make_unique<RawDb>(fx.db());
+    ASSERT_EQ(holder->Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    mine->SetInt("scores", 1);
+    mine->Flush();  // refused by the lock: the connection is dropped
+    holder.reset();
+    mine->SetInt("scores", 2);
+    mine->Flush();  // opened again
+    EXPECT_EQ(mine->GetInt("curr_level"), 5);
+    EXPECT_FALSE(mine->HasKey("other_key"));
+    mine.reset();
+    RawDb check(fx.db());
+    EXPECT_EQ(check.Text("SELECT value FROM prefs WHERE key = 'curr_level'"), "5");
+    EXPECT_EQ(check.Text("SELECT value FROM prefs WHERE key = 'scores'"), "2");
+}
+
+// A lock that comes and goes with every commit is said once, not after every commit that got
+// through in between.
+TEST(SqlitePrefsTest, ALockThatComesAndGoesIsSaidOnce) {
+    PrefsFixture fx;
+    auto s = Prefs::CreateSqliteStore(fx.db());
+    for (int i = 0; i < 20; ++i) {
+        RawDb holder(fx.db());
+        if (i % 2 == 0) ASSERT_EQ(holder.Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+        s->SetInt("scores", i);
+        s->Flush();
+    }
+    int locked = 0;
+    for (auto& [level, msg] : fx.logged) locked += msg.find("locked") != std::string::npos;
+    EXPECT_EQ(locked, 1);
+    s.reset();
+    EXPECT_EQ(RawDb(fx.db()).Text("SELECT value FROM prefs WHERE key = 'scores'"), "19");
+}
+
+// Copies that open a new file at the same moment make its table once between them: none of
+// them meets "table prefs already exists". (Without the folder lock they may still wait on
+// each other's locks, which the store rides out; that is not what this checks.)
+TEST(SqlitePrefsTest, CopiesStartingTogetherMakeTheTableOnce) {
+    for (int round = 0; round < 20; ++round) {
+        PrefsFixture fx;
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int c = 0; c < 6; ++c) {
+            pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(go[1]);
+                char x;
+                (void)!::read(go[0], &x, 1);  // all start when the pipe closes
+                bool exists = false;
+                int sub = Log::Subscribe([&](Log::Level, const std::string& m) {
+                    exists |= m.find("already exists") != std::string::npos;
+                });
+                Prefs::CreateSqliteStore(fx.db())->SetInt("copy" + std::to_string(c), c);
+                Log::Unsubscribe(sub);
+                ::_exit(exists ? 1 : 0);
+            }
+            children.push_back(pid);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        int failed = 0;
+        for (pid_t pid : children) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            failed += !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+        }
+        ASSERT_EQ(failed, 0) << "round " << round;
+        EXPECT_EQ(RawDb(fx.db()).Text("SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'"),
+                  "1");
+    }
 }

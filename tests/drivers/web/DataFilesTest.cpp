@@ -49,7 +49,7 @@ TEST_F(DataFilesTest, FilesWrittenInOneLoadAreThereInTheNext) {
     EXPECT_EQ(shelf.writes, 0) << "an empty folder stores nothing";
     ASSERT_TRUE(Resources::WriteTextFile(Load(1) + "/quality.txt", "1\n"));
     ASSERT_TRUE(Resources::WriteTextFile(Load(1) + "/remote_settings.json", "{\"a\": 1}"));
-    ASSERT_TRUE(Resources::WriteTextFile(Load(1) + "/half.tmp", "unfinished"));
+    ASSERT_TRUE(Resources::WriteTextFile(Load(1) + "/quality.txt.tmp-Ab12Cd", "unfinished"));
     first.Save();
     first.Save();
     EXPECT_EQ(shelf.writes, 1) << "unchanged files are not stored again";
@@ -58,7 +58,7 @@ TEST_F(DataFilesTest, FilesWrittenInOneLoadAreThereInTheNext) {
     second.Restore();
     EXPECT_EQ(Read(Load(2), "quality.txt"), "1\n");
     EXPECT_EQ(Read(Load(2), "remote_settings.json"), "{\"a\": 1}");
-    EXPECT_EQ(Read(Load(2), "half.tmp"), "<missing>");
+    EXPECT_EQ(Read(Load(2), "quality.txt.tmp-Ab12Cd"), "<missing>");
     second.Save();
     EXPECT_EQ(shelf.writes, 1) << "what was restored is not stored again";
     ASSERT_TRUE(Resources::WriteTextFile(Load(2) + "/quality.txt", "0\n"));

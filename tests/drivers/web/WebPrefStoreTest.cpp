@@ -92,7 +92,65 @@ TEST_F(WebPrefsTest, StoredMembersOfTheWrongKindAreDroppedAndTheRestKept) {
     EXPECT_EQ(store->GetString("k", ""), "text");
     for (const char* dropped : {"c", "d", "e", "f", "g", "h", "i"})
         EXPECT_FALSE(store->HasKey(dropped)) << dropped;
-    EXPECT_EQ(Logged(Log::Level::Warning, "dropped 7 stored value(s)"), 1);
+    EXPECT_EQ(Logged(Log::Level::Notice, "dropped 7 stored value(s)"), 1);
+}
+
+// Read member by member: one value the JSON reader cannot take (a number beyond a double,
+// which made the whole set unreadable before) costs only itself; a set that breaks off keeps
+// the members before the break, and goes aside whole.
+TEST_F(WebPrefsTest, OneUnreadableValueCostsOnlyItself) {
+    struct Case {
+        const char* text;
+        std::map<std::string, int> kept;
+        const char* warning;  // the one warning's end, or ""
+        const char* error;    // the one error's part, or ""
+    } cases[] = {
+        {R"({"curr_level":7,"x":1e400})",
+         {{"curr_level", 7}},
+         "(first: \"x\": malformed JSON: number overflow parsing \"1e400\")",
+         ""},
+        {R"({"x": -1e99999, "curr_level": 7, "best_scores": 45, "deep": [[[{"a": 1e400}]]]})",
+         {{"curr_level", 7}, {"best_scores", 45}},
+         "dropped 2 stored value(s)",
+         ""},
+        {R"({"curr_level": 7, "s": "a \" } , { string", "best_scores": 45})",
+         {{"curr_level", 7}, {"best_scores", 45}},
+         "",
+         ""},
+        {R"({"curr_level": 7, "best_scores": 45, "scores": 1)",
+         {{"curr_level", 7}, {"best_scores", 45}},
+         "",
+         "(line 1, column 49: the text ends inside the object); kept aside as "
+         "\"ringfall.prefs.corrupt\", keeping the 2 value(s) read before that"},
+        {R"({"curr_level": 7, "best_scores": 45, "x": [1, 2)",
+         {{"curr_level", 7}, {"best_scores", 45}},
+         "",
+         "the text ends inside a value"},
+        {R"({"curr_level": 7, "\uZZZZ": 1, "best_scores": 45})",
+         {{"curr_level", 7}},
+         "",
+         "a key that is not a JSON string"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        shelf.items = {{kKey, c.text}};
+        logged.clear();
+        auto store = Open();
+        for (const char* key : {"curr_level", "best_scores", "scores", "x", "s"}) {
+            auto it = c.kept.find(key);
+            if (it != c.kept.end())
+                EXPECT_EQ(store->GetInt(key, -1), it->second) << key;
+            else if (std::string(key) != "s")
+                EXPECT_FALSE(store->HasKey(key)) << key;
+        }
+        EXPECT_EQ(Logged(Log::Level::Notice, "preferences: dropped"), *c.warning ? 1 : 0);
+        if (*c.warning) EXPECT_EQ(Logged(Log::Level::Notice, c.warning), 1);
+        EXPECT_EQ(Logged(Log::Level::Error, "preferences:"), *c.error ? 1 : 0);
+        if (*c.error) {
+            EXPECT_EQ(Logged(Log::Level::Error, c.error), 1);
+            EXPECT_EQ(shelf.items[std::string(kKey) + ".corrupt"], c.text);
+        }
+    }
 }
 
 TEST_F(WebPrefsTest, TextThatIsNoObjectIsKeptAsideAndTheGameStartsFromDefaults) {
@@ -158,16 +216,22 @@ TEST_F(WebPrefsTest, AnUnreadableStoredSetIsNeverWrittenOver) {
     EXPECT_EQ(next->GetInt("scores", 0), 5);
 }
 
-TEST_F(WebPrefsTest, FloatsWithoutAJsonFormStayInMemoryOnly) {
+TEST_F(WebPrefsTest, ValuesWithoutAJsonFormStayInMemoryOnly) {
     auto store = Open();
     store->SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
     store->SetFloat("inf", std::numeric_limits<float>::infinity());
+    store->SetString("bytes", "\xff\xfe not utf-8");
+    store->SetInt("key \xc0\xaf", 4);
     store->SetInt("curr_level", 3);
     store->Flush();
+    EXPECT_TRUE(store->saved());
     EXPECT_TRUE(std::isinf(store->GetFloat("inf", 0)));
+    EXPECT_EQ(store->GetString("bytes", ""), "\xff\xfe not utf-8");
     auto next = Open();
     EXPECT_FALSE(next->HasKey("nan"));
     EXPECT_FALSE(next->HasKey("inf"));
+    EXPECT_FALSE(next->HasKey("bytes"));
+    EXPECT_FALSE(next->HasKey("key \xc0\xaf"));
     EXPECT_EQ(next->GetInt("curr_level", 1), 3);
 }
 

@@ -1,16 +1,16 @@
-#include "drivers/web/WebCanvas.h"
+#include "drivers/web/WebWindow.h"
 
-#include <GLES3/gl3.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace rf::web {
 
-struct WebCanvas::Callbacks {
+struct WebWindow::Callbacks {
     static EM_BOOL Touch(int type, const EmscriptenTouchEvent* e, void* arg) {
-        auto* c = static_cast<WebCanvas*>(arg);
+        auto* c = static_cast<WebWindow*>(arg);
         float s = c->Scale();
         double now = emscripten_get_now();
         for (int i = 0; i < e->numTouches; ++i) {
@@ -18,25 +18,25 @@ struct WebCanvas::Callbacks {
             if (!t.isChanged) continue;
             float x = float(t.targetX) * s, y = float(t.targetY) * s;
             if (type == EMSCRIPTEN_EVENT_TOUCHSTART)
-                c->tracker_.TouchStart(t.identifier, x, y, now, c->presses_);
+                c->tracker_.FingerDown(t.identifier, x, y, now, c->presses_);
             else
-                c->tracker_.TouchEnd(t.identifier, x, y, now, c->presses_);
+                c->tracker_.FingerUp(t.identifier, x, y, now, c->presses_);
         }
         return EM_TRUE;  // no scrolling, zooming, long-press menu or made-up mouse events
     }
     static EM_BOOL Mouse(int type, const EmscriptenMouseEvent* e, void* arg) {
-        auto* c = static_cast<WebCanvas*>(arg);
+        auto* c = static_cast<WebWindow*>(arg);
         float s = c->Scale();
         float x = float(e->targetX) * s, y = float(e->targetY) * s;
         double now = emscripten_get_now();
         if (type == EMSCRIPTEN_EVENT_MOUSEDOWN)
             c->tracker_.MouseDown(e->button, x, y, now, c->presses_);
         else
-            c->tracker_.MouseUp(e->button, x, y, now, c->presses_);
+            c->tracker_.MouseUp(e->button, x, y, c->presses_);
         return EM_FALSE;
     }
     static EM_BOOL Key(int type, const EmscriptenKeyboardEvent* e, void* arg) {
-        auto* c = static_cast<WebCanvas*>(arg);
+        auto* c = static_cast<WebWindow*>(arg);
         if (std::string(e->code) != "Space") return EM_FALSE;
         if (type == EMSCRIPTEN_EVENT_KEYDOWN)
             c->tracker_.SpaceDown(e->repeat, c->presses_);
@@ -45,19 +45,19 @@ struct WebCanvas::Callbacks {
         return EM_TRUE;  // no page scrolling by the space bar
     }
     static EM_BOOL Blur(int, const EmscriptenFocusEvent*, void* arg) {
-        auto* c = static_cast<WebCanvas*>(arg);
+        auto* c = static_cast<WebWindow*>(arg);
         c->tracker_.ReleaseAll(c->presses_);
         return EM_FALSE;
     }
 };
 
-std::unique_ptr<WebCanvas> WebCanvas::Open(const std::string& selector, std::string* why) {
+std::unique_ptr<WebWindow> WebWindow::Open(const std::string& selector, std::string* why) {
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.majorVersion = 2;
     attrs.minorVersion = 0;
     attrs.alpha = EM_FALSE;
-    attrs.depth = kDepth ? EM_TRUE : EM_FALSE;
+    attrs.depth = EM_FALSE;  // see hasDepth
     attrs.stencil = EM_FALSE;
     attrs.antialias = EM_FALSE;  // the renderer multisamples its own target
     attrs.premultipliedAlpha = EM_FALSE;
@@ -68,7 +68,7 @@ std::unique_ptr<WebCanvas> WebCanvas::Open(const std::string& selector, std::str
         return nullptr;
     }
     emscripten_webgl_make_context_current(ctx);
-    std::unique_ptr<WebCanvas> c(new WebCanvas);
+    std::unique_ptr<WebWindow> c(new WebWindow);
     c->selector_ = selector;
     c->context_ = ctx;
     c->FitToPage();
@@ -89,7 +89,7 @@ std::unique_ptr<WebCanvas> WebCanvas::Open(const std::string& selector, std::str
     return c;
 }
 
-WebCanvas::~WebCanvas() {
+WebWindow::~WebWindow() {
     const char* target = selector_.c_str();
     emscripten_set_touchstart_callback(target, nullptr, EM_FALSE, nullptr);
     emscripten_set_touchend_callback(target, nullptr, EM_FALSE, nullptr);
@@ -103,11 +103,11 @@ WebCanvas::~WebCanvas() {
         emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context_));
 }
 
-float WebCanvas::Scale() const {
+float WebWindow::Scale() const {
     return cssWidth_ > 0 ? float(width_ / cssWidth_) : 1.0f;
 }
 
-void WebCanvas::FitToPage() {
+void WebWindow::FitToPage() {
     double w = 0, h = 0;
     emscripten_get_element_css_size(selector_.c_str(), &w, &h);
     double ratio = emscripten_get_device_pixel_ratio();
@@ -121,15 +121,14 @@ void WebCanvas::FitToPage() {
     emscripten_set_canvas_element_size(selector_.c_str(), pw, ph);
 }
 
-void WebCanvas::TakePresses(std::vector<Press>& out) {
+void WebWindow::Poll(std::vector<WindowEvent>& out) {
+    FitToPage();
     out.insert(out.end(), presses_.begin(), presses_.end());
     presses_.clear();
 }
 
-std::string WebCanvas::contextInfo() const {
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    return std::string(renderer ? renderer : "?") + ", " + (version ? version : "?");
+std::string WebWindow::Describe() const {
+    return "canvas " + std::to_string(width_) + "x" + std::to_string(height_);
 }
 
 }  // namespace rf::web

@@ -1,0 +1,158 @@
+#include "app/WindowRun.h"
+
+#include <deque>
+
+#include "core/Log.h"
+#include "drivers/gl/GlRenderer.h"
+#include "drivers/gl/Png.h"
+#include "platform/Input.h"
+#include "platform/Render.h"
+#include "platform/Scene.h"
+
+namespace rf::app {
+
+// The window's presses, queued as they are polled and handed to the game in the frame's input
+// phase.
+class WindowRun::Presses : public InputSource {
+public:
+    // In the pixels of the game's drawing.
+    void Push(const WindowEvent& e, float scale) {
+        events_.push_back(e);
+        events_.back().x *= scale;
+        events_.back().y *= scale;
+    }
+    void Poll(Scene&) override {
+        while (!events_.empty()) {
+            WindowEvent e = events_.front();
+            events_.pop_front();
+            Input::Pointer(e.kind == WindowEvent::Press, e.x, e.y);
+        }
+    }
+
+private:
+    std::deque<WindowEvent> events_;
+};
+
+WindowRun::WindowRun(Window& window, std::ostream& err, BotFactory bot)
+    : window_(window), err_(err), app_(err, bot) {}
+
+WindowRun::~WindowRun() = default;
+
+Scene& WindowRun::scene() const {
+    return *app_.scene();
+}
+
+int WindowRun::Start(const Options& o, WindowServices services) {
+    options_ = o;
+    auto renderer = std::make_unique<gl::GlRenderer>(std::move(services.fontFiles), window_.es());
+    if (!renderer->error().empty()) {
+        err_ << "ringfall: the renderer cannot start: " << renderer->error() << "\n";
+        return 1;
+    }
+    drawing_.Fit(window_, renderer->maxDrawableSide(), false);  // said once the log listens
+    Options sized = o;
+    sized.screenWidth = drawing_.width;
+    sized.screenHeight = drawing_.height;
+    if (int code = app_.Init(sized)) return code;
+    Device::Install(std::move(services.device));
+    if (services.haptics) Haptics::Install(std::move(services.haptics));
+    if (o.quality) Quality::SetLevel(*o.quality);  // for this run; the stored level stays
+    renderer_ = renderer.get();
+    renderer_->SetWindowHasDepth(window_.hasDepth());
+    scene().SetRender(std::move(renderer));
+    Fit();
+    auto presses = std::make_unique<Presses>();
+    presses_ = presses.get();
+    app_.AddInputSource(std::move(presses));
+    Log::Notice(window_.Describe() + ", " + renderer_->contextInfo());
+    Log::Notice("rendering quality " + gl::DescribeQuality(Quality::level(), window_.pixelRatio()));
+    return 0;
+}
+
+void WindowRun::Poll() {
+    events_.clear();
+    window_.Poll(events_);
+    for (const WindowEvent& e : events_) switch (e.kind) {
+            case WindowEvent::Quit:
+                closed_ = true;
+                break;
+            case WindowEvent::FocusLost:
+                focused_ = false;
+                break;
+            case WindowEvent::FocusGained:
+                focused_ = true;
+                break;
+            case WindowEvent::Press:
+            case WindowEvent::Release:
+                presses_->Push(e, drawing_.scale);
+                break;
+        }
+}
+
+void WindowRun::DeliverPresses() {
+    presses_->Poll(scene());
+}
+
+void WindowRun::Drawing::Fit(const Window& window, int maxSide, bool say) {
+    int ww = window.drawableWidth(), wh = window.drawableHeight();
+    gl::FitDrawable(ww, wh, maxSide, width, height);
+    scale = ww > 0 ? static_cast<float>(width) / static_cast<float>(ww) : 1;
+    if (scale < 1 && say && !said) {
+        said = true;
+        Log::Notice("the window is " + std::to_string(ww) + "x" + std::to_string(wh) +
+                    " pixels; the game draws " + std::to_string(width) + "x" +
+                    std::to_string(height) + " (at most " + std::to_string(maxSide) +
+                    " a side) and scales it up");
+    }
+}
+
+void WindowRun::Fit() {
+    drawing_.Fit(window_, renderer_->maxDrawableSide(), true);
+    renderer_->SetWindowSize(window_.drawableWidth(), window_.drawableHeight());
+    renderer_->SetPixelRatio(window_.pixelRatio());
+    scene().SetViewport(drawing_.width, drawing_.height);
+    Device::SetScreenSize(drawing_.width, drawing_.height);
+}
+
+bool WindowRun::Frame(float dt, float realDt) {
+    if (closed_) return false;
+    Fit();
+    return app_.Tick(dt, realDt);
+}
+
+void WindowRun::Show() {
+    TakeScreenshots();
+    window_.Swap();
+}
+
+void WindowRun::TakeScreenshots() {
+    const std::vector<Screenshot>& shots = options_.screenshots;
+    Scene& s = scene();
+    for (; nextShot_ < shots.size() && shots[nextShot_].time <= s.time() + 1e-6; ++nextShot_) {
+        const Screenshot& shot = shots[nextShot_];
+        std::vector<uint8_t> pixels;
+        int w = 0, h = 0;
+        std::string whyNot;
+        if (renderer_->ReadPixels(pixels, w, h) && gl::WritePng(shot.file, pixels, w, h, &whyNot)) {
+            const gl::FrameStats& st = renderer_->stats();
+            Log::Notice("screenshot " + shot.file + " at " + std::to_string(s.time()) +
+                        " s (draw calls: " + std::to_string(st.sceneCalls) + " 3D, " +
+                        std::to_string(st.uiCalls) + " widgets; " + std::to_string(st.instances) +
+                        " meshes)");
+        } else {
+            err_ << "ringfall: --screenshot: "
+                 << (whyNot.empty() ? "cannot read the frame" : whyNot) << "\n";
+            shotFailed_ = true;
+        }
+    }
+}
+
+int WindowRun::Finish() {
+    if (nextShot_ < options_.screenshots.size())
+        Log::Warning(std::to_string(options_.screenshots.size() - nextShot_) +
+                     " screenshot(s) after the end of the run were not taken");
+    int code = app_.Shutdown();
+    return code ? code : (shotFailed_ ? 1 : 0);
+}
+
+}  // namespace rf::app
