@@ -54,9 +54,11 @@ void UISettingView::ShowFireGlow(bool burning) {
 }
 
 void UISettingView::ShowBest(int scores) {
-    best_ = std::max(GlobalDataCenter::Instance()->bestScores(), scores);
+    int stored = GlobalDataCenter::Instance()->bestScores();
+    best_ = std::max(stored, scores);
     if (!m_txtBest) return;
-    std::string text = best_ > 0 ? "BEST " + std::to_string(best_) : std::string();
+    // Before a first best there is nothing to beat: the label stays empty.
+    std::string text = stored > 0 ? "BEST " + std::to_string(best_) : std::string();
     if (m_txtBest->text != text) m_txtBest->text = text;
 }
 
