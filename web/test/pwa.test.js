@@ -177,8 +177,10 @@ test('a new build takes over at the next start, whole, and a half-deployed one n
     assert.strictEqual(await page.evaluate(() => window.rfSamePage && window.rfBuild), undefined);
     assert.deepStrictEqual(await page.evaluate(async () => (await caches.keys()).sort()), [firstCache, `ringfall-${next.version}`].sort());
 
-    // The next start: the new build from the first file to the last.
-    await page.reload();
+    // The next start: the new build from the first file to the last. The old build's page
+    // reloads itself as soon as the new worker takes over, maybe before its own load event:
+    // wait for the navigation to begin, then for the new build's first frame.
+    await page.reload({ waitUntil: 'commit' });
     await until(page, () => window.rfBuild === 'next' && window.rfFirstFrameAt !== undefined);
     assert.deepStrictEqual(await fetchedFiles(page), nextFiles);
     assert.deepStrictEqual(await page.evaluate(() => caches.keys()), [`ringfall-${next.version}`], 'the old build was kept');

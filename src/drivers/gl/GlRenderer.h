@@ -7,6 +7,11 @@
 // effects in one batch, then the widgets in one batch per sprite texture. The 3D part renders
 // at the quality level's resolution share and multisampling and is scaled up; widgets always
 // render at full resolution.
+//
+// This class composes the parts, each in a file of its own: the passes (OpaquePass,
+// FullScreenPass, EffectsPass, WidgetPass with TextDrawer), where the 3D part renders
+// (SceneTarget), the frame standing for a window larger than the drawing (WindowFrame) and
+// the GPU copies of meshes and textures kept between frames (GpuCache).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/gl/FrameStats.h"
 #include "platform/DrawList.h"
 
 namespace rf::gl {
@@ -41,14 +47,6 @@ constexpr int kMaxDrawableSide = 8192;
 // The game's drawing for a window of windowW x windowH pixels: the window's size, or that
 // size scaled down, aspect kept, until its longer side is maxSide.
 void FitDrawable(int windowW, int windowH, int maxSide, int& w, int& h);
-
-struct FrameStats {
-    int sceneCalls = 0;  // draw calls of the 3D part
-    int uiCalls = 0;     // draw calls of the widgets
-    int instances = 0;   // meshes drawn
-    int culled = 0;      // meshes left out, wholly outside the view
-    int uploads = 0;     // meshes and textures sent to the GPU this frame
-};
 
 class GlRenderer : public RenderServer {
 public:
