@@ -76,7 +76,7 @@ void Visit(const SceneObject& o, const Parts& parts, const Rect& rect, float sca
     }
     if (parts.image || parts.text || parts.button || parts.toggle)
         out.push_back({const_cast<SceneObject*>(&o), in.place.Map(rect), scale * in.place.k,
-                       in.alpha, parts.image, parts.text, parts.button, parts.toggle,
+                       in.place.k, in.alpha, parts.image, parts.text, parts.button, parts.toggle,
                        in.controlsLive, in.live});
     for (size_t i = 0, n = o.childCount(); i < n; ++i) {
         const SceneObject& child = *o.child(i);

@@ -25,7 +25,8 @@ struct LaidOutWidget {
     Rect rect;  // screen pixels, origin top-left, y down, as drawn (groups' moves applied)
     // Screen pixels per reference pixel of its canvas, times the scale of the groups above.
     float scale = 1;
-    float alpha = 1;  // the opacity of the groups above, multiplied
+    float groupScale = 1;  // the part of scale the groups above give
+    float alpha = 1;       // the opacity of the groups above, multiplied
     UIImage* image = nullptr;
     UIText* text = nullptr;
     UIButton* button = nullptr;

@@ -48,13 +48,17 @@ void AppendText(const LaidOutWidget& w, DrawList& out) {
     d.color = label.color;
     d.firstRun = static_cast<uint32_t>(out.runs.size());
     d.runCount = static_cast<uint32_t>(runs.size());
-    d.fontSize = label.fontSize * w.scale;
+    // Glyphs are made at the canvas's size and their quads scaled by the groups', so a label
+    // that punches or a window that eases in does not make new glyphs every frame.
+    const float canvasScale = w.groupScale > 0 ? w.scale / w.groupScale : w.scale;
+    d.fontSize = label.fontSize * canvasScale;
+    d.textScale = w.groupScale;
     d.align = label.alignment;
     d.valign = label.verticalAlignment;
     d.font = label.bold ? FontFace::Bold : FontFace::Regular;
     d.outlineColor = label.outlineColor;
     d.outlineColor.a *= w.alpha;
-    d.outlineWidth = label.outlineWidth * w.scale;
+    d.outlineWidth = label.outlineWidth * canvasScale;
     const auto base = static_cast<uint32_t>(out.text.size());
     out.text += plain;
     for (TextRun r : runs) {

@@ -132,8 +132,10 @@ TEST_F(WidgetDrawTest, AGroupsOpacityReachesImagesTextRunsAndOutlines) {
     EXPECT_FLOAT_EQ(list.runs[t.firstRun].color.a, 0.5f);
     EXPECT_NEAR(list.runs[t.firstRun + 1].color.a, 0.25f, 0.01f);
     EXPECT_FLOAT_EQ(t.outlineColor.a, 0.45f);
-    EXPECT_FLOAT_EQ(t.outlineWidth, 8) << "8 reference pixels on a half-size screen, doubled";
-    EXPECT_FLOAT_EQ(t.fontSize, 48);
+    // Glyphs at the canvas's size (a half-size screen), drawn twice as large.
+    EXPECT_FLOAT_EQ(t.fontSize, 24);
+    EXPECT_FLOAT_EQ(t.outlineWidth, 4);
+    EXPECT_FLOAT_EQ(t.textScale, 2);
 
     g->alpha = 0;
     Build();
