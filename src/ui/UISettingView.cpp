@@ -23,6 +23,10 @@ constexpr ColorRGBA kPaper = ColorRGBA::white();
 // "+2": rises this far (reference pixels) and fades over this long (seconds).
 constexpr float kPlusRise = 80;
 constexpr float kPlusTime = 0.6f;
+// A digit's width as a share of the font size (the bold face), and the gap between the
+// score's end and its "+2", reference pixels.
+constexpr float kDigitWidth = 0.6f;
+constexpr float kPlusGap = 16;
 // The meter pulses when its target grows by more than this between frames (a smash).
 constexpr float kPulseStep = 0.005f;
 // The warning blinks this often (per second) while it shows.
@@ -71,6 +75,12 @@ void UISettingView::UpdateUI(float progress, int scores) {
         if (scores - scores_ > 1 && m_txtPlus) {
             m_txtPlus->text = "+" + std::to_string(scores - scores_);
             plusSince_ = now;
+            // It pops up just past the score's right end, however many digits it has.
+            auto* at = m_txtPlus->GetComponent<RectTransform>();
+            if (at && m_txtScore) {
+                float digits = static_cast<float>(std::to_string(scores).size());
+                at->anchoredPosition.x = digits * kDigitWidth * m_txtScore->fontSize / 2 + kPlusGap;
+            }
         }
     }
     progress_ = progress;
