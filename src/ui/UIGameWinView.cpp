@@ -1,5 +1,6 @@
 #include "ui/UIGameWinView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -50,13 +51,13 @@ void UIGameWinView::Show(int level) {
             fx->ClearEffects();
             // A wait (the label is already shown), then the count.
             fx->AddEffect(std::make_unique<EFFTurnActive>(true, countFrom, false));
-            fx->AddEffect(std::make_unique<EFFScore>(0, scores, m_countTime));
+            fx->AddEffect(std::make_unique<EFFScore>(0, scores, CountTime(scores)));
         } else {
             m_txtScore->text = std::to_string(scores);
         }
     }
     if (m_txtBest) m_txtBest->text = "BEST " + std::to_string(newBest_ ? scores : best);
-    markAt_ = Time::time() + countFrom + m_countTime;
+    markAt_ = Time::time() + countFrom + CountTime(scores);
     if (m_newBest) m_newBest->SetActive(newBest_);
     Update();
 }
@@ -73,6 +74,12 @@ void UIGameWinView::Update() {
     g->alpha = in;
     // Pops in large, then breathes gently.
     g->scale = 1.6f - 0.6f * in + 0.05f * std::sin(t * 5.0f) * in;
+}
+
+float UIGameWinView::CountTime(int scores) const {
+    // About twenty points a second, so that a small score does not crawl.
+    return std::clamp(0.05f * static_cast<float>(scores), std::min(0.25f, m_countTime),
+                      m_countTime);
 }
 
 void UIGameWinView::onClickInstagram() {

@@ -19,7 +19,9 @@ public:
     Ref<UIText> m_txtScore;        // the run's score; its object carries a ParticleController
     Ref<UIText> m_txtBest;         // "BEST n"
     Ref<SceneObject> m_newBest;    // the mark of a new best; its CanvasGroup pops it in
-    float m_countTime = 0.8f;      // seconds the score takes to count up
+    float m_countTime = 0.8f;      // seconds the score takes at most to count up
+    // Seconds the count of scores takes: about twenty points a second, 0.25 s to m_countTime.
+    float CountTime(int scores) const;
 
     // Whether the last Show marked a new best.
     bool newBest() const { return newBest_; }

@@ -88,7 +88,7 @@ TEST_F(UIGameWinViewTest, TheCardCountsTheScoreUpAfterItsBeatAndMarksANewBest) {
         int best, scores;
         bool newBest;
         const char* bestText;
-    } cases[] = {{40, 25, false, "BEST 40"}, {40, 41, true, "BEST 41"}, {0, 7, true, "BEST 7"}};
+    } cases[] = {{40, 25, false, "BEST 40"}, {40, 41, true, "BEST 41"}, {0, 30, true, "BEST 30"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scores);
         Prefs::Install(Prefs::CreateMemoryStore());
@@ -113,4 +113,15 @@ TEST_F(UIGameWinViewTest, TheCardCountsTheScoreUpAfterItsBeatAndMarksANewBest) {
         }
         win->Hide();
     }
+}
+
+TEST_F(UIGameWinViewTest, ASmallScoreCountsUpQuickly) {
+    SceneObject* w = win->sceneObject();
+    win->m_txtScore = scene.CreateObject("Score", w)->Add<UIText>();
+    win->m_txtScore->sceneObject()->Add<ParticleController>();
+    win->m_showDelay = 0.5f;
+    data->scores(3);
+    win->Show(2);
+    Frames(36 + 16, 1.0f / 60);  // the beat and a tenth, then a quarter of a second
+    EXPECT_EQ(win->m_txtScore->text, "3");
 }
