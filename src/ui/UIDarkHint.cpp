@@ -27,17 +27,22 @@ void UIDarkHint::Start() {
     if (m_toast) tween_.Apply(*m_toast, Time::time());
 }
 
+bool UIDarkHint::Playing() const {
+    UIController* ui = sceneObject()->GetInParent<UIController>();
+    if (!ui) return false;
+    const UIFramework* windows[] = {ui->MMainMenuView.get(), ui->MUiGameFailView.get(),
+                                    ui->MUiGameWinView.get(), ui->MUiMaskView.get()};
+    for (const UIFramework* w : windows)
+        if (w && w->IsVisible()) return false;
+    return true;
+}
+
 bool UIDarkHint::DarkRingAhead() const {
     UIController* ui = sceneObject()->GetInParent<UIController>();
     GameController* game = ui ? ui->MGameController.get() : nullptr;
     LevelController* tower = game ? game->MLevelController.get() : nullptr;
     SceneObject* core = tower ? tower->m_objCore.get() : nullptr;
     if (!core) return false;
-    // Only while playing: no window open.
-    const UIFramework* windows[] = {ui->MMainMenuView.get(), ui->MUiGameFailView.get(),
-                                    ui->MUiGameWinView.get(), ui->MUiMaskView.get()};
-    for (const UIFramework* w : windows)
-        if (w && w->IsVisible()) return false;
     // Smashed rings leave the core: the first ring in it is the one the ball meets next.
     for (size_t i = 0; i < core->childCount(); ++i) {
         Enemy* ring = core->child(i)->Get<Enemy>();
@@ -51,13 +56,16 @@ bool UIDarkHint::DarkRingAhead() const {
 
 void UIDarkHint::Update() {
     float now = Time::time();
-    if (!done_ && DarkRingAhead()) {
+    const bool playing = Playing();
+    if (!done_ && playing && DarkRingAhead()) {
         done_ = true;
         shownAt_ = now;
         GlobalDataCenter::Instance()->SetParam(kShownKey, 1);
         tween_.Go(true, now);
     }
-    if (shownAt_ >= 0 && tween_.target() && now - shownAt_ >= tween_.showTime + m_hold)
+    // It goes after its time, or at once when a window opens over play.
+    if (shownAt_ >= 0 && tween_.target() &&
+        (!playing || now - shownAt_ >= tween_.showTime + m_hold))
         tween_.Go(false, now);
     if (shownAt_ >= 0 && !tween_.target() && tween_.Settled(now)) shownAt_ = -1;
     if (m_toast) {

@@ -1,6 +1,6 @@
 // A one-time hint for new players: when the first ring with a dark segment comes up under the
-// ball, a toast saying that black is deadly eases in, stays a moment and eases out. Stored
-// ("hint_dark"), so it never comes back.
+// ball, a toast saying that black is deadly eases in, stays a moment and eases out (at once
+// when a window opens). Stored ("hint_dark"), so it never comes back.
 #pragma once
 
 #include "platform/Scene.h"
@@ -25,6 +25,8 @@ public:
     void Fields(FieldVisitor& v) override;
 
 private:
+    // No window is open (the player is in play).
+    bool Playing() const;
     // Whether the highest ring still standing has a dark segment (false with no tower).
     bool DarkRingAhead() const;
     GroupTween tween_;

@@ -216,3 +216,19 @@ TEST_F(ScreenMotionTest, TheDarkHintShowsOnceAtTheFirstDarkRingAndIsStored) {
     For(1);
     EXPECT_FALSE(hint->showing()) << "once only, with dark rings still ahead";
 }
+
+TEST_F(ScreenMotionTest, TheDarkHintMakesWayForAWindow) {
+    GameController* game = ui->MGameController.get();
+    SceneObject* core = game->MLevelController->m_objCore;
+    Enemy* top = nullptr;
+    for (size_t i = 0; i < core->childCount() && !top; ++i) top = core->child(i)->Get<Enemy>();
+    ASSERT_NE(top, nullptr);
+    top->m_parts.back()->isBoss = true;
+    UIDarkHint* hint = scene.Find("UI/DarkHint")->Get<UIDarkHint>();
+    ui->ShowMainMenu(false);
+    For(0.4f);
+    ASSERT_TRUE(hint->showing());
+    ui->ShowGameOver(false, 4);
+    For(0.35f);
+    EXPECT_FLOAT_EQ(Alpha("UI/DarkHint/Toast"), 0) << "no stray toast under the fail screen";
+}
