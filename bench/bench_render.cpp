@@ -125,8 +125,7 @@ BENCHMARK(BM_BuildDrawList)->Unit(benchmark::kMicrosecond);
 // quality level.
 void BM_FrameWithGpu(benchmark::State& state) {
     RenderedGame g;
-    int saved = Quality::level();
-    Quality::SetLevel(static_cast<int>(state.range(0)));
+    Quality::SetLevel(g.scene->services(), static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         g.Step();
@@ -135,7 +134,6 @@ void BM_FrameWithGpu(benchmark::State& state) {
         g.BuildAndSubmit();
         g.renderer->Finish();
     }
-    Quality::SetLevel(saved);
     Report(state, g);
 }
 BENCHMARK(BM_FrameWithGpu)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -99,8 +99,8 @@ void PlayerController::Death() {
     for (size_t i = 0; i < parts->childCount(); ++i) {
         SceneObject* piece = parts->child(i);
         if (MeshRenderer* r = piece->Get<MeshRenderer>()) r->material()->SetColor(m_color);
-        float u = Random::Range(0.2f, 0.6f);
-        float v = Random::Range(-0.6f, 0.6f);
+        float u = scene()->random().Range(0.2f, 0.6f);
+        float v = scene()->random().Range(-0.6f, 0.6f);
         if (RigidBody* b = piece->Get<RigidBody>())
             b->SetVelocity(Vec3::up() * u + Vec3::right() * v + Vec3::back());
     }

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/Math.h"
-#include "platform/Time.h"
 
 namespace rf {
 
@@ -16,7 +15,7 @@ Effect::Effect(float fxTime) : effectTime(fxTime) {}
 Effect::Effect(float fxTime, bool _next) : next(_next), effectTime(fxTime) {}
 
 float Effect::GetLifeTime() const {
-    return start ? Time::time() - timeStart : 0.0f;
+    return start && clock_ ? clock_->time() - timeStart : 0.0f;
 }
 
 float Effect::GetCoeff() const {
@@ -29,8 +28,13 @@ float Effect::GetCoeff() const {
 
 void Effect::Start() {
     start = true;
-    timeStart = Time::time();
+    timeStart = clock_ ? clock_->time() : 0.0f;
     onStart();
+}
+
+void Effect::SetTargetObj(SceneObject* obj) {
+    target = obj;
+    if (obj) clock_ = obj->scene();
 }
 
 bool Effect::IsEnd() const {

@@ -9,7 +9,6 @@
 #include "platform/Input.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
-#include "platform/Time.h"
 #include "presentation/AudioController.h"
 #include "presentation/BGColorController.h"
 #include "presentation/CameraShake.h"
@@ -45,13 +44,13 @@ GameController::~GameController() {
 }
 
 void GameController::OnDestroy() {
-    if (_instance == this) Input::SetTouchHandler(nullptr);
+    if (_instance == this) Input::SetTouchHandler(services(), nullptr);
 }
 
 void GameController::Awake() {
     // The screen's touch: pressed when a finger goes down, released when it lifts. Presses on
     // a control reach that control instead (UIController).
-    Input::SetTouchHandler([](bool pressed) {
+    Input::SetTouchHandler(services(), [](bool pressed) {
         if (GameController* gc = GameController::Instance()) gc->onClick(pressed);
     });
     if (MPlayerMover) {
@@ -63,7 +62,7 @@ void GameController::Awake() {
 }
 
 void GameController::Start() {
-    Time::SetTargetFrameRate(60);
+    scene()->targetFrameRate = 60;
     Restart();
 }
 
@@ -156,7 +155,7 @@ void GameController::onBrickCrash(std::optional<Vec3> where) {
 }
 
 void GameController::Vibrate(Haptics::Pulse pulse) {
-    if (!GlobalDataCenter::Instance()->muteVibro()) Haptics::Play(pulse);
+    if (!GlobalDataCenter::Instance()->muteVibro()) Haptics::Play(services(), pulse);
 }
 
 void GameController::onCrash() {

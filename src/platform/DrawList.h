@@ -114,6 +114,7 @@ struct DrawWidget {
 
 struct DrawList {
     int width = 0, height = 0;  // viewport, pixels
+    int qualityLevel = 2;       // the run's rendering quality level (Quality, Render.h)
     ColorRGBA clearColor;
     DrawCamera camera;
     std::vector<DrawMesh> meshes;  // opaque first, then transparent, each in scene order

@@ -109,7 +109,7 @@ float CanvasScale(const Canvas& canvas, int width, int height) {
 void LayOutWidgets(const Scene& scene, int width, int height, std::vector<LaidOutWidget>& out) {
     out.clear();
     const Rect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
-    for (Canvas* canvas : Canvas::All()) {
+    for (Canvas* canvas : Canvas::All(scene.services())) {
         const SceneObject* root = canvas->sceneObject();
         if (!root || root->scene() != &scene || !canvas->isActiveAndEnabled()) continue;
         Visit(*root, PartsOf(*root), screen, CanvasScale(*canvas, width, height), {}, out);

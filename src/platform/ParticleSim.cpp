@@ -6,9 +6,8 @@
 namespace rf::ParticleSim {
 namespace {
 
-// Seeds for new emitters: a counter of this module's own, mixed.
-uint32_t NextSeed() {
-    static uint32_t counter = 0x9E3779B9u;
+// The next seed for a new emitter: the counter stepped, mixed.
+uint32_t NextSeed(uint32_t& counter) {
     counter += 0x6D2B79F5u;
     uint32_t z = counter;
     z = (z ^ (z >> 15)) * 0x2C1B3C6Du;
@@ -94,9 +93,9 @@ void Advance(ParticleState& s, float now) {
     std::erase_if(s.live, [](const Particle& p) { return p.age >= p.lifetime; });
 }
 
-void Step(ParticleEmitter& e, Vec3 at, float now, float countScale) {
+void Step(ParticleEmitter& e, Vec3 at, float now, float countScale, uint32_t& seeds) {
     ParticleState& s = e.sim;
-    if (!s.rng) s.rng = NextSeed();
+    if (!s.rng) s.rng = NextSeed(seeds);
     float last = s.simTime;
     Advance(s, now);
     if (e.additive)
@@ -116,8 +115,8 @@ void Step(ParticleEmitter& e, Vec3 at, float now, float countScale) {
     }
 }
 
-void AddShards(ParticleState& s, Vec3 at, Vec3 velocity, ColorRGBA c, int count) {
-    if (!s.rng) s.rng = NextSeed();
+void AddShards(ParticleState& s, Vec3 at, Vec3 velocity, ColorRGBA c, int count, uint32_t& seeds) {
+    if (!s.rng) s.rng = NextSeed(seeds);
     for (int i = 0; i < count; ++i) {
         Particle p;
         Vec3 d = Direction(s.rng);

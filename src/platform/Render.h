@@ -257,9 +257,10 @@ public:
 
 // Rendering quality level (0 lowest); the renderer reads it. Levels lower the resolution
 // the 3D scene renders at, its multisampling and the number of particles.
+// The rendering quality level in force for a run (Device.h keeps it across launches).
 namespace Quality {
-int level();
-void SetLevel(int l);
+int level(Services& run);             // 2 until set
+void SetLevel(Services& run, int l);  // clamped to 0..levelCount() - 1
 int levelCount();
 // Share of particles emitted at a level: 0.4, 0.7, 1.
 float ParticleShare(int level);

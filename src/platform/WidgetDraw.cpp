@@ -1,5 +1,6 @@
 // The widgets' part of the draw list: the laid-out widgets turned into DrawWidget entries.
 #include "platform/DrawList.h"
+#include "platform/FrameHistory.h"
 #include "platform/Input.h"
 #include "platform/Layout.h"
 #include "platform/Widgets.h"
@@ -10,13 +11,6 @@ namespace {
 
 // A button that takes no presses shows at this share of its opacity.
 constexpr float kUnavailableAlpha = 0.5f;
-
-// The laid-out widgets of the frame being built, kept between frames so that drawing an
-// unchanged screen allocates nothing (game thread only).
-std::vector<LaidOutWidget>& Scratch() {
-    static std::vector<LaidOutWidget> widgets;
-    return widgets;
-}
 
 void AppendImage(const LaidOutWidget& w, DrawList& out) {
     const UIImage& img = *w.image;
@@ -72,9 +66,11 @@ void AppendText(const LaidOutWidget& w, DrawList& out) {
 }  // namespace
 
 void AppendWidgets(Scene& scene, int width, int height, DrawList& out) {
-    std::vector<LaidOutWidget>& widgets = Scratch();
+    // Kept between frames in the scene's frame history, so that drawing an unchanged screen
+    // allocates nothing.
+    std::vector<LaidOutWidget>& widgets = scene.frameHistory().builder.widgets;
     LayOutWidgets(scene, width, height, widgets);
-    const bool holding = Input::holdingControl();
+    const bool holding = Input::holdingControl(scene.services());
     for (const LaidOutWidget& w : widgets) {
         // A button stays held only while the press that took it lasts.
         if (w.button && w.button->held && !holding) w.button->held = false;

@@ -5,6 +5,7 @@
 
 #include "platform/Registry.h"
 #include "platform/RichText.h"
+#include "platform/Services.h"
 
 namespace rf {
 
@@ -18,14 +19,10 @@ RF_COMPONENT(UIToggle);
 
 namespace {
 
-std::vector<Canvas*>& Canvases() {
-    static std::vector<Canvas*> all;
-    return all;
-}
-
-void Unregister(Canvas* c) {
-    std::erase(Canvases(), c);
-}
+// The run's woken canvases, in drawing order.
+struct Canvases {
+    std::vector<Canvas*> all;
+};
 
 // Names of enumerations in content files, as a proxy field: the stored value is written as its
 // name, a read name is turned back; a name that is none of them is kept for Validate.
@@ -52,16 +49,12 @@ constexpr const char* kVAligns[] = {"top", "middle", "bottom"};
 
 // ---- Canvas
 
-Canvas::~Canvas() {
-    Unregister(this);
-}
-
-const std::vector<Canvas*>& Canvas::All() {
-    return Canvases();
+const std::vector<Canvas*>& Canvas::All(Services& run) {
+    return run.Get<Canvases>().all;
 }
 
 void Canvas::Awake() {
-    std::vector<Canvas*>& all = Canvases();
+    std::vector<Canvas*>& all = services().Get<Canvases>().all;
     if (std::find(all.begin(), all.end(), this) != all.end()) return;
     auto at = std::upper_bound(all.begin(), all.end(), sortOrder,
                                [](int order, const Canvas* c) { return order < c->sortOrder; });
@@ -69,7 +62,7 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnDestroy() {
-    Unregister(this);
+    std::erase(services().Get<Canvases>().all, this);
 }
 
 void Canvas::Fields(FieldVisitor& v) {

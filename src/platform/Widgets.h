@@ -24,9 +24,9 @@ public:
     int sortOrder = 0;  // canvases draw in increasing order (ties: the one woken first)
     float referenceWidth = 1080, referenceHeight = 1920;
 
-    ~Canvas() override;
-    // The canvases woken in every scene, in drawing order.
-    static const std::vector<Canvas*>& All();
+    // The canvases woken in the run's scenes, in drawing order (the run's services keep the
+    // list; a canvas leaves it when destroyed).
+    static const std::vector<Canvas*>& All(Services& run);
 
     void Awake() override;
     void OnDestroy() override;

@@ -4,14 +4,14 @@
 
 #include "platform/Registry.h"
 #include "platform/Render.h"
-#include "platform/Time.h"
+#include "platform/Scene.h"
 
 namespace rf {
 
 RF_COMPONENT(CameraShake);
 
 void CameraShake::Kick(float scale) {
-    float now = Time::time();
+    float now = scene()->time();
     float left = start_ < 0 || m_time <= 0 ? 0 : 1 - (now - start_) / m_time;
     if (left > 0 && scale_ * left * left > scale) return;
     start_ = now;
@@ -22,7 +22,7 @@ void CameraShake::Kick(float scale) {
 void CameraShake::Update() {
     Vec3 o;
     if (start_ >= 0 && m_time > 0) {
-        float t = Time::time() - start_;
+        float t = scene()->time() - start_;
         float k = 1 - t / m_time;
         if (k > 0) {
             // Decays with the square of the time left; x and y on different beats so the

@@ -48,9 +48,10 @@ int LevelController::Build(int iLevel, const EnemySkinColor& enemySkinColor, Sce
     if (cfg.startEmpty > 0) BuildSector(0, cfg.startEmpty, cfg.length, iLevel, 0, c1, c2, cW);
     int pos = cfg.startEmpty;
     while (pos < cfg.length) {
-        int n = std::min(Random::Range(0, cfg.sectorLenRandom), cfg.length - pos);
+        int n = std::min(scene()->random().Range(0, cfg.sectorLenRandom), cfg.length - pos);
         if (n > 0) last = BuildSector(pos, n, cfg.length, iLevel, cfg.fillMain, c1, c2, cW);
-        int m = std::min(Random::Range(cfg.sectorLenMin, cfg.sectorLenMax), cfg.length - pos - n);
+        int m = std::min(scene()->random().Range(cfg.sectorLenMin, cfg.sectorLenMax),
+                         cfg.length - pos - n);
         if (m > 0) last = BuildSector(pos + n, m, cfg.length, iLevel, cfg.sectorFill, c1, c2, cW);
         // A record that breaks its limits (Validate) must still end the loop.
         pos += std::max(n + std::max(m, 0), 1);
@@ -156,7 +157,7 @@ Vec3 LevelController::BuildSector(int i, int len, int fullLen, int levelNum, int
     int parts = shape ? shape->m_numParts : 0;
     float depth = static_cast<float>(i) / static_cast<float>(fullLen);
     FillArrayWall(m_mask, parts, fill, depth);
-    int mode = Random::Range(0, 3);
+    int mode = scene()->random().Range(0, 3);
     for (int j = 0; j < len; ++j) {
         int k = i + j;
         ColorRGBA colour = Lerp(c1, c2, static_cast<float>(k) / static_cast<float>(fullLen - 1));
@@ -164,7 +165,7 @@ Vec3 LevelController::BuildSector(int i, int len, int fullLen, int levelNum, int
                                    static_cast<float>(k) * m_rotateStep, k < kVisibleRings);
         bool plain;
         if (mode == 0)
-            plain = Random::Range(0, 100) >= kPatternedChance;
+            plain = scene()->random().Range(0, 100) >= kPatternedChance;
         else
             plain = j % mode != 0;
         if (!ring) continue;
@@ -232,11 +233,11 @@ void LevelController::FillArrayWall(std::vector<int>& list, int count, int percF
     count = std::clamp(count, 0, static_cast<int>(list.size()));  // never past the mask
     int walls = 0;
     for (int s = 0; s < count; ++s) {
-        list[static_cast<size_t>(s)] = Random::Range(0, 100) < percFill ? 1 : 0;
+        list[static_cast<size_t>(s)] = scene()->random().Range(0, 100) < percFill ? 1 : 0;
         walls += list[static_cast<size_t>(s)];
     }
     if (count > 0 && walls == count) {
-        list[static_cast<size_t>(Random::Range(0, count))] = 0;
+        list[static_cast<size_t>(scene()->random().Range(0, count))] = 0;
         walls = count - 1;
     }
     if (depth < 0.5f && count >= 4 && count - walls == 1) {
@@ -250,18 +251,19 @@ void LevelController::FillArrayWall(std::vector<int>& list, int count, int percF
         int r = first;
         // Up to ten draws over the whole mask for a second opening away from the first.
         for (int draws = 0; draws < 10 && r >= first - 1 && r <= first + 1; ++draws)
-            r = Random::Range(0, static_cast<int>(list.size()));
+            r = scene()->random().Range(0, static_cast<int>(list.size()));
         list[static_cast<size_t>(r)] = 0;
     }
 }
 
 float LevelController::GetScale(int i, int count, int level) {
     // The same f and phi for every ring of a level: a generator seeded with the level. The
-    // shared source is re-seeded with the seed read from it, as after a save and restore.
+    // scene's source is re-seeded with the seed read from it, as after a save and restore.
     RandomSource byLevel(level);
     float f = byLevel.Range(0.0f, 10.0f);
     float phi = byLevel.Range(0.0f, kPi);
-    Random::SetSeed(Random::seed());
+    RandomSource& random = scene()->random();
+    random.SetSeed(random.seed());
     float v = std::sin(phi + (static_cast<float>(i) / static_cast<float>(count)) * kPi * f);
     return 1 - 0.1f * v;
 }

@@ -1,7 +1,7 @@
 #include "ui/ScreenFlash.h"
 
 #include "platform/Registry.h"
-#include "platform/Time.h"
+#include "platform/Scene.h"
 #include "platform/Widgets.h"
 
 namespace rf {
@@ -9,13 +9,13 @@ namespace rf {
 RF_COMPONENT(ScreenFlash);
 
 void ScreenFlash::Play() {
-    start_ = Time::time();
+    start_ = scene()->time();
     Update();
 }
 
 float ScreenFlash::opacity() const {
     if (start_ < 0 || m_time <= 0) return 0;
-    float k = 1 - Clamp01((Time::time() - start_) / m_time);
+    float k = 1 - Clamp01((scene()->time() - start_) / m_time);
     return m_peak * k * k;  // a sharp fall, then a soft tail
 }
 

@@ -8,7 +8,6 @@
 #include "platform/Device.h"
 #include "platform/Input.h"
 #include "platform/Registry.h"
-#include "platform/Time.h"
 #include "platform/Widgets.h"
 #include "state/GlobalDataCenter.h"
 #include "ui/ScreenFlash.h"
@@ -63,11 +62,11 @@ UIController::~UIController() {
 }
 
 void UIController::Awake() {
-    Input::SetClickHandler([](const std::string& control) {
+    Input::SetClickHandler(services(), [](const std::string& control) {
         UIController* ui = UIController::Instance();
         return ui && ui->ClickControl(control);
     });
-    Input::SetPressHandler([](float x, float y) {
+    Input::SetPressHandler(services(), [](float x, float y) {
         UIController* ui = UIController::Instance();
         return ui && ui->PressAt(x, y);
     });
@@ -75,8 +74,8 @@ void UIController::Awake() {
 
 void UIController::OnDestroy() {
     if (_instance != this) return;
-    Input::SetClickHandler(nullptr);
-    Input::SetPressHandler(nullptr);
+    Input::SetClickHandler(services(), nullptr);
+    Input::SetPressHandler(services(), nullptr);
 }
 
 void UIController::Start() {
@@ -99,7 +98,7 @@ void UIController::InitADS() {
 }
 
 void UIController::WriteFPS() {
-    float dt = Time::deltaTime();
+    float dt = scene()->deltaTime();
     frameRate_ = dt > 0 ? 1 / dt : 0;
 }
 
@@ -237,7 +236,8 @@ bool UIController::ClickControl(const std::string& control) {
 }
 
 bool UIController::PressAt(float x, float y) {
-    LayOutWidgets(*sceneObject()->scene(), Device::screenWidth(), Device::screenHeight(), layout_);
+    LayOutWidgets(*sceneObject()->scene(), Device::screenWidth(services()),
+                  Device::screenHeight(services()), layout_);
     const LaidOutWidget* hit = HitTest(layout_, {x, y});
     if (!hit) return false;
     if (hit->button || hit->toggle) {

@@ -3,7 +3,7 @@
 #include "ball/EnemyCollision.h"
 #include "flow/GameController.h"
 #include "platform/Registry.h"
-#include "platform/Time.h"
+#include "platform/Scene.h"
 #include "platform/Widgets.h"
 #include "state/GlobalDataCenter.h"
 #include "tower/Enemy.h"
@@ -24,7 +24,7 @@ void UIDarkHint::Start() {
     tween_.slideFrom = {0, 30};
     tween_.hideTime = 0.3f;
     done_ = GlobalDataCenter::Instance()->HasParam(kShownKey);
-    if (m_toast) tween_.Apply(*m_toast, Time::time());
+    if (m_toast) tween_.Apply(*m_toast, scene()->time());
 }
 
 bool UIDarkHint::Playing() const {
@@ -55,7 +55,7 @@ bool UIDarkHint::DarkRingAhead() const {
 }
 
 void UIDarkHint::Update() {
-    float now = Time::time();
+    float now = scene()->time();
     const bool playing = Playing();
     if (!done_ && playing && DarkRingAhead()) {
         done_ = true;

@@ -1,7 +1,7 @@
 #include "ui/UIFramework.h"
 
 #include "core/Trace.h"
-#include "platform/Time.h"
+#include "platform/Scene.h"
 #include "platform/Widgets.h"
 
 namespace rf {
@@ -17,7 +17,7 @@ void UIFramework::Show(bool visible) {
     float delay = nextDelay_ >= 0 ? nextDelay_ : m_showDelay;
     nextDelay_ = -1;
     if (visible) covered_ = false;
-    m_tween.Go(visible && !covered_, Time::time(), visible ? delay : 0);
+    m_tween.Go(visible && !covered_, scene()->time(), visible ? delay : 0);
     StepTween();
     if (visible) onShowWnd();
 }
@@ -25,20 +25,20 @@ void UIFramework::Show(bool visible) {
 void UIFramework::SetCovered(bool covered) {
     if (covered == covered_) return;
     covered_ = covered;
-    if (IsVisible()) m_tween.Go(!covered, Time::time());
+    if (IsVisible()) m_tween.Go(!covered, scene()->time());
 }
 
 void UIFramework::StepTween() {
     CanvasGroup* g = Group();
     if (!g) return;
-    float now = Time::time();
+    float now = scene()->time();
     m_tween.Apply(*g, now, m_panel.get());
     // A closed window is drawn only while it fades out.
     g->drawnWhileInactive = !IsVisible() && m_tween.Amount(now) > 0;
 }
 
 float UIFramework::shownAmount() const {
-    return m_tween.Amount(Time::time());
+    return m_tween.Amount(scene()->time());
 }
 
 CanvasGroup* UIFramework::Group() {

@@ -10,7 +10,7 @@
 #include "platform/Config.h"
 #include "platform/Device.h"
 #include "platform/Registry.h"
-#include "platform/Time.h"
+#include "platform/Scene.h"
 #include "platform/Widgets.h"
 #include "state/GlobalDataCenter.h"
 
@@ -57,7 +57,7 @@ void UIGameWinView::Show(int level) {
         }
     }
     if (m_txtBest) m_txtBest->text = "BEST " + std::to_string(newBest_ ? scores : best);
-    markAt_ = Time::time() + countFrom + CountTime(scores);
+    markAt_ = scene()->time() + countFrom + CountTime(scores);
     if (m_newBest) m_newBest->SetActive(newBest_);
     Update();
 }
@@ -65,7 +65,7 @@ void UIGameWinView::Show(int level) {
 void UIGameWinView::Update() {
     CanvasGroup* g = m_newBest ? m_newBest->Get<CanvasGroup>() : nullptr;
     if (!g) return;
-    float t = Time::time() - markAt_;
+    float t = scene()->time() - markAt_;
     if (t < 0) {
         g->alpha = 0;
         return;
@@ -84,13 +84,13 @@ float UIGameWinView::CountTime(int scores) const {
 
 void UIGameWinView::onClickInstagram() {
     GlobalDataCenter* data = GlobalDataCenter::Instance();
-    Device::OpenURL(data->GetRemoteStr(kUrlKey, SocialPage()));
+    Device::OpenURL(services(), data->GetRemoteStr(kUrlKey, SocialPage(services())));
     data->SetParam(kPressedKey, 1);
     if (m_instagram) m_instagram->SetActive(false);
 }
 
-std::string UIGameWinView::SocialPage() {
-    return Config::Get(Config::kSocialPage);
+std::string UIGameWinView::SocialPage(Services& run) {
+    return Config::Get(run, Config::kSocialPage);
 }
 
 bool UIGameWinView::RunHandler(std::string_view name, int arg) {

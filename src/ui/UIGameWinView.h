@@ -29,8 +29,8 @@ public:
     void Show(int level);
     // Opens the social page (the remote "url_instargam", by default the config's) once.
     void onClickInstagram();
-    // The social page address of the game's config file.
-    static std::string SocialPage();
+    // The social page address of the run's config file.
+    static std::string SocialPage(Services& run);
 
     bool RunHandler(std::string_view name, int arg) override;
     bool HasHandler(std::string_view name) const override;

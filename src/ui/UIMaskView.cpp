@@ -51,7 +51,8 @@ void UIMaskView::onClickRate(int num) {
 
 void UIMaskView::onClickRateUS() {
     Hide();
-    if (m_starsRate == kAllStars) Device::OpenURL(UIStartMenuView::GetMyURL());
+    if (m_starsRate == kAllStars)
+        Device::OpenURL(services(), UIStartMenuView::GetMyURL(services()));
 }
 
 bool UIMaskView::RunHandler(std::string_view name, int arg) {

@@ -7,7 +7,7 @@
 #include "core/Trace.h"
 #include "effects/Effect.h"
 #include "platform/Registry.h"
-#include "platform/Time.h"
+#include "platform/Scene.h"
 #include "platform/Widgets.h"
 #include "state/GlobalDataCenter.h"
 
@@ -50,11 +50,11 @@ void UISettingView::FitReadable(ColorRGBA c) {
 }
 
 void UISettingView::ShowScoreArea(bool show) {
-    if (show != scoreArea_.target()) scoreArea_.Go(show, Time::time());
+    if (show != scoreArea_.target()) scoreArea_.Go(show, scene()->time());
 }
 
 void UISettingView::ShowFireGlow(bool burning) {
-    if (burning != glow_.target()) glow_.Go(burning, Time::time());
+    if (burning != glow_.target()) glow_.Go(burning, scene()->time());
 }
 
 void UISettingView::ShowBest(int scores) {
@@ -70,7 +70,7 @@ void UISettingView::UpdateUI(float progress, int scores) {
     int level = GlobalDataCenter::Instance()->level();
     // A smash moves the bar on: the score punches, and a smash worth more than one pops up.
     if (progress > progress_ && scores > scores_) {
-        float now = Time::time();
+        float now = scene()->time();
         scorePunch_.Play(now);
         if (scores - scores_ > 1 && m_txtPlus) {
             m_txtPlus->text = "+" + std::to_string(scores - scores_);
@@ -135,7 +135,7 @@ void UISettingView::Start() {
 }
 
 void UISettingView::Update() {
-    float now = Time::time();
+    float now = scene()->time();
     if (m_scoreArea) {
         scoreArea_.Apply(*m_scoreArea, now);
         m_scoreArea->interactable = true;  // nothing in it takes presses

@@ -6,11 +6,12 @@
 #include "platform/Config.h"
 #include "platform/Device.h"
 #include "platform/Registry.h"
-#include "platform/Time.h"
+#include "platform/Scene.h"
 #include "platform/Widgets.h"
 #include "presentation/AudioController.h"
 #include "state/GlobalDataCenter.h"
 #include "ui/UIController.h"
+#include "ui/UILicencesView.h"
 
 namespace rf {
 
@@ -25,6 +26,7 @@ constexpr UIHandler<UIStartMenuView> kHandlers[] = {
     {"onClickMute", [](UIStartMenuView& v, int) { v.onClickMute(); }},
     {"onClickVibro", [](UIStartMenuView& v, int) { v.onClickVibro(); }},
     {"onClickRateUS", [](UIStartMenuView& v, int) { v.onClickRateUS(); }},
+    {"onClickLicences", [](UIStartMenuView& v, int) { v.onClickLicences(); }},
 };
 }  // namespace
 
@@ -51,6 +53,7 @@ void UIStartMenuView::onShowWnd() {
     if (m_settings) m_settings->SetActive(false);
     panel_.Set(false);
     hint_.Set(true);
+    if (m_licences && m_licences->IsVisible()) m_licences->Hide();
     GlobalDataCenter* data = GlobalDataCenter::Instance();
     if (m_sfxMute) m_sfxMute->SetIsOn(data->muteSFX());
     if (m_vibroMute) m_vibroMute->SetIsOn(data->muteVibro());
@@ -59,7 +62,7 @@ void UIStartMenuView::onShowWnd() {
         m_txtBest->text = best > 0 ? "BEST " + std::to_string(best) : std::string();
     }
     cue_ = HoldCueDue();
-    cueFrom_ = Time::time();
+    cueFrom_ = scene()->time();
     if (m_holdCue) m_holdCue->sceneObject()->SetActive(cue_);
     Update();
 }
@@ -68,14 +71,15 @@ void UIStartMenuView::onClickSettings() {
     if (!m_settings) return;
     bool open = !m_settings->activeSelf();
     m_settings->SetActive(open);
-    float now = Time::time();
+    float now = scene()->time();
     panel_.Go(open, now);
     hint_.Go(!open, now);
     Update();
 }
 
 void UIStartMenuView::Update() {
-    float now = Time::time();
+    float now = scene()->time();
+    if (m_licences) m_licences->StepTween();
     if (m_settings) {
         if (CanvasGroup* g = m_settings->Get<CanvasGroup>()) {
             panel_.Apply(*g, now);
@@ -94,6 +98,22 @@ void UIStartMenuView::Update() {
         m_holdCue->alpha = (1 - beat) * (1 - beat) * (m_hint ? m_hint->alpha : 1);
         m_holdCue->interactable = false;
     }
+    // While the licences are up, the rest of the menu fades away under them, so that none of
+    // its edges shows round their card.
+    const float face = m_licences ? 1 - m_licences->shownAmount() : 1;
+    SceneObject* licences = m_licences ? m_licences->sceneObject() : nullptr;
+    for (size_t i = 0; i < sceneObject()->childCount(); ++i) {
+        SceneObject* part = sceneObject()->child(i);
+        if (part == licences) continue;
+        CanvasGroup* g = part->Get<CanvasGroup>();
+        const bool eased =
+            g == m_hint.get() || g == m_holdCue.get() || (m_settings && part == m_settings.get());
+        if (!g) {
+            if (face >= 1) continue;
+            g = part->Add<CanvasGroup>();
+        }
+        g->alpha = eased ? g->alpha * face : face;
+    }
 }
 
 void UIStartMenuView::onClickMute() {
@@ -107,14 +127,18 @@ void UIStartMenuView::onClickVibro() {
     if (m_vibroMute) GlobalDataCenter::Instance()->muteVibro(m_vibroMute->isOn);
 }
 
+void UIStartMenuView::onClickLicences() {
+    if (m_licences) m_licences->Show(true);
+}
+
 void UIStartMenuView::onClickRateUS() {
     UIController* ui = UIController::Instance();
     if (ui && ui->ShowRateUS(true)) return;
-    Device::OpenURL(GetMyURL());
+    Device::OpenURL(services(), GetMyURL(services()));
 }
 
-std::string UIStartMenuView::GetMyURL() {
-    return Config::Get(Config::kStorePage);
+std::string UIStartMenuView::GetMyURL(Services& run) {
+    return Config::Get(run, Config::kStorePage);
 }
 
 bool UIStartMenuView::RunHandler(std::string_view name, int arg) {
@@ -133,6 +157,7 @@ void UIStartMenuView::Fields(FieldVisitor& v) {
     Field(v, "m_hint", m_hint);
     Field(v, "m_holdCue", m_holdCue);
     Field(v, "m_txtBest", m_txtBest);
+    Field(v, "m_licences", m_licences);
 }
 
 }  // namespace rf

@@ -1,8 +1,8 @@
 // The start menu window, shown before the first press of a run: a settings panel with the
-// sound and vibration switches (stored in the preferences) and a rate button. Around them: the
-// best score, and on the first levels a pulsing cue to hold, shown until the first levels are
-// won (stored, so it does not come back). The panel eases open and shut, and the hint makes
-// way for it.
+// sound and vibration switches (stored in the preferences) and the way to the licences
+// screen, and a rate button. Around them: the best score, and on the first levels a pulsing
+// cue to hold, shown until the first levels are won (stored, so it does not come back). The
+// panel eases open and shut, and the hint makes way for it.
 #pragma once
 
 #include <string>
@@ -16,6 +16,7 @@ namespace rf {
 class UIToggle;
 class UIText;
 class CanvasGroup;
+class UILicencesView;
 
 class UIStartMenuView : public ComponentOf<UIStartMenuView, UIFramework>, public UIHandlerHost {
 public:
@@ -33,8 +34,9 @@ public:
     static bool HoldCueDue();
     // A level was won: winning the last of the first levels retires the hold cue for good.
     static void OnLevelWon(int level);
+    Ref<UILicencesView> m_licences;
 
-    // The panel opens closed; the switches show the stored settings.
+    // The panel and the licences open closed; the switches show the stored settings.
     void onShowWnd() override;
     // Opens or closes the settings panel.
     void onClickSettings();
@@ -42,10 +44,12 @@ public:
     void onClickMute();
     // Stores the vibration switch.
     void onClickVibro();
+    // Opens the licences screen over the menu.
+    void onClickLicences();
     // Asks for the rate prompt; when it may not show again, opens the store page instead.
     void onClickRateUS();
-    // The store page address (the game's config file).
-    static std::string GetMyURL();
+    // The store page address (the run's config file).
+    static std::string GetMyURL(Services& run);
 
     bool RunHandler(std::string_view name, int arg) override;
     bool HasHandler(std::string_view name) const override;

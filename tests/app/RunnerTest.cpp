@@ -22,7 +22,7 @@
 #include "platform/Prefs.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
-#include "platform/Time.h"
+#include "state/GlobalDataCenter.h"
 
 using namespace rf;
 using namespace rf::app;
@@ -47,11 +47,12 @@ struct RunnerProbe : ComponentOf<RunnerProbe> {
     }
     void Awake() override {
         if (role != "game") return;
-        Input::SetTouchHandler([this](bool pressed) {
+        Input::SetTouchHandler(services(), [this](bool pressed) {
             Trace::Emit("probe_touch", {{"pressed", pressed}, {"ticks", ticks}});
-            if (pressed) Prefs::Get().SetFloat("pressed_at", Time::time());
+            if (pressed) Prefs::Get(services()).SetFloat("pressed_at", scene()->time());
         });
-        Input::SetClickHandler([](const std::string& control) { return control == "restart"; });
+        Input::SetClickHandler(services(),
+                               [](const std::string& control) { return control == "restart"; });
     }
     void Start() override {
         Scene* scene = sceneObject()->scene();
@@ -65,10 +66,10 @@ struct RunnerProbe : ComponentOf<RunnerProbe> {
             this, [this] { Tick(); }, period, period);
     }
     void Tick() {
-        int roll = Random::Range(0, 100);
-        float f = Random::Range(-1.0f, 1.0f);
-        Prefs::Get().SetInt("ticks", ++ticks);
-        Prefs::Get().Flush();
+        int roll = scene()->random().Range(0, 100);
+        float f = scene()->random().Range(-1.0f, 1.0f);
+        Prefs::Get(services()).SetInt("ticks", ++ticks);
+        Prefs::Get(services()).Flush();
         Trace::Emit("tick", {{"roll", roll}, {"f", f}});
         if (roll % 3 == 0) {
             SceneObject* s = sceneObject()->scene()->Instantiate(spawn.get(), sceneObject());
@@ -560,9 +561,8 @@ TEST_F(RunnerTest, PreferencesGoToTheDataFolderAndRunsLeaveNoGlobalsBehind) {
     auto store = Prefs::CreateSqliteStore(o.dataDir + "/prefs.db");
     EXPECT_EQ(store->GetInt("ticks"), ticks);
 
-    EXPECT_FALSE(Prefs::Get().HasKey("ticks")) << "a memory store again";
     EXPECT_FALSE(Trace::On());
-    EXPECT_FALSE(Input::Click("restart")) << "handlers removed";
+    EXPECT_THROW(GlobalDataCenter::Instance(), std::logic_error) << "closed with its run";
 }
 
 TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
@@ -634,7 +634,7 @@ bool g_startOk = true;
 struct Stopper : ComponentOf<Stopper> {
     app::StopRequest stop;
     void Update() override {
-        if (Time::time() >= 0.49f) stop(0);  // frame 30 at 60 fps
+        if (scene()->time() >= 0.49f) stop(0);  // frame 30 at 60 fps
     }
 };
 

@@ -170,9 +170,8 @@ TEST(DrawListTest, EmittersBurstOnceAPlayFadeOutAndLeaveTheGameRandomStreamAlone
     e->burst = 20;
     e->lifetime = 0.5f;
     e->duration = 0.1f;
-    Random::SetSeed(7);
-    int expected = Random::Range(0, 1 << 30);
-    Random::SetSeed(7);
+    s.scene.random().SetSeed(7);
+    RandomSource before = s.scene.random();
 
     s.scene.Frame(1.0f / 60, 1.0f / 60);
     e->Play();
@@ -182,15 +181,15 @@ TEST(DrawListTest, EmittersBurstOnceAPlayFadeOutAndLeaveTheGameRandomStreamAlone
     EXPECT_EQ(s.list().particles.size(), 20u) << "one burst per play";
     for (int i = 0; i < 40; ++i) s.scene.Frame(1.0f / 60, 1.0f / 60);
     EXPECT_TRUE(s.list().particles.empty()) << "all gone after their life";
-    EXPECT_EQ(Random::Range(0, 1 << 30), expected) << "drawing drew nothing from the game's source";
+    EXPECT_EQ(s.scene.random().Range(0, 1 << 30), before.Range(0, 1 << 30))
+        << "drawing drew nothing from the game's source";
 
     // Lower quality levels emit fewer.
-    int saved = Quality::level();
-    Quality::SetLevel(0);
+    Quality::SetLevel(s.scene.services(), 0);
     e->Play();
     s.scene.Frame(1.0f / 60, 1.0f / 60);
     EXPECT_EQ(s.list().particles.size(), 8u);
-    Quality::SetLevel(saved);
+    EXPECT_EQ(s.list().qualityLevel, 0) << "the list tells the renderer the run's level";
 }
 
 TEST(DrawListTest, EmitterCopiesScatterDifferently) {

@@ -6,7 +6,6 @@
 #include "platform/Input.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
-#include "platform/Time.h"
 
 using namespace rf;
 

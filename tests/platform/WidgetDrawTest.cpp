@@ -19,7 +19,6 @@ struct WidgetDrawTest : ::testing::Test {
         root = scene.CreateObject("Canvas");
         root->Add<Canvas>();
     }
-    void TearDown() override { Input::SetPressHandler(nullptr); }
     SceneObject* Add(const char* name, Vec2 pos, Vec2 size) {
         SceneObject* o = scene.CreateObject(name, root);
         RectTransform* rt = o->Add<RectTransform>();
@@ -97,14 +96,14 @@ TEST_F(WidgetDrawTest, ButtonsShowTheirStateToTheRenderer) {
     b->Add<UIImage>();
     UIButton* button = b->Add<UIButton>();
     // A press handler that takes every press, as the UI does for a control under the finger.
-    Input::SetPressHandler([&](float, float) {
+    Input::SetPressHandler(scene.services(), [&](float, float) {
         button->held = true;
         return true;
     });
-    Input::Pointer(true, 10, 10);
+    Input::Pointer(scene.services(), true, 10, 10);
     Build();
     EXPECT_TRUE(list.widgets[0].pressed) << "held while the finger stays down";
-    Input::Pointer(false, 10, 10);
+    Input::Pointer(scene.services(), false, 10, 10);
     Build();
     EXPECT_FALSE(list.widgets[0].pressed);
     EXPECT_FALSE(button->held);

@@ -11,6 +11,7 @@
 #include "flow/GameController.h"
 #include "platform/Audio.h"
 #include "presentation/AudioController.h"
+#include "state/GlobalDataCenter.h"
 #include "tower/TowerFixture.h"
 
 using namespace rf;
@@ -29,6 +30,7 @@ void Record(const char* ev, const Json& f) {
 
 struct FinishScene : ::testing::Test {
     Scene scene;
+    GlobalDataCenter::RunScope open{scene.services()};
     std::vector<std::string> events;
     SceneObject* platform = nullptr;
     FinishPark* park = nullptr;

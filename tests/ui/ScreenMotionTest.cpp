@@ -20,6 +20,7 @@
 #include "ui/UIFixture.h"
 #include "ui/UIGameFailView.h"
 #include "ui/UIGameWinView.h"
+#include "ui/UILicencesView.h"
 #include "ui/UIMaskView.h"
 #include "ui/UISettingView.h"
 #include "ui/UIStartMenuView.h"
@@ -188,7 +189,7 @@ TEST_F(ScreenMotionTest, TheHoldCueShowsOnTheFirstLevelsUntilTheyAreWon) {
         For(0.3f);
         EXPECT_EQ(scene.Find("UI/Menu/HoldCue")->activeSelf(), c.cue);
         ui->ShowMainMenu(false);
-        Prefs::Install(Prefs::CreateMemoryStore());
+        Prefs::Install(run, Prefs::CreateMemoryStore());
     }
 }
 
@@ -231,4 +232,22 @@ TEST_F(ScreenMotionTest, TheDarkHintMakesWayForAWindow) {
     ui->ShowGameOver(false, 4);
     For(0.35f);
     EXPECT_FLOAT_EQ(Alpha("UI/DarkHint/Toast"), 0) << "no stray toast under the fail screen";
+}
+
+TEST_F(ScreenMotionTest, TheLicencesEaseInOverAMenuThatFadesAwayUnderThem) {
+    For(0.5f);
+    ui->MMainMenuView->onClickSettings();
+    For(0.3f);
+    ui->MMainMenuView->onClickLicences();
+    Frames(1, kDt);
+    EXPECT_LT(Alpha("UI/Menu/Licences"), 0.2f) << "easing in";
+    For(0.3f);
+    EXPECT_FLOAT_EQ(Alpha("UI/Menu/Licences"), 1);
+    for (const char* path : {"UI/Menu/Title", "UI/Menu/Settings", "UI/Menu/SettingsPanel"})
+        EXPECT_FLOAT_EQ(Alpha(path), 0) << path << ": none of the menu shows round the card";
+    EXPECT_EQ(PressOn("UI/Menu/Licences/Close"), "Close");
+    ui->MMainMenuView->m_licences->onClickClose();
+    For(0.3f);
+    EXPECT_FLOAT_EQ(Alpha("UI/Menu/Title"), 1);
+    EXPECT_FLOAT_EQ(Alpha("UI/Menu/SettingsPanel"), 1) << "the panel it was opened from";
 }

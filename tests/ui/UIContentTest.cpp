@@ -14,6 +14,7 @@
 #include "ui/UIFixture.h"
 #include "ui/UIGameFailView.h"
 #include "ui/UIGameWinView.h"
+#include "ui/UILicencesView.h"
 #include "ui/UIMaskView.h"
 #include "ui/UISettingView.h"
 #include "ui/UISprites.h"
@@ -54,10 +55,11 @@ TEST_F(UIContentTest, StartsOnTheMenuWithEveryOtherWindowClosed) {
     EXPECT_NE(ui->MGameController.get(), nullptr) << "wired by scene.json";
     for (const char* path :
          {"UI/Menu/Settings", "UI/Menu/RateUs", "UI/Menu/SettingsPanel/MuteSound",
-          "UI/Menu/SettingsPanel/MuteVibration", "UI/Fail/Panel/Continue", "UI/Fail/Panel/Restart",
-          "UI/Fail/Panel/NoThanks", "UI/Win/Panel/Next", "UI/Win/Panel/Instagram",
-          "UI/Rate/Core/Stars/Star1", "UI/Rate/Core/Stars/Star5", "UI/Rate/Core/RateNow",
-          "UI/Rate/Core/NotNow"}) {
+          "UI/Menu/SettingsPanel/MuteVibration", "UI/Menu/SettingsPanel/Licences",
+          "UI/Menu/Licences/Card/Previous", "UI/Menu/Licences/Card/Next", "UI/Menu/Licences/Close",
+          "UI/Fail/Panel/Continue", "UI/Fail/Panel/Restart", "UI/Fail/Panel/NoThanks",
+          "UI/Win/Panel/Next", "UI/Win/Panel/Instagram", "UI/Rate/Core/Stars/Star1",
+          "UI/Rate/Core/Stars/Star5", "UI/Rate/Core/RateNow", "UI/Rate/Core/NotNow"}) {
         SceneObject* o = Find(path);
         ASSERT_NE(o, nullptr) << path;
         EXPECT_TRUE(o->Get<UIButton>() || o->Get<UIToggle>()) << path << " is a control";
@@ -70,6 +72,12 @@ TEST_F(UIContentTest, EveryScreenFitsPhonesWithThumbSizedControlsAndReadableText
         std::function<void()> open;
     } states[] = {
         {"start menu, settings open", [&] { ui->MMainMenuView->onClickSettings(); }},
+        {"licences, a middle page with both page buttons",
+         [&] {
+             ui->MMainMenuView->onClickLicences();
+             ui->MMainMenuView->m_licences->onClickNext();
+         }},
+        {"licences closed", [&] { ui->MMainMenuView->m_licences->onClickClose(); }},
         {"fail screen with the offer",
          [&] {
              ui->ShowMainMenu(false);
@@ -169,10 +177,8 @@ TEST(UIContentErrors, BadWidgetValuesNameTheObjectAndTheRule) {
 }
 
 TEST(UIContentTextures, OnDemandTheirSizeIsKnownAndTheirPixelsComeAsPaintedWhenAsked) {
-    Services run;
-    run.MakeCurrent();
-    Assets::SetOnDemand(true);
     Scene scene;
+    Assets::SetOnDemand(scene.services(), true);
     Content::LoadSceneText(scene, R"({"assets": [
         {"type": "Texture", "name": "Ring", "generator": "uiRing", "params": {"size": 32, "thickness": 0.4}},
         {"type": "Texture", "name": "Star", "generator": "uiStar", "params": {"size": 24, "r": 1, "g": 0.5, "b": 0}},
@@ -184,7 +190,7 @@ TEST(UIContentTextures, OnDemandTheirSizeIsKnownAndTheirPixelsComeAsPaintedWhenA
         {"Glow", MakeEdgeGlowTexture(16)},
     };
     for (const auto& [name, painted] : cases) {
-        auto t = Assets::Find<Texture>(name);
+        auto t = Assets::Find<Texture>(scene.services(), name);
         ASSERT_NE(t, nullptr) << name;
         EXPECT_TRUE(t->pixels.empty()) << name;
         EXPECT_EQ(t->width, painted->width) << name;

@@ -35,7 +35,7 @@ TEST_F(UIGameWinViewTest, TheSocialButtonShowsFromLevelFiveUntilPressed) {
                  {40, false, true},
                  {5, true, false}};
     for (const auto& c : cases) {
-        Prefs::Install(Prefs::CreateMemoryStore());
+        Prefs::Install(run, Prefs::CreateMemoryStore());
         data->level(c.level);
         if (c.pressedBefore) data->SetParam("instagram_pressed", 1);
         win->Show(c.level);
@@ -60,9 +60,9 @@ TEST_F(UIGameWinViewTest, TheSocialButtonOpensTheServedAddressOrTheDefaultOnce) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Prefs::Install(Prefs::CreateMemoryStore());
+        Prefs::Install(run, Prefs::CreateMemoryStore());
         opened.clear();
-        RemoteSettings::SetValues(c.remote);
+        RemoteSettings::SetValues(run, c.remote);
         data->level(5);
         win->Show(5);
         ASSERT_TRUE(win->m_instagram->activeSelf());
@@ -91,7 +91,7 @@ TEST_F(UIGameWinViewTest, TheCardCountsTheScoreUpAfterItsBeatAndMarksANewBest) {
     } cases[] = {{40, 25, false, "BEST 40"}, {40, 41, true, "BEST 41"}, {0, 30, true, "BEST 30"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scores);
-        Prefs::Install(Prefs::CreateMemoryStore());
+        Prefs::Install(run, Prefs::CreateMemoryStore());
         data->bestScores(c.best);
         data->scores(c.scores);
         win->Show(3);

@@ -13,6 +13,7 @@ namespace {
 
 struct UISettingViewTest : ::testing::Test {
     Scene scene;
+    GlobalDataCenter::RunScope open{scene.services()};
     UISettingView* hud = nullptr;
 
     UIText* Text(const char* name) {
@@ -23,7 +24,6 @@ struct UISettingViewTest : ::testing::Test {
     }
 
     void SetUp() override {
-        Prefs::Install(Prefs::CreateMemoryStore());
         hud = scene.CreateObject("HUD")->Add<UISettingView>();
         hud->m_txtNumL = Text("NumL");
         hud->m_txtNumR = Text("NumR");

@@ -28,6 +28,7 @@
 #include "platform/Render.h"
 #include "platform/Scene.h"
 #include "platform/Widgets.h"
+#include "state/GlobalDataCenter.h"
 #include "stb_image.h"
 
 namespace rf::test {
@@ -116,10 +117,10 @@ struct Placed {
     ColorRGBA color;
 };
 std::map<std::string, Placed> LayOut(const std::vector<std::string>& paths) {
-    Prefs::Install(Prefs::CreateMemoryStore());
     std::map<std::string, Placed> out;
     {
         Scene scene;
+        GlobalDataCenter::RunScope open{scene.services()};
         scene.SetPhysics(CreateBulletPhysics());
         Content::LoadScene(scene, std::string(RINGFALL_CONTENT_DIR) + "/scene.json");
         for (const std::string& path : paths) {
@@ -131,7 +132,6 @@ std::map<std::string, Placed> LayOut(const std::vector<std::string>& paths) {
             if (r) out[path] = {*r, img ? img->color : text ? text->color : ColorRGBA::white()};
         }
     }
-    Prefs::Install(nullptr);
     return out;
 }
 

@@ -415,17 +415,15 @@ TEST_F(GlRendererTest, ShadersAlsoBuildAsGlslEs300AndDrawTheSame) {
 
 TEST_F(GlRendererTest, QualityLevelsAllDrawTheSameScene) {
     RingScene scene;
-    int saved = Quality::level();
     std::vector<int> inked;
     for (int level = 0; level < Quality::levelCount(); ++level) {
         SCOPED_TRACE(gl::DescribeQuality(level));
-        Quality::SetLevel(level);
         DrawList l = scene.List(kW, kH, 3);
+        l.qualityLevel = level;
         l.clearColor = kBg;
         Draw(l);
         inked.push_back(CountNot(kBg, 0, 0, kW, kH));
     }
-    Quality::SetLevel(saved);
     for (int n : inked) EXPECT_NEAR(n, inked.back(), inked.back() / 10 + 20);
     EXPECT_GT(inked.back(), 500);
 }

@@ -238,10 +238,10 @@ TEST_F(ReadabilityTest, ScoreBadgesAndBarReachThreeToOneOnEveryPaletteOnTheMenuA
             o.seed = 5;
             o.dataDir = (dir / std::to_string(level)).string();
             ASSERT_EQ(game.Init(o), 0);
-            // A headless run leaves generated pixels unmade; drawing needs them.
-            for (const std::string& name : Assets::Names())
-                if (auto t = Assets::Find<Texture>(name)) t->Pixels();
             Scene& scene = *game.scene();
+            // A headless run leaves generated pixels unmade; drawing needs them.
+            for (const std::string& name : Assets::Names(scene.services()))
+                if (auto t = Assets::Find<Texture>(scene.services(), name)) t->Pixels();
             scene.SetRender(std::make_unique<HeadlessRender>());
             scene.SetViewport(kW, kH);
             const float until = menu ? 0.5f : 2.0f;
