@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/Scene.h"
-#include "ui/UITween.h"
+#include "ui/GroupTween.h"
 
 namespace rf {
 

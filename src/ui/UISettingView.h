@@ -5,7 +5,8 @@
 #pragma once
 
 #include "platform/Scene.h"
-#include "ui/UITween.h"
+#include "ui/GroupTween.h"
+#include "ui/Punch.h"
 
 namespace rf {
 

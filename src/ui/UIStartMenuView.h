@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "ui/GroupTween.h"
 #include "ui/UIFramework.h"
 #include "ui/UIHandlerHost.h"
-#include "ui/UITween.h"
 
 namespace rf {
 

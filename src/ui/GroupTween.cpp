@@ -1,4 +1,4 @@
-#include "ui/UITween.h"
+#include "ui/GroupTween.h"
 
 #include "effects/Effect.h"
 #include "platform/Widgets.h"
@@ -42,12 +42,6 @@ void GroupTween::Apply(CanvasGroup& g, float now, CanvasGroup* moved) const {
     CanvasGroup& m = moved ? *moved : g;
     m.scale = scaleFrom + (1 - scaleFrom) * a;
     m.offset = slideFrom * (1 - a);
-}
-
-float Punch::Scale(float now) const {
-    float t = now - start_;
-    if (t < 0 || t >= time || time <= 0) return 1;
-    return 1 + size * (1 - EaseOut(t / time));
 }
 
 }  // namespace rf
