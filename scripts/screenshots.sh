@@ -45,7 +45,7 @@ strip() {
     local parts=()
     for p in "$@"; do parts+=(-label "${p%%:*}" "${p#*:}"); done
     montage -font DejaVu-Sans -pointsize 22 "${parts[@]}" -tile "$#x1" -geometry 300x533+6+6 \
-        -background white -colors 256 "$file"
+        -background white -depth 8 "png24:$file"
 }
 
 "$bin" --seed 3 --seconds 0.6 --data-dir "$tmp/menu" --screen 1080x1920 \
