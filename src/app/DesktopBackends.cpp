@@ -1,10 +1,9 @@
 #include <filesystem>
 
 #include "app/Backends.h"
+#include "app/Parts.h"
 #include "core/Log.h"
-#include "drivers/curl/CurlHttpClient.h"
 #include "drivers/sqlite/SqlitePrefStore.h"
-#include "drivers/zip/ZipPackage.h"
 #include "platform/Package.h"
 
 namespace rf::app {
@@ -14,7 +13,7 @@ std::string BuiltInContentDir() {
 }
 
 void AddPackageOpeners() {
-    Package::AddOpener(&ZipPackage::OpenIfZip);
+    Package::AddOpener(&parts::OpenZipPackage);
 }
 
 namespace {
@@ -47,7 +46,7 @@ std::vector<std::string> PrefStoreFiles(const std::string& dataDir) {
 }
 
 std::unique_ptr<HttpClient> CreateHttpClient() {
-    return CreateCurlHttpClient();
+    return parts::CreateHttpClient();
 }
 
 }  // namespace rf::app

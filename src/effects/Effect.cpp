@@ -6,6 +6,10 @@
 
 namespace rf {
 
+float EaseOut(float c) {
+    return std::sin(Clamp(c, 0.0f, 1.0f) * 0.5f * kPi);
+}
+
 Effect::Effect(float fxTime) : effectTime(fxTime) {}
 
 Effect::Effect(float fxTime, bool _next) : next(_next), effectTime(fxTime) {}
@@ -19,8 +23,7 @@ float Effect::GetCoeff() const {
     // A zero duration ends on its only step; 0/0 would turn every interpolated value into
     // NaN, so that step gets the end value instead.
     if (effectTime == 0.0f) return 1;
-    float c = Clamp(GetLifeTime() / effectTime, 0.0f, 1.0f);
-    return std::sin(c * 0.5f * kPi);
+    return EaseOut(GetLifeTime() / effectTime);
 }
 
 void Effect::Start() {

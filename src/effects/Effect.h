@@ -9,6 +9,10 @@
 
 namespace rf {
 
+// The effects' easing of a progress c in 0..1: sin(c * pi/2), fast at first and settling into
+// 1 (0.7071 at half way). Other animations of the game ease with it too.
+float EaseOut(float c);
+
 class Effect : public Object {
 public:
     explicit Effect(float fxTime);

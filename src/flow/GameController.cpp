@@ -11,6 +11,7 @@
 #include "platform/Render.h"
 #include "presentation/AudioController.h"
 #include "presentation/BGColorController.h"
+#include "presentation/CameraShake.h"
 #include "state/GlobalDataCenter.h"
 #include "tower/EnemyModleController.h"
 #include "tower/EnemySkinController.h"
@@ -57,6 +58,7 @@ void GameController::Awake() {
         MPlayerController = MPlayerMover->sceneObject()->Get<PlayerController>();
     }
     m_fire = GetComponent<FireBallProc>();
+    if (m_camera) m_shake = m_camera->GetInChildren<CameraShake>();
 }
 
 void GameController::Start() {
@@ -88,7 +90,10 @@ void GameController::Restart() {
     if (hud) hud->ShowFireBar(false, ColorRGBA::white());
     if (MBg) MBg->SetColor(palette.colBG1, palette.colBG2);
     if (MPlayerController) MPlayerController->SetBallColor(palette.colBall);
-    if (hud) hud->SetColor(palette.colBall);
+    if (hud) {
+        hud->SetColor(palette.colBall);
+        hud->FitReadable(palette.colBall);
+    }
     if (m_camera) m_camera->SetPosition(Vec3::zero());
     if (UIController* ui = UIController::Instance()) ui->DebugOut("HAS BANNER !!!");
 }
@@ -156,6 +161,7 @@ void GameController::Vibrate(Haptics::Pulse pulse) {
 void GameController::onCrash() {
     AudioController::Play("game_over", 0);
     Vibrate(Haptics::Pulse::Crash);
+    if (m_shake) m_shake->Kick();
     bool canContinue = !m_bContinue && m_numKilled > kContinueAfter;
     GlobalDataCenter* data = GlobalDataCenter::Instance();
     int scores = data->scores();
@@ -193,6 +199,7 @@ void GameController::Update() {
         hud->m_targetCircleAmount = m_fire->m_fireFill;
         hud->ShowFireBar(fire || m_fire->m_accFire, fire ? ColorRGBA::red() : ColorRGBA::white());
         hud->ShowWarningFire(fire && m_fire->m_fireFill < kWarnFill);
+        hud->ShowFireGlow(fire);
     }
     if (!fire && MPlayerController && MPlayerController->_mSuperTime)
         MPlayerController->SetSuperStatus(false);

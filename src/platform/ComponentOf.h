@@ -33,8 +33,9 @@ public:
 };
 
 // Whether c is a T and not of a type derived from it. The type records of this program are
-// one per type (it is one executable and loads no libraries), so their addresses tell, where
-// the standard comparison compares the types' names character by character.
+// one per type (it is one executable; the modules it loads, src/app/Parts.h, hold drivers
+// that ask this of no component), so their addresses tell, where the standard comparison
+// compares the types' names character by character.
 template <class T>
 bool IsExactly(const Component& c) {
     return &typeid(c) == &typeid(T);

@@ -44,8 +44,10 @@ constexpr float kShadowOpacity = 0.4f;
 // The halo of a burning emitter: its particle size times this, at this opacity.
 constexpr float kGlowSize = 8.0f;
 constexpr float kGlowOpacity = 0.55f;
-// A mesh inside such a fire takes on this share of the fire's colour.
-constexpr float kBurnTint = 0.85f;
+// A mesh inside such a fire (the ball) burns white-hot: it takes on this share of a white
+// with a warm cast, whatever its own colour, so fire reads on every palette.
+constexpr float kBurnTint = 0.9f;
+constexpr ColorRGBA kWhiteHot{1, 0.97f, 0.88f, 1};
 // Share of a flame's life spent white-hot.
 constexpr float kHotShare = 0.2f;
 // Deep red that fire particles cool towards as they age.
@@ -200,6 +202,7 @@ private:
         history_.Track(o, frame_);
         Mat4 world;
         if (!history_.DrawnPose(o, t_, world)) world = o->localToWorld();
+        if (cam.drawOffset != Vec3::zero()) world = world * Translation(cam.drawOffset);
         DrawCamera& dc = out_.camera;
         float aspect =
             static_cast<float>(out_.width) / static_cast<float>(std::max(1, out_.height));
@@ -303,7 +306,7 @@ private:
                                history_.particleSeeds);
     }
 
-    // burning: a fire the mesh sits in; it glows in the fire's colour.
+    // burning: a fire the mesh sits in; it glows white-hot.
     void AddMesh(const SceneObject& o, const MeshRenderer& r, const MeshFilter& f, const Mat4* corr,
                  const ParticleEmitter* burning) {
         const Mesh* mesh = f.mesh.get();
@@ -329,7 +332,7 @@ private:
         }
         if (burning) {
             float a = dm.color.a;
-            dm.color = Lerp(dm.color, burning->startColor, kBurnTint);
+            dm.color = Lerp(dm.color, kWhiteHot, kBurnTint);
             dm.color.a = a;
         }
         if (dm.shading == Shading::Gradient) {
@@ -400,6 +403,7 @@ private:
         d.width = tr.width;
         d.startColor = tr.startColor;
         d.endColor = tr.endColor;
+        d.additive = tr.additive;
         for (const auto& p : pts) out_.trailPoints.push_back(p.position);
         out_.trails.push_back(d);
     }

@@ -39,8 +39,6 @@ Vec3 Direction(uint32_t& s) {
 // chips fall.
 constexpr float kSoftDrag = 3.0f;
 constexpr float kGlowRise = 1.6f;  // world units per second squared
-constexpr float kShardGravity = -9.8f;
-constexpr float kShardDrag = 0.6f;
 // Trails: a jump longer than this between two frames, in world units, restarts the trail;
 // so does a gap of this many seconds without a step.
 constexpr float kTrailJump = 1.0f;
@@ -53,13 +51,25 @@ void Emit(ParticleEmitter& e, ParticleState& s, Vec3 at, int count) {
         Particle p;
         Vec3 d = Direction(s.rng);
         // Soft puffs spread sideways like dust kicked up from a surface; glowing particles
-        // leave in every direction.
-        if (!e.additive) d = Normalize(Vec3{d.x, d.y * 0.35f + 0.15f, d.z});
+        // leave in every direction; chips as far upwards as the emitter says.
+        if (e.shards)
+            d = Normalize(d + Vec3{0, 2 * e.upward, 0});
+        else if (!e.additive)
+            d = Normalize(Vec3{d.x, d.y * 0.35f + 0.15f, d.z});
         p.position = at + d * (e.size * 0.5f);
         p.velocity = d * (e.speed * Between(s.rng, 0.45f, 1.0f));
         p.lifetime = e.lifetime * Between(s.rng, 0.65f, 1.0f);
         p.size = e.size * Between(s.rng, 0.7f, 1.3f);
         p.color = e.startColor;
+        if (!e.colors.empty()) {
+            auto k = static_cast<size_t>(Next01(s.rng) * static_cast<float>(e.colors.size()));
+            p.color = e.colors[std::min(k, e.colors.size() - 1)];
+        }
+        if (e.shards) {
+            p.shard = true;
+            p.gravity = e.gravity;
+            p.drag = e.drag;
+        }
         s.live.push_back(p);
     }
 }
@@ -73,8 +83,8 @@ void Advance(ParticleState& s, float now) {
     for (Particle& p : s.live) {
         p.age += dt;
         if (p.shard) {
-            p.velocity.y += kShardGravity * dt;
-            p.velocity *= std::max(0.0f, 1 - kShardDrag * dt);
+            p.velocity.y += p.gravity * dt;
+            p.velocity *= std::max(0.0f, 1 - p.drag * dt);
         } else if (p.color.a > 0 && p.size > 0) {
             p.velocity *= std::max(0.0f, 1 - kSoftDrag * dt);
         }

@@ -185,6 +185,11 @@ void ParticleEmitter::Fields(FieldVisitor& v) {
     Field(v, "speed", speed);
     Field(v, "size", size);
     Field(v, "additive", additive);
+    Field(v, "shards", shards);
+    Field(v, "gravity", gravity);
+    Field(v, "drag", drag);
+    Field(v, "upward", upward);
+    Field(v, "colors", colors);
 }
 
 std::string ParticleEmitter::Validate() const {
@@ -207,6 +212,7 @@ void TrailRenderer::Fields(FieldVisitor& v) {
     Field(v, "time", time);
     Field(v, "width", width);
     Field(v, "emitting", emitting);
+    Field(v, "additive", additive);
 }
 
 std::string TrailRenderer::Validate() const {

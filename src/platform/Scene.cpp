@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "platform/Audio.h"
 #include "platform/DrawList.h"
@@ -83,6 +84,11 @@ SceneObject* Scene::Find(const std::string& path) const {
 
 void Scene::Adopt(SceneObject* parent, std::unique_ptr<SceneObject> obj) {
     obj->parent_ = parent;
+    if (parent && parent->keeper_) {
+        parent->Settle();
+        PlacementKeeper* keeper = std::exchange(parent->keeper_, nullptr);
+        keeper->Released(*parent);
+    }
     if (parent) {
         parent->children_.push_back(std::move(obj));
     } else if (obj->template_) {
@@ -238,6 +244,7 @@ SceneObject* Scene::CopyTree(const SceneObject* original, SceneObject* parent, b
         o->layer = src->layer;
         o->isStatic = src->isStatic;
         o->activeSelf_ = src->activeSelf_;
+        src->Settle();
         o->localPos_ = src->localPos_;
         o->localRot_ = src->localRot_;
         o->localScale_ = src->localScale_;
@@ -325,6 +332,13 @@ void Scene::DestroyImmediate(Object* o) {
     auto* obj = static_cast<SceneObject*>(o);
     DestroyTree(obj);
     graveyard_.push_back(Detach(obj));
+    DropInactiveWaits();
+}
+
+void Scene::DestroyAndFree(SceneObject* o) {
+    if (!o || o->IsDestroyed()) return;
+    DestroyTree(o);
+    std::unique_ptr<SceneObject> gone = Detach(o);
     DropInactiveWaits();
 }
 

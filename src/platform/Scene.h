@@ -62,6 +62,10 @@ public:
 
     // Destroys at once: callbacks run, references read null; memory goes at frame end.
     void DestroyImmediate(Object* o);
+    // Destroys o's tree as DestroyImmediate does and frees it at once, for a caller that
+    // replaces a large tree and wants its memory used again for the new one. Nothing of the
+    // tree may be running (on the call stack) when it is called.
+    void DestroyAndFree(SceneObject* o);
     // Destroys at the end of the current frame (delay 0) or after delay seconds of game time.
     void Destroy(Object* o, float delay = 0);
 

@@ -17,7 +17,17 @@ void SceneObject::MarkWorldDirty() {
     for (auto& c : children_) c->MarkWorldDirty();
 }
 
+void SceneObject::CountPlacementChange() {
+    ++localRevision_;
+    for (SceneObject* o = this; o; o = o->parent_) ++o->treeRevision_;
+}
+
+void SceneObject::AskKeeper() const {
+    keeper_->Settle(*const_cast<SceneObject*>(this));
+}
+
 void SceneObject::UpdateWorld() const {
+    Settle();
     if (!worldDirty_) return;
     Mat4 local = Mat4::TRS(localPos_, localRot_, localScale_);
     if (parent_) {
@@ -39,27 +49,31 @@ const Mat4& SceneObject::localToWorld() const {
 }
 
 void SceneObject::SetLocalPosition(Vec3 p) {
+    Settle();
     localPos_ = p;
-    ++localRevision_;
+    CountPlacementChange();
     MarkWorldDirty();
 }
 
 void SceneObject::SetLocalRotation(Quat r) {
+    Settle();
     localRot_ = NormalizeQ(r);
-    ++localRevision_;
+    CountPlacementChange();
     MarkWorldDirty();
 }
 
 void SceneObject::SetLocalPlacement(Vec3 p, Quat r) {
+    Settle();
     localPos_ = p;
     localRot_ = NormalizeQ(r);
-    ++localRevision_;
+    CountPlacementChange();
     MarkWorldDirty();
 }
 
 void SceneObject::SetLocalScale(Vec3 s) {
+    Settle();
     localScale_ = s;
-    ++localRevision_;
+    CountPlacementChange();
     MarkWorldDirty();
 }
 
@@ -94,7 +108,7 @@ void SceneObject::RotateAround(Vec3 point, Vec3 axis, float degrees) {
 }
 
 void SceneObject::Rotate(Vec3 axis, float degrees) {
-    SetLocalRotation(localRot_ * AngleAxis(degrees * kDeg2Rad, axis));
+    SetLocalRotation(localRotation() * AngleAxis(degrees * kDeg2Rad, axis));
 }
 
 void SceneObject::SetParent(SceneObject* p, bool keepWorld) {

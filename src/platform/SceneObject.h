@@ -14,6 +14,18 @@
 
 namespace rf {
 
+// Holds an object's placement for it and writes it only when it is wanted: the physics
+// server keeps the placement of flying debris, which a headless run never looks at. The object
+// asks Settle before its placement is read or changed (the keeper writes what it holds), and
+// lets the keeper go, after a last Settle, when it gains a child (whose world placement is
+// worked out from its parent's fields): Released tells the keeper so.
+class PlacementKeeper {
+public:
+    virtual ~PlacementKeeper() = default;
+    virtual void Settle(SceneObject& o) = 0;
+    virtual void Released(SceneObject& o) = 0;
+};
+
 // A node of the scene graph. Owned by its parent (or the Scene when it is a root).
 class SceneObject : public Object {
 public:
@@ -27,21 +39,29 @@ public:
 
     Scene* scene() const { return scene_; }
     bool isTemplate() const { return template_; }
+    // Its destruction is under way: its components are being told (OnDisable, OnDestroy).
+    bool beingDestroyed() const { return destroyPending_; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool on);
 
     // Placement relative to the parent.
-    Vec3 localPosition() const { return localPos_; }
-    Quat localRotation() const { return localRot_; }
+    Vec3 localPosition() const {
+        Settle();
+        return localPos_;
+    }
+    Quat localRotation() const {
+        Settle();
+        return localRot_;
+    }
     Vec3 localScale() const { return localScale_; }
     void SetLocalPosition(Vec3 p);
     void SetLocalRotation(Quat r);
     // Both at once: one placement change.
     void SetLocalPlacement(Vec3 p, Quat r);
     void SetLocalScale(Vec3 s);
-    Vec3 localEulerAngles() const { return ToEulerDeg(localRot_); }  // degrees
+    Vec3 localEulerAngles() const { return ToEulerDeg(localRotation()); }  // degrees
     void SetLocalEulerAngles(Vec3 deg) { SetLocalRotation(FromEulerDeg(deg)); }
 
     // Placement in the world.
@@ -95,8 +115,15 @@ public:
     Component* component(size_t i) const { return components_[i].get(); }
     void RemoveComponent(Component* c);  // destroys it at once
 
-    // Counter bumped on every placement change of this object (not of its ancestors).
+    // Hands the placement to keeper, or takes it back (null); see PlacementKeeper.
+    void SetPlacementKeeper(PlacementKeeper* keeper) { keeper_ = keeper; }
+
+    // Counter bumped on every placement change of this object (not of its ancestors). A
+    // keeper's placement counts when it is written.
     uint32_t localRevision() const { return localRevision_; }
+    // Counter bumped on every placement change of this object or of any object below it, so
+    // that whether anything below an object moved is known without visiting them.
+    uint32_t treeRevision() const { return treeRevision_; }
 
 private:
     friend class Scene;
@@ -104,6 +131,12 @@ private:
     SceneObject(Scene* scene, std::string name, bool isTemplate);
 
     void MarkWorldDirty();
+    void CountPlacementChange();
+    void Settle() const {
+        if (keeper_) [[unlikely]]
+            AskKeeper();
+    }
+    void AskKeeper() const;  // out of line: most objects have no keeper
     void UpdateWorld() const;
     void RefreshActive(bool parentActive);
 
@@ -117,10 +150,13 @@ private:
     Quat localRot_;
     Vec3 localScale_{1, 1, 1};
     uint32_t localRevision_ = 0;
+    uint32_t treeRevision_ = 0;
     SceneObject* parent_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
 
+    // Next to the world cache, which every read of the placement looks at too.
+    PlacementKeeper* keeper_ = nullptr;
     mutable bool worldDirty_ = true;
     mutable Mat4 world_;
     mutable Quat worldRot_;

@@ -28,6 +28,7 @@ void AppendImage(const LaidOutWidget& w, DrawList& out) {
     d.fillMethod = img.fillMethod;
     d.pressed = w.button && w.button->held;
     if (w.button && !w.button->interactable) d.color.a *= kUnavailableAlpha;
+    d.color.a *= w.alpha;
     out.widgets.push_back(d);
 }
 
@@ -41,14 +42,22 @@ void AppendText(const LaidOutWidget& w, DrawList& out) {
     d.color = label.color;
     d.firstRun = static_cast<uint32_t>(out.runs.size());
     d.runCount = static_cast<uint32_t>(runs.size());
-    d.fontSize = label.fontSize * w.scale;
+    // Glyphs are made at the canvas's size and their quads scaled by the groups', so a label
+    // that punches or a window that eases in does not make new glyphs every frame.
+    const float canvasScale = w.groupScale > 0 ? w.scale / w.groupScale : w.scale;
+    d.fontSize = label.fontSize * canvasScale;
+    d.textScale = w.groupScale;
     d.align = label.alignment;
     d.valign = label.verticalAlignment;
     d.font = label.bold ? FontFace::Bold : FontFace::Regular;
+    d.outlineColor = label.outlineColor;
+    d.outlineColor.a *= w.alpha;
+    d.outlineWidth = label.outlineWidth * canvasScale;
     const auto base = static_cast<uint32_t>(out.text.size());
     out.text += plain;
     for (TextRun r : runs) {
         r.begin += base;
+        r.color.a *= w.alpha;
         out.runs.push_back(r);
     }
     out.widgets.push_back(d);
@@ -65,6 +74,7 @@ void AppendWidgets(Scene& scene, int width, int height, DrawList& out) {
     for (const LaidOutWidget& w : widgets) {
         // A button stays held only while the press that took it lasts.
         if (w.button && w.button->held && !holding) w.button->held = false;
+        if (w.alpha <= 0) continue;  // faded out
         if (w.image) AppendImage(w, out);
         if (w.text && !w.text->plain().empty()) AppendText(w, out);
     }

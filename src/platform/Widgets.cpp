@@ -11,6 +11,7 @@ namespace rf {
 
 RF_COMPONENT(Canvas);
 RF_COMPONENT(RectTransform);
+RF_COMPONENT(CanvasGroup);
 RF_COMPONENT(UIImage);
 RF_COMPONENT(UIText);
 RF_COMPONENT(UIButton);
@@ -97,6 +98,21 @@ void RectTransform::Fields(FieldVisitor& v) {
     Field(v, "sizeDelta", sizeDelta);
 }
 
+// ---- CanvasGroup
+
+void CanvasGroup::Fields(FieldVisitor& v) {
+    Field(v, "alpha", alpha);
+    Field(v, "scale", scale);
+    Field(v, "offset", offset);
+    Field(v, "interactable", interactable);
+}
+
+std::string CanvasGroup::Validate() const {
+    if (!(alpha >= 0 && alpha <= 1)) return "alpha must lie in 0..1";
+    if (!(scale >= 0 && std::isfinite(scale))) return "scale must be 0 or more";
+    return {};
+}
+
 // ---- UIImage
 
 void UIImage::Fields(FieldVisitor& v) {
@@ -147,11 +163,15 @@ void UIText::Fields(FieldVisitor& v) {
     NamedField(v, "alignment", alignment, kAligns, badAlignment_);
     NamedField(v, "verticalAlignment", verticalAlignment, kVAligns, badAlignment_);
     Field(v, "bold", bold);
+    Field(v, "outlineColor", outlineColor);
+    Field(v, "outlineWidth", outlineWidth);
 }
 
 std::string UIText::Validate() const {
     if (!badAlignment_.empty()) return badAlignment_;
     if (!(fontSize > 0 && std::isfinite(fontSize))) return "fontSize must be above 0";
+    if (!(outlineWidth >= 0 && std::isfinite(outlineWidth)))
+        return "outlineWidth must be 0 or more";
     return {};
 }
 

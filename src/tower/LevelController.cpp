@@ -56,8 +56,12 @@ int LevelController::Build(int iLevel, const EnemySkinColor& enemySkinColor, Sce
         // A record that breaks its limits (Validate) must still end the loop.
         pos += std::max(n + std::max(m, 0), 1);
     }
-    CreateFinish(last + Vec3{0, -m_offset, 0},
-                 Lerp(ColorRGBA::white(), enemySkinColor.colBall, kFinishTint));
+    FinishPark* finish =
+        CreateFinish(last + Vec3{0, -m_offset, 0},
+                     Lerp(ColorRGBA::white(), enemySkinColor.colBall, kFinishTint));
+    if (finish)
+        finish->m_confettiColors = {enemySkinColor.colBall, enemySkinColor.colObj1,
+                                    enemySkinColor.colObj2, enemySkinColor.colObj3};
     if (m_objCylinder) {
         float u = m_offset * static_cast<float>(cfg.length + 4);
         m_objCylinder->SetLocalScale({1, u / 2, 1});
@@ -113,10 +117,13 @@ void LevelController::HideUnvisible() {
 
 void LevelController::Clear() {
     if (!m_objCore) return;
-    // At once, so that the new tower's rings are the core's only children.
+    // At once, so that the new tower's rings are the core's only children, and freed at once,
+    // so that they are made in the old tower's memory: a tall tower made while the old one
+    // still lies in memory takes up to twice as long. Build runs from the game's flow (a
+    // restart), never from the tower's own code.
     Scene* scene = m_objCore->scene();
     while (m_objCore->childCount() > 0)
-        scene->DestroyImmediate(m_objCore->child(m_objCore->childCount() - 1));
+        scene->DestroyAndFree(m_objCore->child(m_objCore->childCount() - 1));
 }
 
 EnemyConfig& LevelController::GetSettings(int i) {
@@ -216,11 +223,13 @@ Enemy* LevelController::CreateFigure(Vec3 pos, float rotate, bool active) {
     return enemy;
 }
 
-void LevelController::CreateFinish(Vec3 pos, ColorRGBA col) {
-    if (!m_prefFinish || !m_objCore) return;
+FinishPark* LevelController::CreateFinish(Vec3 pos, ColorRGBA col) {
+    if (!m_prefFinish || !m_objCore) return nullptr;
     SceneObject* fin = m_objCore->scene()->Instantiate(m_prefFinish, m_objCore);
     fin->SetLocalPosition(pos);
-    if (FinishPark* park = fin->Get<FinishPark>()) park->SetColor(col);
+    FinishPark* park = fin->Get<FinishPark>();
+    if (park) park->SetColor(col);
+    return park;
 }
 
 void LevelController::FillArrayWall(std::vector<int>& list, int count, int percFill, float depth) {

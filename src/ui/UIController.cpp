@@ -10,6 +10,7 @@
 #include "platform/Registry.h"
 #include "platform/Widgets.h"
 #include "state/GlobalDataCenter.h"
+#include "ui/ScreenFlash.h"
 #include "ui/UIGameFailView.h"
 #include "ui/UIGameWinView.h"
 #include "ui/UIMaskView.h"
@@ -132,17 +133,35 @@ void UIController::ShowMainMenu(bool show) {
 }
 
 void UIController::ShowGameOver(bool canContinue, int scores) {
+    if (m_flash) m_flash->Play();
     if (MUiGameFailView) MUiGameFailView->Show(canContinue, scores, 0);
 }
 
 void UIController::ShowWin(int level) {
+    UIStartMenuView::OnLevelWon(level);
     if (MUiGameWinView) MUiGameWinView->Show(level);
 }
 
 bool UIController::ShowRateUS(bool force) {
     if (!MUiMaskView || !MUiMaskView->CanShow(force)) return false;
+    if (!force && MUiGameWinView) MUiMaskView->DelayNextShow(MUiGameWinView->m_showDelay);
     MUiMaskView->Show(true);
     return true;
+}
+
+void UIController::Update() {
+    bool prompt = MUiMaskView && MUiMaskView->IsVisible();
+    UIFramework* windows[] = {MMainMenuView.get(), MUiGameFailView.get(), MUiGameWinView.get(),
+                              MUiMaskView.get()};
+    bool any = false;
+    for (UIFramework* w : windows) {
+        if (!w) continue;
+        if (w != MUiMaskView.get()) w->SetCovered(prompt);
+        w->StepTween();
+        any = any || w->IsVisible();
+    }
+    // The HUD's score makes way for the windows, which show the score their own way.
+    if (MUiSettingView) MUiSettingView->ShowScoreArea(!any);
 }
 
 void UIController::onClickContinue() {
@@ -238,6 +257,7 @@ void UIController::Fields(FieldVisitor& v) {
     Field(v, "MUiGameFailView", MUiGameFailView);
     Field(v, "MUiGameWinView", MUiGameWinView);
     Field(v, "MUiMaskView", MUiMaskView);
+    Field(v, "m_flash", m_flash);
 }
 
 }  // namespace rf

@@ -77,6 +77,7 @@ bool UIGameFailView::HasHandler(std::string_view name) const {
 }
 
 void UIGameFailView::Fields(FieldVisitor& v) {
+    TweenFields(v);
     Field(v, "m_restart", m_restart);
     Field(v, "m_continue", m_continue);
     Field(v, "m_noThanks", m_noThanks);

@@ -106,6 +106,7 @@ bool UILicencesView::HasHandler(std::string_view name) const {
 }
 
 void UILicencesView::Fields(FieldVisitor& v) {
+    TweenFields(v);
     Field(v, "m_txtBody", m_txtBody);
     Field(v, "m_txtPage", m_txtPage);
     Field(v, "m_prev", m_prev);

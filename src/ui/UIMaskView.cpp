@@ -63,6 +63,7 @@ bool UIMaskView::HasHandler(std::string_view name) const {
 }
 
 void UIMaskView::Fields(FieldVisitor& v) {
+    TweenFields(v);
     Field(v, "m_stars", m_stars);
     Field(v, "m_core", m_core);
     Field(v, "m_btnRateUs", m_btnRateUs);

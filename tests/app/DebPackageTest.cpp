@@ -172,6 +172,20 @@ TEST_F(DebPackage, TheInstalledProgramPlaysFromItsContentAndKeepsProgressInTheUs
     }
 }
 
+// The parts a run loads when it needs them come in the package, where the installed program
+// finds them (a run that writes its sound loads the sound part).
+TEST_F(DebPackage, TheInstalledProgramFindsItsModules) {
+    for (const char* m :
+         {"ringfall-window.so", "ringfall-sound.so", "ringfall-http.so", "ringfall-zip.so"})
+        EXPECT_TRUE(fs::is_regular_file(root / "usr/lib/ringfall" / m)) << m;
+    fs::path wav = tmp / "modules" / "a.wav";
+    fs::create_directories(wav.parent_path());
+    Result r = Sh(Quoted(root / "usr/games/ringfall") + " --headless --frames 30 --data-dir " +
+                  Quoted(tmp / "modules" / "data") + " --audio-out " + Quoted(wav) + " 2>&1");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_GT(fs::file_size(wav), 44u) << "a mix was written";
+}
+
 TEST_F(DebPackage, WithoutItsInstalledContentTheProgramSaysWhatIsMissing) {
     fs::path copy = tmp / "bare";
     fs::create_directories(copy / "usr/games");

@@ -113,3 +113,30 @@ TEST_F(WidgetDrawTest, ButtonsShowTheirStateToTheRenderer) {
     EXPECT_FLOAT_EQ(list.widgets[0].color.a, 0.5f)
         << "a button that takes no presses is drawn faded";
 }
+
+TEST_F(WidgetDrawTest, AGroupsOpacityReachesImagesTextRunsAndOutlines) {
+    SceneObject* o = Add("Label", {0, 0}, {400, 100});
+    o->Add<UIImage>()->color = {1, 1, 1, 0.8f};
+    UIText* label = o->Add<UIText>();
+    label->text = "a<color=#ff000080>b</color>";
+    label->outlineColor = {1, 1, 1, 0.9f};
+    label->outlineWidth = 8;
+    CanvasGroup* g = o->Add<CanvasGroup>();
+    g->alpha = 0.5f;
+    g->scale = 2;
+    Build();
+    ASSERT_EQ(list.widgets.size(), 2u);
+    EXPECT_FLOAT_EQ(list.widgets[0].color.a, 0.4f);
+    const DrawWidget& t = list.widgets[1];
+    EXPECT_FLOAT_EQ(list.runs[t.firstRun].color.a, 0.5f);
+    EXPECT_NEAR(list.runs[t.firstRun + 1].color.a, 0.25f, 0.01f);
+    EXPECT_FLOAT_EQ(t.outlineColor.a, 0.45f);
+    // Glyphs at the canvas's size (a half-size screen), drawn twice as large.
+    EXPECT_FLOAT_EQ(t.fontSize, 24);
+    EXPECT_FLOAT_EQ(t.outlineWidth, 4);
+    EXPECT_FLOAT_EQ(t.textScale, 2);
+
+    g->alpha = 0;
+    Build();
+    EXPECT_TRUE(list.widgets.empty()) << "a faded-out group draws nothing";
+}

@@ -183,3 +183,19 @@ TEST_F(FinishScene, InkNeedsABallWithAMover) {
         scene.DestroyImmediate(owner);
     }
 }
+
+TEST_F(FinishScene, TheBurstsChipsTakeTheLevelsColoursAsConfetti) {
+    SceneObject* landed = park->m_prefParts;
+    auto* soft = landed->Add<ParticleEmitter>();
+    auto* chips = scene.CreateObject("Chips", landed)->Add<ParticleEmitter>();
+    chips->shards = true;
+    const std::vector<ColorRGBA> level = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    park->m_confettiColors = level;
+    Touch(ball);
+    SceneObject* shown = platform->FindChild("Landed");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->FindChild("Chips")->Get<ParticleEmitter>()->colors, level);
+    EXPECT_TRUE(shown->Get<ParticleEmitter>()->colors.empty()) << "soft puffs keep their own";
+    EXPECT_TRUE(chips->colors.empty()) << "the template is left as it was";
+    (void)soft;
+}
