@@ -32,6 +32,7 @@
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
+#include "state/Ghosts.h"
 #include "state/GlobalDataCenter.h"
 
 namespace fs = std::filesystem;
@@ -138,6 +139,7 @@ std::string CheckOutputs(const Options& o, const std::string& dataDir) {
     for (const std::string& f : PrefStoreFiles(dataDir)) kept.emplace_back(f, "the saved progress");
     kept.emplace_back(DataFile(dataDir, kQualityFile), "the quality level the game keeps");
     kept.emplace_back(DataFile(dataDir, kRemoteCacheFile), "the remote settings the game keeps");
+    kept.emplace_back(DataFile(dataDir, Ghosts::kFileName), "the ghosts the game keeps");
     if (!o.scriptFile.empty()) kept.emplace_back(o.scriptFile, "the input script");
     if (!o.replayFile.empty()) kept.emplace_back(o.replayFile, "the replay played");
     std::vector<std::pair<std::string, std::string>> outputs;  // flag, path
@@ -306,6 +308,9 @@ struct App::Run {
         }
         if (!o.remoteSettingsUrl.empty())
             Config::Set(services, Config::kRemoteSettingsUrl, o.remoteSettingsUrl);
+        // The best runs' ghosts are for someone watching: a window's or a page's run keeps
+        // them; a replay (which leaves the folder alone) and a headless run keep none.
+        Ghosts::Use(services, replay || o.headless ? "" : DataFile(dataDir, Ghosts::kFileName));
         GlobalDataCenter::Open(services);
         if (replay)
             GlobalDataCenter::FixRunClock(services, GlobalDataCenter::Clock::from_time_t(
