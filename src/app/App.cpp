@@ -239,7 +239,7 @@ struct App::Run {
     // of the folder: it leaves the folder alone.
     std::string ClaimDataFolder(const Options& o) {
         if (std::string bad = CheckOutputs(o, dataDir); !bad.empty()) return bad;
-        if (replay) return "";
+        if (replay || o.noSave) return "";
         std::string why;
         return OwnDataFolder(dataDir, folder, &why) ? "" : why;
     }
@@ -290,6 +290,9 @@ struct App::Run {
     std::string SetUpServices(const Options& o) {
         if (replay) {
             Prefs::Install(services, ReplayPlayer::MakeStore(*replay));
+        } else if (o.noSave) {
+            Prefs::Install(services, recorder ? recorder->WrapStore(Prefs::CreateMemoryStore())
+                                              : Prefs::CreateMemoryStore());
         } else {
             std::unique_ptr<PrefStore> store = OpenPrefStore(dataDir);
             Prefs::Install(services,
@@ -299,7 +302,7 @@ struct App::Run {
         Device::SetScreenSize(services, o.screenWidth, o.screenHeight);
         if (replay)
             Quality::SetLevel(services, replay->quality);
-        else
+        else if (!o.noSave)
             Device::UseQualityFile(services, DataFile(dataDir, kQualityFile));
         try {
             Config::Load(services, (fs::path(contentDir) / "config.json").string());
@@ -310,7 +313,8 @@ struct App::Run {
             Config::Set(services, Config::kRemoteSettingsUrl, o.remoteSettingsUrl);
         // The best runs' ghosts are for someone watching: a window's or a page's run keeps
         // them; a replay (which leaves the folder alone) and a headless run keep none.
-        Ghosts::Use(services, replay || o.headless ? "" : DataFile(dataDir, Ghosts::kFileName));
+        Ghosts::Use(services,
+                    replay || o.headless || o.noSave ? "" : DataFile(dataDir, Ghosts::kFileName));
         GlobalDataCenter::Open(services);
         if (replay)
             GlobalDataCenter::FixRunClock(services, GlobalDataCenter::Clock::from_time_t(
@@ -342,7 +346,7 @@ struct App::Run {
         // completion comes in the first frame whatever the network's speed.
         RemoteSettings::Start(services, CreateHttpClient(),
                               {Config::Get(services, Config::kRemoteSettingsUrl),
-                               DataFile(dataDir, kRemoteCacheFile), o.remoteLimits},
+                               o.noSave ? "" : DataFile(dataDir, kRemoteCacheFile), o.remoteLimits},
                               scene->frameCount());
         if (o.headless) RemoteSettings::WaitForFetch(services);
         if (recorder) recorder->RemoteStarted();

@@ -170,8 +170,9 @@ std::string Settle(FlagValues& v, const std::set<std::string>& given) {
     for (const char* f : {"--levels", "--player", "--attempts"})
         if (given.count(f) && !o.autoplay) return std::string(f) + ": only used with --autoplay";
     if (!o.replayFile.empty())
-        for (const char* f : {"--autoplay", "--script", "--seed", "--start-level", "--frames",
-                              "--seconds", "--remote-settings", "--quality", "--record"})
+        for (const char* f :
+             {"--autoplay", "--script", "--seed", "--start-level", "--frames", "--seconds",
+              "--remote-settings", "--quality", "--record", "--no-save"})
             if (given.count(f))
                 return std::string("--replay: plays the recorded run as it was; leave out ") + f;
     if (o.headless && (!o.screenshots.empty() || o.fullscreen))
@@ -300,6 +301,11 @@ const std::vector<FlagInfo>& FlagTable() {
          "or a damaged file is refused. With --screenshot, each frame shown is 1/fps seconds of "
          "the recording.",
          false, Text(&Options::replayFile, "file name")},
+        {"--no-save", nullptr, nullptr, "Files",
+         "Play on a store in memory that starts empty: the saved progress, the ghosts and the "
+         "data folder's other files are neither read nor written (with --start-level, a level "
+         "tried without touching the player's own game).",
+         false, Switch(&Options::noSave)},
         {"--remote-settings", nullptr, "URL", "Files",
          "Fetch the remote settings from URL (http or https) instead of the address in "
          "content/config.json. A headless run waits for the answer (at most 5 s) before its "

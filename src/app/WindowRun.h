@@ -72,6 +72,10 @@ public:
     // Ends the run and returns the exit status (1 when a screenshot could not be written).
     int Finish();
 
+    // The replay of the frames played so far (App::recordedReplay); empty when not recorded.
+    std::string recordedReplay() const { return app_.recordedReplay(); }
+    bool replaying() const { return replaying_; }
+
     // The run's scene and the renderer drawing it, once Start succeeded.
     Scene& scene() const;
     gl::GlRenderer& renderer() const { return *renderer_; }
