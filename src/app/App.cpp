@@ -235,8 +235,8 @@ struct App::Run {
 
     // Before anything in the data folder is read, the folder becomes this copy's: a second copy
     // would read values the first is about to change, and write over them. The outputs may
-    // not be files the game keeps. A replayed run keeps its store in memory and reads nothing
-    // of the folder: it leaves the folder alone.
+    // not be files the game keeps. A replayed run and one with --no-save keep their store in
+    // memory and read nothing of the folder: they leave the folder alone.
     std::string ClaimDataFolder(const Options& o) {
         if (std::string bad = CheckOutputs(o, dataDir); !bad.empty()) return bad;
         if (replay || o.noSave) return "";
@@ -286,7 +286,7 @@ struct App::Run {
     // The preference store in the data folder, the device (the headless screen, the quality
     // level the platform keeps, no browser) and the settings file; the game's data centre is
     // bound to the run. A replayed run has the replay's store, screen, quality level and date
-    // instead.
+    // instead; a run with --no-save an empty store in memory and the highest quality level.
     std::string SetUpServices(const Options& o) {
         if (replay) {
             Prefs::Install(services, ReplayPlayer::MakeStore(*replay));

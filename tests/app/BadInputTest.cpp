@@ -566,6 +566,10 @@ TEST_F(BadInput, Replay) {
          "",
          {"--frames", "5", "--record", "/dev/full"},
          "--record: /dev/full: not a regular file (a device)"},
+        {"a recording to the ghosts",
+         "",
+         {"--frames", "5", "--record", (data / "ghosts.txt").string()},
+         "--record: " + (data / "ghosts.txt").string() + " is the ghosts the game keeps"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

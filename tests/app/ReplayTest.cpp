@@ -467,6 +467,45 @@ TEST_F(ReplayTest, TheReplayLeavesTheDataFolderAsItWasAndPlaysFromItsOwnStore) {
     EXPECT_FALSE(fs::exists(again.dataDir));
 }
 
+// --no-save (a shared run's level tried in the browser): the level asked for is played on a
+// store in memory that starts empty, and the data folder of a player is neither read nor
+// changed; its run records and replays like any other.
+TEST_F(ReplayTest, NoSavePlaysTheLevelWithoutTouchingTheDataFolder) {
+    app::Options theirs = Headless("theirs");
+    theirs.frames = 10;
+    theirs.startLevel = 2;
+    ASSERT_EQ(Play(theirs).exit, 0);
+    std::map<std::string, std::string> before;
+    for (const auto& f : fs::directory_iterator(theirs.dataDir))
+        before[f.path().filename().string()] = ReadAll(f.path());
+
+    app::Options o = Headless("tried");
+    o.dataDir = theirs.dataDir;
+    o.noSave = true;
+    o.startLevel = 9;
+    o.autoplay = true;
+    o.seed = 3;
+    o.recordFile = (dir_ / "tried.rfr").string();
+    Outcome tried = Play(o);
+    ASSERT_EQ(tried.exit, 0) << tried.err;
+    std::vector<Json> trace = ReadTrace(o.traceFile);
+    ASSERT_FALSE(EventsNamed(trace, "build").empty());
+    EXPECT_EQ(EventsNamed(trace, "build")[0].at("level"), 9);
+    ASSERT_EQ(EventsNamed(trace, "finish").size(), 1u);
+    EXPECT_EQ(EventsNamed(trace, "finish")[0].at("level"), 9);
+    std::map<std::string, std::string> after;
+    for (const auto& f : fs::directory_iterator(theirs.dataDir))
+        after[f.path().filename().string()] = ReadAll(f.path());
+    EXPECT_TRUE(after == before) << "the folder's files, byte for byte, and no new ones";
+
+    Outcome replayed = Play(Replaying(o.recordFile, "tried-again"));
+    EXPECT_EQ(replayed.exit, 0) << replayed.err;
+    o.dataDir = (dir_ / "none").string();
+    o.recordFile.clear();
+    EXPECT_EQ(Play(o).exit, 0);
+    EXPECT_FALSE(fs::exists(o.dataDir)) << "no folder made";
+}
+
 // Every byte of a small replay, changed: with the checksum as it was the file is refused as
 // damaged; with the checksum made right the change reaches the reader and the run, which
 // refuse it, say where the run diverged, or (a change that does not alter the run) play it.

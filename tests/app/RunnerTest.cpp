@@ -314,6 +314,8 @@ TEST(FlagsTest, BadCommandLinesNameTheFlagInOneLine) {
          "--replay: plays the recorded run as it was; leave out --record"},
         {{"--replay", "r.rfr", "--remote-settings", "http://a.io/s"},
          "--replay: plays the recorded run as it was; leave out --remote-settings"},
+        {{"--replay", "r.rfr", "--no-save"},
+         "--replay: plays the recorded run as it was; leave out --no-save"},
     };
     for (const Case& c : cases) {
         std::string joined;
