@@ -10,6 +10,7 @@
 #include "app/WindowRun.h"
 #include "ball/PlayerController.h"
 #include "core/Base64.h"
+#include "core/Json.h"
 #include "core/Log.h"
 #include "core/OutputFile.h"
 #include "drivers/web/DataFiles.h"
@@ -75,6 +76,18 @@ std::string TakeSharedReplay() {
     return "";
 }
 
+// Whether the stored preferences say the first launch's frame-rate test has run. That test
+// needs the display's real frame times, which a recorded run (fixed steps at the clock's pace)
+// does not see: a page records its runs from then on.
+bool QualityTestDone(web::TextStorage& storage, const Options& o) {
+    if (o.noSave) return false;
+    std::string error;
+    std::optional<std::string> text = storage.Read("ringfall.prefs", error);
+    if (!text) return false;
+    Json prefs = Json::parse(*text, nullptr, false);
+    return prefs.is_object() && prefs.contains("quality_test");
+}
+
 // Tells the page when a run can be shared ("shareable", with the replay of the run up to this
 // frame, base64url, for the page's link) and when play goes on again ("playing").
 void TellShareable(PageRun& r) {
@@ -101,18 +114,19 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
         err << "ringfall: " << why << "\n";
         return 2;
     }
-    // The page's files are gone at the next reload: a screenshot would be written nowhere.
-    // Every run is recorded, in memory, so that a win or a crash can be shared as a link; a
-    // link's replay plays as a spectator's run.
+    // A run is recorded, in memory, so that a win or a crash can be shared as a link (but for
+    // the first launch's, whose frame-rate test needs the real frame times); a link's replay
+    // plays as a spectator's run.
     Options page = o;
     if (page.replayFile.empty() && !page.autoplay && page.scriptFile.empty())
         page.replayFile = TakeSharedReplay();
-    if (page.replayFile.empty()) page.record = true;
+    auto r = std::make_unique<PageRun>(std::move(window), err, bot);
+    if (page.replayFile.empty()) page.record = QualityTestDone(*r->storage, page);
+    // The page's files are gone at the next reload: a screenshot would be written nowhere.
     if (!page.screenshots.empty()) {
         Log::Warning("--screenshot: the browser has no folder to write to; no screenshots taken");
         page.screenshots.clear();
     }
-    auto r = std::make_unique<PageRun>(std::move(window), err, bot);
     // The data folder's files from the last visit, before the run reads them (the quality
     // level, the remote settings' cache).
     r->files.Restore();
@@ -123,7 +137,7 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
         web::TellPage("note",
                       "This replay link is of another version of the game and cannot be played.");
         page.replayFile.clear();
-        page.record = true;
+        page.record = QualityTestDone(*r->storage, page);
         code = r->run.Start(page, WebServices());
     }
     if (code) return code;

@@ -40,6 +40,10 @@ test('a won level shared as a link plays to its end for a visitor, whose progres
   await sharer.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: env.url.replace(/\/$/, '') });
   const page = await sharer.newPage();
   const log = record(page);
+  // A first launch is not recorded (its frame-rate test needs the real frame times): the
+  // sharer has been here before.
+  await page.goto(env.url);
+  await page.waitForFunction(() => /quality_test/.test(localStorage.getItem('ringfall.prefs') || ''), null, { timeout: 60000 });
   await page.goto(`${env.url}?autoplay=1&seed=3`);
   await page.locator('#share').waitFor({ state: 'visible', timeout: 120000 });
   await page.screenshot({ path: path.join(shots, 'share.png') });
