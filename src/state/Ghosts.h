@@ -27,7 +27,7 @@ namespace Ghosts {
 inline constexpr int kRate = 30;                    // heights a second
 inline constexpr size_t kMaxHeights = 300 * kRate;  // five minutes: a longer run is not kept
 // The file's largest size; the ghosts kept longest ago go first beyond it. Under the 256 KiB
-// the browser keeps of one data file; about 40 ghosts of a minute.
+// the browser keeps of one data file; about 35 ghosts of a minute.
 inline constexpr size_t kMaxFileBytes = 160 * 1024;
 inline constexpr const char* kFileName = "ghosts.txt";
 // Where the bytes of a file that could not be read whole go, beside it, before it is written
