@@ -70,7 +70,7 @@ protected:
         ASSERT_EQ(run_.Start(options_, {TestFonts(), nullptr, nullptr}), 0) << err_.str();
     }
     void TearDown() override {
-        EXPECT_EQ(run_.Finish(), 0) << err_.str();
+        if (!finished_) EXPECT_EQ(run_.Finish(), 0) << err_.str();
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -85,6 +85,7 @@ protected:
 
     static SdlWindow* gl_;
     fs::path dir_;
+    bool finished_ = false;  // the test ended the run itself
     app::Options options_;
     std::ostringstream err_;
     ScriptedWindow window_{*gl_};
@@ -220,10 +221,7 @@ TEST_F(WindowRecordTest, PlaysFixedStepsAtAnyPaceAndReplaysHeadlessToItsTrace) {
         << err.str();
     std::vector<Json> replayed = ReadTrace(o.traceFile);
     EXPECT_EQ(EventsNamed(replayed, "pointer"), EventsNamed(ParseTrace(trace), "pointer"));
-    // Started again for the fixture's end.
-    options_ = {};
-    options_.dataDir = dir_.string();
-    ASSERT_EQ(run_.Start(options_, {TestFonts(), nullptr, nullptr}), 0);
+    finished_ = true;
 }
 
 }  // namespace
