@@ -1,21 +1,22 @@
-# The browser build's size: its code is compiled for size (-Oz) but for the code of the
-# frame (physics, the scene graph, drawing, the ball, the effects, the bot), which keeps the
-# build type's -O3. -Oz there too would cut the download by another tenth but run the frame
-# about three times slower in wasm (small math and iterator functions stop being inlined);
-# what runs once or seldom (reading the content and the flags, building a level, the screens,
-# the saved progress, the remote settings) does not show in the frame.
-# Included at the end of src/CMakeLists.txt, when every folder of src/ is known.
-set(rf_frame_code core/Math.cpp)
-set(rf_frame_folders drivers/bullet drivers/gl)
+# The browser build's size: every file of the game is compiled for size (-Oz) but the math,
+# the physics driver, the renderer and the sound driver (and the headless drivers node runs),
+# which keep the build type's -O3. Their small functions (vector math, Bullet's calls, the GL
+# state) are the frame's inner loops: at -Oz they stop being inlined and the game's own time
+# per frame triples. The rest costs about half as much again at -Oz (13 to 20 microseconds a
+# frame under node) for a tenth less wasm; docs/web.md, "Size", has the figures. Included at
+# the end of src/CMakeLists.txt, when every folder of src/ is known.
+set(rf_speed_files core/Math.cpp)
+set(rf_speed_folders drivers/bullet drivers/gl drivers/openal drivers/headless)
 file(GLOB_RECURSE rf_all_sources RELATIVE ${RF_SRC} CONFIGURE_DEPENDS ${RF_SRC}/*.cpp)
 set(rf_size_sources)
 foreach(file ${rf_all_sources})
-  string(REGEX MATCH "^[^/]+(/[^/]+)?" folder ${file})
   get_filename_component(dir ${file} DIRECTORY)
-  if(NOT file IN_LIST rf_frame_code AND NOT dir IN_LIST rf_frame_folders)
+  if(NOT file IN_LIST rf_speed_files AND NOT dir IN_LIST rf_speed_folders)
     list(APPEND rf_size_sources ${RF_SRC}/${file})
   endif()
 endforeach()
-file(GLOB rf_source_dirs LIST_DIRECTORIES true ${RF_SRC}/app ${RF_SRC}/drivers/*)
-set_source_files_properties(${rf_size_sources} DIRECTORY ${RF_SRC} ${RF_SRC}/app ${RF_SRC}/drivers/web
+# Source properties live in the folder whose CMakeLists.txt made the target.
+file(GLOB rf_target_dirs LIST_DIRECTORIES true ${RF_SRC}/app ${RF_SRC}/drivers/*)
+list(FILTER rf_target_dirs INCLUDE REGEX "/(app|drivers/[^/.]+)$")
+set_source_files_properties(${rf_size_sources} DIRECTORY ${RF_SRC} ${rf_target_dirs}
   PROPERTIES COMPILE_OPTIONS -Oz)
