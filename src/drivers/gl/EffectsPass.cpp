@@ -37,13 +37,14 @@ bool EffectsPass::Init(bool es, std::string& err) {
 void EffectsPass::Draw(const DrawList& l, const Mat4& vp, GpuCache& cache, FrameStats& st) {
     verts_.clear();
     batches_.clear();
-    AddDecals(l, cache, st);
+    AddDecals(l, Shading::Transparent, cache, st);
     // Shadows, trails and particles have no texture, so they join the last batch.
     if (batches_.empty()) BatchFor(cache.white());
     AddShadows(l);
     AddTrails(l);
     AddParticles(l);
     CloseBatch();
+    AddDecals(l, Shading::Ghost, cache, st);
     if (verts_.empty()) return;
     Submit(vp, st);
 }
@@ -71,12 +72,16 @@ void EffectsPass::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, ColorRGBA col, float shap
     verts_.insert(verts_.end(), {va, vb, vc, va, vc, vd});
 }
 
-void EffectsPass::AddDecals(const DrawList& l, GpuCache& cache, FrameStats& st) {
+void EffectsPass::AddDecals(const DrawList& l, Shading shading, GpuCache& cache, FrameStats& st) {
     // In world space, one batch per texture.
     for (const DrawMesh& m : l.meshes) {
-        if (m.shading != Shading::Transparent || !m.mesh) continue;
+        if (m.shading != shading || !m.mesh) continue;
         CloseBatch();
-        BatchFor(cache.TextureFor(m.texture, m.textureId, m.textureRevision, st));
+        GLuint texture = cache.TextureFor(m.texture, m.textureId, m.textureRevision, st);
+        if (shading == Shading::Ghost)  // each in a batch of its own, drawn over all
+            batches_.push_back({texture, verts_.size(), 0, true});
+        else
+            BatchFor(texture);
         const Mesh& mesh = *m.mesh;
         for (size_t i = 0; i + 2 < mesh.triangles.size(); i += 3)
             for (int k = 0; k < 3; ++k) {
@@ -172,7 +177,9 @@ void EffectsPass::Submit(const Mat4& vp, FrameStats& st) {
     for (const Batch& b : batches_) {
         if (!b.count) continue;
         glBindTexture(GL_TEXTURE_2D, b.texture);
+        if (b.overAll) glDisable(GL_DEPTH_TEST);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+        if (b.overAll) glEnable(GL_DEPTH_TEST);
         ++st.sceneCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
