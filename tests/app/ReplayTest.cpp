@@ -354,7 +354,7 @@ TEST(ReplayFormat, AFileThatIsNotWholeOrRightIsRefusedNamingWhy) {
 
 TEST_F(ReplayTest, RecordedRunsPlayBackToTheTraceTheyRecorded) {
     LocalHttpServer server([](const std::string&) {
-        return LocalHttpServer::Reply{200, R"({"rate_level": 2, "banner_level": 1})"};
+        return LocalHttpServer::Reply{200, R"({"rate_level": 2, "banner_level": 1})", "", 0};
     });
     struct Case {
         const char* name;

@@ -70,7 +70,9 @@ protected:
         ASSERT_EQ(run_.Start(options_, {TestFonts(), nullptr, nullptr}), 0) << err_.str();
     }
     void TearDown() override {
-        if (!finished_) EXPECT_EQ(run_.Finish(), 0) << err_.str();
+        if (!finished_) {
+            EXPECT_EQ(run_.Finish(), 0) << err_.str();
+        }
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
