@@ -1,4 +1,4 @@
-// Building a level's tower: 200 rings of 10 segments from the shipped ring template, as the
+// Building a level's tower: 200 rings of the shipped ring with the most segments (Ring8), as the
 // game does at every restart (the previous tower is cleared in the same call and its memory
 // freed, at once or at the end of the frame: both are timed), and towers of 50 to 1000
 // rings, whose time a ring must stay the same (within 1.3x the line through 50 and 100 rings
@@ -23,11 +23,14 @@ void BuildTower(benchmark::State& state, bool withPhysics, int length = 200) {
     if (withPhysics) scene.SetPhysics(CreateBulletPhysics());
     scene.SetAudio(CreateHeadlessAudio());
     Content::LoadScene(scene, std::string(RINGFALL_CONTENT_DIR) + "/tower.json");
-    SceneObject* shape = scene.FindTemplate("Ring10");
-    if (!shape || shape->Get<Enemy>()->m_numParts != 10) {
-        state.SkipWithError("content has no 10-segment ring Ring10");
+    // The content's widest ring. Until the content's redesign the shipped ring had 10
+    // segments (Ring10), so figures from before it are of a 10-segment tower.
+    SceneObject* shape = scene.FindTemplate("Ring8");
+    if (!shape || !shape->Get<Enemy>()) {
+        state.SkipWithError("content has no ring template Ring8");
         return;
     }
+    const int parts = shape->Get<Enemy>()->m_numParts;
     auto* builder = scene.Find("Tower")->Get<LevelController>();
     EnemyConfig tall;
     tall.length = length;
@@ -44,7 +47,7 @@ void BuildTower(benchmark::State& state, bool withPhysics, int length = 200) {
         benchmark::DoNotOptimize(rings);
         scene.Frame(0, 0);  // frees what the rebuild left for the end of the frame, if anything
     }
-    state.counters["segments"] = 10.0 * length;
+    state.counters["segments"] = static_cast<double>(parts) * length;
     state.counters["per_ring"] = benchmark::Counter(
         static_cast<double>(length),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
