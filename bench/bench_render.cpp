@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,7 +22,10 @@
 #include "ball/PlayerMover.h"
 #include "core/Random.h"
 #include "drivers/bullet/Bullet.h"
+#include "drivers/gl/GlApi.h"
+#include "drivers/gl/GlObjects.h"
 #include "drivers/gl/GlRenderer.h"
+#include "drivers/gl/GlShaders.h"
 #include "drivers/headless/HeadlessAudio.h"
 #include "drivers/sdl/SdlWindow.h"
 #include "flow/GameController.h"
@@ -137,6 +141,68 @@ void BM_FrameWithGpu(benchmark::State& state) {
     Report(state, g);
 }
 BENCHMARK(BM_FrameWithGpu)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The anchor the frame is measured against: one pass of a small shader (the renderer's own
+// background gradient) over the whole 1080 x 1920 window, GPU work included. Argument: the
+// quality level whose target the pass draws into: level 0 the window itself; levels 1 and 2 a
+// multisampled image of the level's size and samples (85 % at 2x, 100 % at 4x), resolved onto
+// the window, the least a multisampled frame does.
+void BM_FullScreenPass(benchmark::State& state) {
+    UseOffscreenVideo();
+    WindowOptions o;
+    o.width = kW;
+    o.height = kH;
+    o.vsync = false;
+    std::string why;
+    std::unique_ptr<SdlWindow> window = SdlWindow::Open(o, &why);
+    if (!window) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    std::string err;
+    GLuint program =
+        gl::LinkProgram(gl::kFullScreenVertex, gl::kGradientFragment, window->es(), err);
+    if (!program) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    gl::QualitySettings q = gl::QualityFor(static_cast<int>(state.range(0)));
+    int sw = static_cast<int>(std::lround(kW * q.resolutionScale));
+    int sh = static_cast<int>(std::lround(kH * q.resolutionScale));
+    GLuint fbo = 0, color = 0, vao = 0;
+    glGenVertexArrays(1, &vao);
+    if (q.samples > 0) {
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, q.samples, GL_RGBA8, sw, sh);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    }
+    glUseProgram(program);
+    glUniform3f(glGetUniformLocation(program, "uBottom"), 0.9f, 0.5f, 0.4f);
+    glUniform3f(glGetUniformLocation(program, "uTop"), 0.3f, 0.6f, 0.9f);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(vao);
+    for (auto _ : state) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, fbo ? sw : kW, fbo ? sh : kH);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (fbo) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, sw, sh, 0, 0, kW, kH, GL_COLOR_BUFFER_BIT,
+                              sw == kW ? GL_NEAREST : GL_LINEAR);
+        }
+        glFinish();
+    }
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &color);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
+}
+BENCHMARK(BM_FullScreenPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The ringfall program from its start to its first drawn frame, as it logs it ("first frame
 // drawn N ms after start"): the window, the renderer, the content and the first frame.
