@@ -36,7 +36,9 @@ bool TextDrawer::Init(const std::vector<std::string>& fontFiles, std::string& er
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED,
                  GL_UNSIGNED_BYTE, atlas_.pixels().data());
     atlas_.ClearDirty();
-    SetSampling(GL_LINEAR, GL_CLAMP_TO_EDGE);
+    // Glyphs are drawn at the size they were rasterised at, on whole pixels: each pixel takes
+    // one texel, which filtering would only make dearer.
+    SetSampling(GL_NEAREST, GL_CLAMP_TO_EDGE);
     return true;
 }
 
@@ -75,7 +77,7 @@ float TextDrawer::Width(const std::string& text, const Line& line, int face, flo
 
 void TextDrawer::Append(const DrawList& l, const DrawWidget& w, Rect r, GLuint white,
                         UiBatches& out) {
-    if (out.batches.empty()) out.For(white);
+    out.For(kUiGlyph, white);
     int face = std::clamp(static_cast<int>(w.font), 0, atlas_.faceCount() - 1);
     float px = std::max(1.0f, std::round(w.fontSize));
     GlyphAtlas::Metrics fm = atlas_.MetricsOf(face, px);
