@@ -4,6 +4,8 @@
 #   ./ringfall.sh test                    checks the formatting, runs every test, optimised and
 #                                         under ASan+UBSan, then each fuzz target for a few seconds
 #   ./ringfall.sh bench                   runs the benchmarks
+#   ./ringfall.sh package                 builds the Debian package into build/package and
+#                                         validates it (desktop entry, metainfo, lintian)
 #   ./ringfall.sh web [--port N]          builds the browser version and serves it on 127.0.0.1
 #   ./ringfall.sh web-bench [args]        its size, first frame and frame times in chromium
 #   ./ringfall.sh report [args]           the difficulty report (--levels A-B --seeds N):
@@ -45,6 +47,23 @@ build_web() {
             -DRINGFALL_WEB_DEPS="$root/build/web-deps" >/dev/null
     fi
     cmake --build build/web-build -j "$jobs"
+}
+
+# The Debian package from the optimised build (packaging/), into build/package, checked by
+# Debian's validators and lintian (which fails on errors and lists its warnings).
+build_package() {
+    build release
+    cpack --config build/release/CPackConfig.cmake -B "$root/build/package" >/dev/null
+    local deb
+    deb=$(ls -t "$root"/build/package/ringfall_*.deb | head -1)
+    local tmp
+    tmp=$(mktemp -d)
+    trap 'rm -rf "$tmp"' RETURN
+    dpkg-deb -x "$deb" "$tmp"
+    desktop-file-validate "$tmp"/usr/share/applications/*.desktop
+    appstreamcli validate --no-net "$tmp"/usr/share/metainfo/*.metainfo.xml
+    lintian "$deb"
+    echo "package: ${deb#"$root"/} (install it with: sudo apt install ./${deb#"$root"/})"
 }
 
 # playwright-core from the lock file, installed into build/web-test once.
@@ -105,6 +124,10 @@ case "$cmd" in
         build release
         for b in "$root"/build/release/bench_*; do [[ -x "$b" ]] && "$b" "$@"; done
         ;;
+    package)
+        install_packages
+        build_package
+        ;;
     web)
         install_packages
         build_web
@@ -123,7 +146,7 @@ case "$cmd" in
         exec /usr/bin/python3 "$root/tools/report/report.py" --jobs "$jobs" "$@"
         ;;
     *)
-        echo "usage: $0 play|test|bench|web|web-bench|report [args]" >&2
+        echo "usage: $0 play|test|bench|package|web|web-bench|report [args]" >&2
         exit 2
         ;;
 esac

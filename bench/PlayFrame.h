@@ -15,7 +15,6 @@
 #include "ball/EnemyCollision.h"
 #include "ball/PlayerController.h"
 #include "ball/PlayerMover.h"
-#include "core/Random.h"
 #include "drivers/bullet/Bullet.h"
 #include "drivers/gl/GlRenderer.h"
 #include "drivers/headless/HeadlessAudio.h"
@@ -79,6 +78,7 @@ inline void AddHud(DrawList& l) {
 struct PlayFrame {
     gl::GlRenderer* renderer = nullptr;
     std::unique_ptr<Scene> scene = std::make_unique<Scene>();
+    GlobalDataCenter::RunScope data{scene->services()};
     GameController* gc = nullptr;
     DrawList list;
     long frame = 0;
@@ -86,22 +86,17 @@ struct PlayFrame {
     // The game at level 25 (110 rings) drawn by r, 200 frames in.
     explicit PlayFrame(std::unique_ptr<gl::GlRenderer> r) {
         renderer = r.get();
-        Prefs::Install(Prefs::CreateMemoryStore());
-        Random::SetSeed(5);
+        scene->random().SetSeed(5);
         scene->SetPhysics(CreateBulletPhysics());
         scene->SetAudio(CreateHeadlessAudio());
         scene->SetRender(std::move(r));
         scene->SetViewport(kW, kH);
         GlobalDataCenter::Instance()->level(25);  // 110 rings
-        Content::LoadScene(*scene, Resources::ContentDir() + "/scene.json");
+        Content::LoadScene(*scene, Resources::ContentDir(scene->services()) + "/scene.json");
         gc = GameController::Instance();
         ShowRings();
         gc->MPlayerController->SetSuperStatus(true);
         for (int i = 0; i < 200; ++i) Step();
-    }
-    ~PlayFrame() {
-        scene.reset();
-        Prefs::Install(nullptr);
     }
 
     // 60 rings active, and a camera that takes them all in.

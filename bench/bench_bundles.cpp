@@ -19,6 +19,7 @@
 #include "platform/BundleFile.h"
 #include "platform/MemoryPackage.h"
 #include "platform/Resources.h"
+#include "platform/Services.h"
 
 using namespace rf;
 
@@ -161,8 +162,9 @@ void BM_InspectLine300k(benchmark::State& state) {
 // 1,000 bundles of about 300 bytes, one in ten depending on the one before it.
 void BM_LoadBatch1000(benchmark::State& state) {
     const uint8_t key = 0x5a;
-    RunTimeEncrypt::SetKey(key);
-    Resources::SetDataDir("/tmp/ringfall-bench-data");
+    Services run;
+    RunTimeEncrypt::SetKey(run, key);
+    Resources::SetDataDir(run, "/tmp/ringfall-bench-data");
     auto pkg = std::make_shared<MemoryPackage>("bench");
     std::vector<AssetBundleData> records;
     std::vector<std::string> paths;
@@ -182,12 +184,11 @@ void BM_LoadBatch1000(benchmark::State& state) {
         records.push_back(std::move(d));
     }
     std::vector<uint8_t> dep = AssetBundleDataWriter::WriteBinary(records);
-    Application::InstallPackage(pkg);
+    Application::InstallPackage(run, pkg);
     long frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto scene = std::make_unique<Scene>();
-        scene->MakeCurrent();
+        auto scene = std::make_unique<Scene>(run);
         auto* mgr = scene->CreateObject(AssetBundleManager::NAME)->Add<AssetBundleManager>();
         ByteStream s(dep);
         mgr->Init(s, nullptr);
@@ -207,8 +208,6 @@ void BM_LoadBatch1000(benchmark::State& state) {
     }
     state.counters["frames"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
-    Application::InstallPackage(nullptr);
-    RunTimeEncrypt::SetKey(std::nullopt);
 }
 
 }  // namespace

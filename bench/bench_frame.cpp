@@ -6,7 +6,6 @@
 
 #include "ball/EnemyCollision.h"
 #include "ball/PlayerMover.h"
-#include "core/Random.h"
 #include "drivers/bullet/Bullet.h"
 #include "drivers/headless/HeadlessAudio.h"
 #include "flow/GameController.h"
@@ -31,21 +30,17 @@ constexpr int kSmashEvery = 20;
 
 struct Game {
     std::unique_ptr<Scene> scene = std::make_unique<Scene>();
+    GlobalDataCenter::RunScope data{scene->services()};
     GameController* gc = nullptr;
 
     explicit Game(int level) {
-        Prefs::Install(Prefs::CreateMemoryStore());
-        Random::SetSeed(5);
+        scene->random().SetSeed(5);
         scene->SetPhysics(CreateBulletPhysics());
         scene->SetAudio(CreateHeadlessAudio());
         GlobalDataCenter::Instance()->level(level);
-        Content::LoadScene(*scene, Resources::ContentDir() + "/scene.json");
+        Content::LoadScene(*scene, Resources::ContentDir(scene->services()) + "/scene.json");
         gc = GameController::Instance();
         for (int i = 0; i < 30; ++i) scene->Frame(kDt, kDt);
-    }
-    ~Game() {
-        scene.reset();
-        Prefs::Install(nullptr);
     }
 
     // The highest ring still standing, or null when only the finish is left.

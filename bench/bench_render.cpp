@@ -26,6 +26,7 @@
 #include "drivers/gl/GlObjects.h"
 #include "drivers/gl/GlRenderer.h"
 #include "drivers/gl/GlShaders.h"
+#include "drivers/gl/GlyphAtlas.h"
 #include "drivers/headless/HeadlessAudio.h"
 #include "drivers/sdl/SdlWindow.h"
 #include "flow/GameController.h"
@@ -38,6 +39,7 @@
 #include "state/GlobalDataCenter.h"
 #include "tower/Enemy.h"
 #include "tower/LevelController.h"
+#include "ui/UISprites.h"
 
 namespace {
 
@@ -127,8 +129,7 @@ BENCHMARK(BM_BuildDrawList)->Unit(benchmark::kMicrosecond);
 // quality level.
 void BM_FrameWithGpu(benchmark::State& state) {
     RenderedGame g;
-    int saved = Quality::level();
-    Quality::SetLevel(static_cast<int>(state.range(0)));
+    Quality::SetLevel(g.scene->services(), static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         g.Step();
@@ -137,7 +138,6 @@ void BM_FrameWithGpu(benchmark::State& state) {
         g.BuildAndSubmit();
         g.renderer->Finish();
     }
-    Quality::SetLevel(saved);
     Report(state, g);
 }
 BENCHMARK(BM_FrameWithGpu)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -203,6 +203,68 @@ void BM_FullScreenPass(benchmark::State& state) {
     glDeleteProgram(program);
 }
 BENCHMARK(BM_FullScreenPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The widgets alone at 1080 x 1920 (no 3D part), GPU's work included: the HUD (arg 0), its
+// texts outlined (1), with fire mode's glow along the screen's edges (2: four quads), and with
+// a crash's flash over the whole screen (3: one quad). What each effect adds to a frame.
+void BM_HudEffects(benchmark::State& state) {
+    static std::shared_ptr<Texture> glowTexture = MakeEdgeGlowTexture(64);
+    static Sprite glow[4];
+    RenderedGame g;
+    DrawList l;
+    l.width = kW;
+    l.height = kH;
+    AddHud(l);
+    const int variant = static_cast<int>(state.range(0));
+    if (variant >= 1)
+        for (DrawWidget& w : l.widgets)
+            if (w.kind == DrawWidget::Text) {
+                w.outlineColor = {1, 1, 1, 0.92f};
+                w.outlineWidth = 9;
+            }
+    if (variant >= 2) {
+        const Rect bands[4] = {
+            {0, 0, 170, kH}, {kW - 170, 0, 170, kH}, {0, 0, kW, 150}, {0, kH - 220, kW, 220}};
+        for (int k = 0; k < 4; ++k) {
+            glow[k].texture = glowTexture;
+            glow[k].rect = {static_cast<float>(1 + 66 * k), 0, 64, 64};
+            DrawWidget w;
+            w.rect = bands[k];
+            w.color = {1, 0.5f, 0.12f, 0.6f};
+            w.sprite = &glow[k];
+            l.widgets.insert(l.widgets.begin() + k, w);
+        }
+    }
+    if (variant >= 3) {
+        DrawWidget w;
+        w.rect = {0, 0, kW, kH};
+        w.color = {1, 1, 1, 0.5f};
+        l.widgets.push_back(w);
+    }
+    for (auto _ : state) {
+        g.renderer->Draw(l);
+        g.renderer->Finish();
+    }
+    state.counters["ui_calls"] = g.renderer->stats().uiCalls;
+}
+BENCHMARK(BM_HudEffects)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A glyph's first drawing at a new size, plain and with an outline 9 pixels wide grown round
+// it (the score's 150-pixel digits): what a new digit or size costs the frame it shows in.
+void BM_OutlinedGlyph(benchmark::State& state) {
+    gl::GlyphAtlas atlas;
+    std::string why;
+    if (!atlas.Load(Fonts(), &why)) state.SkipWithError(why.c_str());
+    const int halo = static_cast<int>(state.range(0));
+    float size = 150;
+    for (auto _ : state) {
+        size += 1;  // a size not made before
+        if (size > 400) size = 150;
+        for (uint32_t c = '0'; c <= '9'; ++c) benchmark::DoNotOptimize(atlas.Get(0, c, size, halo));
+    }
+    state.SetItemsProcessed(state.iterations() * 10);
+}
+BENCHMARK(BM_OutlinedGlyph)->Arg(0)->Arg(9)->Unit(benchmark::kMicrosecond);
 
 // The ringfall program from its start to its first drawn frame, as it logs it ("first frame
 // drawn N ms after start"): the window, the renderer, the content and the first frame.

@@ -1,5 +1,8 @@
 // Building a level's tower: 200 rings of 10 segments from the shipped ring template, as the
-// game does at every restart (the previous tower is cleared in the same call).
+// game does at every restart (the previous tower is cleared in the same call and its memory
+// freed, at once or at the end of the frame: both are timed), and towers of 50 to 1000
+// rings, whose time a ring must stay the same (within 1.3x the line through 50 and 100 rings
+// at 1000).
 #include <benchmark/benchmark.h>
 
 #include "drivers/bullet/Bullet.h"
@@ -15,7 +18,7 @@ using namespace rf;
 
 namespace {
 
-void BuildTower(benchmark::State& state, bool withPhysics) {
+void BuildTower(benchmark::State& state, bool withPhysics, int length = 200) {
     Scene scene;
     if (withPhysics) scene.SetPhysics(CreateBulletPhysics());
     scene.SetAudio(CreateHeadlessAudio());
@@ -27,7 +30,7 @@ void BuildTower(benchmark::State& state, bool withPhysics) {
     }
     auto* builder = scene.Find("Tower")->Get<LevelController>();
     EnemyConfig tall;
-    tall.length = 200;
+    tall.length = length;
     tall.startEmpty = 3;
     tall.fillMain = 20;
     tall.sectorFill = 55;
@@ -39,11 +42,12 @@ void BuildTower(benchmark::State& state, bool withPhysics) {
     for (auto _ : state) {
         int rings = builder->Build(level++, skin, shape);
         benchmark::DoNotOptimize(rings);
-        state.PauseTiming();
-        scene.Frame(0, 0);  // frees what the rebuild destroyed, as the next frame would
-        state.ResumeTiming();
+        scene.Frame(0, 0);  // frees what the rebuild left for the end of the frame, if anything
     }
-    state.counters["segments"] = 2000;
+    state.counters["segments"] = 10.0 * length;
+    state.counters["per_ring"] = benchmark::Counter(
+        static_cast<double>(length),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_BuildTower200(benchmark::State& state) {
@@ -52,8 +56,19 @@ void BM_BuildTower200(benchmark::State& state) {
 void BM_BuildTower200_NoPhysics(benchmark::State& state) {
     BuildTower(state, false);
 }
+// The same at other heights: the time a ring ("per_ring") is the same at every height.
+void BM_BuildTowerRings(benchmark::State& state) {
+    BuildTower(state, true, static_cast<int>(state.range(0)));
+}
 
 }  // namespace
 
 BENCHMARK(BM_BuildTower200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildTower200_NoPhysics)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildTowerRings)
+    ->ArgName("rings")
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);

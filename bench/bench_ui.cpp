@@ -17,6 +17,7 @@
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Widgets.h"
+#include "state/GlobalDataCenter.h"
 #include "ui/UIController.h"
 #include "ui/UIGameFailView.h"
 #include "ui/UISettingView.h"
@@ -53,13 +54,13 @@ void ShowAll(SceneObject* o) {
 
 struct Screens {
     Scene scene;
+    GlobalDataCenter::RunScope data{scene.services()};
     UIController* ui = nullptr;
     size_t widgets = 0;  // laid out with every screen shown
 
     Screens() {
-        Prefs::Install(Prefs::CreateMemoryStore());
-        Device::SetScreenSize(kWidth, kHeight);
-        Content::LoadScene(scene, Resources::ContentDir() + "/scene.json");
+        Device::SetScreenSize(scene.services(), kWidth, kHeight);
+        Content::LoadScene(scene, Resources::ContentDir(scene.services()) + "/scene.json");
         ui = UIController::Instance();
         scene.Frame(1 / 60.0f, 1 / 60.0f);
         ui->ShowGameOver(true, 42);  // the fail screen's countdown runs
@@ -71,7 +72,6 @@ struct Screens {
         LayOutWidgets(scene, kWidth, kHeight, laid);
         widgets = laid.size();
     }
-    ~Screens() { Prefs::Install(nullptr); }
 };
 
 // Runs fn once untimed (so reused storage has grown), then times it and reports widgets and

@@ -12,11 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rf::fuzz::UseSmallLimits();
-    static rf::Scene* scene = [] {
-        auto* s = new rf::Scene();
-        s->MakeCurrent();
-        return s;
-    }();
+    static rf::Scene* scene = new rf::Scene();
     std::vector<uint8_t> bytes(data, data + size);
     try {
         rf::BundleFile::Parse(bytes, false);
@@ -25,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     rf::Hash::Sha1Digest sum = rf::Hash::Sha1(bytes.data() + 40, bytes.size() - 40);
     std::memcpy(bytes.data() + 20, sum.data(), sum.size());
-    std::shared_ptr<rf::ContentBundle> b = rf::ContentBundle::FromMemory(std::move(bytes), "fuzz");
+    std::shared_ptr<rf::ContentBundle> b =
+        rf::ContentBundle::FromMemory(scene->services(), std::move(bytes), "fuzz");
     for (const std::string& name : b->AssetNames()) {
         try {
             b->LoadAsset(name, scene);

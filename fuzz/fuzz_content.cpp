@@ -7,7 +7,6 @@
 #include <string>
 
 #include "FuzzLimits.h"
-#include "platform/Asset.h"
 #include "platform/Content.h"
 #include "platform/Scene.h"
 
@@ -15,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rf::fuzz::UseSmallLimits();
     std::string text(reinterpret_cast<const char*>(data), size);
     {
-        rf::Scene scene;
-        scene.MakeCurrent();
+        rf::Scene scene;  // with services, and so an asset library, of its own
         try {
             rf::Content::LoadSceneText(scene, text, "fuzz.json");
         } catch (const rf::Content::Error&) {
@@ -24,6 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         scene.Frame(0, 0);  // frees what was destroyed
     }
-    rf::Assets::Clear();  // the library is process-wide; each input starts from none
     return 0;
 }

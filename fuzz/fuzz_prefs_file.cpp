@@ -11,6 +11,7 @@
 
 #include "drivers/sqlite/SqlitePrefStore.h"
 #include "platform/Prefs.h"
+#include "platform/Services.h"
 #include "state/GlobalDataCenter.h"
 
 namespace fs = std::filesystem;
@@ -28,20 +29,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
-    rf::Prefs::Install(rf::Prefs::CreateSqliteStore(path));
-    rf::GlobalDataCenter* d = rf::GlobalDataCenter::Instance();
-    d->Load();
-    int level = d->level();
-    if (level < 1 || level > 1000000) std::abort();  // the clamp holds whatever the file says
-    d->level(level + 1);
-    d->scores(d->scores() + 2);
-    d->bestScores(d->scores());
-    d->muteSFX(!d->muteSFX());
-    d->ParamIncInt("quality_test", 1);
-    d->GetParamFloat("init_ads_delay", 1);
-    d->GetTimer("bonus");
-    d->DaysFromStart();
-    rf::Prefs::Install(nullptr);  // closes the file
+    {
+        rf::Services run;
+        rf::Prefs::Install(run, rf::Prefs::CreateSqliteStore(path));
+        rf::GlobalDataCenter::RunScope open{run};
+        rf::GlobalDataCenter* d = rf::GlobalDataCenter::Instance();  // reads the first launch
+        int level = d->level();
+        if (level < 1 || level > 1000000) std::abort();  // the clamp holds whatever the file says
+        d->level(level + 1);
+        d->scores(d->scores() + 2);
+        d->bestScores(d->scores());
+        d->muteSFX(!d->muteSFX());
+        d->ParamIncInt("quality_test", 1);
+        d->GetParamFloat("init_ads_delay", 1);
+        d->GetTimer("bonus");
+        d->DaysFromStart();
+    }  // the run's end closes the file
 
     auto again = rf::Prefs::CreateSqliteStore(path);
     again->GetInt("curr_level", 1);

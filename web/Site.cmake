@@ -11,7 +11,7 @@ set(web_dir ${CMAKE_SOURCE_DIR}/web)
 # Debian's fonttools to the characters the game can draw (web/glyphs.js), as /fonts.
 set(font_dir ${CMAKE_BINARY_DIR}/fonts)
 set(font_outputs)
-file(GLOB_RECURSE glyph_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*.json)
+file(GLOB_RECURSE glyph_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*.json ${CMAKE_SOURCE_DIR}/content/*.txt)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/glyphs.txt
   COMMAND node ${web_dir}/glyphs.js ${CMAKE_SOURCE_DIR}/content ${CMAKE_BINARY_DIR}/glyphs.txt

@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Writes the characters the game can draw, for cutting its fonts down to them (pyftsubset
-// --text-file): printable ASCII (numbers, console lines) and every character of every string
-// in the content's JSON files.
+// --text-file): printable ASCII (numbers, console lines), every character of every string
+// in the content's JSON files and every character of its text files (the licences).
 //   node web/glyphs.js CONTENT_DIR OUT_FILE
 'use strict';
 const fs = require('fs');
@@ -23,7 +23,9 @@ function walk(dir) {
   for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
     const p = path.join(dir, entry.name);
     if (entry.isDirectory()) walk(p);
-    else if (entry.name.endsWith('.json')) {
+    else if (entry.name.endsWith('.txt')) {
+      for (const ch of fs.readFileSync(p, 'utf8')) chars.add(ch);
+    } else if (entry.name.endsWith('.json')) {
       try {
         collect(JSON.parse(fs.readFileSync(p, 'utf8')));
       } catch (e) {

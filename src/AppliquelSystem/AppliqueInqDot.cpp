@@ -9,7 +9,7 @@
 namespace rf {
 
 void AppliqueInqDot::Awake() {
-    m_lifeTime = Random::Range(15.0f, 25.0f);
+    m_lifeTime = scene()->random().Range(15.0f, 25.0f);
     mr = GetComponent<MeshRenderer>();
     // Fully transparent at m_lifeTime; gone a moment later (or earlier, with its platform).
     sceneObject()->scene()->Destroy(sceneObject(), m_lifeTime + 0.1f);

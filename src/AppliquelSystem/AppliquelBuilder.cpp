@@ -9,10 +9,14 @@
 #include "AppliquelSystem/MeshCommonUtils.h"
 #include "AppliquelSystem/SceneTerrainUtils.h"
 #include "platform/Render.h"
+#include "platform/Services.h"
 #include "platform/Terrain.h"
 
 namespace rf {
 namespace {
+
+// What the builds of a run keep from one to the next: the collector, and scratch lists kept for
+// their capacity (builds run one at a time on the game thread).
 
 // Degrees between a and b; 0 when either is (nearly) the zero vector. In double, so that a
 // surface seen exactly edge-on measures 90 and passes the default MaxAngle.
@@ -69,6 +73,12 @@ struct BuildScratch {
     std::vector<unsigned> codes;
     std::vector<int> welded;
     DecalPoygonUtils::ClippedTriangle clipped;
+};
+
+// What the builds of a run keep from one to the next: the collector, and the scratch lists.
+struct RunBuilds {
+    MeshCreater builder;
+    BuildScratch scratch;
 };
 
 // Adds the receivers' triangles to the builder, one receiver at a time: exactly the triangles
@@ -231,10 +241,12 @@ bool AppliquelBuilder::HasImage(const Appliquel& decal) {
            decal.Sprite->texture->width > 0 && decal.Sprite->texture->height > 0;
 }
 
-MeshCreater AppliquelBuilder::Builder;
+MeshCreater& AppliquelBuilder::Builder(Services& run) {
+    return run.Get<RunBuilds>().builder;
+}
 
 void AppliquelBuilder::Build(Appliquel& decal) {
-    Build(Builder, decal);
+    if (decal.sceneObject()) Build(Builder(decal.services()), decal);
 }
 
 void AppliquelBuilder::Build(MeshCreater& builder, Appliquel& decal) {
@@ -256,7 +268,8 @@ void AppliquelBuilder::Build(MeshCreater& builder, Appliquel& decal) {
 void AppliquelBuilder::Build_(MeshCreater& builder, const Appliquel& decal) {
     const SceneObject* o = decal.sceneObject();
     if (!o) return;
-    static BuildScratch scratch;
+    // Scratch lists kept from build to build of the run.
+    BuildScratch& scratch = o->scene()->services().Get<RunBuilds>().scratch;
     AppliquellUtils::GetReceivers(decal, scratch.objects, scratch.terrains);
     Bounds bounds = AppliquellUtils::GetBounds(decal);
     // Contains the decal's scale, so it maps the box onto the cube -0.5..0.5.
@@ -272,7 +285,7 @@ void AppliquelBuilder::AddTriangles(MeshCreater& builder,
 }
 
 void AppliquelBuilder::AddTriangle(MeshCreater& builder, const TriangleVector3& triangle) {
-    static DecalPoygonUtils::ClippedTriangle clipped;  // reused: builds run on the game thread
+    DecalPoygonUtils::ClippedTriangle clipped;
     DecalPoygonUtils::ClipTriangle(triangle.V1, triangle.V2, triangle.V3, clipped);
     if (clipped.count > 0) builder.AddPolygon(clipped.points.data(), clipped.count);
 }

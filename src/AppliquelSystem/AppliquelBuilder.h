@@ -10,18 +10,21 @@
 namespace rf {
 
 class Appliquel;
+class Services;
 class Sprite;
 class Texture;
 
 class AppliquelBuilder {
 public:
-    // The collector every build uses; cleared at the start of each build (game thread only).
-    static MeshCreater Builder;
+    // The collector every build of a run uses (the run's services keep it); cleared at the
+    // start of each build (game thread only).
+    static MeshCreater& Builder(Services& run);
 
     // Material and Sprite are set and the sprite is on a texture with texels. A sprite
     // without texels cannot be mapped, so it counts as no sprite.
     static bool HasImage(const Appliquel& decal);
 
+    // Build(Builder(its run), decal), for a decal in a scene.
     static void Build(Appliquel& decal);
     // Rebuilds the decal's mesh (the same mesh object when it has one) and sets its
     // renderer's material. Without an image (HasImage) the decal loses its mesh and its

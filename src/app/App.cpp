@@ -44,19 +44,20 @@ public:
     // The frame's game time is counted in double from the frame number, so long runs do not
     // drift.
     void Poll(Scene& scene) override {
+        Services& run = scene.services();
         double now = static_cast<double>(scene.frameCount()) * frameSeconds_;
         while (next_ < events_.size() && events_[next_].time <= now + 1e-9) {
             const ScriptEvent& e = events_[next_++];
             switch (e.kind) {
                 case ScriptEvent::Press:
-                    Input::Touch(true);
+                    Input::Touch(run, true);
                     break;
                 case ScriptEvent::Release:
-                    Input::Touch(false);
+                    Input::Touch(run, false);
                     break;
                 case ScriptEvent::Click:
                     // Not shown, or it does not take presses now.
-                    if (!Input::Click(e.control))
+                    if (!Input::Click(run, e.control))
                         Trace::Emit("click_ignored", {{"name", e.control}});
                     break;
             }
@@ -79,27 +80,45 @@ private:
 // Delivers a finished fetch of the remote settings, first in the input phase.
 class RemoteSettingsPoll : public InputSource {
 public:
-    void Poll(Scene&) override { RemoteSettings::Poll(); }
+    void Poll(Scene& scene) override { RemoteSettings::Poll(scene.services(), scene.frameCount()); }
 };
+
+// What is wrong with the options before anything is set up ("" when nothing is): an autoplay
+// without a bot, a script that cannot be read (else its events go to script), a content
+// folder that is not there.
+std::string CheckOptions(const Options& o, bool haveBot, std::vector<ScriptEvent>& script) {
+    if (o.autoplay && !haveBot) return "--autoplay: autoplay not available in this build";
+    if (!o.scriptFile.empty()) {
+        try {
+            script = LoadScript(o.scriptFile);
+        } catch (const ScriptError& e) {
+            return e.what();
+        }
+    }
+    std::error_code ec;
+    if (!o.contentDir.empty() && !fs::is_directory(o.contentDir, ec))
+        return "--content: no folder " + o.contentDir;
+    return "";
+}
 
 // The files of the data folder besides the store's: the quality level the platform keeps and
 // the last answer of the settings server.
 constexpr const char* kQualityFile = "quality.txt";
 constexpr const char* kRemoteCacheFile = "remote_settings.json";
 
-std::string DataFile(const char* name) {
-    return (fs::path(Resources::DataDir()) / name).string();
+std::string DataFile(const std::string& dataDir, const char* name) {
+    return (fs::path(dataDir) / name).string();
 }
 
 // Why the run's outputs cannot be written where the options say, or "": a screenshot or a
 // mix goes only to a regular file or a new one (a pipe would hang the run, a device take
 // nothing), and no output may replace the saved progress, another file the game keeps, or
 // the input script.
-std::string CheckOutputs(const Options& o) {
+std::string CheckOutputs(const Options& o, const std::string& dataDir) {
     std::vector<std::pair<std::string, std::string>> kept;  // path, what it is
-    for (const std::string& f : PrefStoreFiles()) kept.emplace_back(f, "the saved progress");
-    kept.emplace_back(DataFile(kQualityFile), "the quality level the game keeps");
-    kept.emplace_back(DataFile(kRemoteCacheFile), "the remote settings the game keeps");
+    for (const std::string& f : PrefStoreFiles(dataDir)) kept.emplace_back(f, "the saved progress");
+    kept.emplace_back(DataFile(dataDir, kQualityFile), "the quality level the game keeps");
+    kept.emplace_back(DataFile(dataDir, kRemoteCacheFile), "the remote settings the game keeps");
     if (!o.scriptFile.empty()) kept.emplace_back(o.scriptFile, "the input script");
     std::vector<std::pair<std::string, std::string>> outputs;  // flag, path
     if (!o.traceFile.empty()) outputs.emplace_back("--trace", o.traceFile);
@@ -116,15 +135,28 @@ std::string CheckOutputs(const Options& o) {
     return {};
 }
 
+// The run's seed: --seed, else one read from a clock-seeded source and told to the user, so
+// that the run can be repeated with --seed.
+int ChooseSeed(const Options& o) {
+    if (o.seed) return *o.seed;
+    RandomSource clock;
+    clock.SeedFromClock();
+    int seed = clock.seed();
+    Log::Notice("random seed " + std::to_string(seed));
+    return seed;
+}
+
 }  // namespace
 
 // What a run holds between Init and Shutdown, in the order it is set up; torn down in reverse.
+// Init sets it up in the steps below, in their order; a step that fails says what is wrong.
 struct App::Run {
     // The data folder is this copy's until the run is over (made first, dropped last).
     std::unique_ptr<FolderLock> folder;
-    // The run's own services (preferences, folders, input handlers, assets); the ones current
-    // before come back when the run ends.
+    // The run's own services (preferences, folders, input handlers, assets, ...), handed to
+    // its scene and to the game's data centre.
     Services services;
+    std::string contentDir, dataDir;
     int logSub = 0;
 
     std::ofstream traceFile;
@@ -137,10 +169,129 @@ struct App::Run {
     std::optional<int> stopCode;  // asked for by the bot: the run ends after the frame
 
     ~Run() {
-        CloseScene();
-        Prefs::Install(nullptr);  // commits while the log still listens
+        CloseGame();
         if (trace) trace->Uninstall();
         if (logSub) Log::Unsubscribe(logSub);
+    }
+
+    // The folders the options name, else the build's content and the per-user data folder.
+    void ChooseFolders(const Options& o) {
+        std::string builtIn = BuiltInContentDir();
+        contentDir = !o.contentDir.empty() ? o.contentDir
+                     : !builtIn.empty()    ? builtIn
+                                           : Resources::DefaultContentDir();
+        dataDir = o.dataDir.empty() ? Resources::DefaultDataDir() : o.dataDir;
+        AddPackageOpeners();
+        Resources::SetContentDir(services, contentDir);
+        Resources::SetDataDir(services, dataDir);
+        // A headless run that writes no sound has servers that never read the content's
+        // generated samples and pixels (they keep the clock and hash the draw list): those are
+        // made only if something asks for them. A window run makes them all at load, not at
+        // their first use.
+        Assets::SetOnDemand(services, o.headless && o.audioOut.empty());
+    }
+
+    // Before anything in the data folder is read, the folder becomes this copy's: a second copy
+    // would read values the first is about to change, and write over them. The outputs may
+    // not be files the game keeps.
+    std::string ClaimDataFolder(const Options& o) {
+        if (std::string bad = CheckOutputs(o, dataDir); !bad.empty()) return bad;
+        std::string why;
+        return OwnDataFolder(dataDir, folder, &why) ? "" : why;
+    }
+
+    // The trace file, the log lines for the terminal (err) and the sound output.
+    std::string OpenOutputs(const Options& o, std::ostream& err) {
+        if (!o.traceFile.empty()) {
+            traceFile.open(o.traceFile, std::ios::binary | std::ios::trunc);
+            if (!traceFile)
+                return "--trace: cannot write " + o.traceFile + " (" + std::strerror(errno) + ")";
+            trace.emplace(traceFile);
+            trace->Install();
+        }
+        // The developer warnings ("SN= ", "ADD RAND") come many times a second: the terminal
+        // shows errors and notices, and the rest only when asked; the trace has every line.
+        logSub =
+            Log::Subscribe([&err, verbose = o.verbose](Log::Level level, const std::string& msg) {
+                if (!verbose && level != Log::Level::Error && level != Log::Level::Notice) return;
+                err << "[" << Log::LevelName(level) << "] " << PrintableLine(msg) << "\n";
+            });
+        std::string why;
+        return audio.Open(o, !o.headless, &why) ? "" : why;
+    }
+
+    // The preference store in the data folder, the device (the headless screen, the quality
+    // level the platform keeps, no browser) and the settings file; the game's data centre is
+    // bound to the run.
+    std::string SetUpServices(const Options& o) {
+        Prefs::Install(services, OpenPrefStore(dataDir));
+        Device::Install(services, CreateHeadlessDevice());
+        Device::SetScreenSize(services, o.screenWidth, o.screenHeight);
+        Device::UseQualityFile(services, DataFile(dataDir, kQualityFile));
+        try {
+            Config::Load(services, (fs::path(contentDir) / "config.json").string());
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        if (!o.remoteSettingsUrl.empty())
+            Config::Set(services, Config::kRemoteSettingsUrl, o.remoteSettingsUrl);
+        GlobalDataCenter::Open(services);
+        if (o.startLevel) GlobalDataCenter::Instance()->level(*o.startLevel);
+        return "";
+    }
+
+    // The scene over the run's services, with its physics and sound, drawing from seed.
+    void MakeScene(int seed) {
+        scene = std::make_unique<Scene>(services);
+        scene->random().SetSeed(seed);
+        scene->SetPhysics(CreateBulletPhysics());
+        scene->SetAudio(audio.TakeServer());
+        if (trace) trace->SetScene(scene.get());
+    }
+
+    // The first input sources: the remote settings' delivery, then the script's events.
+    void StartInputs(const Options& o, std::vector<ScriptEvent> events) {
+        // Fetched in the background; a headless run waits for the answer here, so its
+        // completion comes in the first frame whatever the network's speed.
+        RemoteSettings::Start(services, CreateHttpClient(),
+                              {Config::Get(services, Config::kRemoteSettingsUrl),
+                               DataFile(dataDir, kRemoteCacheFile), o.remoteLimits},
+                              scene->frameCount());
+        if (o.headless) RemoteSettings::WaitForFetch(services);
+        AddInput(std::make_unique<RemoteSettingsPoll>());
+        auto player = std::make_unique<ScriptPlayer>(std::move(events), 1.0 / o.fps);
+        script = player.get();
+        AddInput(std::move(player));
+    }
+
+    // The content's scene; a content folder without one is a mistake, not an empty game.
+    std::string LoadContent() {
+        try {
+            Content::LoadScene(*scene, (fs::path(contentDir) / "scene.json").string());
+        } catch (const std::exception& e) {
+            CloseScene();
+            return e.what();
+        }
+        return "";
+    }
+
+    // The autoplay player for its task; false (the scene closed) when it cannot play.
+    bool StartBot(BotFactory bot, const bot::PlayerTask& task) {
+        auto stop = [this](int code) {
+            if (!stopCode) stopCode = code;
+        };
+        std::unique_ptr<InputSource> player = bot(*scene, task, stop);
+        if (!player) {
+            CloseScene();
+            return false;
+        }
+        AddInput(std::move(player));
+        return true;
+    }
+
+    void AddInput(std::unique_ptr<InputSource> source) {
+        scene->AddInputSource(source.get());
+        inputs.push_back(std::move(source));
     }
 
     // Tears the scene down before the services go; what its objects trace on the way out
@@ -151,12 +302,26 @@ struct App::Run {
         for (auto& s : inputs) scene->RemoveInputSource(s.get());
         scene.reset();
     }
+
+    // The scene, then the game's data centre, then the preference store, which commits its
+    // last writes while the trace and the log still listen.
+    void CloseGame() {
+        CloseScene();
+        GlobalDataCenter::Close(services);
+        Prefs::Install(services, nullptr);
+    }
 };
 
 App::App(std::ostream& err, BotFactory bot) : err_(err), bot_(bot) {}
 
 void App::Say(const std::string& msg) {
     err_ << "ringfall: " << PrintableLine(msg) << "\n";
+}
+
+int App::Fail(const std::string& msg, int code) {
+    Say(msg);
+    run_.reset();
+    return code;
 }
 
 App::~App() {
@@ -168,135 +333,28 @@ Scene* App::scene() const {
 }
 
 void App::AddInputSource(std::unique_ptr<InputSource> source) {
-    if (!run_ || !source) return;
-    run_->scene->AddInputSource(source.get());
-    run_->inputs.push_back(std::move(source));
+    if (run_ && source) run_->AddInput(std::move(source));
 }
 
 int App::Init(const Options& o) {
     options_ = o;
-    // One line each, whatever the message quotes from files or flags.
-    auto fail = [&](const std::string& msg, int code) {
-        Say(msg);
-        run_.reset();
-        return code;
-    };
-    if (o.autoplay && !bot_) return fail("--autoplay: autoplay not available in this build", 2);
-
     std::vector<ScriptEvent> script;
-    if (!o.scriptFile.empty()) {
-        try {
-            script = LoadScript(o.scriptFile);
-        } catch (const ScriptError& e) {
-            return fail(e.what(), 2);
-        }
-    }
-    std::error_code ec;
-    if (!o.contentDir.empty() && !fs::is_directory(o.contentDir, ec))
-        return fail("--content: no folder " + o.contentDir, 2);
-
-    // The folders in force go on in the run's services unless the options name others.
-    std::string builtIn = BuiltInContentDir();
-    std::string contentDir = !o.contentDir.empty() ? o.contentDir
-                             : !builtIn.empty()    ? builtIn
-                                                   : Resources::ContentDir();
-    std::string dataDir = o.dataDir.empty() ? Resources::DataDir() : o.dataDir;
+    if (std::string why = CheckOptions(o, bot_ != nullptr, script); !why.empty())
+        return Fail(why, 2);
     run_ = std::make_unique<Run>();
     Run& r = *run_;
-    r.services.MakeCurrent();
-    AddPackageOpeners();
-    Resources::SetContentDir(contentDir);
-    Resources::SetDataDir(dataDir);
-    if (std::string bad = CheckOutputs(o); !bad.empty()) return fail(bad, 2);
-    // Before anything in the data folder is read: a second copy would read values the first
-    // is about to change, and write over them.
-    if (std::string why; !OwnDataFolder(r.folder, &why)) return fail(why, 2);
-    // A headless run that writes no sound has servers that never read the content's generated
-    // samples and pixels (they keep the clock and hash the draw list): those are made only if
-    // something asks for them. A window run makes them all at load, not at their first use.
-    Assets::SetOnDemand(o.headless && o.audioOut.empty());
-
-    if (!o.traceFile.empty()) {
-        r.traceFile.open(o.traceFile, std::ios::binary | std::ios::trunc);
-        if (!r.traceFile)
-            return fail("--trace: cannot write " + o.traceFile + " (" + std::strerror(errno) + ")",
-                        2);
-        r.trace.emplace(r.traceFile);
-        r.trace->Install();
-    }
-    // The developer warnings ("SN= ", "ADD RAND") come many times a second: the terminal
-    // shows errors and notices, and the rest only when asked; the trace has every line.
-    r.logSub =
-        Log::Subscribe([this, verbose = o.verbose](Log::Level level, const std::string& msg) {
-            if (!verbose && level != Log::Level::Error && level != Log::Level::Notice) return;
-            err_ << "[" << Log::LevelName(level) << "] " << PrintableLine(msg) << "\n";
-        });
-    if (std::string why; !r.audio.Open(o, !o.headless, &why)) return fail(why, 2);
-
-    int seed = 0;
-    if (o.seed) {
-        seed = *o.seed;
-    } else {
-        // Re-seed with a value read from the clock-seeded state, so the run can be repeated
-        // with --seed.
-        Random::SeedFromClock();
-        seed = Random::seed();
-        Log::Notice("random seed " + std::to_string(seed));
-    }
-    Random::SetSeed(seed);
+    r.ChooseFolders(o);
+    if (std::string why = r.ClaimDataFolder(o); !why.empty()) return Fail(why, 2);
+    if (std::string why = r.OpenOutputs(o, err_); !why.empty()) return Fail(why, 2);
+    int seed = ChooseSeed(o);
     Trace::Emit("run",
                 {{"seed", seed}, {"fps", o.fps}, {"frames", o.frames ? Json(*o.frames) : Json()}});
-
-    Prefs::Install(OpenPrefStore());
-    if (o.startLevel) GlobalDataCenter::Instance()->level(*o.startLevel);
-
-    // Device services: the headless screen, the quality level the platform keeps, no browser.
-    Device::Install(CreateHeadlessDevice());
-    Device::SetScreenSize(o.screenWidth, o.screenHeight);
-    Device::UseQualityFile(DataFile(kQualityFile));
-    try {
-        Config::Load((fs::path(Resources::ContentDir()) / "config.json").string());
-    } catch (const std::exception& e) {
-        return fail(e.what(), 2);
-    }
-    if (!o.remoteSettingsUrl.empty()) Config::Set(Config::kRemoteSettingsUrl, o.remoteSettingsUrl);
-
-    r.scene = std::make_unique<Scene>();
-    r.scene->SetPhysics(CreateBulletPhysics());
-    r.scene->SetAudio(r.audio.TakeServer());
-    if (r.trace) r.trace->SetScene(r.scene.get());
-
-    // The remote settings: fetched in the background; a headless run waits for the answer
-    // here, so its completion comes in the first frame whatever the network's speed.
-    RemoteSettings::Start(CreateHttpClient(), {Config::Get(Config::kRemoteSettingsUrl),
-                                               DataFile(kRemoteCacheFile), o.remoteLimits});
-    if (o.headless) RemoteSettings::WaitForFetch();
-    AddInputSource(std::make_unique<RemoteSettingsPoll>());
-
-    auto player = std::make_unique<ScriptPlayer>(std::move(script), 1.0 / o.fps);
-    r.script = player.get();
-    AddInputSource(std::move(player));
-
-    // A content folder without its scene is a mistake, not an empty game.
-    std::string scenePath = (fs::path(Resources::ContentDir()) / "scene.json").string();
-    try {
-        Content::LoadScene(*r.scene, scenePath);
-    } catch (const std::exception& e) {
-        r.CloseScene();
-        return fail(e.what(), 2);
-    }
-    if (o.autoplay) {
-        auto stop = [&r](int code) {
-            if (!r.stopCode) r.stopCode = code;
-        };
-        std::unique_ptr<InputSource> bot =
-            bot_(*r.scene, bot::PlayerTask{o.levels, o.player, o.attempts}, stop);
-        if (!bot) {
-            r.CloseScene();
-            return fail("autoplay could not start (see the log above)", 1);
-        }
-        AddInputSource(std::move(bot));
-    }
+    if (std::string why = r.SetUpServices(o); !why.empty()) return Fail(why, 2);
+    r.MakeScene(seed);
+    r.StartInputs(o, std::move(script));
+    if (std::string why = r.LoadContent(); !why.empty()) return Fail(why, 2);
+    if (o.autoplay && !r.StartBot(bot_, bot::PlayerTask{o.levels, o.player, o.attempts}))
+        return Fail("autoplay could not start (see the log above)", 1);
     return 0;
 }
 
@@ -327,8 +385,7 @@ int App::Shutdown() {
     if (r.script) r.script->WarnUndelivered();
     int code = r.stopCode.value_or(0);
     long frames = r.scene->frameCount();
-    r.CloseScene();
-    Prefs::Install(nullptr);  // commits the last writes while the trace and log still listen
+    r.CloseGame();
     Trace::Emit("end", {{"frames", frames}, {"exit", code}});
     if (r.trace) {
         r.trace->Uninstall();

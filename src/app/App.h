@@ -1,7 +1,7 @@
-// The ringfall program's run as an object a loop drives: Init sets up the services and the
-// backends the options ask for and loads the scene, each Tick plays one frame, Shutdown tears
-// everything down again. The headless loop (Run, in Runner.h), a window's loop and a browser's
-// main-loop callback all drive the same Tick.
+// The ringfall program's run as an object a loop drives: Init sets up the run's own services
+// and the backends the options ask for and loads the scene, each Tick plays one frame,
+// Shutdown tears everything down again. The headless loop (Run, in Runner.h), a window's loop
+// and a browser's main-loop callback all drive the same Tick.
 #pragma once
 
 #include <functional>
@@ -43,7 +43,9 @@ public:
     // a frame failed.
     bool Tick(float dt, float realDt);
     // Ends the run (the scene goes, the preferences are committed, the trace is finished) and
-    // returns the exit status. Process-wide services are as they were before Init.
+    // returns the exit status. Nothing of the run stays behind: its services go with it, the
+    // game's singletons and data centre are reset, and the trace sink and the log listener it
+    // added are removed. A failed Init leaves nothing either.
     int Shutdown();
 
     // Adds a source polled in the input phase of every frame, after those already added
@@ -57,6 +59,8 @@ private:
     struct Run;
     // Writes "ringfall: msg" as one short, printable line.
     void Say(const std::string& msg);
+    // Says msg, drops what the run had set up and returns code (Init's exit status).
+    int Fail(const std::string& msg, int code);
 
     std::ostream& err_;
     BotFactory bot_;

@@ -1,5 +1,6 @@
 #include "app/AudioSetup.h"
 
+#include "app/Parts.h"
 #include "core/Log.h"
 #include "drivers/headless/HeadlessAudio.h"
 #include "drivers/openal/OpenAlAudio.h"
@@ -7,7 +8,7 @@
 namespace rf::app {
 
 std::unique_ptr<AudioServer> OpenAudioDevice(std::string* why) {
-    return OpenAlAudio::OpenDevice(why);
+    return parts::OpenAudioDevice(why);
 }
 
 bool AudioSetup::Open(const Options& o, bool window, std::string* error,
@@ -18,7 +19,7 @@ bool AudioSetup::Open(const Options& o, bool window, std::string* error,
             *error = "--audio-out: " + why;
             return false;
         }
-        server_ = OpenAlAudio::OpenLoopback(
+        server_ = parts::OpenAudioLoopback(
             [this](std::span<const int16_t> frames) { wav_.Append(frames); }, &why);
         if (!server_) {
             *error = "--audio-out: " + why;

@@ -1,12 +1,10 @@
 #include <filesystem>
 
 #include "app/Backends.h"
+#include "app/Parts.h"
 #include "core/Log.h"
-#include "drivers/curl/CurlHttpClient.h"
 #include "drivers/sqlite/SqlitePrefStore.h"
-#include "drivers/zip/ZipPackage.h"
 #include "platform/Package.h"
-#include "platform/Resources.h"
 
 namespace rf::app {
 
@@ -15,21 +13,22 @@ std::string BuiltInContentDir() {
 }
 
 void AddPackageOpeners() {
-    Package::AddOpener(&ZipPackage::OpenIfZip);
+    Package::AddOpener(&parts::OpenZipPackage);
 }
 
 namespace {
-std::string PrefsPath() {
-    return (std::filesystem::path(Resources::DataDir()) / "prefs.db").string();
+std::string PrefsPath(const std::string& dataDir) {
+    return (std::filesystem::path(dataDir) / "prefs.db").string();
 }
 }  // namespace
 
-std::unique_ptr<PrefStore> OpenPrefStore() {
-    return Prefs::CreateSqliteStore(PrefsPath());
+std::unique_ptr<PrefStore> OpenPrefStore(const std::string& dataDir) {
+    return Prefs::CreateSqliteStore(PrefsPath(dataDir));
 }
 
-bool OwnDataFolder(std::unique_ptr<FolderLock>& lock, std::string* why) {
-    switch (FolderLock::Take(Resources::DataDir(), lock, why)) {
+bool OwnDataFolder(const std::string& dataDir, std::unique_ptr<FolderLock>& lock,
+                   std::string* why) {
+    switch (FolderLock::Take(dataDir, lock, why)) {
         case FolderLock::Result::Held:
             return true;
         case FolderLock::Result::NoLock:
@@ -41,13 +40,13 @@ bool OwnDataFolder(std::unique_ptr<FolderLock>& lock, std::string* why) {
     }
 }
 
-std::vector<std::string> PrefStoreFiles() {
-    std::string db = PrefsPath();
+std::vector<std::string> PrefStoreFiles(const std::string& dataDir) {
+    std::string db = PrefsPath(dataDir);
     return {db, db + "-wal", db + "-shm", db + "-journal"};
 }
 
 std::unique_ptr<HttpClient> CreateHttpClient() {
-    return CreateCurlHttpClient();
+    return parts::CreateHttpClient();
 }
 
 }  // namespace rf::app

@@ -215,7 +215,8 @@ const std::vector<FlagInfo>& FlagTable() {
         {"--headless", nullptr, nullptr, "Running",
          "Run the game without a window, one frame after another as fast as the CPU allows, each "
          "frame a fixed 1/fps seconds of game time. Without it the game opens a window: touch, "
-         "hold the left mouse button or the space bar to drive the ball down; Escape quits.",
+         "hold the left mouse button, the space bar or a gamepad's A button or right trigger "
+         "to drive the ball down; Escape quits.",
          false, Switch(&Options::headless)},
         {"--fps", nullptr, "N", "Running",
          "Frames per second of game time in a headless run, or in a window run that takes "

@@ -15,16 +15,16 @@ void AddPackageOpeners() {}
 
 // Under node (the headless game) there is no localStorage: the run keeps its preferences in
 // memory, as quietly as the desktop's file store, so its trace matches the desktop's.
-std::unique_ptr<PrefStore> OpenPrefStore() {
+std::unique_ptr<PrefStore> OpenPrefStore(const std::string&) {
     if (web::InNode()) return Prefs::CreateMemoryStore();
     return Prefs::CreateBrowserStore();
 }
 
-bool OwnDataFolder(std::unique_ptr<FolderLock>&, std::string*) {
+bool OwnDataFolder(const std::string&, std::unique_ptr<FolderLock>&, std::string*) {
     return true;
 }
 
-std::vector<std::string> PrefStoreFiles() {
+std::vector<std::string> PrefStoreFiles(const std::string&) {
     return {};
 }
 

@@ -36,7 +36,7 @@ WindowServices WebServices() {
 struct PageRun {
     std::unique_ptr<web::WebWindow> window;
     std::unique_ptr<web::TextStorage> storage = web::CreateLocalStorage();
-    web::DataFiles files{*storage, Resources::DataDir()};
+    web::DataFiles files{*storage, Resources::DefaultDataDir()};
     WindowRun run;
     long frames = 0;
     PageRun(std::unique_ptr<web::WebWindow> w, std::ostream& err, BotFactory bot)
@@ -82,7 +82,8 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
             run->files.Save();
             err << "ringfall: the run is over (exit status " << code << ")" << std::endl;
             delete run;
-        });
+        },
+        &run->run.scene());
     return 0;
 }
 

@@ -27,12 +27,13 @@ constexpr float kMaxFrameTime = 0.1f;
 // How long a window without focus sleeps between looks at its events, milliseconds.
 constexpr int kPausedWaitMs = 50;
 
-WindowServices DesktopServices() {
-    // Web addresses open in the user's browser.
+// Web addresses open in the user's browser; the gamepads rumble for the game's haptics (the
+// window outlives the run).
+WindowServices DesktopServices(SdlWindow& window) {
     return {{"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
             CreateDesktopDevice(),
-            nullptr};
+            [&window](Haptics::Pulse pulse) { window.Play(pulse); }};
 }
 
 // shrunk gets the notice for a window asked for beyond the renderer's limit.
@@ -69,7 +70,7 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
     std::unique_ptr<SdlWindow> window = OpenWindow(o, err, shrunk);
     if (!window) return 2;
     WindowRun run(*window, err, bot);
-    if (int code = run.Start(o, DesktopServices())) return code;
+    if (int code = run.Start(o, DesktopServices(*window))) return code;
     if (!shrunk.empty()) Log::Notice(shrunk);
     Scene& scene = run.scene();
 

@@ -21,11 +21,11 @@ public:
         events_.back().x *= scale;
         events_.back().y *= scale;
     }
-    void Poll(Scene&) override {
+    void Poll(Scene& scene) override {
         while (!events_.empty()) {
             WindowEvent e = events_.front();
             events_.pop_front();
-            Input::Pointer(e.kind == WindowEvent::Press, e.x, e.y);
+            Input::Pointer(scene.services(), e.kind == WindowEvent::Press, e.x, e.y);
         }
     }
 
@@ -54,9 +54,10 @@ int WindowRun::Start(const Options& o, WindowServices services) {
     sized.screenWidth = drawing_.width;
     sized.screenHeight = drawing_.height;
     if (int code = app_.Init(sized)) return code;
-    Device::Install(std::move(services.device));
-    if (services.haptics) Haptics::Install(std::move(services.haptics));
-    if (o.quality) Quality::SetLevel(*o.quality);  // for this run; the stored level stays
+    Services& run = scene().services();
+    Device::Install(run, std::move(services.device));
+    if (services.haptics) Haptics::Install(run, std::move(services.haptics));
+    if (o.quality) Quality::SetLevel(run, *o.quality);  // for this run; the stored level stays
     renderer_ = renderer.get();
     renderer_->SetWindowHasDepth(window_.hasDepth());
     scene().SetRender(std::move(renderer));
@@ -65,7 +66,8 @@ int WindowRun::Start(const Options& o, WindowServices services) {
     presses_ = presses.get();
     app_.AddInputSource(std::move(presses));
     Log::Notice(window_.Describe() + ", " + renderer_->contextInfo());
-    Log::Notice("rendering quality " + gl::DescribeQuality(Quality::level(), window_.pixelRatio()));
+    Log::Notice("rendering quality " +
+                gl::DescribeQuality(Quality::level(run), window_.pixelRatio()));
     return 0;
 }
 
@@ -111,7 +113,7 @@ void WindowRun::Fit() {
     renderer_->SetWindowSize(window_.drawableWidth(), window_.drawableHeight());
     renderer_->SetPixelRatio(window_.pixelRatio());
     scene().SetViewport(drawing_.width, drawing_.height);
-    Device::SetScreenSize(drawing_.width, drawing_.height);
+    Device::SetScreenSize(scene().services(), drawing_.width, drawing_.height);
 }
 
 bool WindowRun::Frame(float dt, float realDt) {

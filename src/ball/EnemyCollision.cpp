@@ -105,9 +105,10 @@ void EnemyCollision::BornInq(SceneObject* other, SceneObject* parent, PlayerMove
     if (mover && mover->isMove) return;  // no splats while the ball drives down
     SceneObject* splat = other->scene()->Instantiate(inq->m_prefInq, parent);
     splat->SetPosition(InkPoint(inq->sceneObject()));
-    float s = Random::Range(kInqScaleMin, kInqScaleMax);
+    RandomSource& random = other->scene()->random();
+    float s = random.Range(kInqScaleMin, kInqScaleMax);
     splat->SetLocalScale({s, s, s});
-    float r = Random::Range(0.0f, kInqTurnMax);
+    float r = random.Range(0.0f, kInqTurnMax);
     splat->SetLocalRotation(FromEuler({rotation.x, rotation.y, rotation.z + r}));
     if (!b) b = other->GetInParent<PlayerController>();
     if (b)

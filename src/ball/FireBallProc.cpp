@@ -2,7 +2,6 @@
 
 #include "core/Trace.h"
 #include "platform/Registry.h"
-#include "platform/Time.h"
 
 namespace rf {
 
@@ -45,7 +44,7 @@ void FireBallProc::Reset() {
 void FireBallProc::Update() {
     if (m_fireFill <= 0) return;
     float rate = m_fire ? m_fireSpeed : m_unfillSpeed;
-    m_fireFill -= Time::deltaTime() * rate;
+    m_fireFill -= scene()->deltaTime() * rate;
     if (m_fireFill <= 0) {
         m_numKills = 0;
         m_accFire = false;

@@ -28,6 +28,7 @@ void PlayerController::Init() {
     m_ballParts = nullptr;
     if (m_coreSphere) m_coreSphere->SetActive(true);
     if (m_trail) m_trail->SetActive(true);
+    if (m_flameTrail) m_flameTrail->SetActive(false);
     DestroyCount = 0;
     _mSuperTime = false;
     TraceSuper();
@@ -38,6 +39,7 @@ void PlayerController::SetSuperStatus(bool isSuper) {
     // The trail belongs to the whole ball only: leaving super mode while shattered keeps
     // it hidden.
     if (m_trail) m_trail->SetActive(!isSuper && !IsPlayerDeath());
+    if (m_flameTrail) m_flameTrail->SetActive(isSuper && !IsPlayerDeath());
     if (isSuper) {
         AudioController::Play("fire_start", 0);
         AudioController::Play("fire_loop", kFireLoopDelay);
@@ -83,7 +85,12 @@ void PlayerController::Death() {
     PlayParticles();
     if (m_ballParts) return;
     if (m_trail) m_trail->SetActive(false);
+    if (m_flameTrail) m_flameTrail->SetActive(false);
     if (m_coreSphere) m_coreSphere->SetActive(false);
+    if (m_partsDeath) {
+        m_partsDeath->startColor = m_color;
+        m_partsDeath->Play();
+    }
     if (!m_prefBallParts) return;
     SceneObject* parts = sceneObject()->scene()->Instantiate(m_prefBallParts, sceneObject());
     parts->SetLocalPosition(Vec3::zero());
@@ -92,8 +99,8 @@ void PlayerController::Death() {
     for (size_t i = 0; i < parts->childCount(); ++i) {
         SceneObject* piece = parts->child(i);
         if (MeshRenderer* r = piece->Get<MeshRenderer>()) r->material()->SetColor(m_color);
-        float u = Random::Range(0.2f, 0.6f);
-        float v = Random::Range(-0.6f, 0.6f);
+        float u = scene()->random().Range(0.2f, 0.6f);
+        float v = scene()->random().Range(-0.6f, 0.6f);
         if (RigidBody* b = piece->Get<RigidBody>())
             b->SetVelocity(Vec3::up() * u + Vec3::right() * v + Vec3::back());
     }
@@ -112,6 +119,8 @@ void PlayerController::Fields(FieldVisitor& v) {
     Field(v, "m_partsFire", m_partsFire);
     Field(v, "m_partsFireStart", m_partsFireStart);
     Field(v, "m_trail", m_trail);
+    Field(v, "m_partsDeath", m_partsDeath);
+    Field(v, "m_flameTrail", m_flameTrail);
     Field(v, "m_color", m_color);
 }
 

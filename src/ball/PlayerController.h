@@ -16,6 +16,10 @@ public:
     Ref<ParticleEmitter> m_partsFire;       // fire around the ball throughout super mode
     Ref<ParticleEmitter> m_partsFireStart;  // burst when super mode starts
     Ref<SceneObject> m_trail;
+    // Presentation only (each may be none): a burst of chips in the ball's colour when it
+    // shatters, and the flame trail shown while super mode burns and the ball is whole.
+    Ref<ParticleEmitter> m_partsDeath;
+    Ref<SceneObject> m_flameTrail;
     Ref<SceneObject> m_ballParts;  // the live shattered ball; null while whole
     ColorRGBA m_color = ColorRGBA::white();
     bool _mSuperTime = false;  // super mode is on

@@ -9,7 +9,6 @@
 #include "flow/GameController.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
-#include "platform/Time.h"
 #include "presentation/AudioController.h"
 
 namespace rf {
@@ -50,7 +49,7 @@ void PlayerMover::Init(Vec3 vPos) {
     isMove = isStopped = m_pressed = isKill = false;
     m_moveTimeStart = -1;
     m_wallTime = -1;
-    m_jumpTime = Time::time();
+    m_jumpTime = scene()->time();
     m_minPos = vPos;
     CurAtkPos = vPos + Vec3::up() * m_stepSize;
     m_lastJump = 0;
@@ -76,7 +75,7 @@ void PlayerMover::PresseMove(bool move) {
     }
     isMove = move;
     if (move) {
-        m_moveTimeStart = Time::time();
+        m_moveTimeStart = scene()->time();
         if (m_rigBody) m_rigBody->SetVelocity(Vec3::down() * m_velocity);
         if (PlayerController* pc = Controller()) pc->DestroyCount = 0;
     } else {
@@ -84,7 +83,7 @@ void PlayerMover::PresseMove(bool move) {
         if (m_rigBody) m_rigBody->SetVelocity(Vec3::zero());
         Vec3 target = CurAtkPos - Vec3::up() * m_stepSize;
         QueueGlide(target, kReleaseGlide);
-        m_jumpTime = Time::time() + kReleaseGlide;
+        m_jumpTime = scene()->time() + kReleaseGlide;
         m_minPos = target;
     }
     StateChanged();
@@ -98,7 +97,7 @@ void PlayerMover::QueueGlide(Vec3 target, float seconds) {
 
 void PlayerMover::Update() {
     if (isKill) return;
-    float now = Time::time();
+    float now = scene()->time();
     if (isStopped) {
         if (m_pressed && (now - m_wallTime) > ProtectTime()) Death();
         return;
@@ -135,7 +134,7 @@ void PlayerMover::BossEnemyEnter() {
     }
     isMove = false;
     isStopped = true;
-    m_wallTime = Time::time();
+    m_wallTime = scene()->time();
     m_jumpTime = m_wallTime + kWallSettle;
     StateChanged();
 }
@@ -161,7 +160,7 @@ Vec3 PlayerMover::PlayerPos() const {
 }
 
 float PlayerMover::MoveTime() const {
-    return m_moveTimeStart >= 0 ? Time::time() - m_moveTimeStart : -1;
+    return m_moveTimeStart >= 0 ? scene()->time() - m_moveTimeStart : -1;
 }
 
 float PlayerMover::ProtectTime() const {

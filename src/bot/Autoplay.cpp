@@ -63,14 +63,15 @@ private:
             newBall_ = true;
             switch (shown) {
                 case Screen::Rate:
-                    Input::Click("NotNow");
+                    Input::Click(scene_.services(), "NotNow");
                     newBall_ = false;
                     break;
                 case Screen::Win:
-                    Input::Click("Next");
+                    Input::Click(scene_.services(), "Next");
                     break;
                 case Screen::Fail:
-                    Input::Click(ui->MUiGameFailView->IsContinueOffered() ? "Continue" : "Restart");
+                    Input::Click(scene_.services(),
+                                 ui->MUiGameFailView->IsContinueOffered() ? "Continue" : "Restart");
                     break;
                 case Screen::None:
                     break;
@@ -132,8 +133,9 @@ private:
         stopped_ = true;
     }
 
-    static void Press(bool down) {
-        if (down != Input::pressed()) Input::Touch(down);
+    void Press(bool down) {
+        Services& run = scene_.services();
+        if (down != Input::pressed(run)) Input::Touch(run, down);
     }
 
     Scene& scene_;
@@ -166,9 +168,9 @@ std::unique_ptr<InputSource> StartAutoplay(Scene& scene, const PlayerTask& task,
         Log::Error("autoplay: --levels must be 1 or more");
         return nullptr;
     }
-    // The player's own generator, seeded from the shared one (reading the seed draws nothing),
-    // so the player's choices do not change the towers that the shared source draws.
-    auto seed = static_cast<unsigned>(Random::seed());
+    // The player's own generator, seeded from the scene's (reading the seed draws nothing),
+    // so the player's choices do not change the towers that the scene's source draws.
+    auto seed = static_cast<unsigned>(scene.random().seed());
     std::unique_ptr<Player> player;
     if (task.player == "bot")
         player = MakeBot(scene);

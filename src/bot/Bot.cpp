@@ -39,7 +39,7 @@ public:
     bool Hold(GameController* gc, float now) override {
         PlayerMover* mover = gc->MPlayerMover;
         if (mover->isStopped) return false;  // inside the grace time: let go at once
-        bool holding = Input::pressed();
+        bool holding = Input::pressed(scene_.services());
         // A drive that makes no way is blocked (the ball rests on something it touched
         // before the press): let go, and the bounce lifts it off.
         if (holding && mover->isMove) {

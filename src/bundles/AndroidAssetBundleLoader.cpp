@@ -8,10 +8,8 @@ namespace rf {
 void AndroidAssetBundleLoader::LoadFromPackage() {
     AssetBundleManager* m = bundleManager.get();
     if (!m || state == State_Error) return;
-    if (AssetBundlePathResolver::instance)
-        _assetBundleSourceFile =
-            AssetBundlePathResolver::instance->GetBundleSourceFile(bundleName, false);
-    _request = ContentBundle::LoadFromFileAsync(_assetBundleSourceFile);
+    _assetBundleSourceFile = m->pathResolver->GetBundleSourceFile(m->services(), bundleName, false);
+    _request = ContentBundle::LoadFromFileAsync(m->services(), _assetBundleSourceFile);
     auto self = std::static_pointer_cast<AndroidAssetBundleLoader>(shared_from_this());
     bool started = m->StartRoutine([self] {
         if (!self->_request || !self->_request->isDone()) return false;

@@ -8,7 +8,6 @@
 #include "core/Log.h"
 #include "platform/Scene.h"
 #include "platform/SceneTemplate.h"
-#include "platform/Time.h"
 
 namespace rf {
 
@@ -56,7 +55,7 @@ void AssetBundleInfo::AddDependency(const std::shared_ptr<AssetBundleInfo>& targ
 }
 
 void AssetBundleInfo::ResetLifeTime() {
-    if (_isReady) _readyTime = Time::time();
+    if (_isReady) _readyTime = scene ? scene->time() : 0.0f;
 }
 
 int32_t AssetBundleInfo::UpdateReference() {
@@ -67,13 +66,13 @@ int32_t AssetBundleInfo::UpdateReference() {
 
 bool AssetBundleInfo::isUnused() {
     return _isReady && _refCount < 1 && UpdateReference() == 0 &&
-           (Time::time() - _readyTime) > minLifeTime;
+           ((scene ? scene->time() : 0.0f) - _readyTime) > minLifeTime;
 }
 
 std::shared_ptr<Asset> AssetBundleInfo::mainObject() {
     if (!_mainObject && _isReady && bundle && !bundle->AssetNames().empty()) {
         try {
-            _mainObject = bundle->LoadAsset(bundle->AssetNames().front());
+            _mainObject = bundle->LoadAsset(bundle->AssetNames().front(), scene);
         } catch (const std::exception& e) {
             Log::Error(e.what());
         }

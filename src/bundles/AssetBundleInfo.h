@@ -16,6 +16,7 @@
 namespace rf {
 
 class Component;
+class Scene;
 class SceneObject;
 
 class AssetBundleInfo : public std::enable_shared_from_this<AssetBundleInfo> {
@@ -30,6 +31,9 @@ public:
     std::string bundleName;                            // lower-case file name; the manager's key
     std::shared_ptr<AssetBundleData> data;
     float minLifeTime = 5;  // seconds a ready bundle stays after it became ready
+    // The manager's scene: its game clock times that life (none reads as time 0) and its main
+    // asset, when a template, is loaded into it.
+    Scene* scene = nullptr;
 
     bool isReady() const { return _isReady; }
     // Marking a record ready starts its minimum life time.

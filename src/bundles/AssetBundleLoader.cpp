@@ -4,8 +4,6 @@
 
 namespace rf {
 
-AssetBundleLoader::AssetBundleLoader() : _id(idCounter++) {}
-
 void AssetBundleLoader::setPrority(int32_t p) {
     if (p == _prority) return;
     _prority = p;
@@ -18,7 +16,7 @@ int AssetBundleLoader::CompareTo(const AssetBundleLoader& other) const {
 }
 
 void AssetBundleLoader::Start() {
-    _id = idCounter++;
+    if (AssetBundleManager* m = bundleManager.get()) _id = m->NextLoaderId();
 }
 
 void AssetBundleLoader::RefreshPrority() {

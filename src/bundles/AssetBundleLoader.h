@@ -22,9 +22,7 @@ class AssetBundleLoader : public std::enable_shared_from_this<AssetBundleLoader>
 public:
     using Handler = std::function<void(const std::shared_ptr<AssetBundleInfo>&)>;
 
-    static inline int32_t idCounter = 0;  // source of ids
-
-    AssetBundleLoader();
+    AssetBundleLoader() = default;
     virtual ~AssetBundleLoader() = default;
     AssetBundleLoader(const AssetBundleLoader&) = delete;
     AssetBundleLoader& operator=(const AssetBundleLoader&) = delete;
@@ -45,7 +43,8 @@ public:
 
     // Negative when this loader is served before other: higher priority, then lower id.
     virtual int CompareTo(const AssetBundleLoader& other) const;
-    // Gives the loader a new id (newer than every loader started before).
+    // Gives the loader a new id from its manager (newer than every loader of the manager
+    // started before).
     virtual void Start();
     virtual void LoadBundle() {}
     virtual bool isComplete() const { return state == State_Error || state == State_Complete; }
@@ -60,7 +59,7 @@ public:
 
 protected:
     int32_t _prority = 0;
-    int32_t _id;
+    int32_t _id = 0;
 };
 
 }  // namespace rf

@@ -12,7 +12,6 @@
 #include "core/Log.h"
 #include "platform/Application.h"
 #include "platform/Registry.h"
-#include "platform/Time.h"
 
 namespace rf {
 
@@ -44,11 +43,11 @@ bool AssetBundleManager::LoaderSet::Remove(AssetBundleLoader* l) {
 }
 
 AssetBundleManager* AssetBundleManager::Instance() {
-    if (!_Instance) {
-        Scene* scene = Scene::Current();
-        if (!scene) return nullptr;
-        _Instance = scene->CreateObject(NAME)->Add<AssetBundleManager>();
-    }
+    return _Instance.get();
+}
+
+AssetBundleManager* AssetBundleManager::Instance(Scene& scene) {
+    if (!_Instance) _Instance = scene.CreateObject(NAME)->Add<AssetBundleManager>();
     return _Instance.get();
 }
 
@@ -84,9 +83,11 @@ std::string AssetBundleManager::BundleFileName(std::string_view path) {
 
 void AssetBundleManager::Init(std::function<void()> callback) {
     _initCallback = std::move(callback);
-    pathResolver->BundleCacheDir();  // the cache folder is made on first use
-    std::string srcURL = pathResolver->GetBundleSourceFile(pathResolver->DependFileName(), true);
-    std::shared_ptr<Download> www = Application::StartDownload(srcURL);
+    Services& run = services();
+    pathResolver->BundleCacheDir(run);  // the cache folder is made on first use
+    std::string srcURL =
+        pathResolver->GetBundleSourceFile(run, pathResolver->DependFileName(), true);
+    std::shared_ptr<Download> www = Application::StartDownload(run, srcURL);
     bool started = StartRoutine([this, www, srcURL] {
         if (!www->isDone()) return false;
         if (www->ok()) {
@@ -279,6 +280,7 @@ std::shared_ptr<AssetBundleInfo> AssetBundleManager::CreateBundleInfo(
     record->bundleName = Lower(loader.bundleName);
     record->bundle = std::move(bundle);
     record->data = loader.bundleData;
+    record->scene = scene();
     _loadedAssetBundle[record->bundleName] = record;
     return record;
 }

@@ -33,9 +33,10 @@ public:
     static inline bool enableLog = false;                      // logs each unloaded bundle
     static constexpr int32_t MAX_REQUEST = 100;                // request slots
 
-    // The singleton; made on a new object of the current scene when there is none (null
-    // when there is no scene).
+    // The singleton, or null when there is none; the second makes it on a new object of
+    // scene when there is none.
     static AssetBundleManager* Instance();
+    static AssetBundleManager* Instance(Scene& scene);
 
     AssetBundleManager();
     // A copy starts empty, with the same listeners.
@@ -89,6 +90,10 @@ public:
     std::shared_ptr<AssetBundleInfo> CreateBundleInfo(AssetBundleLoader& loader,
                                                       std::shared_ptr<AssetBundleInfo> record,
                                                       std::shared_ptr<ContentBundle> bundle);
+    // The id of a loader that starts now: each one newer than the last.
+    int32_t NextLoaderId() { return _loaderIds++; }
+    // How deep loaders' Starts are nested through their dependencies now.
+    int loaderStartDepth = 0;
     // Runs step once per frame, from the next frame on, until it returns true. Dropped by
     // RemoveAll and with this component. False (and step never runs) when the manager is not
     // active in a scene.
@@ -146,6 +151,7 @@ private:
     // Loaders holding a request slot: only they give one back when they finish.
     std::unordered_set<const AssetBundleLoader*> _slotHolders;
     unsigned _routineGeneration = 0;  // bumped by RemoveAll to drop routines in flight
+    int32_t _loaderIds = 0;           // ids given to started loaders so far
 };
 
 }  // namespace rf

@@ -7,27 +7,17 @@
 
 namespace rf {
 
-AssetBundlePathResolver* AssetBundlePathResolver::instance = nullptr;
-
-AssetBundlePathResolver::AssetBundlePathResolver() {
-    instance = this;
-}
-
-AssetBundlePathResolver::~AssetBundlePathResolver() {
-    if (instance == this) instance = nullptr;
-}
-
-std::string AssetBundlePathResolver::GetBundleSourceFile(const std::string& path,
+std::string AssetBundlePathResolver::GetBundleSourceFile(Services& run, const std::string& path,
                                                          bool forWWW) const {
-    std::string root = Application::dataPath();
+    std::string root = Application::dataPath(run);
     if (forWWW) return "jar:file://" + root + "!/assets/" + BundleSaveDirName() + "/" + path;
     return root + "!assets/" + BundleSaveDirName() + "/" + path;
 }
 
-const std::string& AssetBundlePathResolver::BundleCacheDir() {
+const std::string& AssetBundlePathResolver::BundleCacheDir(Services& run) {
     if (cacheDir.empty()) {
         std::filesystem::path dir =
-            std::filesystem::path(Application::persistentDataPath()) / BundleSaveDirName();
+            std::filesystem::path(Application::persistentDataPath(run)) / BundleSaveDirName();
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         if (ec)

@@ -9,10 +9,8 @@ namespace rf {
 void IOSAssetBundleLoader::LoadFromPackage() {
     AssetBundleManager* m = bundleManager.get();
     if (!m || state == State_Error) return;
-    if (AssetBundlePathResolver::instance)
-        _assetBundleSourceFile =
-            AssetBundlePathResolver::instance->GetBundleSourceFile(bundleName, false);
-    _iosWww = Application::StartDownload(_assetBundleSourceFile);
+    _assetBundleSourceFile = m->pathResolver->GetBundleSourceFile(m->services(), bundleName, false);
+    _iosWww = Application::StartDownload(m->services(), _assetBundleSourceFile);
     auto self = std::static_pointer_cast<IOSAssetBundleLoader>(shared_from_this());
     bool started = m->StartRoutine([self] {
         if (!self->_iosWww || !self->_iosWww->isDone()) return false;

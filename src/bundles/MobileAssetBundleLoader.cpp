@@ -12,10 +12,6 @@
 
 namespace rf {
 
-namespace {
-int g_startDepth = 0;  // nesting of Start through dependencies
-}
-
 void MobileAssetBundleLoader::Start() {
     AssetBundleLoader::Start();
     if (_hasError) {
@@ -34,7 +30,7 @@ void MobileAssetBundleLoader::Start() {
     if (state == State_Loading) return;
     AssetBundleManager* m = bundleManager.get();
     if (!m) return;
-    if (g_startDepth >= kMaxDependencyDepth) {
+    if (m->loaderStartDepth >= kMaxDependencyDepth) {
         Log::Error("bundle " + bundleName + ": dependencies nested deeper than " +
                    std::to_string(kMaxDependencyDepth));
         Error();
@@ -51,7 +47,7 @@ void MobileAssetBundleLoader::Start() {
     }
     _currentLoadingDepCount = 0;
     _startingDeps = true;
-    ++g_startDepth;
+    ++m->loaderStartDepth;
     std::weak_ptr<AssetBundleLoader> self = weak_from_this();
     for (const auto& dep : *depLoaders) {
         if (dep->isComplete()) continue;
@@ -74,7 +70,7 @@ void MobileAssetBundleLoader::Start() {
         });
         dep->Start();
     }
-    --g_startDepth;
+    --m->loaderStartDepth;
     _startingDeps = false;
     if (_currentLoadingDepCount == 0 && state == State_Loading && !_enqueued) {
         _enqueued = true;
@@ -94,10 +90,9 @@ void MobileAssetBundleLoader::OnDepComplete() {
 }
 
 void MobileAssetBundleLoader::LoadBundle() {
+    AssetBundleManager* m = bundleManager.get();
     _assetBundleSourceFile =
-        AssetBundlePathResolver::instance
-            ? AssetBundlePathResolver::instance->GetBundleSourceFile(bundleName, true)
-            : std::string();
+        m ? m->pathResolver->GetBundleSourceFile(m->services(), bundleName, true) : std::string();
     std::error_code ec;
     if (!_assetBundleCachedFile.empty() &&
         std::filesystem::is_regular_file(_assetBundleCachedFile, ec))
@@ -113,16 +108,16 @@ void MobileAssetBundleLoader::LoadFromPackage() {
 
 void MobileAssetBundleLoader::LoadFromCachedFile() {
     if (state == State_Error) return;
-    if (AssetBundlePathResolver::instance)
+    if (AssetBundleManager* m = bundleManager.get())
         _assetBundleSourceFile =
-            AssetBundlePathResolver::instance->GetBundleSourceFile(bundleName, false);
+            m->pathResolver->GetBundleSourceFile(m->services(), bundleName, false);
     Download(_assetBundleSourceFile, true);
 }
 
 void MobileAssetBundleLoader::Download(const std::string& address, bool descramble) {
     AssetBundleManager* m = bundleManager.get();
     if (!m) return;
-    _loadAssetBundleWww = Application::StartDownload(address);
+    _loadAssetBundleWww = Application::StartDownload(m->services(), address);
     auto self = std::static_pointer_cast<MobileAssetBundleLoader>(shared_from_this());
     bool started = m->StartRoutine([self, address, descramble] {
         if (!self->_loadAssetBundleWww || !self->_loadAssetBundleWww->isDone()) return false;
@@ -148,8 +143,10 @@ void MobileAssetBundleLoader::Inactive() {
 
 bool MobileAssetBundleLoader::MakeBundle(std::vector<uint8_t> bytes, bool descramble) {
     try {
-        if (descramble) RunTimeEncrypt::EncyptOrDesAssetBunlde(bytes);
-        _bundle = ContentBundle::FromMemory(std::move(bytes), bundleName);
+        AssetBundleManager* m = bundleManager.get();
+        if (!m) throw std::runtime_error("the bundle manager is gone");
+        if (descramble) RunTimeEncrypt::EncyptOrDesAssetBunlde(m->services(), bytes);
+        _bundle = ContentBundle::FromMemory(m->services(), std::move(bytes), bundleName);
     } catch (const std::exception& e) {
         // Not a bundle (damaged, or stored with another key): a failure, not an empty success.
         Log::Error("bundle " + bundleName + ": " + e.what());

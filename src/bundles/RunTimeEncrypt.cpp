@@ -5,20 +5,17 @@
 #include "core/Json.h"
 #include "core/Log.h"
 #include "platform/Resources.h"
+#include "platform/Services.h"
 
 namespace rf {
 
 namespace {
 
+// The run's key.
 struct KeyState {
     bool known = false;
     std::optional<uint8_t> key;
 };
-
-KeyState& State() {
-    static KeyState s;
-    return s;
-}
 
 }  // namespace
 
@@ -40,11 +37,11 @@ std::optional<uint8_t> RunTimeEncrypt::KeyFromConfig(const std::string& json, st
     return static_cast<uint8_t>(k.get<int>());
 }
 
-std::optional<uint8_t> RunTimeEncrypt::bunldekey() {
-    KeyState& s = State();
+std::optional<uint8_t> RunTimeEncrypt::bunldekey(Services& run) {
+    KeyState& s = run.Get<KeyState>();
     if (!s.known) {
         s.known = true;
-        std::optional<std::string> text = Resources::LoadText("bundles");
+        std::optional<std::string> text = Resources::LoadText(run, "bundles");
         std::string why = "the file is missing";
         if (text) s.key = KeyFromConfig(*text, &why);
         if (!s.key) Log::Error("content/bundles.json: " + why + "; stored bundles cannot be read");
@@ -52,13 +49,15 @@ std::optional<uint8_t> RunTimeEncrypt::bunldekey() {
     return s.key;
 }
 
-void RunTimeEncrypt::SetKey(std::optional<uint8_t> key) {
-    State().known = key.has_value();
-    State().key = key;
+void RunTimeEncrypt::SetKey(Services& run, std::optional<uint8_t> key) {
+    KeyState& s = run.Get<KeyState>();
+    s.known = key.has_value();
+    s.key = key;
 }
 
-std::vector<uint8_t>& RunTimeEncrypt::EncyptOrDesAssetBunlde(std::vector<uint8_t>& fileBytes) {
-    std::optional<uint8_t> key = bunldekey();
+std::vector<uint8_t>& RunTimeEncrypt::EncyptOrDesAssetBunlde(Services& run,
+                                                             std::vector<uint8_t>& fileBytes) {
+    std::optional<uint8_t> key = bunldekey(run);
     if (!key) throw std::runtime_error("no bundle key (\"bunldekey\" in content/bundles.json)");
     for (uint8_t& b : fileBytes) b ^= *key;
     return fileBytes;

@@ -18,9 +18,6 @@ uint64_t SplitMix(uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-RandomSource g_process;
-RandomSource* g_shared = nullptr;
-
 }  // namespace
 
 uint32_t RandomSource::Next() {
@@ -64,16 +61,5 @@ void RandomSource::SetSeed(int value) {
 void RandomSource::SeedFromClock() {
     SetSeed(static_cast<int>(std::chrono::steady_clock::now().time_since_epoch().count()));
 }
-
-namespace Random {
-
-RandomSource& Shared() {
-    return g_shared ? *g_shared : g_process;
-}
-void SetShared(RandomSource* source) {
-    g_shared = source;
-}
-
-}  // namespace Random
 
 }  // namespace rf

@@ -1,6 +1,5 @@
-// Random numbers. RandomSource is a generator held by value (xoshiro128**); the game's shared
-// random source is the current scene's (Scene::random()), reached through the functions of
-// Random, which every game rule draws from in a fixed order.
+// Random numbers: RandomSource, a generator held by value (xoshiro128**). The game's rules
+// draw from their scene's source (Scene::random()) in a fixed order, so a seed repeats a run.
 #pragma once
 
 #include <cstdint>
@@ -26,33 +25,5 @@ private:
     uint32_t Next();
     uint32_t s_[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x85A308D3u};
 };
-
-namespace Random {
-
-// The shared random source: the current scene's, or (with no scene) one of the process's.
-RandomSource& Shared();
-// Where Shared points; the scene that becomes current sets its own, nullptr the process's.
-void SetShared(RandomSource* source);
-
-inline int Range(int min, int max) {
-    return Shared().Range(min, max);
-}
-inline float Range(float min, float max) {
-    return Shared().Range(min, max);
-}
-inline float value() {
-    return Shared().value();
-}
-inline int seed() {
-    return Shared().seed();
-}
-inline void SetSeed(int s) {
-    Shared().SetSeed(s);
-}
-inline void SeedFromClock() {
-    Shared().SeedFromClock();
-}
-
-}  // namespace Random
 
 }  // namespace rf

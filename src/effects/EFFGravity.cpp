@@ -1,7 +1,5 @@
 #include "effects/EFFGravity.h"
 
-#include "platform/Time.h"
-
 namespace rf {
 
 EFFGravity::EFFGravity() : Effect(2.0f, true) {}
@@ -14,7 +12,7 @@ void EFFGravity::Update() {
     if (GetLifeTime() >= effectTime) return;
     SceneObject* t = GetTargetObj();
     if (!t) return;
-    mVelocity += Vec3{0, -0.5f, 0} * Time::deltaTime();
+    mVelocity += Vec3{0, -0.5f, 0} * t->scene()->deltaTime();
     t->SetPosition(t->position() + mVelocity);
 }
 

@@ -3,16 +3,19 @@
 #include <cmath>
 
 #include "core/Math.h"
-#include "platform/Time.h"
 
 namespace rf {
+
+float EaseOut(float c) {
+    return std::sin(Clamp(c, 0.0f, 1.0f) * 0.5f * kPi);
+}
 
 Effect::Effect(float fxTime) : effectTime(fxTime) {}
 
 Effect::Effect(float fxTime, bool _next) : next(_next), effectTime(fxTime) {}
 
 float Effect::GetLifeTime() const {
-    return start ? Time::time() - timeStart : 0.0f;
+    return start && clock_ ? clock_->time() - timeStart : 0.0f;
 }
 
 float Effect::GetCoeff() const {
@@ -20,14 +23,18 @@ float Effect::GetCoeff() const {
     // A zero duration ends on its only step; 0/0 would turn every interpolated value into
     // NaN, so that step gets the end value instead.
     if (effectTime == 0.0f) return 1;
-    float c = Clamp(GetLifeTime() / effectTime, 0.0f, 1.0f);
-    return std::sin(c * 0.5f * kPi);
+    return EaseOut(GetLifeTime() / effectTime);
 }
 
 void Effect::Start() {
     start = true;
-    timeStart = Time::time();
+    timeStart = clock_ ? clock_->time() : 0.0f;
     onStart();
+}
+
+void Effect::SetTargetObj(SceneObject* obj) {
+    target = obj;
+    if (obj) clock_ = obj->scene();
 }
 
 bool Effect::IsEnd() const {

@@ -9,6 +9,10 @@
 
 namespace rf {
 
+// The effects' easing of a progress c in 0..1: sin(c * pi/2), fast at first and settling into
+// 1 (0.7071 at half way). Other animations of the game ease with it too.
+float EaseOut(float c);
+
 class Effect : public Object {
 public:
     explicit Effect(float fxTime);
@@ -35,7 +39,8 @@ public:
     // An effect that never started has life time 0, so a duration <= 0 counts as ended.
     bool IsEnd() const;
     bool IsNext() const { return next; }
-    void SetTargetObj(SceneObject* obj) { target = obj; }
+    // Also takes the clock of obj's scene, which times the effect from then on.
+    void SetTargetObj(SceneObject* obj);
     // The named child of target when a child name is set (null if none matches), else target.
     SceneObject* GetTargetObj();
     void SetTargetObjName(const std::string& name) { targetObjName = name; }
@@ -47,6 +52,11 @@ public:
 
 protected:
     const std::string& GetTargetObjName() const { return targetObjName; }
+    // The scene whose game clock the effect reads (its target's); none until a target is set.
+    const Scene* clock() const { return clock_; }
+
+private:
+    const Scene* clock_ = nullptr;
 };
 
 }  // namespace rf

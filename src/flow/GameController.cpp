@@ -9,9 +9,9 @@
 #include "platform/Input.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
-#include "platform/Time.h"
 #include "presentation/AudioController.h"
 #include "presentation/BGColorController.h"
+#include "presentation/CameraShake.h"
 #include "state/GlobalDataCenter.h"
 #include "tower/EnemyModleController.h"
 #include "tower/EnemySkinController.h"
@@ -44,13 +44,13 @@ GameController::~GameController() {
 }
 
 void GameController::OnDestroy() {
-    if (_instance == this) Input::SetTouchHandler(nullptr);
+    if (_instance == this) Input::SetTouchHandler(services(), nullptr);
 }
 
 void GameController::Awake() {
     // The screen's touch: pressed when a finger goes down, released when it lifts. Presses on
     // a control reach that control instead (UIController).
-    Input::SetTouchHandler([](bool pressed) {
+    Input::SetTouchHandler(services(), [](bool pressed) {
         if (GameController* gc = GameController::Instance()) gc->onClick(pressed);
     });
     if (MPlayerMover) {
@@ -58,10 +58,11 @@ void GameController::Awake() {
         MPlayerController = MPlayerMover->sceneObject()->Get<PlayerController>();
     }
     m_fire = GetComponent<FireBallProc>();
+    if (m_camera) m_shake = m_camera->GetInChildren<CameraShake>();
 }
 
 void GameController::Start() {
-    Time::SetTargetFrameRate(60);
+    scene()->targetFrameRate = 60;
     Restart();
 }
 
@@ -89,7 +90,10 @@ void GameController::Restart() {
     if (hud) hud->ShowFireBar(false, ColorRGBA::white());
     if (MBg) MBg->SetColor(palette.colBG1, palette.colBG2);
     if (MPlayerController) MPlayerController->SetBallColor(palette.colBall);
-    if (hud) hud->SetColor(palette.colBall);
+    if (hud) {
+        hud->SetColor(palette.colBall);
+        hud->FitReadable(palette.colBall);
+    }
     if (m_camera) m_camera->SetPosition(Vec3::zero());
     if (UIController* ui = UIController::Instance()) ui->DebugOut("HAS BANNER !!!");
 }
@@ -151,12 +155,13 @@ void GameController::onBrickCrash(std::optional<Vec3> where) {
 }
 
 void GameController::Vibrate(Haptics::Pulse pulse) {
-    if (!GlobalDataCenter::Instance()->muteVibro()) Haptics::Play(pulse);
+    if (!GlobalDataCenter::Instance()->muteVibro()) Haptics::Play(services(), pulse);
 }
 
 void GameController::onCrash() {
     AudioController::Play("game_over", 0);
     Vibrate(Haptics::Pulse::Crash);
+    if (m_shake) m_shake->Kick();
     bool canContinue = !m_bContinue && m_numKilled > kContinueAfter;
     GlobalDataCenter* data = GlobalDataCenter::Instance();
     int scores = data->scores();
@@ -194,6 +199,7 @@ void GameController::Update() {
         hud->m_targetCircleAmount = m_fire->m_fireFill;
         hud->ShowFireBar(fire || m_fire->m_accFire, fire ? ColorRGBA::red() : ColorRGBA::white());
         hud->ShowWarningFire(fire && m_fire->m_fireFill < kWarnFill);
+        hud->ShowFireGlow(fire);
     }
     if (!fire && MPlayerController && MPlayerController->_mSuperTime)
         MPlayerController->SetSuperStatus(false);

@@ -16,6 +16,7 @@ class LevelController;
 class BGColorController;
 class FireBallProc;
 class UISettingView;
+class CameraShake;
 
 class GameController : public ComponentOf<GameController> {
 public:
@@ -32,6 +33,7 @@ public:
     Ref<LevelController> MLevelController;
     Ref<BGColorController> MBg;
     Ref<FireBallProc> m_fire;  // found on this object at wake
+    Ref<CameraShake> m_shake;  // on the camera under the rig, found at wake; may be none
     int m_numBricks = 0;       // rings in the current tower
     int m_numKilled = 0;       // rings smashed since the last Restart (a continue keeps it)
     bool m_bContinue = false;  // the run's one continue has been used

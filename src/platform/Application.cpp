@@ -1,36 +1,38 @@
 #include "platform/Application.h"
 
 #include "platform/Resources.h"
+#include "platform/Services.h"
 
 namespace rf::Application {
 
 namespace {
-std::shared_ptr<Package>& Installed() {
-    static std::shared_ptr<Package> pkg;
-    return pkg;
-}
+struct Installed {
+    std::shared_ptr<Package> package;
+};
 }  // namespace
 
-void InstallPackage(std::shared_ptr<Package> pkg) {
-    Installed() = std::move(pkg);
+void InstallPackage(Services& run, std::shared_ptr<Package> pkg) {
+    run.Get<Installed>().package = std::move(pkg);
 }
-const std::shared_ptr<Package>& package() {
-    return Installed();
+const std::shared_ptr<Package>& package(Services& run) {
+    return run.Get<Installed>().package;
 }
-std::string dataPath() {
-    return Installed() ? Installed()->path() : std::string();
+std::string dataPath(Services& run) {
+    const std::shared_ptr<Package>& pkg = package(run);
+    return pkg ? pkg->path() : std::string();
 }
-std::string persistentDataPath() {
-    return Resources::DataDir();
+std::string persistentDataPath(Services& run) {
+    return Resources::DataDir(run);
 }
 
-std::string PackagePath(const std::string& address, std::string* why) {
+std::string PackagePath(Services& run, const std::string& address, std::string* why) {
     auto fail = [&](std::string text) {
         if (why) *why = std::move(text);
         return std::string();
     };
-    if (!Installed()) return fail("no installed package to read \"" + address + "\" from");
-    const std::string& root = Installed()->path();
+    const std::shared_ptr<Package>& pkg = package(run);
+    if (!pkg) return fail("no installed package to read \"" + address + "\" from");
+    const std::string& root = pkg->path();
     std::string inner;
     const std::string url = "jar:file://" + root + "!/";
     const std::string file = root + "!";
@@ -44,15 +46,15 @@ std::string PackagePath(const std::string& address, std::string* why) {
     return inner;
 }
 
-std::shared_ptr<Download> StartDownload(const std::string& address) {
+std::shared_ptr<Download> StartDownload(Services& run, const std::string& address) {
     std::string why;
-    std::string inner = PackagePath(address, &why);
+    std::string inner = PackagePath(run, address, &why);
     if (inner.empty()) {
         auto d = std::make_shared<Download>();
         d->Fail(why);
         return d;
     }
-    return Installed()->StartRead(inner);
+    return package(run)->StartRead(inner);
 }
 
 }  // namespace rf::Application

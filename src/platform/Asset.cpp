@@ -15,40 +15,37 @@ void Asset::Realize() {
 
 namespace Assets {
 namespace {
-// The current services' asset library.
+// The run's asset library.
 struct Library {
     std::map<std::string, std::shared_ptr<Asset>> byName;
     bool onDemand = false;
 };
-Library& Lib() {
-    return Services::Current().Get<Library>();
-}
 }  // namespace
 
-void Add(std::shared_ptr<Asset> a) {
-    Library& lib = Lib();
+void Add(Services& run, std::shared_ptr<Asset> a) {
+    Library& lib = run.Get<Library>();
     if (!lib.onDemand) a->Realize();
     std::string key = a->name;
     lib.byName[key] = std::move(a);
 }
-std::shared_ptr<Asset> FindAny(const std::string& name) {
-    auto& byName = Lib().byName;
+std::shared_ptr<Asset> FindAny(Services& run, const std::string& name) {
+    auto& byName = run.Get<Library>().byName;
     auto it = byName.find(name);
     return it == byName.end() ? nullptr : it->second;
 }
-void Remove(const std::string& name) {
-    Lib().byName.erase(name);
+void Remove(Services& run, const std::string& name) {
+    run.Get<Library>().byName.erase(name);
 }
-void Clear() {
-    Lib().byName.clear();
+void Clear(Services& run) {
+    run.Get<Library>().byName.clear();
 }
-std::vector<std::string> Names() {
+std::vector<std::string> Names(Services& run) {
     std::vector<std::string> out;
-    for (auto& [k, v] : Lib().byName) out.push_back(k);
+    for (auto& [k, v] : run.Get<Library>().byName) out.push_back(k);
     return out;
 }
-void SetOnDemand(bool on) {
-    Lib().onDemand = on;
+void SetOnDemand(Services& run, bool on) {
+    run.Get<Library>().onDemand = on;
 }
 
 }  // namespace Assets

@@ -1,5 +1,5 @@
-// Shared, named resources (meshes, materials, textures, sounds, text) and the asset library
-// that content files fill and components look up by name.
+// Shared, named resources (meshes, materials, textures, sounds, text) and the run's asset
+// library that content files fill and components look up by name.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,8 @@
 #include "core/Object.h"
 
 namespace rf {
+
+class Services;
 
 class Asset : public Object {
 public:
@@ -31,18 +33,18 @@ private:
 namespace Assets {
 
 // Adds a, replacing an asset of the same name; its data is made now unless OnDemand is on.
-void Add(std::shared_ptr<Asset> a);
-std::shared_ptr<Asset> FindAny(const std::string& name);
+void Add(Services& run, std::shared_ptr<Asset> a);
+std::shared_ptr<Asset> FindAny(Services& run, const std::string& name);
 template <class T>
-std::shared_ptr<T> Find(const std::string& name) {
-    return std::dynamic_pointer_cast<T>(FindAny(name));
+std::shared_ptr<T> Find(Services& run, const std::string& name) {
+    return std::dynamic_pointer_cast<T>(FindAny(run, name));
 }
-void Remove(const std::string& name);
-void Clear();
-std::vector<std::string> Names();
+void Remove(Services& run, const std::string& name);
+void Clear(Services& run);
+std::vector<std::string> Names(Services& run);
 // On: generated data stays unmade until asked for. For runs whose backends never read samples
 // or pixels (the headless ones); off (the default), nothing is made during play.
-void SetOnDemand(bool on);
+void SetOnDemand(Services& run, bool on);
 
 }  // namespace Assets
 }  // namespace rf

@@ -161,12 +161,12 @@ std::map<std::string, ClipGenerator>& ClipGenerators() {
     return m;
 }
 
-std::string FindSoundFile(const std::string& file) {
+std::string FindSoundFile(const std::string& file, const std::string& contentDir) {
     namespace fs = std::filesystem;
     if (fs::path(file).is_absolute()) return file;
-    fs::path p = fs::path(Resources::ContentDir()) / file;
+    fs::path p = fs::path(contentDir) / file;
     if (!fs::exists(p))
-        throw std::runtime_error("file: no sound file " + file + " in " + Resources::ContentDir());
+        throw std::runtime_error("file: no sound file " + file + " in " + contentDir);
     return p.string();
 }
 
@@ -185,21 +185,22 @@ std::shared_ptr<AudioClip> Generate(const Json& e) {
 }
 
 const Content::Registration kRegister([] {
-    Content::AddAssetLoader("AudioClip", [](const Json& e) -> std::shared_ptr<Asset> {
-        for (auto it = e.begin(); it != e.end(); ++it)
-            if (it.key() != "type" && it.key() != "name" && it.key() != "file" &&
-                it.key() != "generator" && it.key() != "params")
-                throw Content::Error(it.key() + ": unknown key");
-        if (e.contains("generator")) {
-            if (e.contains("file"))
-                throw Content::Error("file: give a file or a generator, not both");
-            return Generate(e);
-        }
-        if (e.contains("params")) throw Content::Error("params: only for a generator");
-        if (!e.contains("file") || !e["file"].is_string())
-            throw Content::Error("file: expected a WAV file name");
-        return LoadWav(FindSoundFile(e["file"].get<std::string>()));
-    });
+    Content::AddAssetLoader(
+        "AudioClip", [](const Json& e, Services& run) -> std::shared_ptr<Asset> {
+            for (auto it = e.begin(); it != e.end(); ++it)
+                if (it.key() != "type" && it.key() != "name" && it.key() != "file" &&
+                    it.key() != "generator" && it.key() != "params")
+                    throw Content::Error(it.key() + ": unknown key");
+            if (e.contains("generator")) {
+                if (e.contains("file"))
+                    throw Content::Error("file: give a file or a generator, not both");
+                return Generate(e);
+            }
+            if (e.contains("params")) throw Content::Error("params: only for a generator");
+            if (!e.contains("file") || !e["file"].is_string())
+                throw Content::Error("file: expected a WAV file name");
+            return LoadWav(FindSoundFile(e["file"].get<std::string>(), Resources::ContentDir(run)));
+        });
 });
 
 }  // namespace

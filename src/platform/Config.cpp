@@ -17,17 +17,17 @@ struct Settings {
     std::map<std::string, std::string> values;
 };
 
-std::map<std::string, std::string>& Values() {
-    return Services::Current().Get<Settings>().values;
+std::map<std::string, std::string>& Values(Services& run) {
+    return run.Get<Settings>().values;
 }
 
 constexpr const char* kKeys[] = {kRemoteSettingsUrl, kStorePage, kSocialPage};
 
 }  // namespace
 
-void Load(const std::string& path) {
+void Load(Services& run, const std::string& path) {
     std::optional<std::string> text = Resources::ReadTextFile(path);
-    Values().clear();
+    Values(run).clear();
     if (!text) return;
     auto fail = [&](const std::string& what) { throw Content::Error(path + ": " + what); };
     Json j;
@@ -50,20 +50,21 @@ void Load(const std::string& path) {
                 fail(key + ": not a web address (" + why + ")");
         read[key] = std::move(value);
     }
-    Values() = std::move(read);
+    Values(run) = std::move(read);
 }
 
-std::string Get(const std::string& key) {
-    auto it = Values().find(key);
-    return it == Values().end() ? std::string() : it->second;
+std::string Get(Services& run, const std::string& key) {
+    const std::map<std::string, std::string>& values = Values(run);
+    auto it = values.find(key);
+    return it == values.end() ? std::string() : it->second;
 }
 
-void Set(const std::string& key, const std::string& value) {
-    Values()[key] = value;
+void Set(Services& run, const std::string& key, const std::string& value) {
+    Values(run)[key] = value;
 }
 
-void Clear() {
-    Values().clear();
+void Clear(Services& run) {
+    Values(run).clear();
 }
 
 }  // namespace rf::Config

@@ -1,9 +1,13 @@
 // The game's settings file, content/config.json: a JSON object of named text values, such
-// as the store page address. Read once at start-up; every read after that is from memory
-// (the current services', Services.h).
+// as the store page address. Read once at start-up into the run's services; every read after
+// that is from memory.
 #pragma once
 
 #include <string>
+
+namespace rf {
+class Services;
+}
 
 namespace rf::Config {
 
@@ -16,12 +20,12 @@ inline constexpr const char* kSocialPage = "social_page";  // the makers' social
 // Reads the file at path; a missing file leaves every value empty. A file that is not a JSON
 // object of those keys with text values, or an address value that is not a web address, is
 // a Content::Error naming the file, the key and the rule; nothing is kept from it.
-void Load(const std::string& path);
+void Load(Services& run, const std::string& path);
 // The value of key; "" when it is not set.
-std::string Get(const std::string& key);
+std::string Get(Services& run, const std::string& key);
 // Sets one value (tests; the runner for flags that override the file).
-void Set(const std::string& key, const std::string& value);
+void Set(Services& run, const std::string& key, const std::string& value);
 // Forgets every value.
-void Clear();
+void Clear(Services& run);
 
 }  // namespace rf::Config

@@ -203,7 +203,7 @@ public:
             return;
         }
         if (!j->is_string()) Fail(w, "expected an asset name");
-        auto a = Assets::FindAny(j->get<std::string>());
+        auto a = Assets::FindAny(scene_.services(), j->get<std::string>());
         if (!a) Fail(w, "no asset named " + Quote(j->get<std::string>()));
         if (!slot.set(slot.field, a)) Fail(w, "asset " + Quote(a->name) + " is of the wrong type");
     }
@@ -324,7 +324,7 @@ private:
     size_t lastIndex_ = 0;
 };
 
-std::shared_ptr<Asset> LoadMaterial(const Json& e) {
+std::shared_ptr<Asset> LoadMaterial(Services& run, const Json& e) {
     auto m = std::make_shared<Material>();
     for (auto it = e.begin(); it != e.end(); ++it) {
         const std::string& k = it.key();
@@ -335,7 +335,7 @@ std::shared_ptr<Asset> LoadMaterial(const Json& e) {
                 m->SetColor(c.key(), ReadColor(*c, "colors." + Key(c.key())));
         } else if (k == "texture") {
             if (!it->is_string()) Fail(k, "expected a texture name");
-            m->mainTexture = Assets::Find<Texture>(it->get<std::string>());
+            m->mainTexture = Assets::Find<Texture>(run, it->get<std::string>());
             if (!m->mainTexture) Fail(k, "no texture named " + Quote(it->get<std::string>()));
         } else if (k == "shader") {
             if (!it->is_string()) Fail(k, "expected a shader name");
@@ -366,11 +366,11 @@ std::shared_ptr<Asset> LoadTexture(const Json& e) {
     return Generator(TextureGenerators(), e)(e.value("params", Json::object()));
 }
 
-std::shared_ptr<Asset> LoadSprite(const Json& e) {
+std::shared_ptr<Asset> LoadSprite(Services& run, const Json& e) {
     auto s = std::make_shared<Sprite>();
     if (!e.contains("texture") || !e["texture"].is_string())
         Fail("texture", "expected a texture name");
-    s->texture = Assets::Find<Texture>(e["texture"].get<std::string>());
+    s->texture = Assets::Find<Texture>(run, e["texture"].get<std::string>());
     if (!s->texture) Fail("texture", "no texture named " + Quote(e["texture"].get<std::string>()));
     if (e.contains("rect")) {
         const Json& r = e["rect"];
@@ -499,21 +499,22 @@ private:
             where = d.label + " > assets " + Quote(name);
             if (!e.contains("type") || !e["type"].is_string())
                 Fail(where, "an asset needs a \"type\"");
-            if (Assets::FindAny(name) && added_.count(name))
+            Services& run = scene_.services();
+            if (Assets::FindAny(run, name) && added_.count(name))
                 Fail(where, "a second asset with this name");
             std::string type = e["type"].get<std::string>();
             std::shared_ptr<Asset> a;
             try {
                 if (type == "Material")
-                    a = LoadMaterial(e);
+                    a = LoadMaterial(run, e);
                 else if (type == "Mesh")
                     a = LoadMesh(e);
                 else if (type == "Texture")
                     a = LoadTexture(e);
                 else if (type == "Sprite")
-                    a = LoadSprite(e);
+                    a = LoadSprite(run, e);
                 else if (auto it = AssetLoaders().find(type); it != AssetLoaders().end())
-                    a = it->second(e);
+                    a = it->second(e, run);
                 else
                     Fail(where, "unknown asset type " + Quote(type));
             } catch (const Error& err) {
@@ -525,10 +526,10 @@ private:
             }
             if (!a) Fail(where, "the loader made nothing");
             a->name = name;
-            if (auto old = Assets::FindAny(name); old && !replaced_.count(name))
+            if (auto old = Assets::FindAny(run, name); old && !replaced_.count(name))
                 replaced_[name] = old;
             added_.insert(name);
-            Assets::Add(a);
+            Assets::Add(run, a);
         }
     }
 
@@ -698,8 +699,8 @@ private:
         if (deferred_) scene_.EndDeferredWake();
         for (SceneObject* r : roots_) scene_.DestroyImmediate(r);
         for (SceneObject* t : templates_) scene_.DestroyImmediate(t);
-        for (const std::string& n : added_) Assets::Remove(n);
-        for (auto& [n, old] : replaced_) Assets::Add(old);
+        for (const std::string& n : added_) Assets::Remove(scene_.services(), n);
+        for (auto& [n, old] : replaced_) Assets::Add(scene_.services(), old);
     }
 
     Scene& scene_;

@@ -26,9 +26,10 @@ struct Error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Makes an asset from its JSON entry (the "type" selects the loader). Throw Error (or any
+// Makes an asset from its JSON entry (the "type" selects the loader) for the run whose scene
+// is loaded (its content folder holds the files an entry names). Throw Error (or any
 // std::exception, whose message is wrapped) for bad parameters.
-using AssetLoader = std::function<std::shared_ptr<Asset>(const Json& entry)>;
+using AssetLoader = std::function<std::shared_ptr<Asset>(const Json& entry, Services& run)>;
 void AddAssetLoader(const std::string& type, AssetLoader loader);
 
 // Named generators for {"type": "Mesh", "generator": NAME, "params": {...}} and for

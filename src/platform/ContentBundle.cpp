@@ -9,24 +9,24 @@
 #include "platform/Content.h"
 #include "platform/Resources.h"
 #include "platform/SceneTemplate.h"
+#include "platform/Services.h"
 #include "platform/TextAsset.h"
 
 namespace rf {
 
+// Bundles of one run made and not yet unloaded, in load order: templates may name their
+// assets.
+struct ContentBundle::Live {
+    std::vector<std::weak_ptr<ContentBundle>> bundles;
+    unsigned templatesLoaded = 0;  // numbers the names templates are kept under
+};
+
 namespace {
 
-// Bundles made and not yet unloaded, in load order: templates may name their assets.
-std::vector<std::weak_ptr<ContentBundle>>& LiveBundles() {
-    static std::vector<std::weak_ptr<ContentBundle>> live;
-    return live;
-}
-
-void Forget(const ContentBundle* b) {
-    std::erase_if(LiveBundles(), [&](const std::weak_ptr<ContentBundle>& w) {
-        auto s = w.lock();
-        return !s || s.get() == b;
-    });
-}
+// What the run's services hold: its list, shared with its bundles.
+struct RunBundles {
+    std::shared_ptr<ContentBundle::Live> live = std::make_shared<ContentBundle::Live>();
+};
 
 std::string Quote(const std::string& s) {
     return Excerpt(s);
@@ -34,28 +34,32 @@ std::string Quote(const std::string& s) {
 
 }  // namespace
 
-ContentBundle::ContentBundle(std::vector<uint8_t> bytes, std::string label)
-    : label_(std::move(label)), bytes_(std::move(bytes)) {}
+ContentBundle::ContentBundle(std::shared_ptr<Live> live, std::vector<uint8_t> bytes,
+                             std::string label)
+    : live_(std::move(live)), label_(std::move(label)), bytes_(std::move(bytes)) {}
 
 ContentBundle::~ContentBundle() {
-    // The registry's weak entry for this bundle has already expired; sweep it.
-    std::erase_if(LiveBundles(), [](const std::weak_ptr<ContentBundle>& w) { return w.expired(); });
+    // The list's weak entry for this bundle has already expired; sweep it.
+    std::erase_if(live_->bundles,
+                  [](const std::weak_ptr<ContentBundle>& w) { return w.expired(); });
 }
 
-std::shared_ptr<ContentBundle> ContentBundle::FromMemory(std::vector<uint8_t> bytes,
+std::shared_ptr<ContentBundle> ContentBundle::FromMemory(Services& run, std::vector<uint8_t> bytes,
                                                          std::string label) {
-    std::shared_ptr<ContentBundle> b(new ContentBundle(std::move(bytes), std::move(label)));
+    std::shared_ptr<Live> live = run.Get<RunBundles>().live;
+    std::shared_ptr<ContentBundle> b(new ContentBundle(live, std::move(bytes), std::move(label)));
     b->entries_ = BundleFile::Parse(b->bytes_);
     for (size_t i = 0; i < b->entries_.size(); ++i) {
         b->names_.push_back(b->entries_[i].name);
         b->index_[b->entries_[i].name] = i;
     }
-    LiveBundles().push_back(b);
+    live->bundles.push_back(b);
     return b;
 }
 
-std::shared_ptr<ContentBundleRequest> ContentBundle::LoadFromFileAsync(const std::string& path) {
-    return std::make_shared<ContentBundleRequest>(Application::StartDownload(path), path);
+std::shared_ptr<ContentBundleRequest> ContentBundle::LoadFromFileAsync(Services& run,
+                                                                       const std::string& path) {
+    return std::make_shared<ContentBundleRequest>(run, Application::StartDownload(run, path), path);
 }
 
 const BundleEntry* ContentBundle::Find(const std::string& name) const {
@@ -90,7 +94,8 @@ std::shared_ptr<Asset> ContentBundle::Decode(const BundleEntry& e, Scene* scene)
     std::shared_ptr<Asset> a;
     switch (e.kind) {
         case BundleAssetKind::Template:
-            return LoadTemplate(e, scene);
+            if (!scene) throw std::runtime_error("no scene to load the template into");
+            return LoadTemplate(e, *scene);
         case BundleAssetKind::Mesh:
             a = AssetDecoders::DecodeMesh(data);
             break;
@@ -131,16 +136,15 @@ Json ContentBundle::ParseTemplate(std::span<const uint8_t> data) {
     return doc;
 }
 
-std::shared_ptr<Asset> ContentBundle::LoadTemplate(const BundleEntry& e, Scene* scene) {
-    if (!scene) scene = Scene::Current();
-    if (!scene) throw std::runtime_error("no scene to load the template into");
+std::shared_ptr<Asset> ContentBundle::LoadTemplate(const BundleEntry& e, Scene& scene) {
+    Services& run = scene.services();
     Json doc = ParseTemplate(std::span<const uint8_t>(bytes_).subspan(e.offset, e.size));
     std::vector<std::string> own;  // names of the assets the document defines
     if (doc.contains("assets") && doc["assets"].is_array())
         for (const Json& a : doc["assets"])
             if (a.is_object() && a.contains("name") && a["name"].is_string()) {
                 std::string n = a["name"].get<std::string>();
-                if (Assets::FindAny(n))
+                if (Assets::FindAny(run, n))
                     throw std::runtime_error("asset " + Quote(n) +
                                              " would replace an asset already loaded");
                 own.push_back(n);
@@ -148,34 +152,34 @@ std::shared_ptr<Asset> ContentBundle::LoadTemplate(const BundleEntry& e, Scene* 
 
     Json& tpl = doc["templates"][0];
     std::string authored = tpl["name"].get<std::string>();
-    static unsigned counter = 0;
     // Kept under a name of its own so that loading it again, or a scene template of the same
     // name, cannot clash.
-    std::string unique = "bundle:" + label_ + ":" + e.name + ":" + std::to_string(++counter);
+    std::string unique =
+        "bundle:" + label_ + ":" + e.name + ":" + std::to_string(++live_->templatesLoaded);
     tpl["name"] = unique;
 
-    std::vector<std::string> published = PublishNamedAssets(doc);
+    std::vector<std::string> published = PublishNamedAssets(run, doc);
     auto unpublish = [&] {
         // The template's components hold what they use; the library goes back to how it was.
-        for (const std::string& n : published) Assets::Remove(n);
-        for (const std::string& n : own) Assets::Remove(n);
+        for (const std::string& n : published) Assets::Remove(run, n);
+        for (const std::string& n : own) Assets::Remove(run, n);
     };
     try {
-        Content::LoadSceneText(*scene, doc.dump(), label_ + " > template " + Quote(e.name));
+        Content::LoadSceneText(scene, doc.dump(), label_ + " > template " + Quote(e.name));
     } catch (...) {
         unpublish();
         throw;
     }
     unpublish();
-    SceneObject* root = scene->FindTemplate(unique);
+    SceneObject* root = scene.FindTemplate(unique);
     if (!root) throw std::runtime_error("the template was not made");
-    auto t = std::make_shared<SceneTemplate>(scene, root);
+    auto t = std::make_shared<SceneTemplate>(&scene, root);
     t->name = e.name;
     t->objectName = authored;
     return t;
 }
 
-std::vector<std::string> ContentBundle::PublishNamedAssets(const Json& doc) {
+std::vector<std::string> ContentBundle::PublishNamedAssets(Services& run, const Json& doc) {
     std::set<std::string> strings;
     std::vector<const Json*> stack{&doc};
     while (!stack.empty()) {
@@ -187,22 +191,22 @@ std::vector<std::string> ContentBundle::PublishNamedAssets(const Json& doc) {
             for (const Json& child : *j) stack.push_back(&child);
     }
     std::vector<std::shared_ptr<ContentBundle>> sources{shared_from_this()};
-    for (auto& w : LiveBundles())
+    for (auto& w : live_->bundles)
         if (auto b = w.lock(); b && b.get() != this && b->loaded_) sources.push_back(b);
     std::vector<std::string> published;
     try {
         for (const std::string& s : strings) {
-            if (Assets::FindAny(s)) continue;
+            if (Assets::FindAny(run, s)) continue;
             for (auto& b : sources) {
                 const BundleEntry* e = b->Find(s);
                 if (!e || e->kind == BundleAssetKind::Template) continue;
-                Assets::Add(b->LoadAsset(s));
+                Assets::Add(run, b->LoadAsset(s));
                 published.push_back(s);
                 break;
             }
         }
     } catch (...) {
-        for (const std::string& n : published) Assets::Remove(n);
+        for (const std::string& n : published) Assets::Remove(run, n);
         throw;
     }
     return published;
@@ -217,7 +221,10 @@ void ContentBundle::Unload(bool unloadAllLoadedObjects) {
     loaded_ = false;
     bytes_.clear();
     bytes_.shrink_to_fit();
-    Forget(this);
+    std::erase_if(live_->bundles, [&](const std::weak_ptr<ContentBundle>& w) {
+        auto s = w.lock();
+        return !s || s.get() == this;
+    });
 }
 
 bool ContentBundleRequest::isDone() {
@@ -228,7 +235,7 @@ bool ContentBundleRequest::isDone() {
         error_ = download_->error();
     } else {
         try {
-            bundle_ = ContentBundle::FromMemory(download_->TakeBytes(), label_);
+            bundle_ = ContentBundle::FromMemory(run_, download_->TakeBytes(), label_);
         } catch (const std::exception& e) {
             error_ = label_ + ": " + e.what();
         }

@@ -1,7 +1,7 @@
 // A content bundle: named assets packed into one bundle file (docs/bundle-format.md), made
-// from bytes in memory or loaded from a file of the installed package in the background.
-// Assets are decoded on request: scene templates (our content format), meshes, textures,
-// sounds and text.
+// for a run from bytes in memory or loaded from a file of the run's installed package in the
+// background. Assets are decoded on request: scene templates (our content format), meshes,
+// textures, sounds and text. The run keeps the list of its bundles not yet unloaded.
 #pragma once
 
 #include <map>
@@ -19,6 +19,7 @@
 namespace rf {
 
 class Scene;
+class Services;
 class ContentBundleRequest;
 
 class ContentBundle : public std::enable_shared_from_this<ContentBundle> {
@@ -34,10 +35,13 @@ public:
     static Json ParseTemplate(std::span<const uint8_t> data);
 
     // Checks the bundle file; throws BundleFormatError. label names the bundle in messages.
-    static std::shared_ptr<ContentBundle> FromMemory(std::vector<uint8_t> bytes, std::string label);
-    // Reads path (a package address "{0}!assets/..." or "jar:file://{0}!/assets/...") on the
-    // package's reader thread; the request makes the bundle on the game thread when polled.
-    static std::shared_ptr<ContentBundleRequest> LoadFromFileAsync(const std::string& path);
+    static std::shared_ptr<ContentBundle> FromMemory(Services& run, std::vector<uint8_t> bytes,
+                                                     std::string label);
+    // Reads path (a package address "{0}!assets/..." or "jar:file://{0}!/assets/...") of the
+    // run's package on the package's reader thread; the request makes the bundle on the game
+    // thread when polled.
+    static std::shared_ptr<ContentBundleRequest> LoadFromFileAsync(Services& run,
+                                                                   const std::string& path);
 
     ~ContentBundle();
     ContentBundle(const ContentBundle&) = delete;
@@ -54,21 +58,27 @@ public:
     bool isLoaded() const { return loaded_; }
 
     // The asset named name, decoded on first request and shared after; nullptr when the
-    // bundle has no such entry or is unloaded. Templates go into scene (the current scene
-    // when null). Throws Error for an entry that cannot be decoded.
+    // bundle has no such entry or is unloaded. Templates go into scene (an Error without
+    // one). Throws Error for an entry that cannot be decoded.
     std::shared_ptr<Asset> LoadAsset(const std::string& name, Scene* scene = nullptr);
 
     // Frees the bundle. unloadAllLoadedObjects also destroys the templates taken from it;
     // otherwise whatever was taken stays for as long as its holders keep it.
     void Unload(bool unloadAllLoadedObjects);
 
-private:
-    ContentBundle(std::vector<uint8_t> bytes, std::string label);
-    std::shared_ptr<Asset> Decode(const BundleEntry& e, Scene* scene);
-    std::shared_ptr<Asset> LoadTemplate(const BundleEntry& e, Scene* scene);
-    // Puts the assets of live bundles that a template names into the library for its load.
-    std::vector<std::string> PublishNamedAssets(const Json& doc);
+    // The run's bundles (defined in ContentBundle.cpp), shared with them so that a bundle may
+    // outlive its run.
+    struct Live;
 
+private:
+    ContentBundle(std::shared_ptr<Live> live, std::vector<uint8_t> bytes, std::string label);
+    std::shared_ptr<Asset> Decode(const BundleEntry& e, Scene* scene);
+    std::shared_ptr<Asset> LoadTemplate(const BundleEntry& e, Scene& scene);
+    // Puts the assets of live bundles that a template names into the run's library for its
+    // load.
+    std::vector<std::string> PublishNamedAssets(Services& run, const Json& doc);
+
+    std::shared_ptr<Live> live_;
     std::string label_;
     std::vector<uint8_t> bytes_;
     std::vector<BundleEntry> entries_;
@@ -81,8 +91,8 @@ private:
 // The background load of a content bundle; poll on the game thread.
 class ContentBundleRequest {
 public:
-    explicit ContentBundleRequest(std::shared_ptr<Download> d, std::string label)
-        : download_(std::move(d)), label_(std::move(label)) {}
+    ContentBundleRequest(Services& run, std::shared_ptr<Download> d, std::string label)
+        : run_(run), download_(std::move(d)), label_(std::move(label)) {}
     // True once the file is read and the bundle made (or the load failed).
     bool isDone();
     // The bundle; null while running or when the load failed.
@@ -90,6 +100,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    Services& run_;
     std::shared_ptr<Download> download_;
     std::string label_;
     std::shared_ptr<ContentBundle> bundle_;

@@ -19,73 +19,73 @@ struct State {
     std::string qualityFile;
 };
 
-State& S() {
-    return Services::Current().Get<State>();
-}
-
 }  // namespace
 
-void Install(std::unique_ptr<DeviceBackend> backend) {
-    S().backend = std::move(backend);
+void Install(Services& run, std::unique_ptr<DeviceBackend> backend) {
+    run.Get<State>().backend = std::move(backend);
 }
 
-int screenWidth() {
-    return S().width;
+int screenWidth(Services& run) {
+    return run.Get<State>().width;
 }
-int screenHeight() {
-    return S().height;
-}
-
-void SetScreenSize(int width, int height) {
-    S().width = width;
-    S().height = height;
+int screenHeight(Services& run) {
+    return run.Get<State>().height;
 }
 
-std::string model() {
-    return S().backend ? S().backend->model() : "unknown";
-}
-std::string name() {
-    return S().backend ? S().backend->name() : "unknown";
+void SetScreenSize(Services& run, int width, int height) {
+    State& s = run.Get<State>();
+    s.width = width;
+    s.height = height;
 }
 
-bool OpenURL(const std::string& url) {
+std::string model(Services& run) {
+    const State& s = run.Get<State>();
+    return s.backend ? s.backend->model() : "unknown";
+}
+std::string name(Services& run) {
+    const State& s = run.Get<State>();
+    return s.backend ? s.backend->name() : "unknown";
+}
+
+bool OpenURL(Services& run, const std::string& url) {
     if (std::string why = CheckWebAddress(url); !why.empty()) {
         Log::Warning("not opening " + QuoteForLog(url) + ": " + why);
         return false;
     }
-    if (!S().backend) {
+    State& s = run.Get<State>();
+    if (!s.backend) {
         Log::Warning("not opening " + QuoteForLog(url) + ": no browser on this platform");
         return false;
     }
-    return S().backend->OpenUrl(url);
+    return s.backend->OpenUrl(url);
 }
 
-int qualityLevel() {
-    return Quality::level();
+int qualityLevel(Services& run) {
+    return Quality::level(run);
 }
 int qualityLevelCount() {
     return Quality::levelCount();
 }
 
-void SetQualityLevel(int level) {
-    int before = Quality::level();
-    Quality::SetLevel(level);
-    int now = Quality::level();
+void SetQualityLevel(Services& run, int level) {
+    int before = Quality::level(run);
+    Quality::SetLevel(run, level);
+    int now = Quality::level(run);
     if (now == before) return;
     if (Trace::On()) Trace::Emit("quality", {{"level", now}});
     std::string why;
-    if (!S().qualityFile.empty() &&
-        !Resources::WriteTextFile(S().qualityFile, std::to_string(now) + "\n", &why))
+    const std::string& file = run.Get<State>().qualityFile;
+    if (!file.empty() && !Resources::WriteTextFile(file, std::to_string(now) + "\n", &why))
         Log::Notice("quality level: cannot keep it in " + why);
 }
 
-void UseQualityFile(const std::string& path) {
-    S().qualityFile = path;
+void UseQualityFile(Services& run, const std::string& path) {
+    run.Get<State>().qualityFile = path;
     if (path.empty()) return;
     std::string unreadable;
     std::optional<std::string> text = Resources::ReadTextFile(path, &unreadable);
     if (!text) {  // never lowered on this install: the best level
-        Quality::SetLevel(Quality::levelCount() - 1);
+        Quality::SetLevel(run, Quality::levelCount() - 1);
         if (!unreadable.empty())
             Log::Notice("quality level: ignoring " + unreadable + "; using the highest level");
         return;
@@ -99,10 +99,10 @@ void UseQualityFile(const std::string& path) {
         level >= Quality::levelCount()) {
         Log::Warning("quality level: " + path + " holds " + QuoteForLog(t) +
                      ", not a level from 0 to " + std::to_string(Quality::levelCount() - 1) +
-                     "; keeping level " + std::to_string(Quality::level()));
+                     "; keeping level " + std::to_string(Quality::level(run)));
         return;
     }
-    Quality::SetLevel(level);
+    Quality::SetLevel(run, level);
 }
 
 }  // namespace rf::Device

@@ -14,6 +14,7 @@ namespace rf {
 
 void DrawList::Clear() {
     width = height = 0;
+    qualityLevel = 2;
     clearColor = {};
     camera = {};
     meshes.clear();
@@ -43,8 +44,10 @@ constexpr float kShadowOpacity = 0.4f;
 // The halo of a burning emitter: its particle size times this, at this opacity.
 constexpr float kGlowSize = 8.0f;
 constexpr float kGlowOpacity = 0.55f;
-// A mesh inside such a fire takes on this share of the fire's colour.
-constexpr float kBurnTint = 0.85f;
+// A mesh inside such a fire (the ball) burns white-hot: it takes on this share of a white
+// with a warm cast, whatever its own colour, so fire reads on every palette.
+constexpr float kBurnTint = 0.9f;
+constexpr ColorRGBA kWhiteHot{1, 0.97f, 0.88f, 1};
 // Share of a flame's life spent white-hot.
 constexpr float kHotShare = 0.2f;
 // Deep red that fire particles cool towards as they age.
@@ -144,10 +147,6 @@ bool RayMesh(const Mesh& mesh, Vec3 o, Vec3 d, float& best) {
     return hit;
 }
 
-float QualityParticleShare() {
-    return Quality::ParticleShare(Quality::level());
-}
-
 class Builder {
 public:
     Builder(Scene& scene, DrawList& out, float interpolation)
@@ -157,7 +156,13 @@ public:
           t_(interpolation),
           frame_(scene.frameCount()),
           now_(scene.time()),
-          share_(QualityParticleShare()) {}
+          share_(Quality::ParticleShare(out.qualityLevel)),
+          transparent_(history_.builder.transparent),
+          casters_(history_.builder.casters),
+          receivers_(history_.builder.receivers),
+          emitters_(history_.builder.emitters),
+          trails_(history_.builder.trails),
+          camera_(history_.builder.camera) {}
 
     void Build() {
         Camera* cam = FindCamera();
@@ -177,10 +182,7 @@ public:
     }
 
 private:
-    struct Placed {
-        size_t index;
-        Bounds bounds;
-    };
+    using Placed = FrameHistory::BuilderLists::Placed;
 
     Camera* FindCamera() {
         if (Camera* c = camera_.get();
@@ -200,6 +202,7 @@ private:
         history_.Track(o, frame_);
         Mat4 world;
         if (!history_.DrawnPose(o, t_, world)) world = o->localToWorld();
+        if (cam.drawOffset != Vec3::zero()) world = world * Translation(cam.drawOffset);
         DrawCamera& dc = out_.camera;
         float aspect =
             static_cast<float>(out_.width) / static_cast<float>(std::max(1, out_.height));
@@ -265,7 +268,7 @@ private:
         Vec3 at = corr ? corr->MultiplyPoint3x4(o->position()) : o->position();
         for (size_t i = firstEmitter; i < emitters_.size(); ++i) {
             ParticleEmitter& e = *emitters_[i];
-            ParticleSim::Step(e, at, now_, share_);
+            ParticleSim::Step(e, at, now_, share_, history_.particleSeeds);
             AddParticles(e.sim, e.additive);
             if (e.additive && e.looping && e.isEmitting()) AddGlow(e, at);
         }
@@ -299,10 +302,11 @@ private:
         const Material* m = renderer ? renderer->sharedMaterial() : nullptr;
         ColorRGBA c = m ? m->color() : ColorRGBA::white();
         int n = std::max(1, static_cast<int>(std::lround(kShardsPerBody * share_)));
-        ParticleSim::AddShards(history_.debris, CentreOf(o, filter), body.velocity(), c, n);
+        ParticleSim::AddShards(history_.debris, CentreOf(o, filter), body.velocity(), c, n,
+                               history_.particleSeeds);
     }
 
-    // burning: a fire the mesh sits in; it glows in the fire's colour.
+    // burning: a fire the mesh sits in; it glows white-hot.
     void AddMesh(const SceneObject& o, const MeshRenderer& r, const MeshFilter& f, const Mat4* corr,
                  const ParticleEmitter* burning) {
         const Mesh* mesh = f.mesh.get();
@@ -328,7 +332,7 @@ private:
         }
         if (burning) {
             float a = dm.color.a;
-            dm.color = Lerp(dm.color, burning->startColor, kBurnTint);
+            dm.color = Lerp(dm.color, kWhiteHot, kBurnTint);
             dm.color.a = a;
         }
         if (dm.shading == Shading::Gradient) {
@@ -399,6 +403,7 @@ private:
         d.width = tr.width;
         d.startColor = tr.startColor;
         d.endColor = tr.endColor;
+        d.additive = tr.additive;
         for (const auto& p : pts) out_.trailPoints.push_back(p.position);
         out_.trails.push_back(d);
     }
@@ -442,19 +447,14 @@ private:
     float now_;
     float share_;
     Frustum frustum_{Mat4{}};
-    // Scratch lists kept between frames so a frame allocates nothing once they have grown.
-    static thread_local std::vector<DrawMesh> transparent_;
-    static thread_local std::vector<Placed> casters_, receivers_;
-    static thread_local std::vector<ParticleEmitter*> emitters_;
-    static thread_local std::vector<TrailRenderer*> trails_;
-    static thread_local Ref<Camera> camera_;
+    // What the builder keeps from frame to frame, in the scene's frame history.
+    std::vector<DrawMesh>& transparent_;
+    std::vector<Placed>& casters_;
+    std::vector<Placed>& receivers_;
+    std::vector<ParticleEmitter*>& emitters_;
+    std::vector<TrailRenderer*>& trails_;
+    Ref<Camera>& camera_;
 };
-
-thread_local std::vector<DrawMesh> Builder::transparent_;
-thread_local std::vector<Builder::Placed> Builder::casters_, Builder::receivers_;
-thread_local std::vector<ParticleEmitter*> Builder::emitters_;
-thread_local std::vector<TrailRenderer*> Builder::trails_;
-thread_local Ref<Camera> Builder::camera_;
 
 }  // namespace
 
@@ -462,6 +462,7 @@ void BuildDrawList(Scene& scene, int width, int height, float interpolation, Dra
     out.Clear();
     out.width = width;
     out.height = height;
+    out.qualityLevel = Quality::level(scene.services());
     Builder(scene, out, interpolation).Build();
     AppendWidgets(scene, width, height, out);
 }

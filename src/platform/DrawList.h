@@ -65,6 +65,7 @@ struct DrawTrail {
     uint32_t firstPoint = 0, pointCount = 0;  // into DrawList::trailPoints
     float width = 0.2f;                       // world units at the newest point
     ColorRGBA startColor, endColor;
+    bool additive = false;  // adds light (a flame) instead of covering
 };
 
 // A shadow disc projected on a surface (the ball's, on the ring below it).
@@ -100,14 +101,20 @@ struct DrawWidget {
     bool pressed = false;  // a button held down: drawn darker
     // Texts.
     uint32_t firstRun = 0, runCount = 0;  // into DrawList::runs
-    float fontSize = 32;                  // pixels
+    float fontSize = 32;                  // pixels the glyphs are made at
+    float textScale = 1;  // the glyphs drawn this much larger about the rect's centre
     TextAlign align = TextAlign::Center;
     FontFace font = FontFace::Bold;
     TextVAlign valign = TextVAlign::Middle;  // lines ('\n' breaks them) placed in the rect
+    // A band of outlineColor round every glyph, outlineWidth pixels wide (0: none; before
+    // textScale), so the text reads over anything behind it.
+    ColorRGBA outlineColor{0, 0, 0, 0};
+    float outlineWidth = 0;
 };
 
 struct DrawList {
     int width = 0, height = 0;  // viewport, pixels
+    int qualityLevel = 2;       // the run's rendering quality level (Quality, Render.h)
     ColorRGBA clearColor;
     DrawCamera camera;
     std::vector<DrawMesh> meshes;  // opaque first, then transparent, each in scene order

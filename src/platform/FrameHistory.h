@@ -1,7 +1,8 @@
 // What drawing remembers from one frame to the next: the poses of the objects the fixed step
 // moves (bodies, the camera) at the start and the end of the last step, so a frame can draw
-// them part of the way between the two; and which bodies were held, so a body that breaks
-// free (a smashed segment) is noticed once. It reads placements and changes nothing.
+// them part of the way between the two; which bodies were held, so a body that breaks free (a
+// smashed segment) is noticed once; the particles' seeds and the draw list builder's lists.
+// It reads placements and changes nothing. Each scene has its own.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "core/Math.h"
+#include "platform/DrawList.h"
+#include "platform/Layout.h"
 #include "platform/Render.h"
 
 namespace rf {
@@ -46,6 +49,26 @@ public:
 
     // Chips thrown off bodies as they break free; simulated with the frame.
     ParticleState debris;
+    // Where the seeds of new emitters' generators come from (ParticleSim): the scene's own
+    // sequence, so a scene draws the same particles whatever was drawn before it.
+    uint32_t particleSeeds = 0x9E3779B9u;
+
+    // The draw list builder's memory: the camera it drew from (looked for again once it is
+    // gone) and its lists, kept for their capacity so that a frame allocates nothing once
+    // they have grown.
+    struct BuilderLists {
+        struct Placed {
+            size_t index;  // into the list's meshes
+            Bounds bounds;
+        };
+        Ref<Camera> camera;
+        std::vector<DrawMesh> transparent;
+        std::vector<Placed> casters, receivers;
+        std::vector<ParticleEmitter*> emitters;
+        std::vector<TrailRenderer*> trails;
+        std::vector<LaidOutWidget> widgets;
+    };
+    BuilderLists builder;
 
 private:
     struct Pose {

@@ -10,12 +10,12 @@ struct State {
 };
 }  // namespace
 
-void Install(Backend backend) {
-    Services::Current().Get<State>().backend = std::move(backend);
+void Install(Services& run, Backend backend) {
+    run.Get<State>().backend = std::move(backend);
 }
 
-void Play(Pulse pulse) {
-    if (const Backend& b = Services::Current().Get<State>().backend) b(pulse);
+void Play(Services& run, Pulse pulse) {
+    if (const Backend& b = run.Get<State>().backend) b(pulse);
 }
 
 }  // namespace rf::Haptics

@@ -4,6 +4,10 @@
 
 #include <functional>
 
+namespace rf {
+class Services;
+}
+
 namespace rf::Haptics {
 
 enum class Pulse {
@@ -13,8 +17,8 @@ enum class Pulse {
 };
 
 using Backend = std::function<void(Pulse)>;
-// The device's vibrator; nullptr (the default) for none.
-void Install(Backend backend);
-void Play(Pulse pulse);
+// The device's vibrator for the run; nullptr (the default) for none.
+void Install(Services& run, Backend backend);
+void Play(Services& run, Pulse pulse);
 
 }  // namespace rf::Haptics

@@ -5,7 +5,7 @@
 
 namespace rf::Input {
 namespace {
-// The current services' handlers and pointer state.
+// The run's handlers and pointer state.
 struct State {
     TouchHandler touch;
     ClickHandler click;
@@ -13,59 +13,56 @@ struct State {
     bool pressed = false;
     bool onControl = false;  // the pointer went down on a control: its release is the control's
 };
-State& S() {
-    return Services::Current().Get<State>();
-}
 }  // namespace
 
-void SetTouchHandler(TouchHandler h) {
-    S().touch = std::move(h);
+void SetTouchHandler(Services& run, TouchHandler h) {
+    run.Get<State>().touch = std::move(h);
 }
-void SetClickHandler(ClickHandler h) {
-    S().click = std::move(h);
+void SetClickHandler(Services& run, ClickHandler h) {
+    run.Get<State>().click = std::move(h);
 }
-void SetPressHandler(PressHandler h) {
-    S().press = std::move(h);
+void SetPressHandler(Services& run, PressHandler h) {
+    run.Get<State>().press = std::move(h);
 }
 
-void Touch(bool pressed) {
-    S().pressed = pressed;
+void Touch(Services& run, bool pressed) {
+    run.Get<State>().pressed = pressed;
     if (Trace::On()) Trace::Emit("touch", {{"pressed", pressed}});
     // A copy, so a handler may replace itself while it runs.
-    if (TouchHandler h = S().touch) h(pressed);
+    if (TouchHandler h = run.Get<State>().touch) h(pressed);
 }
 
-bool Click(const std::string& control) {
+bool Click(Services& run, const std::string& control) {
     if (Trace::On()) Trace::Emit("click", {{"name", control}});
-    ClickHandler h = S().click;
+    ClickHandler h = run.Get<State>().click;
     return h && h(control);
 }
 
-void Pointer(bool pressed, float x, float y) {
+void Pointer(Services& run, bool pressed, float x, float y) {
     if (Trace::On()) Trace::Emit("pointer", {{"pressed", pressed}, {"x", x}, {"y", y}});
-    State& s = S();
+    State& s = run.Get<State>();
     if (!pressed) {
         if (s.onControl)
             s.onControl = false;
         else if (s.pressed)
-            Touch(false);
+            Touch(run, false);
         return;
     }
     if (s.pressed || s.onControl) return;  // a second press without a release: the first holds
     PressHandler h = s.press;
     if (h && h(x, y)) {
-        S().onControl = true;
+        run.Get<State>().onControl = true;
         return;
     }
-    Touch(true);
+    Touch(run, true);
 }
 
-bool pressed() {
-    return S().pressed;
+bool pressed(Services& run) {
+    return run.Get<State>().pressed;
 }
 
-bool holdingControl() {
-    return S().onControl;
+bool holdingControl(Services& run) {
+    return run.Get<State>().onControl;
 }
 
 }  // namespace rf::Input

@@ -12,6 +12,7 @@
 namespace rf {
 
 class Scene;
+class Services;
 
 // Feeds the game in the input phase of every frame: a script of timed events, the bot, a
 // device's queued events. The application owns its sources; the scene polls them in order.
@@ -33,23 +34,23 @@ using ClickHandler = std::function<bool(const std::string& control)>;
 // there: presses the topmost active control under it and returns true; false otherwise.
 using PressHandler = std::function<bool(float x, float y)>;
 
-// One handler of each kind; a new one replaces the old, nullptr removes it.
-void SetTouchHandler(TouchHandler h);
-void SetClickHandler(ClickHandler h);
-void SetPressHandler(PressHandler h);
+// The run's handlers, one of each kind; a new one replaces the old, nullptr removes it.
+void SetTouchHandler(Services& run, TouchHandler h);
+void SetClickHandler(Services& run, ClickHandler h);
+void SetPressHandler(Services& run, PressHandler h);
 
 // Delivery, on the game thread (the input phase of a frame). Each first emits the trace
 // event "touch" {pressed} or "click" {name}, then calls the handler.
-void Touch(bool pressed);
+void Touch(Services& run, bool pressed);
 // False when no handler took the click.
-bool Click(const std::string& control);
+bool Click(Services& run, const std::string& control);
 // A pointer going down (pressed) or up at (x, y) in screen pixels: a press on a control goes
 // to the press handler, any other press and its release to Touch. Emits "pointer"
 // {pressed, x, y} first.
-void Pointer(bool pressed, float x, float y);
+void Pointer(Services& run, bool pressed, float x, float y);
 // Whether the finger is down, after the last Touch.
-bool pressed();
+bool pressed(Services& run);
 // Whether the pointer is down on a control it pressed (the press handler took it).
-bool holdingControl();
+bool holdingControl(Services& run);
 
 }  // namespace rf::Input

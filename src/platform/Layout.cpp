@@ -18,6 +18,7 @@ struct Parts {
     UIText* text = nullptr;
     UIButton* button = nullptr;
     UIToggle* toggle = nullptr;
+    CanvasGroup* group = nullptr;
 };
 
 Parts PartsOf(const SceneObject& o) {
@@ -37,21 +38,55 @@ Parts PartsOf(const SceneObject& o) {
             p.toggle = c->enabled() ? static_cast<UIToggle*>(c) : nullptr;
         else if (IsExactly<Canvas>(*c))
             p.canvas = static_cast<Canvas*>(c);
+        else if (IsExactly<CanvasGroup>(*c))
+            p.group = c->enabled() ? static_cast<CanvasGroup*>(c) : nullptr;
     }
     return p;
 }
 
-void Visit(const SceneObject& o, const Parts& parts, const Rect& rect, float scale,
+// Where the groups above a widget draw it: a point p of the layout goes to p * k + move.
+struct Placement {
+    float k = 1;
+    Vec2 move;
+    Rect Map(const Rect& r) const {
+        return {r.x * k + move.x, r.y * k + move.y, r.width * k, r.height * k};
+    }
+};
+
+struct Inherited {
+    Placement place;
+    float alpha = 1;
+    bool controlsLive = true;
+    bool live = true;
+};
+
+// rect: the object's rectangle as laid out, before the groups' moves.
+void Visit(const SceneObject& o, const Parts& parts, const Rect& rect, float scale, Inherited in,
            std::vector<LaidOutWidget>& out) {
+    if (const CanvasGroup* g = parts.group) {
+        // Scaled about the rectangle's centre, then moved; composed with the groups above.
+        Vec2 c{rect.x + rect.width / 2, rect.y + rect.height / 2};
+        Vec2 shift{c.x * (1 - g->scale) + g->offset.x * scale,
+                   c.y * (1 - g->scale) + g->offset.y * scale};
+        in.place.move = {in.place.move.x + shift.x * in.place.k,
+                         in.place.move.y + shift.y * in.place.k};
+        in.place.k *= g->scale;
+        in.alpha *= g->alpha;
+        in.controlsLive = in.controlsLive && g->interactable;
+    }
     if (parts.image || parts.text || parts.button || parts.toggle)
-        out.push_back({const_cast<SceneObject*>(&o), rect, scale, parts.image, parts.text,
-                       parts.button, parts.toggle});
+        out.push_back({const_cast<SceneObject*>(&o), in.place.Map(rect), scale * in.place.k,
+                       in.place.k, in.alpha, parts.image, parts.text, parts.button, parts.toggle,
+                       in.controlsLive, in.live});
     for (size_t i = 0, n = o.childCount(); i < n; ++i) {
         const SceneObject& child = *o.child(i);
-        if (!child.activeSelf() || child.IsDestroyed()) continue;
+        if (child.IsDestroyed()) continue;
         Parts cp = PartsOf(child);
+        if (!child.activeSelf() && !(cp.group && cp.group->drawnWhileInactive)) continue;
         if (cp.canvas) continue;  // a canvas is a root of its own
-        Visit(child, cp, cp.rect ? cp.rect->Place(rect, scale) : rect, scale, out);
+        Inherited down = in;
+        down.live = in.live && child.activeSelf();
+        Visit(child, cp, cp.rect ? cp.rect->Place(rect, scale) : rect, scale, down, out);
     }
 }
 
@@ -62,7 +97,8 @@ bool Inside(const Rect& r, Vec2 p) {
 }  // namespace
 
 bool LaidOutWidget::TakesPresses() const {
-    return button || toggle || (image && image->raycastTarget);
+    if (!live) return false;
+    return ((button || toggle) && controlsLive) || (image && image->raycastTarget);
 }
 
 float CanvasScale(const Canvas& canvas, int width, int height) {
@@ -73,10 +109,10 @@ float CanvasScale(const Canvas& canvas, int width, int height) {
 void LayOutWidgets(const Scene& scene, int width, int height, std::vector<LaidOutWidget>& out) {
     out.clear();
     const Rect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
-    for (Canvas* canvas : Canvas::All()) {
+    for (Canvas* canvas : Canvas::All(scene.services())) {
         const SceneObject* root = canvas->sceneObject();
         if (!root || root->scene() != &scene || !canvas->isActiveAndEnabled()) continue;
-        Visit(*root, PartsOf(*root), screen, CanvasScale(*canvas, width, height), out);
+        Visit(*root, PartsOf(*root), screen, CanvasScale(*canvas, width, height), {}, out);
     }
 }
 

@@ -10,6 +10,7 @@
 namespace rf {
 
 class Canvas;
+class CanvasGroup;
 class Scene;
 class SceneObject;
 class UIButton;
@@ -18,17 +19,23 @@ class UIText;
 class UIToggle;
 
 // One widget as laid out: an active object under a canvas with an enabled image, label,
-// button or toggle.
+// button or toggle (or one under a group drawn while inactive, CanvasGroup).
 struct LaidOutWidget {
     SceneObject* object = nullptr;
-    Rect rect;        // screen pixels, origin top-left, y down
-    float scale = 1;  // screen pixels per reference pixel of its canvas
+    Rect rect;  // screen pixels, origin top-left, y down, as drawn (groups' moves applied)
+    // Screen pixels per reference pixel of its canvas, times the scale of the groups above.
+    float scale = 1;
+    float groupScale = 1;  // the part of scale the groups above give
+    float alpha = 1;       // the opacity of the groups above, multiplied
     UIImage* image = nullptr;
     UIText* text = nullptr;
     UIButton* button = nullptr;
     UIToggle* toggle = nullptr;
+    bool controlsLive = true;  // no group above makes its controls ignore presses
+    bool live = true;          // not under an inactive object that is only drawn
 
-    // A button or toggle, or an image that holds presses back from what lies below.
+    // A button or toggle whose groups let it take presses, or an image that holds presses
+    // back from what lies below; nothing that is only drawn.
     bool TakesPresses() const;
 };
 
@@ -45,7 +52,8 @@ void LayOutWidgets(const Scene& scene, int width, int height, std::vector<LaidOu
 // none does. Rectangles include their edges.
 const LaidOutWidget* HitTest(const std::vector<LaidOutWidget>& widgets, Vec2 point);
 
-// The rectangle of object on a width x height screen; nullopt when no canvas holds it.
+// The rectangle of object on a width x height screen, where its anchors put it (the moves of
+// groups left out); nullopt when no canvas holds it.
 std::optional<Rect> WidgetRect(const SceneObject& object, int width, int height);
 
 }  // namespace rf

@@ -6,9 +6,8 @@
 namespace rf::ParticleSim {
 namespace {
 
-// Seeds for new emitters: a counter of this module's own, mixed.
-uint32_t NextSeed() {
-    static uint32_t counter = 0x9E3779B9u;
+// The next seed for a new emitter: the counter stepped, mixed.
+uint32_t NextSeed(uint32_t& counter) {
     counter += 0x6D2B79F5u;
     uint32_t z = counter;
     z = (z ^ (z >> 15)) * 0x2C1B3C6Du;
@@ -40,8 +39,6 @@ Vec3 Direction(uint32_t& s) {
 // chips fall.
 constexpr float kSoftDrag = 3.0f;
 constexpr float kGlowRise = 1.6f;  // world units per second squared
-constexpr float kShardGravity = -9.8f;
-constexpr float kShardDrag = 0.6f;
 // Trails: a jump longer than this between two frames, in world units, restarts the trail;
 // so does a gap of this many seconds without a step.
 constexpr float kTrailJump = 1.0f;
@@ -54,13 +51,25 @@ void Emit(ParticleEmitter& e, ParticleState& s, Vec3 at, int count) {
         Particle p;
         Vec3 d = Direction(s.rng);
         // Soft puffs spread sideways like dust kicked up from a surface; glowing particles
-        // leave in every direction.
-        if (!e.additive) d = Normalize(Vec3{d.x, d.y * 0.35f + 0.15f, d.z});
+        // leave in every direction; chips as far upwards as the emitter says.
+        if (e.shards)
+            d = Normalize(d + Vec3{0, 2 * e.upward, 0});
+        else if (!e.additive)
+            d = Normalize(Vec3{d.x, d.y * 0.35f + 0.15f, d.z});
         p.position = at + d * (e.size * 0.5f);
         p.velocity = d * (e.speed * Between(s.rng, 0.45f, 1.0f));
         p.lifetime = e.lifetime * Between(s.rng, 0.65f, 1.0f);
         p.size = e.size * Between(s.rng, 0.7f, 1.3f);
         p.color = e.startColor;
+        if (!e.colors.empty()) {
+            auto k = static_cast<size_t>(Next01(s.rng) * static_cast<float>(e.colors.size()));
+            p.color = e.colors[std::min(k, e.colors.size() - 1)];
+        }
+        if (e.shards) {
+            p.shard = true;
+            p.gravity = e.gravity;
+            p.drag = e.drag;
+        }
         s.live.push_back(p);
     }
 }
@@ -74,8 +83,8 @@ void Advance(ParticleState& s, float now) {
     for (Particle& p : s.live) {
         p.age += dt;
         if (p.shard) {
-            p.velocity.y += kShardGravity * dt;
-            p.velocity *= std::max(0.0f, 1 - kShardDrag * dt);
+            p.velocity.y += p.gravity * dt;
+            p.velocity *= std::max(0.0f, 1 - p.drag * dt);
         } else if (p.color.a > 0 && p.size > 0) {
             p.velocity *= std::max(0.0f, 1 - kSoftDrag * dt);
         }
@@ -84,9 +93,9 @@ void Advance(ParticleState& s, float now) {
     std::erase_if(s.live, [](const Particle& p) { return p.age >= p.lifetime; });
 }
 
-void Step(ParticleEmitter& e, Vec3 at, float now, float countScale) {
+void Step(ParticleEmitter& e, Vec3 at, float now, float countScale, uint32_t& seeds) {
     ParticleState& s = e.sim;
-    if (!s.rng) s.rng = NextSeed();
+    if (!s.rng) s.rng = NextSeed(seeds);
     float last = s.simTime;
     Advance(s, now);
     if (e.additive)
@@ -106,8 +115,8 @@ void Step(ParticleEmitter& e, Vec3 at, float now, float countScale) {
     }
 }
 
-void AddShards(ParticleState& s, Vec3 at, Vec3 velocity, ColorRGBA c, int count) {
-    if (!s.rng) s.rng = NextSeed();
+void AddShards(ParticleState& s, Vec3 at, Vec3 velocity, ColorRGBA c, int count, uint32_t& seeds) {
+    if (!s.rng) s.rng = NextSeed(seeds);
     for (int i = 0; i < count; ++i) {
         Particle p;
         Vec3 d = Direction(s.rng);

@@ -96,6 +96,7 @@ void RigidBody::SetAngularVelocity(Vec3 w) {
 void RigidBody::MovePosition(Vec3 p) {
     hasMoveRequest = true;
     moveTarget = p;
+    if (PhysicsServer* s = ServerOf(*this); s && handle.p) s->MoveRequested(this);
 }
 
 void RigidBody::SetConstraints(int c) {

@@ -225,7 +225,9 @@ public:
     // Shape settings (trigger flag, size, centre) changed.
     virtual void ColliderChanged(Collider* c) = 0;
     virtual void BodyChanged(RigidBody* b) = 0;  // mass, constraints, kinematic, gravity
-    virtual void SetGravity(Vec3 g) = 0;         // (0, -9.81, 0) by default
+    // b has a new move request (MovePosition), for the next step.
+    virtual void MoveRequested(RigidBody* /*b*/) {}
+    virtual void SetGravity(Vec3 g) = 0;  // (0, -9.81, 0) by default
 
     // Reads and writes of body state.
     virtual Vec3 GetVelocity(const RigidBody* b) const = 0;

@@ -6,8 +6,8 @@
 namespace rf::Prefs {
 namespace {
 
-// Keeps the values for the life of the process; the default store and the fallback when
-// the file cannot be used.
+// Keeps the values for the life of the run; the default store and the fallback when the file
+// cannot be used.
 class MemoryPrefStore : public MappedPrefStore {
 public:
     void SetInt(const std::string& key, int v) override { values_.Set(key, v); }
@@ -57,20 +57,16 @@ private:
     }
 };
 
-// The current services' store.
-TracedStore& Traced() {
-    return Services::Current().Get<TracedStore>();
-}
-
 }  // namespace
 
-PrefStore& Get() {
-    return Traced();
+PrefStore& Get(Services& run) {
+    return run.Get<TracedStore>();
 }
 
-void Install(std::unique_ptr<PrefStore> store) {
-    std::unique_ptr<PrefStore> old = std::move(Traced().inner);
-    Traced().inner = store ? std::move(store) : CreateMemoryStore();
+void Install(Services& run, std::unique_ptr<PrefStore> store) {
+    TracedStore& traced = run.Get<TracedStore>();
+    std::unique_ptr<PrefStore> old = std::move(traced.inner);
+    traced.inner = store ? std::move(store) : CreateMemoryStore();
     old.reset();  // commits what it still holds
 }
 

@@ -15,6 +15,8 @@
 
 namespace rf {
 
+class Services;
+
 namespace Prefs {
 // A key's value with its type.
 using Value = std::variant<int, float, std::string>;
@@ -84,12 +86,12 @@ protected:
 };
 
 namespace Prefs {
-// The store the game uses; an in-memory one until the runner installs the SQLite store.
-// Every write through it emits the trace event "pref" {key, value} (value null on delete).
-PrefStore& Get();
+// The run's store; an in-memory one until the runner installs the SQLite store. Every write
+// through it emits the trace event "pref" {key, value} (value null on delete).
+PrefStore& Get(Services& run);
 // Replaces the store behind Get (nullptr: a fresh in-memory store). The old one is closed,
 // which commits its pending writes.
-void Install(std::unique_ptr<PrefStore> store);
+void Install(Services& run, std::unique_ptr<PrefStore> store);
 std::unique_ptr<PrefStore> CreateMemoryStore();
 }  // namespace Prefs
 

@@ -57,9 +57,38 @@ void PressTracker::SpaceUp(std::vector<WindowEvent>& out) {
     Change(was, kNoPosition, kNoPosition, out);
 }
 
+void PressTracker::Pad(int pad, PadControl control, bool down, std::vector<WindowEvent>& out) {
+    bool was = held();
+    if (down)
+        pads_.insert({pad, control});
+    else
+        pads_.erase({pad, control});
+    Change(was, kNoPosition, kNoPosition, out);
+}
+
+void PressTracker::PadButton(int pad, bool down, std::vector<WindowEvent>& out) {
+    Pad(pad, kPadButton, down, out);
+}
+
+void PressTracker::PadTrigger(int pad, float pull, std::vector<WindowEvent>& out) {
+    bool in = pads_.count({pad, kPadTrigger}) > 0;
+    if (!in && pull >= kTriggerPress)
+        Pad(pad, kPadTrigger, true, out);
+    else if (in && pull < kTriggerRelease)
+        Pad(pad, kPadTrigger, false, out);
+}
+
+void PressTracker::PadGone(int pad, std::vector<WindowEvent>& out) {
+    bool was = held();
+    pads_.erase({pad, kPadButton});
+    pads_.erase({pad, kPadTrigger});
+    Change(was, kNoPosition, kNoPosition, out);
+}
+
 void PressTracker::ReleaseAll(std::vector<WindowEvent>& out) {
     bool was = held();
     fingers_.clear();
+    pads_.clear();
     mouse_ = space_ = false;
     Change(was, lastX_, lastY_, out);
 }

@@ -1,10 +1,12 @@
-// A device's fingers, left mouse button and space bar turned into the game's one press: any of
-// them held is a press, and the press ends when the last of them is let go, so two fingers, or
-// a finger and the space bar, press once. The window drivers feed it their device's events.
-// Positions are in the drawable's pixels, origin top-left.
+// A device's fingers, left mouse button, space bar and gamepads turned into the game's one
+// press: any of them held is a press, and the press ends when the last of them is let go, so
+// two fingers, or a finger and the space bar, or a pad's A button and its trigger, press once. The
+// window drivers feed it their device's events. Positions are in the drawable's pixels, origin
+// top-left.
 #pragma once
 
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/Window.h"
@@ -34,6 +36,15 @@ public:
     // repeat: the key's auto-repeat while it is held, which changes nothing.
     void SpaceDown(bool repeat, std::vector<WindowEvent>& out);
     void SpaceUp(std::vector<WindowEvent>& out);
+    // A gamepad's A button and its right trigger press, like the space bar on no screen
+    // position; pad: the device's id. pull: how far the trigger is in, 0 to 1. It presses
+    // from kTriggerPress and lets go below kTriggerRelease, so a trigger resting half way in
+    // does not flutter.
+    static constexpr float kTriggerPress = 0.5f, kTriggerRelease = 0.25f;
+    void PadButton(int pad, bool down, std::vector<WindowEvent>& out);
+    void PadTrigger(int pad, float pull, std::vector<WindowEvent>& out);
+    // The pad went away: whatever of it was held is let go.
+    void PadGone(int pad, std::vector<WindowEvent>& out);
     // Everything let go at once (the window lost the focus, the page was hidden): the release,
     // if something was held, at the last finger or mouse position.
     void ReleaseAll(std::vector<WindowEvent>& out);
@@ -41,7 +52,10 @@ public:
     bool held() const { return holds() > 0; }
 
 private:
-    int holds() const { return int(fingers_.size()) + mouse_ + space_; }
+    enum PadControl { kPadButton, kPadTrigger };
+    int holds() const { return int(fingers_.size() + pads_.size()) + mouse_ + space_; }
+    // Holds or lets go a pad's control, pressing nowhere.
+    void Pad(int pad, PadControl control, bool down, std::vector<WindowEvent>& out);
     // Appends the press or release that going from wasHeld to held() makes, at (x, y).
     void Change(bool wasHeld, float x, float y, std::vector<WindowEvent>& out);
     // Remembers a finger or mouse position, where ReleaseAll lets go.
@@ -49,6 +63,7 @@ private:
 
     double syntheticMouseMs_;
     std::set<long long> fingers_;
+    std::set<std::pair<int, PadControl>> pads_;  // the pads' controls held
     bool mouse_ = false, space_ = false;
     double lastTouch_ = -1;  // time stamp of the last touch event; -1 before the first
     float lastX_ = 0, lastY_ = 0;

@@ -10,39 +10,25 @@
 #include "core/WebAddress.h"
 #include "platform/Resources.h"
 #include "platform/Services.h"
-#include "platform/Time.h"
 
 namespace rf::RemoteSettings {
 
 namespace {
 
-// A run's service: its values and its fetch. A fetch still running when the run ends is
-// cancelled, and the client waits for it.
+// A run's service: its values, its fetch and the completion handlers. A fetch still running
+// when the run ends is cancelled, and the client waits for it.
 struct State {
     Values values;
     std::shared_ptr<HttpClient> client;
     std::shared_ptr<HttpRequest> fetch;
     Setup setup;
     long startFrame = 0;
+    std::vector<std::pair<int, CompletedHandler>> handlers;
+    int nextHandlerId = 1;
     ~State() {
         if (fetch) fetch->Cancel();
     }
 };
-
-State& S() {
-    return Services::Current().Get<State>();
-}
-
-// The completion handlers outlive runs: the game's data center subscribes once a process.
-struct Handlers {
-    std::vector<std::pair<int, CompletedHandler>> list;
-    int nextId = 1;
-};
-
-Handlers& H() {
-    static Handlers h;
-    return h;
-}
 
 // Reads the top-level members of one JSON object as events (nlohmann's SAX interface), so a
 // hostile answer builds no tree: nested lists and objects are only counted through.
@@ -116,8 +102,8 @@ private:
 };
 
 template <class T>
-const T* Find(std::string_view key) {
-    const Values& v = S().values;
+const T* Find(Services& run, std::string_view key) {
+    const Values& v = run.Get<State>().values;
     auto it = v.find(key);
     return it == v.end() ? nullptr : std::get_if<T>(&it->second);
 }
@@ -128,7 +114,7 @@ Json ToJson(const Values& values) {
     return j;
 }
 
-void LoadCache(const Setup& setup) {
+void LoadCache(State& s, const Setup& setup) {
     if (setup.cacheFile.empty()) return;
     std::string unreadable;
     std::optional<std::string> text = Resources::ReadTextFile(setup.cacheFile, &unreadable);
@@ -156,7 +142,7 @@ void LoadCache(const Setup& setup) {
     std::string why;
     if (!ParseBody(j["values"].dump(), cached, why, nullptr, std::numeric_limits<size_t>::max()))
         return ignore(why);
-    S().values = std::move(cached);
+    s.values = std::move(cached);
 }
 
 void WriteCache(const Setup& setup, const Values& values) {
@@ -167,10 +153,10 @@ void WriteCache(const Setup& setup, const Values& values) {
         Log::Notice("remote settings: cannot write the cache " + why);
 }
 
-void Deliver(bool fromServer, bool changed, int status) {
+void Deliver(State& s, bool fromServer, bool changed, int status) {
     Trace::Emit("remote", {{"status", status}, {"changed", changed}, {"fromServer", fromServer}});
     // A copy: a handler may add or remove handlers.
-    auto handlers = H().list;
+    auto handlers = s.handlers;
     for (auto& [id, h] : handlers) h(fromServer, changed, status);
 }
 
@@ -193,44 +179,45 @@ bool ParseBody(std::string_view body, Values& out, std::string& why,
     return true;
 }
 
-int GetInt(std::string_view key, int def) {
-    const int* v = Find<int>(key);
+int GetInt(Services& run, std::string_view key, int def) {
+    const int* v = Find<int>(run, key);
     return v ? *v : def;
 }
 
-float GetFloat(std::string_view key, float def) {
-    if (const float* v = Find<float>(key)) return *v;
-    if (const int* v = Find<int>(key)) return static_cast<float>(*v);
+float GetFloat(Services& run, std::string_view key, float def) {
+    if (const float* v = Find<float>(run, key)) return *v;
+    if (const int* v = Find<int>(run, key)) return static_cast<float>(*v);
     return def;
 }
 
-bool GetBool(std::string_view key, bool def) {
-    const bool* v = Find<bool>(key);
+bool GetBool(Services& run, std::string_view key, bool def) {
+    const bool* v = Find<bool>(run, key);
     return v ? *v : def;
 }
 
-std::string GetString(std::string_view key, const std::string& def) {
-    const std::string* v = Find<std::string>(key);
+std::string GetString(Services& run, std::string_view key, const std::string& def) {
+    const std::string* v = Find<std::string>(run, key);
     return v ? *v : def;
 }
 
-const Values& values() {
-    return S().values;
+const Values& values(Services& run) {
+    return run.Get<State>().values;
 }
 
-int AddCompletedHandler(CompletedHandler h) {
-    int id = H().nextId++;
-    H().list.emplace_back(id, std::move(h));
+int AddCompletedHandler(Services& run, CompletedHandler h) {
+    State& s = run.Get<State>();
+    int id = s.nextHandlerId++;
+    s.handlers.emplace_back(id, std::move(h));
     return id;
 }
 
-void RemoveCompletedHandler(int id) {
-    std::erase_if(H().list, [id](const auto& p) { return p.first == id; });
+void RemoveCompletedHandler(Services& run, int id) {
+    std::erase_if(run.Get<State>().handlers, [id](const auto& p) { return p.first == id; });
 }
 
-void Start(std::shared_ptr<HttpClient> client, const Setup& setup) {
-    Stop();
-    State& s = S();
+void Start(Services& run, std::shared_ptr<HttpClient> client, const Setup& setup, long frame) {
+    Stop(run);
+    State& s = run.Get<State>();
     if (setup.url.empty()) return;
     if (std::string why = CheckWebAddress(setup.url); !why.empty()) {
         Log::Warning("remote settings: not fetching " + QuoteForLog(setup.url) + ": " + why);
@@ -238,15 +225,15 @@ void Start(std::shared_ptr<HttpClient> client, const Setup& setup) {
     }
     s.setup = setup;
     s.client = std::move(client);
-    LoadCache(setup);
+    LoadCache(s, setup);
     if (!s.client) return;
-    s.startFrame = Time::frameCount();
+    s.startFrame = frame;
     s.fetch = s.client->Get(setup.url, setup.limits);
 }
 
-void Poll() {
-    State& s = S();
-    if (!s.fetch || !s.fetch->isDone() || Time::frameCount() <= s.startFrame) return;
+void Poll(Services& run, long frame) {
+    State& s = run.Get<State>();
+    if (!s.fetch || !s.fetch->isDone() || frame <= s.startFrame) return;
     std::shared_ptr<HttpRequest> done = std::move(s.fetch);
     s.fetch.reset();
     int status = done->status();
@@ -254,7 +241,7 @@ void Poll() {
     if (!done->error().empty() || status != 200) {
         Log::Warning("remote settings: no answer taken from " + QuoteForLog(from) + ": " +
                      (done->error().empty() ? "status " + std::to_string(status) : done->error()));
-        Deliver(false, false, status);
+        Deliver(s, false, false, status);
         return;
     }
     Values fresh;
@@ -263,7 +250,7 @@ void Poll() {
     if (!ParseBody(done->body(), fresh, why, &skipped, s.setup.limits.maxBodyBytes)) {
         Log::Warning("remote settings: the answer from " + QuoteForLog(from) + " is " + why +
                      "; keeping the values");
-        Deliver(false, false, status);
+        Deliver(s, false, false, status);
         return;
     }
     for (const std::string& k : skipped)
@@ -272,15 +259,15 @@ void Poll() {
     bool changed = fresh != s.values;
     s.values = std::move(fresh);
     WriteCache(s.setup, s.values);
-    Deliver(true, changed, status);
+    Deliver(s, true, changed, status);
 }
 
-void WaitForFetch() {
-    if (std::shared_ptr<HttpRequest> f = S().fetch) f->Wait();
+void WaitForFetch(Services& run) {
+    if (std::shared_ptr<HttpRequest> f = run.Get<State>().fetch) f->Wait();
 }
 
-void Stop() {
-    State& s = S();
+void Stop(Services& run) {
+    State& s = run.Get<State>();
     if (s.fetch) s.fetch->Cancel();
     s.fetch.reset();
     s.client.reset();  // a client waits for its requests as it goes
@@ -289,8 +276,8 @@ void Stop() {
     s.startFrame = 0;
 }
 
-void SetValues(Values v) {
-    S().values = std::move(v);
+void SetValues(Services& run, Values v) {
+    run.Get<State>().values = std::move(v);
 }
 
 }  // namespace rf::RemoteSettings

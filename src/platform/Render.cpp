@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/Registry.h"
-#include "platform/Time.h"
+#include "platform/Services.h"
 
 namespace rf {
 
@@ -17,6 +17,14 @@ RF_COMPONENT(ParticleEmitter);
 RF_COMPONENT(TrailRenderer);
 RF_COMPONENT(SpriteRenderer);
 RF_COMPONENT(Camera);
+
+namespace {
+// Game time of the component's scene; 0 for one not in a scene (a template's copy source).
+float Now(const Component& c) {
+    const Scene* s = c.scene();
+    return s ? s->time() : 0.0f;
+}
+}  // namespace
 
 uint64_t AssetId::Next() {
     static std::atomic<uint64_t> next{1};
@@ -142,24 +150,24 @@ void MeshRenderer::Fields(FieldVisitor& v) {
 }
 
 void ParticleEmitter::Play() {
-    playStart = Time::time();
+    playStart = Now(*this);
     stopTime = -1;
 }
 
 void ParticleEmitter::Stop() {
-    if (isEmitting()) stopTime = Time::time();
+    if (isEmitting()) stopTime = Now(*this);
 }
 
 bool ParticleEmitter::isEmitting() const {
     if (playStart < 0 || stopTime >= playStart) return false;
-    return looping || Time::time() < playStart + duration;
+    return looping || Now(*this) < playStart + duration;
 }
 
 bool ParticleEmitter::isPlaying() const {
     if (playStart < 0) return false;
     if (isEmitting()) return true;
     float end = stopTime >= playStart ? stopTime : playStart + duration;
-    return Time::time() < end + lifetime;
+    return Now(*this) < end + lifetime;
 }
 
 void ParticleEmitter::Awake() {
@@ -177,6 +185,11 @@ void ParticleEmitter::Fields(FieldVisitor& v) {
     Field(v, "speed", speed);
     Field(v, "size", size);
     Field(v, "additive", additive);
+    Field(v, "shards", shards);
+    Field(v, "gravity", gravity);
+    Field(v, "drag", drag);
+    Field(v, "upward", upward);
+    Field(v, "colors", colors);
 }
 
 std::string ParticleEmitter::Validate() const {
@@ -199,6 +212,7 @@ void TrailRenderer::Fields(FieldVisitor& v) {
     Field(v, "time", time);
     Field(v, "width", width);
     Field(v, "emitting", emitting);
+    Field(v, "additive", additive);
 }
 
 std::string TrailRenderer::Validate() const {
@@ -232,13 +246,15 @@ std::string Camera::Validate() const {
 
 namespace Quality {
 namespace {
-int g_level = 2;
+struct State {
+    int level = 2;
+};
+}  // namespace
+int level(Services& run) {
+    return run.Get<State>().level;
 }
-int level() {
-    return g_level;
-}
-void SetLevel(int l) {
-    g_level = l < 0 ? 0 : (l >= levelCount() ? levelCount() - 1 : l);
+void SetLevel(Services& run, int l) {
+    run.Get<State>().level = l < 0 ? 0 : (l >= levelCount() ? levelCount() - 1 : l);
 }
 int levelCount() {
     return 3;

@@ -150,6 +150,9 @@ struct Particle {
     float size = 0.1f;            // world units
     ColorRGBA color;
     bool shard = false;  // a hard-edged chip (debris) instead of a soft puff
+    // Chips only: how they fall, world units per second squared, and the share of their
+    // speed the air takes per second.
+    float gravity = -9.8f, drag = 0.6f;
 };
 
 // What platform code simulates for an emitter between frames (ParticleSim). A copy of the
@@ -178,6 +181,14 @@ public:
     float speed = 1;
     float size = 0.1f;
     bool additive = false;  // adds light instead of covering (fire, sparks)
+    // Hard-edged chips that fall (debris, confetti) instead of soft puffs; gravity and drag
+    // say how (confetti: a slow flutter).
+    bool shards = false;
+    float gravity = -9.8f;  // world units per second squared
+    float drag = 0.6f;      // share of the speed lost per second
+    float upward = 0;       // 0: particles leave in any direction; 1: all of them upwards
+    // Each particle takes one of these, picked at random; empty: startColor.
+    std::vector<ColorRGBA> colors;
 
     // Most particles one play's burst, and one second of its rate, may emit: each lives in
     // memory and is drawn every frame (the game's emitters use at most 140).
@@ -217,6 +228,7 @@ public:
     float time = 0.3f;  // seconds a trail point lives
     float width = 0.2f;
     bool emitting = true;
+    bool additive = false;  // adds light (a flame) instead of covering
     void Clear() { clearedAt = -1; }
     void Fields(FieldVisitor& v) override;
     std::string Validate() const override;
@@ -236,15 +248,19 @@ public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.1f, farClip = 200;
     ColorRGBA background = ColorRGBA::black();
+    // Moves the drawn view along the camera's own axes (x right, y up, z forward), world
+    // units: a shake. Only drawing reads it; the camera's object stays where it is.
+    Vec3 drawOffset;
     void Fields(FieldVisitor& v) override;
     std::string Validate() const override;
 };
 
 // Rendering quality level (0 lowest); the renderer reads it. Levels lower the resolution
 // the 3D scene renders at, its multisampling and the number of particles.
+// The rendering quality level in force for a run (Device.h keeps it across launches).
 namespace Quality {
-int level();
-void SetLevel(int l);
+int level(Services& run);             // 2 until set
+void SetLevel(Services& run, int l);  // clamped to 0..levelCount() - 1
 int levelCount();
 // Share of particles emitted at a level: 0.4, 0.7, 1.
 float ParticleShare(int level);

@@ -15,7 +15,7 @@ class MeshRenderer;
 template <class Fn>
 void ForEachActiveObject(const Scene* scene, Fn&& fn);
 // Every mesh renderer on an active object of scene, in tree order (enabled or not).
-std::vector<MeshRenderer*> ActiveMeshRenderers(const Scene* scene = Scene::Current());
+std::vector<MeshRenderer*> ActiveMeshRenderers(const Scene* scene);
 
 // ---- template members ----
 

@@ -20,6 +20,46 @@ namespace fs = std::filesystem;
 namespace rf::Resources {
 namespace {
 
+// The run's folders.
+struct Folders {
+    std::optional<std::string> content, data;  // the defaults until set
+};
+
+// The folder in slot: byDefault's until one is set.
+const std::string& Folder(std::optional<std::string>& slot, std::string (*byDefault)()) {
+    if (!slot) slot = byDefault();
+    return *slot;
+}
+
+// "" goes back to the default.
+void SetFolder(std::optional<std::string>& slot, const std::string& dir) {
+    if (dir.empty())
+        slot.reset();
+    else
+        slot = dir;
+}
+
+[[noreturn]] void Refuse(const std::string& path, const std::string& why) {
+    throw FileError(PrintableLine(path, 512) + ": " + why);
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
 // The content folder next to the program (a build tree), or where an install put it; the
 // working directory's content/ as the last resort.
 std::string DefaultContentDir() {
@@ -43,39 +83,17 @@ std::string DefaultDataDir() {
     return "ringfall-data";
 }
 
-// The current services' folders.
-struct Folders {
-    std::string content = DefaultContentDir();
-    std::optional<std::string> data;  // the default until set
-};
-Folders& F() {
-    return Services::Current().Get<Folders>();
+const std::string& ContentDir(Services& run) {
+    return Folder(run.Get<Folders>().content, &DefaultContentDir);
+}
+void SetContentDir(Services& run, const std::string& dir) {
+    SetFolder(run.Get<Folders>().content, dir);
 }
 
-std::string& ContentDirSlot() {
-    return F().content;
-}
-std::optional<std::string>& DataDirSlot() {
-    return F().data;
-}
-
-[[noreturn]] void Refuse(const std::string& path, const std::string& why) {
-    throw FileError(PrintableLine(path, 512) + ": " + why);
-}
-
-}  // namespace
-
-const std::string& ContentDir() {
-    return ContentDirSlot();
-}
-void SetContentDir(const std::string& dir) {
-    ContentDirSlot() = dir.empty() ? DefaultContentDir() : dir;
-}
-
-std::optional<std::string> LoadText(const std::string& name) {
+std::optional<std::string> LoadText(Services& run, const std::string& name) {
     if (name.empty()) return std::nullopt;
     for (const char* ext : {".json", ".txt"}) {
-        fs::path p = fs::path(ContentDir()) / (name + ext);
+        fs::path p = fs::path(ContentDir(run)) / (name + ext);
         std::error_code ec;
         if (!fs::exists(p, ec)) continue;
         try {
@@ -88,17 +106,12 @@ std::optional<std::string> LoadText(const std::string& name) {
     return std::nullopt;
 }
 
-const std::string& DataDir() {
-    auto& dir = DataDirSlot();
-    if (!dir) dir = DefaultDataDir();
-    return *dir;
+const std::string& DataDir(Services& run) {
+    return Folder(run.Get<Folders>().data, &DefaultDataDir);
 }
 
-void SetDataDir(const std::string& dir) {
-    if (dir.empty())
-        DataDirSlot().reset();
-    else
-        DataDirSlot() = dir;
+void SetDataDir(Services& run, const std::string& dir) {
+    SetFolder(run.Get<Folders>().data, dir);
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text, std::string* why) {

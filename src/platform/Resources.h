@@ -1,11 +1,15 @@
-// Files the game reads and writes: text resources by name from the content folder, the
-// per-user data directory, and plain file writes.
+// Files the game reads and writes: text resources by name from the run's content folder, the
+// run's data directory, and plain file reads and writes.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+namespace rf {
+class Services;
+}
 
 namespace rf::Resources {
 
@@ -24,18 +28,22 @@ std::string ReadFile(const std::string& path, size_t maxBytes = kMaxTextFileByte
 // "4 MiB", "512 KiB", "100 bytes": a size limit for messages.
 std::string SizeText(size_t bytes);
 
-// Folder of the game's content: content/ next to the program, else
-// ../share/ringfall/content from it (an install), else ./content, unless changed.
-const std::string& ContentDir();
-void SetContentDir(const std::string& dir);
+// The run's folder of the game's content: DefaultContentDir unless changed.
+const std::string& ContentDir(Services& run);
+void SetContentDir(Services& run, const std::string& dir);  // "" goes back to the default
+// content/ next to the program, else ../share/ringfall/content from it (an install), else
+// ./content.
+std::string DefaultContentDir();
 // Text of the resource name (content/<name>.json or content/<name>.txt); nullopt if missing.
 // A resource that cannot be read (not a regular file, over kMaxTextFileBytes) is logged as an
 // error and gives nullopt too.
-std::optional<std::string> LoadText(const std::string& name);
+std::optional<std::string> LoadText(Services& run, const std::string& name);
 
-// Per-user data directory: --data-dir, else $XDG_DATA_HOME/ringfall, else ~/.local/share/ringfall.
-const std::string& DataDir();
-void SetDataDir(const std::string& dir);  // "" goes back to the default
+// The run's data directory (--data-dir): DefaultDataDir unless changed.
+const std::string& DataDir(Services& run);
+void SetDataDir(Services& run, const std::string& dir);  // "" goes back to the default
+// The per-user one: $XDG_DATA_HOME/ringfall, else ~/.local/share/ringfall.
+std::string DefaultDataDir();
 
 // Replaces the file at path with text (creating folders); false on failure, with *why
 // ("<path>: <reason>") when given. The text goes to a new file of a unique name beside path,

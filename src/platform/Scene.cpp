@@ -2,252 +2,27 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "platform/Audio.h"
 #include "platform/DrawList.h"
 #include "platform/FrameHistory.h"
 #include "platform/Input.h"
 #include "platform/Physics.h"
+#include "platform/Services.h"
 
 namespace rf {
 
-// ---------------------------------------------------------------- Object
+Scene::Scene(Services& run)
+    : services_(&run),
+      history_(std::make_unique<FrameHistory>()),
+      drawList_(std::make_unique<DrawList>()) {}
 
-Object::~Object() {
-    if (life_) *life_ = false;
-}
-
-const std::shared_ptr<bool>& Object::LifeToken() const {
-    if (!life_) life_ = std::make_shared<bool>(!destroyed_);
-    return life_;
-}
-
-void Object::MarkDestroyed() {
-    destroyed_ = true;
-    if (life_) *life_ = false;
-}
-
-// ---------------------------------------------------------------- Component
-
-Component::~Component() = default;
-
-void Component::SetEnabled(bool on) {
-    if (enabled_ == on) return;
-    enabled_ = on;
-    if (!owner_ || owner_->template_ || !awoken_ || IsDestroyed()) return;
-    if (on && owner_->activeInHierarchy_ && !enableCalled_) {
-        enableCalled_ = true;
-        OnEnable();
-    } else if (!on && enableCalled_) {
-        enableCalled_ = false;
-        OnDisable();
-    }
-}
-
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && owner_ && !owner_->template_ && owner_->activeInHierarchy_ && !IsDestroyed();
-}
-
-// ---------------------------------------------------------------- SceneObject
-
-SceneObject::SceneObject(Scene* scene, std::string n, bool isTemplate)
-    : name(std::move(n)), scene_(scene), template_(isTemplate) {}
-
-SceneObject::~SceneObject() = default;
-
-void SceneObject::MarkWorldDirty() {
-    if (worldDirty_ && hasChanged) return;  // the subtree is already marked
-    worldDirty_ = true;
-    hasChanged = true;
-    for (auto& c : children_) c->MarkWorldDirty();
-}
-
-void SceneObject::UpdateWorld() const {
-    if (!worldDirty_) return;
-    Mat4 local = Mat4::TRS(localPos_, localRot_, localScale_);
-    if (parent_) {
-        const Mat4& pw = parent_->localToWorld();
-        world_ = pw * local;
-        worldRot_ = NormalizeQ(parent_->worldRot_ * localRot_);
-        worldScale_ = Scale(parent_->worldScale_, localScale_);
-    } else {
-        world_ = local;
-        worldRot_ = localRot_;
-        worldScale_ = localScale_;
-    }
-    worldDirty_ = false;
-}
-
-const Mat4& SceneObject::localToWorld() const {
-    UpdateWorld();
-    return world_;
-}
-
-void SceneObject::SetLocalPosition(Vec3 p) {
-    localPos_ = p;
-    ++localRevision_;
-    MarkWorldDirty();
-}
-
-void SceneObject::SetLocalRotation(Quat r) {
-    localRot_ = NormalizeQ(r);
-    ++localRevision_;
-    MarkWorldDirty();
-}
-
-void SceneObject::SetLocalPlacement(Vec3 p, Quat r) {
-    localPos_ = p;
-    localRot_ = NormalizeQ(r);
-    ++localRevision_;
-    MarkWorldDirty();
-}
-
-void SceneObject::SetLocalScale(Vec3 s) {
-    localScale_ = s;
-    ++localRevision_;
-    MarkWorldDirty();
-}
-
-Vec3 SceneObject::position() const {
-    UpdateWorld();
-    return {world_.m[3][0], world_.m[3][1], world_.m[3][2]};
-}
-
-Quat SceneObject::rotation() const {
-    UpdateWorld();
-    return worldRot_;
-}
-
-Vec3 SceneObject::lossyScale() const {
-    UpdateWorld();
-    return worldScale_;
-}
-
-void SceneObject::SetPosition(Vec3 p) {
-    SetLocalPosition(parent_ ? parent_->worldToLocal().MultiplyPoint3x4(p) : p);
-}
-
-void SceneObject::SetRotation(Quat r) {
-    SetLocalRotation(parent_ ? Conjugate(parent_->rotation()) * r : r);
-}
-
-void SceneObject::RotateAround(Vec3 point, Vec3 axis, float degrees) {
-    Quat q = AngleAxis(degrees * kDeg2Rad, axis);
-    Vec3 p = position();
-    SetPosition(point + q * (p - point));
-    SetRotation(q * rotation());
-}
-
-void SceneObject::Rotate(Vec3 axis, float degrees) {
-    SetLocalRotation(localRot_ * AngleAxis(degrees * kDeg2Rad, axis));
-}
-
-void SceneObject::SetParent(SceneObject* p, bool keepWorld) {
-    if (p == parent_ || p == this || (p && p->IsDescendantOf(this))) return;
-    Vec3 wp = position();
-    Quat wr = rotation();
-    Vec3 ws = lossyScale();
-    std::unique_ptr<SceneObject> self = scene_->Detach(this);
-    scene_->Adopt(p, std::move(self));
-    if (keepWorld) {
-        SetPosition(wp);
-        SetRotation(wr);
-        Vec3 ps = p ? p->lossyScale() : Vec3::one();
-        auto div = [](float a, float b) { return b != 0 ? a / b : a; };
-        SetLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
-    }
-    MarkWorldDirty();
-    RefreshActive(p ? p->activeInHierarchy_ : true);
-    if (!template_ && scene_->physics_) scene_->physics_->OnReparent(this);
-}
-
-SceneObject* SceneObject::FindChild(const std::string& childName) const {
-    for (auto& c : children_)
-        if (c->name == childName && !c->IsDestroyed()) return c.get();
-    return nullptr;
-}
-
-SceneObject* SceneObject::FindPath(const std::string& path) const {
-    const SceneObject* cur = this;
-    size_t start = 0;
-    while (cur && start <= path.size()) {
-        size_t slash = path.find('/', start);
-        std::string part =
-            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (!part.empty()) cur = cur->FindChild(part);
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    return const_cast<SceneObject*>(cur);
-}
-
-bool SceneObject::IsDescendantOf(const SceneObject* ancestor) const {
-    for (const SceneObject* o = this; o; o = o->parent_)
-        if (o == ancestor) return true;
-    return false;
-}
-
-std::string SceneObject::Path() const {
-    return parent_ ? parent_->Path() + "/" + name : name;
-}
-
-void SceneObject::SetActive(bool on) {
-    if (activeSelf_ == on) return;
-    activeSelf_ = on;
-    RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
-    if (!on && !template_) scene_->DropInactiveWaits();
-}
-
-// Recomputes the cached hierarchy flag below a change and runs enable/disable/wake hooks.
-void SceneObject::RefreshActive(bool parentActive) {
-    bool now = parentActive && activeSelf_;
-    bool was = activeInHierarchy_;
-    activeInHierarchy_ = now;
-    if (template_ || wakeDeferred_ || destroyPending_) {
-        for (auto& c : children_) c->RefreshActive(now);
-        return;
-    }
-    if (now && !was) {
-        for (size_t i = 0; i < components_.size(); ++i) scene_->WakeComponent(components_[i].get());
-    } else if (!now && was) {
-        for (size_t i = 0; i < components_.size(); ++i) {
-            Component* c = components_[i].get();
-            if (c->enableCalled_) {
-                c->enableCalled_ = false;
-                c->OnDisable();
-            }
-        }
-    }
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive(now);
-}
-
-Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
-    Component* raw = c.get();
-    raw->owner_ = this;
-    components_.push_back(std::move(c));
-    if (!template_) {
-        scene_->Register(raw);
-        if (!wakeDeferred_ && scene_->deferWake_ == 0) scene_->WakeComponent(raw);
-    }
-    return raw;
-}
-
-void SceneObject::RemoveComponent(Component* c) {
-    scene_->DestroyComponent(c);
-}
-
-// ---------------------------------------------------------------- Scene
-
-static Scene* g_current = nullptr;
-
-// A new scene's random source goes on from the shared one's state, so a seed set before the
-// scene is made (the runner's --seed, a test's) holds for it.
 Scene::Scene()
-    : history_(std::make_unique<FrameHistory>()),
-      drawList_(std::make_unique<DrawList>()),
-      random_(Random::Shared()) {
-    MakeCurrent();
-}
+    : ownServices_(std::make_unique<Services>()),
+      services_(ownServices_.get()),
+      history_(std::make_unique<FrameHistory>()),
+      drawList_(std::make_unique<DrawList>()) {}
 
 Scene::~Scene() {
     // Tear down without callbacks into half-destroyed servers: drop objects first.
@@ -259,20 +34,6 @@ Scene::~Scene() {
     physics_.reset();
     audio_.reset();
     render_.reset();
-    if (g_current == this) {
-        // The process's source goes on from this scene's, as one stream.
-        g_current = nullptr;
-        Random::SetShared(nullptr);
-        Random::Shared() = random_;
-    }
-}
-
-Scene* Scene::Current() {
-    return g_current;
-}
-void Scene::MakeCurrent() {
-    g_current = this;
-    Random::SetShared(&random_);
 }
 
 void Scene::SetPhysics(std::unique_ptr<PhysicsServer> p) {
@@ -323,6 +84,11 @@ SceneObject* Scene::Find(const std::string& path) const {
 
 void Scene::Adopt(SceneObject* parent, std::unique_ptr<SceneObject> obj) {
     obj->parent_ = parent;
+    if (parent && parent->keeper_) {
+        parent->Settle();
+        PlacementKeeper* keeper = std::exchange(parent->keeper_, nullptr);
+        keeper->Released(*parent);
+    }
     if (parent) {
         parent->children_.push_back(std::move(obj));
     } else if (obj->template_) {
@@ -478,6 +244,7 @@ SceneObject* Scene::CopyTree(const SceneObject* original, SceneObject* parent, b
         o->layer = src->layer;
         o->isStatic = src->isStatic;
         o->activeSelf_ = src->activeSelf_;
+        src->Settle();
         o->localPos_ = src->localPos_;
         o->localRot_ = src->localRot_;
         o->localScale_ = src->localScale_;
@@ -565,6 +332,13 @@ void Scene::DestroyImmediate(Object* o) {
     auto* obj = static_cast<SceneObject*>(o);
     DestroyTree(obj);
     graveyard_.push_back(Detach(obj));
+    DropInactiveWaits();
+}
+
+void Scene::DestroyAndFree(SceneObject* o) {
+    if (!o || o->IsDestroyed()) return;
+    DestroyTree(o);
+    std::unique_ptr<SceneObject> gone = Detach(o);
     DropInactiveWaits();
 }
 
@@ -684,7 +458,6 @@ void Scene::RemoveInputSource(InputSource* source) {
 
 // The frame loop; its order is documented at Frame in Scene.h.
 void Scene::Frame(float dt, float realDt) {
-    MakeCurrent();
     ++frameCount_;
     timeSum_ += dt;
     time_ = static_cast<float>(timeSum_);

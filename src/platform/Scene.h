@@ -1,5 +1,5 @@
-// The scene graph: SceneObject nodes with transforms and components, templates copied by
-// Instantiate, destruction, and the Scene that owns them and runs the frame loop.
+// The Scene, one run's world. Including it gives the whole scene graph: Component.h,
+// ComponentOf.h and SceneObject.h.
 #pragma once
 
 #include <cstdint>
@@ -7,247 +7,18 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <type_traits>
-#include <typeinfo>
 #include <vector>
 
-#include "core/Fields.h"
-#include "core/Math.h"
 #include "core/Object.h"
 #include "core/Random.h"
+#include "platform/Component.h"
+#include "platform/ComponentOf.h"
+#include "platform/SceneObject.h"
 
 namespace rf {
 
-class Scene;
-class SceneObject;
-class Collider;
-struct Collision;
+class Services;
 struct ContactEvent;
-
-// Scripted behaviour attached to a SceneObject. Hooks run in the order the Scene documents.
-class Component : public Object {
-public:
-    ~Component() override;
-
-    SceneObject* sceneObject() const { return owner_; }
-    bool enabled() const { return enabled_; }
-    void SetEnabled(bool on);
-    // Enabled and its object active in the hierarchy.
-    bool isActiveAndEnabled() const;
-
-    template <class T>
-    T* GetComponent() const;
-
-    // Once, when the component joins the live scene (added to a live object, or copied into
-    // the scene with its template), before any Awake: where a singleton records itself, so a
-    // template's component or a copy made only to learn the type never does.
-    virtual void OnCreate() {}
-    // Once, when the object first becomes active in the scene (before Instantiate returns).
-    virtual void Awake() {}
-    virtual void OnEnable() {}
-    virtual void OnDisable() {}
-    // Once, before the component's first frame step.
-    virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void OnDestroy() {}
-
-    // Physics callbacks, delivered after the fixed step that produced them.
-    virtual void OnTriggerEnter(Collider* /*other*/) {}
-    virtual void OnTriggerStay(Collider* /*other*/) {}
-    virtual void OnTriggerExit(Collider* /*other*/) {}
-    virtual void OnCollisionEnter(const Collision& /*c*/) {}
-    virtual void OnCollisionStay(const Collision& /*c*/) {}
-    virtual void OnCollisionExit(const Collision& /*c*/) {}
-
-    // Tuned fields, for the content loader and template copies.
-    virtual void Fields(FieldVisitor&) {}
-    // Checked after content sets the fields: empty when fine, else what rule is broken.
-    virtual std::string Validate() const { return {}; }
-    virtual std::unique_ptr<Component> Clone() const = 0;
-
-    // Which of Start, Update and FixedUpdate the type overrides (kHook* bits); the frame
-    // loop only visits components that have something to do.
-    enum : unsigned { kHookStart = 1, kHookUpdate = 2, kHookFixedUpdate = 4, kHookAll = 7 };
-    virtual unsigned Hooks() const { return kHookAll; }
-
-private:
-    friend class SceneObject;
-    friend class Scene;
-    SceneObject* owner_ = nullptr;
-    bool enabled_ = true;
-    bool awoken_ = false;
-    bool started_ = false;
-    bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
-    // Slots in the scene's component lists (all, waiting to start, Update, FixedUpdate).
-    int slot_[4] = {-1, -1, -1, -1};
-};
-
-// CRTP helper: gives a component type its Clone.
-template <class Derived, class Base = Component>
-class ComponentOf : public Base {
-public:
-    std::unique_ptr<Component> Clone() const override {
-        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
-    }
-    // A hook is overridden when its member pointer no longer names Component's own.
-    unsigned Hooks() const override {
-        unsigned h = 0;
-        if constexpr (!std::is_same_v<decltype(&Derived::Start), void (Component::*)()>)
-            h |= Component::kHookStart;
-        if constexpr (!std::is_same_v<decltype(&Derived::Update), void (Component::*)()>)
-            h |= Component::kHookUpdate;
-        if constexpr (!std::is_same_v<decltype(&Derived::FixedUpdate), void (Component::*)()>)
-            h |= Component::kHookFixedUpdate;
-        return h;
-    }
-};
-
-// Whether c is a T and not of a type derived from it. The type records of this program are
-// one per type (it is one executable and loads no libraries), so their addresses tell, where
-// the standard comparison compares the types' names character by character.
-template <class T>
-bool IsExactly(const Component& c) {
-    return &typeid(c) == &typeid(T);
-}
-
-// c as a T (T itself or a type derived from it), or null; T is const when c is. The same
-// answer as dynamic_cast, which compares type names character by character (the type records
-// are not merged in this build) and cost long runs a tenth of their time: here the answer
-// for each dynamic type is worked out once per thread. c must not be null.
-template <class T, class C>
-T* ComponentCast(C* c) {
-    static_assert(std::is_base_of_v<Object, std::remove_const_t<C>>);
-    static_assert(std::is_base_of_v<Component, std::remove_const_t<T>>);
-    // Answers by dynamic type, in slots chosen by the type record's address; a slot that
-    // holds another type asks dynamic_cast again.
-    struct Slot {
-        const std::type_info* type = nullptr;
-        bool is = false;
-    };
-    thread_local Slot slots[64];
-    const std::type_info* type = &typeid(*c);
-    Slot& s = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
-    if (s.type != type) {
-        s.type = type;
-        s.is = dynamic_cast<T*>(c) != nullptr;
-    }
-    return s.is ? static_cast<T*>(c) : nullptr;
-}
-
-// A node of the scene graph. Owned by its parent (or the Scene when it is a root).
-class SceneObject : public Object {
-public:
-    ~SceneObject() override;
-    SceneObject(const SceneObject&) = delete;
-    SceneObject& operator=(const SceneObject&) = delete;
-
-    std::string name;
-    int layer = 0;
-    bool isStatic = false;
-
-    Scene* scene() const { return scene_; }
-    bool isTemplate() const { return template_; }
-
-    bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const { return activeInHierarchy_; }
-    void SetActive(bool on);
-
-    // Placement relative to the parent.
-    Vec3 localPosition() const { return localPos_; }
-    Quat localRotation() const { return localRot_; }
-    Vec3 localScale() const { return localScale_; }
-    void SetLocalPosition(Vec3 p);
-    void SetLocalRotation(Quat r);
-    // Both at once: one placement change.
-    void SetLocalPlacement(Vec3 p, Quat r);
-    void SetLocalScale(Vec3 s);
-    Vec3 localEulerAngles() const { return ToEulerDeg(localRot_); }  // degrees
-    void SetLocalEulerAngles(Vec3 deg) { SetLocalRotation(FromEulerDeg(deg)); }
-
-    // Placement in the world.
-    Vec3 position() const;
-    Quat rotation() const;
-    Vec3 lossyScale() const;  // product of the scales up the hierarchy
-    void SetPosition(Vec3 p);
-    void SetRotation(Quat r);
-    Vec3 eulerAngles() const { return ToEulerDeg(rotation()); }
-
-    const Mat4& localToWorld() const;
-    Mat4 worldToLocal() const { return localToWorld().Inverse(); }
-    Vec3 TransformPoint(Vec3 p) const { return localToWorld().MultiplyPoint3x4(p); }
-    Vec3 InverseTransformPoint(Vec3 p) const { return worldToLocal().MultiplyPoint3x4(p); }
-    Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
-
-    // Turns the object about the world axis through point (degrees), position and rotation.
-    void RotateAround(Vec3 point, Vec3 axis, float degrees);
-    // Turns the object about an axis in its own (local) frame, degrees.
-    void Rotate(Vec3 axis, float degrees);
-
-    // Set whenever this object's or an ancestor's placement changes; cleared by its reader.
-    bool hasChanged = true;
-
-    SceneObject* parent() const { return parent_; }
-    // Re-parents under p (nullptr: a root); keepWorld keeps the world placement.
-    void SetParent(SceneObject* p, bool keepWorld = true);
-    size_t childCount() const { return children_.size(); }
-    // Makes room for n children, so that adding them one by one does not reallocate.
-    void ReserveChildren(size_t n) { children_.reserve(n); }
-    SceneObject* child(size_t i) const { return children_[i].get(); }
-    SceneObject* FindChild(const std::string& childName) const;  // direct children only
-    // Path of names separated by '/', relative to this object.
-    SceneObject* FindPath(const std::string& path) const;
-    bool IsDescendantOf(const SceneObject* ancestor) const;  // true for itself as well
-    std::string Path() const;
-
-    // Components.
-    template <class T>
-    T* Get() const;
-    template <class T>
-    T* GetInChildren(bool includeInactive = false) const;
-    template <class T>
-    T* GetInParent() const;  // itself first, then the nearest ancestor
-    template <class T>
-    void GetAllInChildren(std::vector<T*>& out, bool includeInactive = false) const;
-    template <class T, class... Args>
-    T* Add(Args&&... args);
-    Component* AddComponent(std::unique_ptr<Component> c);
-    size_t componentCount() const { return components_.size(); }
-    Component* component(size_t i) const { return components_[i].get(); }
-    void RemoveComponent(Component* c);  // destroys it at once
-
-    // Counter bumped on every placement change of this object (not of its ancestors).
-    uint32_t localRevision() const { return localRevision_; }
-
-private:
-    friend class Scene;
-    friend class Component;
-    SceneObject(Scene* scene, std::string name, bool isTemplate);
-
-    void MarkWorldDirty();
-    void UpdateWorld() const;
-    void RefreshActive(bool parentActive);
-
-    Scene* scene_;
-    bool template_;
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = true;
-    bool wakeDeferred_ = false;  // created by a loader or copy: woken by Scene::WakeTree
-    bool destroyPending_ = false;
-    Vec3 localPos_;
-    Quat localRot_;
-    Vec3 localScale_{1, 1, 1};
-    uint32_t localRevision_ = 0;
-    SceneObject* parent_ = nullptr;
-    std::vector<std::unique_ptr<SceneObject>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
-
-    mutable bool worldDirty_ = true;
-    mutable Mat4 world_;
-    mutable Quat worldRot_;
-    mutable Vec3 worldScale_{1, 1, 1};
-};
-
 class PhysicsServer;
 class AudioServer;
 class RenderServer;
@@ -256,19 +27,22 @@ struct DrawList;
 class InputSource;
 
 // Owns the scene graph, the templates, the clocks, the scheduled calls and the servers,
-// and runs the frame loop (see Frame).
+// points to its run's services, and runs the frame loop (see Frame).
 class Scene {
 public:
+    // A scene of the run whose services are run; they must outlive the scene.
+    explicit Scene(Services& run);
+    // A scene with services of its own (tests and tools that play one scene).
     Scene();
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // The scene most recently made current (the newest one, unless changed). The current
-    // scene's random source is the shared one (Random::Shared).
-    static Scene* Current();
-    void MakeCurrent();
+    // The source every rule of the game draws from, in a fixed order; a new scene's starts
+    // from RandomSource's fixed state until seeded (the runner seeds it with --seed).
     RandomSource& random() { return random_; }
+    // The run's services (Services.h): preferences, folders, input handlers, assets, ...
+    Services& services() const { return *services_; }
 
     // A new object, active, under parent (nullptr: a root); under a template it is part of the
     // template. Components added to a live object wake at once, unless wakes are deferred.
@@ -288,6 +62,10 @@ public:
 
     // Destroys at once: callbacks run, references read null; memory goes at frame end.
     void DestroyImmediate(Object* o);
+    // Destroys o's tree as DestroyImmediate does and frees it at once, for a caller that
+    // replaces a large tree and wants its memory used again for the new one. Nothing of the
+    // tree may be running (on the call stack) when it is called.
+    void DestroyAndFree(SceneObject* o);
     // Destroys at the end of the current frame (delay 0) or after delay seconds of game time.
     void Destroy(Object* o, float delay = 0);
 
@@ -304,7 +82,8 @@ public:
     //      b. the physics step;
     //      c. the trigger and contact events of that step, delivered to the components
     //         (DeliverContacts, Physics.h).
-    //   4. Input: the application's input sources, in their order (script, bot, device).
+    //   4. Input: the input sources, in the order added (the runner's: the remote settings'
+    //      delivery, the script, the bot, then the window's or the page's presses).
     //   5. Start for components made since, then Update of every component (frame steps).
     //   6. Scheduled calls (Invoke, InvokeRepeating) and waiting routines whose time has come.
     //   7. Destroys deferred to the end of the frame or whose delay has passed.
@@ -405,6 +184,10 @@ private:
         }
     };
 
+    // First, so that they go last: components may reach them while the scene is torn down.
+    std::unique_ptr<Services> ownServices_;
+    Services* services_;
+
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<std::unique_ptr<SceneObject>> templates_;
     // Component lists: every live one, those waiting for Start, and those with an Update or
@@ -460,48 +243,5 @@ private:
     std::vector<InputSource*> inputSources_;
     RandomSource random_;
 };
-
-// ---- template members ----
-
-template <class T>
-T* Component::GetComponent() const {
-    return owner_ ? owner_->Get<T>() : nullptr;
-}
-
-template <class T>
-T* SceneObject::Get() const {
-    for (auto& c : components_)
-        if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) return t;
-    return nullptr;
-}
-
-template <class T>
-T* SceneObject::GetInChildren(bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy_) return nullptr;
-    if (T* t = Get<T>()) return t;
-    for (auto& ch : children_)
-        if (T* t = ch->GetInChildren<T>(includeInactive)) return t;
-    return nullptr;
-}
-
-template <class T>
-T* SceneObject::GetInParent() const {
-    for (const SceneObject* o = this; o; o = o->parent_)
-        if (T* t = o->Get<T>()) return t;
-    return nullptr;
-}
-
-template <class T>
-void SceneObject::GetAllInChildren(std::vector<T*>& out, bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy_) return;
-    for (auto& c : components_)
-        if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
-    for (auto& ch : children_) ch->GetAllInChildren<T>(out, includeInactive);
-}
-
-template <class T, class... Args>
-T* SceneObject::Add(Args&&... args) {
-    return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
-}
 
 }  // namespace rf

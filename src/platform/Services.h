@@ -1,8 +1,9 @@
-// The services of one running game in one object: the preference store, the content and data
-// folders, the input handlers and the asset library. The application owns one for its run and
-// makes it current; Prefs, Resources, Input and Assets reach the current one, so a run starts
-// with fresh services and leaves none of its own behind. Without an application (tests, tools)
-// the process's own serves.
+// The services of one run in one object: the preference store, the content and data folders,
+// the input handlers, the asset library, the remote settings, the device and the quality
+// level, the installed package, the canvases and the live content bundles. Whoever runs the
+// game (the application, a test, a tool) makes one and hands it to its scene; the functions of
+// each service take it (Prefs::Get(run), Input::Touch(run, true), ...), and components reach it
+// through their scene. Nothing of a run is kept anywhere else, so the next run starts afresh.
 #pragma once
 
 #include <memory>
@@ -14,19 +15,14 @@ namespace rf {
 class Services {
 public:
     Services() = default;
-    // Makes the services that were current before this one current again.
     ~Services();
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
 
-    // The services made current last and still alive, else the process's.
-    static Services& Current();
-    void MakeCurrent();
-
     // The state a service keeps (its type is private to the service's file), made on first use.
     template <class T>
     T& Get() {
-        static const char key = 0;
+        static const char key = 0;  // one address per type: the slot's name, holding nothing
         for (auto& [k, p] : slots_)
             if (k == &key) return *static_cast<T*>(p.get());
         auto made = std::make_shared<T>();
@@ -37,8 +33,6 @@ public:
 
 private:
     std::vector<std::pair<const void*, std::shared_ptr<void>>> slots_;
-    Services* previous_ = nullptr;
-    bool madeCurrent_ = false;
 };
 
 }  // namespace rf

@@ -59,7 +59,7 @@ namespace {
 // {"type": "TerrainData", "name": N, "size": [x, y, z], "samples": [w, h],
 //  "heights": [w * h values in 0..1, row by row]}
 const Content::Registration kRegister([] {
-    Content::AddAssetLoader("TerrainData", [](const Json& e) -> std::shared_ptr<Asset> {
+    Content::AddAssetLoader("TerrainData", [](const Json& e, Services&) -> std::shared_ptr<Asset> {
         for (auto it = e.begin(); it != e.end(); ++it)
             if (it.key() != "type" && it.key() != "name" && it.key() != "size" &&
                 it.key() != "samples" && it.key() != "heights")

@@ -36,7 +36,7 @@ public:
     std::shared_ptr<TerrainData> terrainData;
 
     // Enabled terrains on active objects of scene, in tree order.
-    static std::vector<Terrain*> activeTerrains(const Scene* scene = Scene::Current());
+    static std::vector<Terrain*> activeTerrains(const Scene* scene);
 
     void Fields(FieldVisitor& v) override;
 };

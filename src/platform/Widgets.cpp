@@ -5,11 +5,13 @@
 
 #include "platform/Registry.h"
 #include "platform/RichText.h"
+#include "platform/Services.h"
 
 namespace rf {
 
 RF_COMPONENT(Canvas);
 RF_COMPONENT(RectTransform);
+RF_COMPONENT(CanvasGroup);
 RF_COMPONENT(UIImage);
 RF_COMPONENT(UIText);
 RF_COMPONENT(UIButton);
@@ -17,14 +19,10 @@ RF_COMPONENT(UIToggle);
 
 namespace {
 
-std::vector<Canvas*>& Canvases() {
-    static std::vector<Canvas*> all;
-    return all;
-}
-
-void Unregister(Canvas* c) {
-    std::erase(Canvases(), c);
-}
+// The run's woken canvases, in drawing order.
+struct Canvases {
+    std::vector<Canvas*> all;
+};
 
 // Names of enumerations in content files, as a proxy field: the stored value is written as its
 // name, a read name is turned back; a name that is none of them is kept for Validate.
@@ -51,16 +49,12 @@ constexpr const char* kVAligns[] = {"top", "middle", "bottom"};
 
 // ---- Canvas
 
-Canvas::~Canvas() {
-    Unregister(this);
-}
-
-const std::vector<Canvas*>& Canvas::All() {
-    return Canvases();
+const std::vector<Canvas*>& Canvas::All(Services& run) {
+    return run.Get<Canvases>().all;
 }
 
 void Canvas::Awake() {
-    std::vector<Canvas*>& all = Canvases();
+    std::vector<Canvas*>& all = services().Get<Canvases>().all;
     if (std::find(all.begin(), all.end(), this) != all.end()) return;
     auto at = std::upper_bound(all.begin(), all.end(), sortOrder,
                                [](int order, const Canvas* c) { return order < c->sortOrder; });
@@ -68,7 +62,7 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnDestroy() {
-    Unregister(this);
+    std::erase(services().Get<Canvases>().all, this);
 }
 
 void Canvas::Fields(FieldVisitor& v) {
@@ -102,6 +96,21 @@ void RectTransform::Fields(FieldVisitor& v) {
     Field(v, "pivot", pivot);
     Field(v, "anchoredPosition", anchoredPosition);
     Field(v, "sizeDelta", sizeDelta);
+}
+
+// ---- CanvasGroup
+
+void CanvasGroup::Fields(FieldVisitor& v) {
+    Field(v, "alpha", alpha);
+    Field(v, "scale", scale);
+    Field(v, "offset", offset);
+    Field(v, "interactable", interactable);
+}
+
+std::string CanvasGroup::Validate() const {
+    if (!(alpha >= 0 && alpha <= 1)) return "alpha must lie in 0..1";
+    if (!(scale >= 0 && std::isfinite(scale))) return "scale must be 0 or more";
+    return {};
 }
 
 // ---- UIImage
@@ -154,11 +163,15 @@ void UIText::Fields(FieldVisitor& v) {
     NamedField(v, "alignment", alignment, kAligns, badAlignment_);
     NamedField(v, "verticalAlignment", verticalAlignment, kVAligns, badAlignment_);
     Field(v, "bold", bold);
+    Field(v, "outlineColor", outlineColor);
+    Field(v, "outlineWidth", outlineWidth);
 }
 
 std::string UIText::Validate() const {
     if (!badAlignment_.empty()) return badAlignment_;
     if (!(fontSize > 0 && std::isfinite(fontSize))) return "fontSize must be above 0";
+    if (!(outlineWidth >= 0 && std::isfinite(outlineWidth)))
+        return "outlineWidth must be 0 or more";
     return {};
 }
 

@@ -24,9 +24,9 @@ public:
     int sortOrder = 0;  // canvases draw in increasing order (ties: the one woken first)
     float referenceWidth = 1080, referenceHeight = 1920;
 
-    ~Canvas() override;
-    // The canvases woken in every scene, in drawing order.
-    static const std::vector<Canvas*>& All();
+    // The canvases woken in the run's scenes, in drawing order (the run's services keep the
+    // list; a canvas leaves it when destroyed).
+    static const std::vector<Canvas*>& All(Services& run);
 
     void Awake() override;
     void OnDestroy() override;
@@ -51,6 +51,25 @@ public:
     Rect Place(const Rect& parent, float scale) const;
 
     void Fields(FieldVisitor& v) override;
+};
+
+// Fades, scales and moves a widget and everything under it as one piece (a window that eases
+// in and out, a label that punches). Nested groups multiply their opacities and compose their
+// moves.
+class CanvasGroup final : public ComponentOf<CanvasGroup> {
+public:
+    float alpha = 1;  // 0..1, multiplies the opacity of every image and label below
+    float scale = 1;  // about the centre of this object's rectangle; labels' text scales too
+    Vec2 offset;      // reference pixels, applied after the scaling
+    // False: the buttons and toggles below take no presses (images that hold presses back,
+    // such as backdrops, still do).
+    bool interactable = true;
+    // Drawn while its object is inactive (a window fading out after it was closed); nothing
+    // below it takes presses then.
+    bool drawnWhileInactive = false;
+
+    void Fields(FieldVisitor& v) override;
+    std::string Validate() const override;
 };
 
 class UIImage final : public ComponentOf<UIImage> {
@@ -81,6 +100,9 @@ public:
     TextAlign alignment = TextAlign::Center;
     TextVAlign verticalAlignment = TextVAlign::Middle;
     bool bold = false;
+    // A band of this colour round the glyphs, outlineWidth reference pixels wide (0: none).
+    ColorRGBA outlineColor{1, 1, 1, 1};
+    float outlineWidth = 0;
 
     // The visible text and its colour runs (offsets into plain), parsed again only after
     // text or color changed.

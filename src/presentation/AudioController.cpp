@@ -41,7 +41,11 @@ void AudioController::Awake() {
 }
 
 void AudioController::OnDestroy() {
-    if (_instance == this) _instance = nullptr;
+    if (_instance != this) return;
+    // The bank goes with its run: the next run's starts as the class does, empty and loud.
+    _instance = nullptr;
+    m_clips.clear();
+    m_sfxMute = false;
 }
 
 void AudioController::Start() {

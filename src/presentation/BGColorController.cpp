@@ -7,7 +7,6 @@
 #include "core/Random.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
-#include "platform/Time.h"
 
 namespace rf {
 
@@ -73,7 +72,7 @@ void BGColorController::Update() {
     float k = _lengthTime == 0 ? 0 : Clamp(_timeUpdate / _lengthTime, 0, 1);
     float f = 1 - k;
     SetColor(Lerp(_c1, _cNew1, f), Lerp(_c2, _cNew2, f));
-    _timeUpdate -= Time::deltaTime();
+    _timeUpdate -= scene()->deltaTime();
     if (_timeUpdate <= 0) {
         _c1 = _cNew1;
         _c2 = _cNew2;
@@ -90,7 +89,7 @@ ColorRGBA BGColorController::GetC2(int /*id*/) const {
 }
 
 void BGColorController::RandColor() {
-    (void)Random::Range(0, 999);  // drawn for the shared sequence; the value is not used
+    (void)scene()->random().Range(0, 999);  // drawn for the shared sequence; the value is not used
     _cNew1 = ColorRGBA::red();
     _cNew2 = ColorRGBA::black();
     _timeUpdate = _lengthTime = 2;

@@ -7,10 +7,12 @@
 #include <locale>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include "core/Log.h"
 #include "platform/Prefs.h"
 #include "platform/RemoteSettings.h"
+#include "platform/Services.h"
 #include "ui/UIController.h"
 
 namespace rf {
@@ -45,13 +47,17 @@ constexpr Range kPoints{0, 1'000'000'000};  // scores and best: at most 2 a ring
 constexpr Range kCounts{0, 1'000'000'000};  // coins and counters
 constexpr Range kAnyInt{INT_MIN, INT_MAX};
 
-int ReadInt(const char* key, int def, Range r = kAnyInt) {
-    int v = Prefs::Get().GetInt(key, def);
+// Stored values read as out of range in a run and already warned about.
+struct Warned {
+    std::set<std::pair<std::string, int>> values;
+};
+
+int ReadInt(Services& run, const char* key, int def, Range r = kAnyInt) {
+    int v = Prefs::Get(run).GetInt(key, def);
     int c = std::clamp(v, r.lo, r.hi);
     if (c != v) {
-        // Said once for each stored value, though the properties are read every frame.
-        static std::set<std::pair<std::string, int>> said;
-        if (said.emplace(key, v).second)
+        // Said once a run for each stored value, though the properties are read every frame.
+        if (run.Get<Warned>().values.emplace(key, v).second)
             Log::Warning("preferences: stored " + std::string(key) + " " + std::to_string(v) +
                          " is outside " + std::to_string(r.lo) + ".." + std::to_string(r.hi) +
                          "; read as " + std::to_string(c));
@@ -59,8 +65,8 @@ int ReadInt(const char* key, int def, Range r = kAnyInt) {
     return c;
 }
 
-void WriteInt(const std::string& key, int v, Range r = kAnyInt) {
-    PrefStore& s = Prefs::Get();
+void WriteInt(Services& run, const std::string& key, int v, Range r = kAnyInt) {
+    PrefStore& s = Prefs::Get(run);
     s.SetInt(key, std::clamp(v, r.lo, r.hi));
     s.Flush();
 }
@@ -129,18 +135,39 @@ const char* kDateTimeFormat = "%Y-%m-%d %H:%M:%S";
 }  // namespace
 
 GlobalDataCenter* GlobalDataCenter::_instance = nullptr;
+Services* GlobalDataCenter::_openRun = nullptr;
 
 GlobalDataCenter* GlobalDataCenter::Instance() {
-    if (!_instance) _instance = new GlobalDataCenter();  // lives as long as the process
+    if (!_instance) {
+        if (!_openRun) throw std::logic_error("GlobalDataCenter: no run is open");
+        _instance = new GlobalDataCenter(*_openRun);  // lives until the run is closed
+    }
     return _instance;
 }
 
-GlobalDataCenter::GlobalDataCenter() {
+void GlobalDataCenter::Open(Services& run) {
+    if (_openRun) Close(*_openRun);
+    _openRun = &run;
+}
+
+void GlobalDataCenter::Close(Services& run) {
+    if (_openRun != &run) return;
+    delete _instance;
+    _instance = nullptr;
+    _openRun = nullptr;
+}
+
+GlobalDataCenter::GlobalDataCenter(Services& run) : _run(run) {
     Load();
-    // The instance lives as long as the process, and so does the subscription.
-    RemoteSettings::AddCompletedHandler([this](bool fromServer, bool changed, int status) {
-        RemoteSettingsCompleted(fromServer, changed, status);
-    });
+    // The subscription lasts as long as the instance.
+    _remoteHandler = RemoteSettings::AddCompletedHandler(
+        _run, [this](bool fromServer, bool changed, int status) {
+            RemoteSettingsCompleted(fromServer, changed, status);
+        });
+}
+
+GlobalDataCenter::~GlobalDataCenter() {
+    RemoteSettings::RemoveCompletedHandler(_run, _remoteHandler);
 }
 
 void GlobalDataCenter::SetClock(std::function<Clock::time_point()> now) {
@@ -173,53 +200,53 @@ bool GlobalDataCenter::ParseDateTime(const std::string& text, Clock::time_point&
 // ---- typed values
 
 int GlobalDataCenter::coins() const {
-    return ReadInt(kCoins, 100, kCounts);
+    return ReadInt(_run, kCoins, 100, kCounts);
 }
 void GlobalDataCenter::coins(int v) {
-    WriteInt(kCoins, v, kCounts);
+    WriteInt(_run, kCoins, v, kCounts);
 }
 int GlobalDataCenter::level() const {
-    return ReadInt(kLevel, 1, kLevels);
+    return ReadInt(_run, kLevel, 1, kLevels);
 }
 void GlobalDataCenter::level(int v) {
-    WriteInt(kLevel, v, kLevels);
+    WriteInt(_run, kLevel, v, kLevels);
 }
 int GlobalDataCenter::scores() const {
-    return ReadInt(kScores, 0, kPoints);
+    return ReadInt(_run, kScores, 0, kPoints);
 }
 void GlobalDataCenter::scores(int v) {
-    WriteInt(kScores, v, kPoints);
+    WriteInt(_run, kScores, v, kPoints);
 }
 int GlobalDataCenter::bestScores() const {
-    return ReadInt(kBestScores, 0, kPoints);
+    return ReadInt(_run, kBestScores, 0, kPoints);
 }
 void GlobalDataCenter::bestScores(int v) {
     v = std::clamp(v, kPoints.lo, kPoints.hi);
-    if (ReadInt(kBestScores, 0, kPoints) < v) WriteInt(kBestScores, v);
+    if (ReadInt(_run, kBestScores, 0, kPoints) < v) WriteInt(_run, kBestScores, v);
 }
 int GlobalDataCenter::adCounter() const {
-    return ReadInt(kAdCounter, 0, kCounts);
+    return ReadInt(_run, kAdCounter, 0, kCounts);
 }
 void GlobalDataCenter::adCounter(int v) {
-    WriteInt(kAdCounter, v, kCounts);
+    WriteInt(_run, kAdCounter, v, kCounts);
 }
 bool GlobalDataCenter::muteSFX() const {
-    return ReadInt(kSfxMute, 0) != 0;
+    return ReadInt(_run, kSfxMute, 0) != 0;
 }
 void GlobalDataCenter::muteSFX(bool v) {
-    WriteInt(kSfxMute, v ? 1 : 0);
+    WriteInt(_run, kSfxMute, v ? 1 : 0);
 }
 bool GlobalDataCenter::muteVibro() const {
-    return ReadInt(kVibroMute, 0) != 0;
+    return ReadInt(_run, kVibroMute, 0) != 0;
 }
 void GlobalDataCenter::muteVibro(bool v) {
-    WriteInt(kVibroMute, v ? 1 : 0);
+    WriteInt(_run, kVibroMute, v ? 1 : 0);
 }
 int GlobalDataCenter::RewardedCount() const {
-    return ReadInt(kRewarded, 0, kCounts);
+    return ReadInt(_run, kRewarded, 0, kCounts);
 }
 void GlobalDataCenter::RewardedCount(int v) {
-    WriteInt(kRewarded, v, kCounts);
+    WriteInt(_run, kRewarded, v, kCounts);
 }
 
 bool GlobalDataCenter::SpendCoins(int need) {
@@ -234,13 +261,13 @@ bool GlobalDataCenter::SpendCoins(int need) {
 // ---- timers
 
 void GlobalDataCenter::SetTimer(const std::string& name, int seconds) {
-    PrefStore& s = Prefs::Get();
+    PrefStore& s = Prefs::Get(_run);
     s.SetString(kTimerPrefix + name, FormatDateTime(Now() + std::chrono::seconds(seconds)));
     s.Flush();
 }
 
 int GlobalDataCenter::GetTimer(const std::string& name) const {
-    PrefStore& s = Prefs::Get();
+    PrefStore& s = Prefs::Get(_run);
     std::string key = kTimerPrefix + name;
     if (!s.HasKey(key)) return 0;  // the time of day stands in: no time left
     std::string text = s.GetString(key, "");
@@ -256,13 +283,13 @@ int GlobalDataCenter::GetTimer(const std::string& name) const {
 }
 
 bool GlobalDataCenter::HasTimer(const std::string& name) const {
-    return Prefs::Get().HasKey(kTimerPrefix + name) && GetTimer(name) > 0;
+    return Prefs::Get(_run).HasKey(kTimerPrefix + name) && GetTimer(name) > 0;
 }
 
 // ---- first launch
 
 void GlobalDataCenter::Load() {
-    PrefStore& s = Prefs::Get();
+    PrefStore& s = Prefs::Get(_run);
     if (!s.HasKey(kFirstStartDay)) {
         s.SetString(kFirstStartDay, FormatLongDate(Now()));
         s.Flush();
@@ -281,7 +308,7 @@ int GlobalDataCenter::DaysFromStart() const {
     return static_cast<int>(secs / 86400);  // truncated toward zero
 }
 
-// ---- process-lifetime values
+// ---- values of the run
 
 void GlobalDataCenter::SetTempVar(const std::string& name, std::any v) {
     _tempVars[name] = std::move(v);
@@ -312,43 +339,43 @@ float GlobalDataCenter::GetTempVarFloat(const std::string& name, float default_f
 
 int GlobalDataCenter::ParamIncInt(const std::string& name, int addValue) {
     // Stops at the ends of int rather than overflowing.
-    long long sum = static_cast<long long>(Prefs::Get().GetInt(name, 0)) + addValue;
+    long long sum = static_cast<long long>(Prefs::Get(_run).GetInt(name, 0)) + addValue;
     int v = static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
-    WriteInt(name, v);
+    WriteInt(_run, name, v);
     return v;
 }
 
 bool GlobalDataCenter::HasParam(const std::string& name) const {
-    return Prefs::Get().HasKey(name);
+    return Prefs::Get(_run).HasKey(name);
 }
 
 void GlobalDataCenter::SetParam(const std::string& name, int value) {
-    WriteInt(name, value);
+    WriteInt(_run, name, value);
 }
 
 void GlobalDataCenter::SetParam(const std::string& name, const std::string& value) {
-    PrefStore& s = Prefs::Get();
+    PrefStore& s = Prefs::Get(_run);
     s.SetString(name, value);
     s.Flush();
 }
 
 void GlobalDataCenter::SetParam(const std::string& name, float value) {
-    PrefStore& s = Prefs::Get();
+    PrefStore& s = Prefs::Get(_run);
     s.SetFloat(name, value);
     s.Flush();
 }
 
 int GlobalDataCenter::GetParamInt(const std::string& name, int defValue) const {
-    return Prefs::Get().GetInt(name, defValue);
+    return Prefs::Get(_run).GetInt(name, defValue);
 }
 
 float GlobalDataCenter::GetParamFloat(const std::string& name, float defValue) const {
-    return Prefs::Get().GetFloat(name, defValue);
+    return Prefs::Get(_run).GetFloat(name, defValue);
 }
 
 std::string GlobalDataCenter::GetParamStr(const std::string& name,
                                           const std::string& defValue) const {
-    return Prefs::Get().GetString(name, defValue);
+    return Prefs::Get(_run).GetString(name, defValue);
 }
 
 // ---- remote settings
@@ -365,20 +392,20 @@ void Console(const std::string& line) {
 }  // namespace
 
 int GlobalDataCenter::GetRemoteInt(const std::string& name, int defaultValue) const {
-    return RemoteSettings::GetInt(name, defaultValue);
+    return RemoteSettings::GetInt(_run, name, defaultValue);
 }
 
 float GlobalDataCenter::GetRemoteFloat(const std::string& name, float defaultValue) const {
-    return RemoteSettings::GetFloat(name, defaultValue);
+    return RemoteSettings::GetFloat(_run, name, defaultValue);
 }
 
 bool GlobalDataCenter::GetRemoteBool(const std::string& name, bool defaultValue) const {
-    return RemoteSettings::GetBool(name, defaultValue);
+    return RemoteSettings::GetBool(_run, name, defaultValue);
 }
 
 std::string GlobalDataCenter::GetRemoteStr(const std::string& name,
                                            const std::string& defaultValue) const {
-    return RemoteSettings::GetString(name, defaultValue);
+    return RemoteSettings::GetString(_run, name, defaultValue);
 }
 
 bool GlobalDataCenter::IsRemoteSettingsUpdated() const {

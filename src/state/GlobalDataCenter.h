@@ -1,5 +1,6 @@
-// What survives a restart, read from and written to the preference store on every access
-// (each write flushed at once; flags stored as int 0/1), plus process-lifetime values.
+// What survives a restart, read from and written to the run's preference store on every
+// access (each write flushed at once; flags stored as int 0/1), plus values that live as long
+// as the run.
 #pragma once
 
 #include <any>
@@ -10,12 +11,33 @@
 
 namespace rf {
 
+class Services;
+
 class GlobalDataCenter {
 public:
     using Clock = std::chrono::system_clock;
 
-    // The single instance, made on first use.
+    // The single instance, made on first use after Open: it reads and writes the open run's
+    // preference store and remote settings. Throws std::logic_error when no run is open.
     static GlobalDataCenter* Instance();
+    // Binds the class to a run's services (the runner does, at the start of a run; tests with
+    // a scene of their own too), closing the run bound before. Close, at the run's end, deletes
+    // the instance and forgets the services when they are still bound, so that nothing of the
+    // run stays reachable through the class.
+    static void Open(Services& run);
+    static void Close(Services& run);
+    // Open for as long as it lives (tests, tools and benchmarks that play a scene); it must go
+    // before the services do.
+    class RunScope {
+    public:
+        explicit RunScope(Services& run) : run_(run) { Open(run); }
+        ~RunScope() { Close(run_); }
+        RunScope(const RunScope&) = delete;
+        RunScope& operator=(const RunScope&) = delete;
+
+    private:
+        Services& run_;
+    };
 
     // Typed values of the store (keys, defaults and ranges in GlobalDataCenter.cpp). A value
     // outside what the game can have written is clamped when read and when written: the level
@@ -51,7 +73,7 @@ public:
     // Whole days since midnight of the first-launch day.
     int DaysFromStart() const;
 
-    // Values that live as long as the process.
+    // Values that live as long as the run.
     void SetTempVar(const std::string& name, std::any v);
     bool HasTempVar(const std::string& name) const;
     std::any GetTempVar(const std::string& name) const;  // empty when absent
@@ -80,7 +102,7 @@ public:
     float GetRemoteFloat(const std::string& name, float defaultValue) const;
     bool GetRemoteBool(const std::string& name, bool defaultValue) const;
     std::string GetRemoteStr(const std::string& name, const std::string& defaultValue) const;
-    // Whether a fetch has brought the server's settings in this process.
+    // Whether a fetch has brought the server's settings in this run.
     bool IsRemoteSettingsUpdated() const;
     // The service's completion notification, subscribed when the instance is made.
     void RemoteSettingsCompleted(bool wasUpdatedFromServer, bool settingsChanged,
@@ -102,12 +124,19 @@ public:
 
     Clock::time_point firstStart() const { return _firstStart; }
 
-private:
-    GlobalDataCenter();
+    ~GlobalDataCenter();
+    GlobalDataCenter(const GlobalDataCenter&) = delete;
+    GlobalDataCenter& operator=(const GlobalDataCenter&) = delete;
 
+private:
+    explicit GlobalDataCenter(Services& run);
+
+    Services& _run;
     std::map<std::string, std::any> _tempVars;
     Clock::time_point _firstStart;
+    int _remoteHandler = 0;
     static GlobalDataCenter* _instance;
+    static Services* _openRun;
 };
 
 }  // namespace rf

@@ -104,15 +104,16 @@ void Enemy::EnemyDeath() {
     _mDeath = true;
     SceneObject* ring = sceneObject();
     Scene* scene = ring->scene();
+    RandomSource& random = scene->random();
     for (size_t i = 0; i < ring->childCount(); ++i) {
         SceneObject* seg = ring->child(i);
         Vec3 dir = seg->position().x < 0 ? Vec3{-1, 0, 0} : Vec3{1, 0, 0};
         if (RigidBody* body = seg->Get<RigidBody>()) {
             body->SetConstraints(kFreezeNone);
             body->SetVelocity((Vec3::up() + dir + Vec3::forward()) * kFlingSpeed);
-            int a = Random::Range(-kFlingSpin, kFlingSpin);
-            int b = Random::Range(-kFlingSpin, kFlingSpin);
-            int c = Random::Range(-kFlingSpin, kFlingSpin);
+            int a = random.Range(-kFlingSpin, kFlingSpin);
+            int b = random.Range(-kFlingSpin, kFlingSpin);
+            int c = random.Range(-kFlingSpin, kFlingSpin);
             body->SetAngularVelocity(
                 {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c)});
         }

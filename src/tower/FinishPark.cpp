@@ -44,6 +44,12 @@ void FinishPark::OnCollisionEnter(const Collision& c) {
         if (!m_prefParts) return;  // the finish was already reported for this platform
         if (GameController* gc = GameController::Instance()) gc->onFinish();
         SceneObject* shown = sceneObject()->scene()->Instantiate(m_prefParts, sceneObject());
+        if (!m_confettiColors.empty()) {
+            std::vector<ParticleEmitter*> emitters;
+            shown->GetAllInChildren(emitters, true);
+            for (ParticleEmitter* e : emitters)
+                if (e->shards) e->colors = m_confettiColors;
+        }
         shown->SetActive(true);
         shown->SetLocalPosition({0, 0, 0});
         m_prefParts = nullptr;

@@ -2,6 +2,8 @@
 // the landing object and pulses; entering its trigger ends fire mode and may leave ink.
 #pragma once
 
+#include <vector>
+
 #include "platform/Scene.h"
 
 namespace rf {
@@ -13,6 +15,9 @@ public:
     Ref<SceneObject> m_prefParts;  // shown at the first landing, then cleared (finish done)
     Ref<SceneObject> m_coreObj;    // the body; pulses and carries the ParticleController
     Ref<MeshRenderer> m_topObj;    // the top surface
+    // The level's colours, given by the tower builder: the chips of the burst shown at the
+    // first landing take them (confetti).
+    std::vector<ColorRGBA> m_confettiColors;
 
     // Colours the top surface.
     void SetColor(ColorRGBA col);

@@ -48,15 +48,20 @@ int LevelController::Build(int iLevel, const EnemySkinColor& enemySkinColor, Sce
     if (cfg.startEmpty > 0) BuildSector(0, cfg.startEmpty, cfg.length, iLevel, 0, c1, c2, cW);
     int pos = cfg.startEmpty;
     while (pos < cfg.length) {
-        int n = std::min(Random::Range(0, cfg.sectorLenRandom), cfg.length - pos);
+        int n = std::min(scene()->random().Range(0, cfg.sectorLenRandom), cfg.length - pos);
         if (n > 0) last = BuildSector(pos, n, cfg.length, iLevel, cfg.fillMain, c1, c2, cW);
-        int m = std::min(Random::Range(cfg.sectorLenMin, cfg.sectorLenMax), cfg.length - pos - n);
+        int m = std::min(scene()->random().Range(cfg.sectorLenMin, cfg.sectorLenMax),
+                         cfg.length - pos - n);
         if (m > 0) last = BuildSector(pos + n, m, cfg.length, iLevel, cfg.sectorFill, c1, c2, cW);
         // A record that breaks its limits (Validate) must still end the loop.
         pos += std::max(n + std::max(m, 0), 1);
     }
-    CreateFinish(last + Vec3{0, -m_offset, 0},
-                 Lerp(ColorRGBA::white(), enemySkinColor.colBall, kFinishTint));
+    FinishPark* finish =
+        CreateFinish(last + Vec3{0, -m_offset, 0},
+                     Lerp(ColorRGBA::white(), enemySkinColor.colBall, kFinishTint));
+    if (finish)
+        finish->m_confettiColors = {enemySkinColor.colBall, enemySkinColor.colObj1,
+                                    enemySkinColor.colObj2, enemySkinColor.colObj3};
     if (m_objCylinder) {
         float u = m_offset * static_cast<float>(cfg.length + 4);
         m_objCylinder->SetLocalScale({1, u / 2, 1});
@@ -112,10 +117,13 @@ void LevelController::HideUnvisible() {
 
 void LevelController::Clear() {
     if (!m_objCore) return;
-    // At once, so that the new tower's rings are the core's only children.
+    // At once, so that the new tower's rings are the core's only children, and freed at once,
+    // so that they are made in the old tower's memory: a tall tower made while the old one
+    // still lies in memory takes up to twice as long. Build runs from the game's flow (a
+    // restart), never from the tower's own code.
     Scene* scene = m_objCore->scene();
     while (m_objCore->childCount() > 0)
-        scene->DestroyImmediate(m_objCore->child(m_objCore->childCount() - 1));
+        scene->DestroyAndFree(m_objCore->child(m_objCore->childCount() - 1));
 }
 
 EnemyConfig& LevelController::GetSettings(int i) {
@@ -152,7 +160,7 @@ Vec3 LevelController::BuildSector(int i, int len, int fullLen, int levelNum, int
     int parts = shape ? shape->m_numParts : 0;
     float depth = static_cast<float>(i) / static_cast<float>(fullLen);
     FillArrayWall(m_mask, parts, fill, depth);
-    int mode = Random::Range(0, 3);
+    int mode = scene()->random().Range(0, 3);
     for (int j = 0; j < len; ++j) {
         int k = i + j;
         ColorRGBA colour = Lerp(c1, c2, static_cast<float>(k) / static_cast<float>(fullLen - 1));
@@ -160,7 +168,7 @@ Vec3 LevelController::BuildSector(int i, int len, int fullLen, int levelNum, int
                                    static_cast<float>(k) * m_rotateStep, k < kVisibleRings);
         bool plain;
         if (mode == 0)
-            plain = Random::Range(0, 100) >= kPatternedChance;
+            plain = scene()->random().Range(0, 100) >= kPatternedChance;
         else
             plain = j % mode != 0;
         if (!ring) continue;
@@ -215,22 +223,24 @@ Enemy* LevelController::CreateFigure(Vec3 pos, float rotate, bool active) {
     return enemy;
 }
 
-void LevelController::CreateFinish(Vec3 pos, ColorRGBA col) {
-    if (!m_prefFinish || !m_objCore) return;
+FinishPark* LevelController::CreateFinish(Vec3 pos, ColorRGBA col) {
+    if (!m_prefFinish || !m_objCore) return nullptr;
     SceneObject* fin = m_objCore->scene()->Instantiate(m_prefFinish, m_objCore);
     fin->SetLocalPosition(pos);
-    if (FinishPark* park = fin->Get<FinishPark>()) park->SetColor(col);
+    FinishPark* park = fin->Get<FinishPark>();
+    if (park) park->SetColor(col);
+    return park;
 }
 
 void LevelController::FillArrayWall(std::vector<int>& list, int count, int percFill, float depth) {
     count = std::clamp(count, 0, static_cast<int>(list.size()));  // never past the mask
     int walls = 0;
     for (int s = 0; s < count; ++s) {
-        list[static_cast<size_t>(s)] = Random::Range(0, 100) < percFill ? 1 : 0;
+        list[static_cast<size_t>(s)] = scene()->random().Range(0, 100) < percFill ? 1 : 0;
         walls += list[static_cast<size_t>(s)];
     }
     if (count > 0 && walls == count) {
-        list[static_cast<size_t>(Random::Range(0, count))] = 0;
+        list[static_cast<size_t>(scene()->random().Range(0, count))] = 0;
         walls = count - 1;
     }
     if (depth < 0.5f && count >= 4 && count - walls == 1) {
@@ -244,18 +254,19 @@ void LevelController::FillArrayWall(std::vector<int>& list, int count, int percF
         int r = first;
         // Up to ten draws over the whole mask for a second opening away from the first.
         for (int draws = 0; draws < 10 && r >= first - 1 && r <= first + 1; ++draws)
-            r = Random::Range(0, static_cast<int>(list.size()));
+            r = scene()->random().Range(0, static_cast<int>(list.size()));
         list[static_cast<size_t>(r)] = 0;
     }
 }
 
 float LevelController::GetScale(int i, int count, int level) {
     // The same f and phi for every ring of a level: a generator seeded with the level. The
-    // shared source is re-seeded with the seed read from it, as after a save and restore.
+    // scene's source is re-seeded with the seed read from it, as after a save and restore.
     RandomSource byLevel(level);
     float f = byLevel.Range(0.0f, 10.0f);
     float phi = byLevel.Range(0.0f, kPi);
-    Random::SetSeed(Random::seed());
+    RandomSource& random = scene()->random();
+    random.SetSeed(random.seed());
     float v = std::sin(phi + (static_cast<float>(i) / static_cast<float>(count)) * kPi * f);
     return 1 - 0.1f * v;
 }

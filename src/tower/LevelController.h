@@ -13,6 +13,7 @@
 namespace rf {
 
 class Enemy;
+class FinishPark;
 
 class LevelController : public ComponentOf<LevelController> {
 public:
@@ -48,7 +49,9 @@ public:
                      ColorRGBA c2, ColorRGBA cW);
     // One ring under the core at pos, turned rotate radians about the vertical axis.
     Enemy* CreateFigure(Vec3 pos, float rotate);
-    void CreateFinish(Vec3 pos, ColorRGBA col);
+    // The finish platform at pos, its top tinted col; returns its FinishPark (null when there
+    // is no template or core).
+    FinishPark* CreateFinish(Vec3 pos, ColorRGBA col);
     // Draws a wall mask into the first count entries of list (1 = dark wall).
     void FillArrayWall(std::vector<int>& list, int count, int percFill, float depth);
     // Scale of ring i: one sine wave down the tower that depends on the level alone.

@@ -21,7 +21,7 @@ void LevelDataCenter::Awake() {
 }
 
 void LevelDataCenter::LoadJSON() {
-    std::optional<std::string> text = Resources::LoadText("levels");
+    std::optional<std::string> text = Resources::LoadText(services(), "levels");
     if (!text) return;
     try {
         m_levels = LevelConfigList::FromJson(*text).levels;
@@ -29,7 +29,7 @@ void LevelDataCenter::LoadJSON() {
         // Nothing in the game reads the catalogue: a broken one keeps the scene's list and the
         // game runs on.
         Log::Error("level catalogue not loaded, the scene's list is kept: resource \"levels\" (" +
-                   Resources::ContentDir() + "/levels.json): " + e.what());
+                   Resources::ContentDir(services()) + "/levels.json): " + e.what());
     }
 }
 

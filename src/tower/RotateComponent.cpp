@@ -1,14 +1,13 @@
 #include "tower/RotateComponent.h"
 
 #include "platform/Registry.h"
-#include "platform/Time.h"
 
 namespace rf {
 
 RF_COMPONENT(RotateComponent);
 
 void RotateComponent::Update() {
-    sceneObject()->SetRotation(FromEuler({0, Time::time() * m_speed, 0}));
+    sceneObject()->SetRotation(FromEuler({0, scene()->time() * m_speed, 0}));
 }
 
 void RotateComponent::Fields(FieldVisitor& v) {

@@ -14,33 +14,33 @@ namespace {
 constexpr float kTallRatio = 0.55f;     // screens this narrow or narrower get the wide view
 constexpr float kTallFieldOfView = 69;  // vertical, degrees
 
-bool Is(int w, int h) {
-    return CameraController::ScreenWidth() == w && CameraController::ScreenHeight() == h;
+bool Is(const CameraController& c, int w, int h) {
+    return c.ScreenWidth() == w && c.ScreenHeight() == h;
 }
 }  // namespace
 
-int CameraController::ScreenWidth() {
-    return std::min(Device::screenWidth(), Device::screenHeight());
+int CameraController::ScreenWidth() const {
+    return std::min(Device::screenWidth(services()), Device::screenHeight(services()));
 }
-int CameraController::ScreenHeight() {
-    return std::max(Device::screenWidth(), Device::screenHeight());
+int CameraController::ScreenHeight() const {
+    return std::max(Device::screenWidth(services()), Device::screenHeight(services()));
 }
 
-float CameraController::ScreenRatio() {
+float CameraController::ScreenRatio() const {
     int h = ScreenHeight();
     return h > 0 ? static_cast<float>(ScreenWidth()) / static_cast<float>(h) : 1.0f;
 }
 
-bool CameraController::isIPhoneX() {
-    return Is(1125, 2436);
+bool CameraController::isIPhoneX() const {
+    return Is(*this, 1125, 2436);
 }
-bool CameraController::isIPhoneXR() {
-    return Is(828, 1792);
+bool CameraController::isIPhoneXR() const {
+    return Is(*this, 828, 1792);
 }
-bool CameraController::isIPhoneXSMax() {
-    return Is(1242, 2688);
+bool CameraController::isIPhoneXSMax() const {
+    return Is(*this, 1242, 2688);
 }
-bool CameraController::isIPhoneXSeries() {
+bool CameraController::isIPhoneXSeries() const {
     return isIPhoneX() || isIPhoneXR() || isIPhoneXSMax();
 }
 

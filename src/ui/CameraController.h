@@ -9,14 +9,14 @@ namespace rf {
 
 class CameraController : public ComponentOf<CameraController> {
 public:
-    // The screen in pixels, whatever way up it is held.
-    static int ScreenWidth();     // the shorter side
-    static int ScreenHeight();    // the longer side
-    static float ScreenRatio();   // ScreenWidth / ScreenHeight, at most 1
-    static bool isIPhoneX();      // 1125 x 2436
-    static bool isIPhoneXR();     // 828 x 1792
-    static bool isIPhoneXSMax();  // 1242 x 2688
-    static bool isIPhoneXSeries();
+    // The run's screen in pixels, whatever way up it is held.
+    int ScreenWidth() const;     // the shorter side
+    int ScreenHeight() const;    // the longer side
+    float ScreenRatio() const;   // ScreenWidth / ScreenHeight, at most 1
+    bool isIPhoneX() const;      // 1125 x 2436
+    bool isIPhoneXR() const;     // 828 x 1792
+    bool isIPhoneXSMax() const;  // 1242 x 2688
+    bool isIPhoneXSeries() const;
 
     // Sets the field of view of the camera on this object (when the screen is tall enough).
     void Awake() override;

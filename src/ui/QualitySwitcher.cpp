@@ -4,7 +4,6 @@
 
 #include "platform/Device.h"
 #include "platform/Registry.h"
-#include "platform/Time.h"
 #include "state/GlobalDataCenter.h"
 #include "ui/UIController.h"
 
@@ -27,15 +26,15 @@ void QualitySwitcher::Start() {
         Out("quality_test // START");
         sceneObject()->scene()->InvokeRepeating(
             this, [this] { proc(); }, m_delayTime, kSampleEvery);
-        m_startTime = Time::time() + m_delayTime;
+        m_startTime = scene()->time() + m_delayTime;
     }
     // Stored at once, so the test runs on the first launch only, even one cut short.
     data->SetParam(kTestedKey, 1);
     data->scores(0);
 }
 
-int QualitySwitcher::CalcFPS() {
-    double dt = Time::deltaTime();
+int QualitySwitcher::CalcFPS() const {
+    double dt = scene()->deltaTime();
     // A frame of exactly 1/28 s, rounded to a float, is 27.9999... by division: the
     // tolerance lets a frame time of N frames a second read as N.
     return dt > 0 ? static_cast<int>(1 / dt + 1e-3) : 0;
@@ -48,13 +47,14 @@ void QualitySwitcher::proc() {
         m_counterMins += 1;
         Out("min FPS " + std::to_string(fps));
         if (m_counterMins >= m_numMinimals) {
-            Device::SetQualityLevel(Device::qualityLevel() - 1);
+            Device::SetQualityLevel(services(), Device::qualityLevel(services()) - 1);
             scene->CancelInvoke(this);
             Out("change Quality LevelConfig");
-            Out("dev_model " + Device::model() + " / dev_name " + Device::name());
+            Out("dev_model " + Device::model(services()) + " / dev_name " +
+                Device::name(services()));
         }
     }
-    if (Time::time() - m_startTime > m_analyzeTime) scene->CancelInvoke(this);
+    if (scene->time() - m_startTime > m_analyzeTime) scene->CancelInvoke(this);
 }
 
 void QualitySwitcher::Fields(FieldVisitor& v) {

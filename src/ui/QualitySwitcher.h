@@ -19,7 +19,7 @@ public:
     // One sample (every 0.3 s while the test runs).
     void proc();
     // 1 / the last frame's duration, truncated.
-    static int CalcFPS();
+    int CalcFPS() const;
 
     void Start() override;
     void Fields(FieldVisitor& v) override;

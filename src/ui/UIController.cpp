@@ -8,9 +8,9 @@
 #include "platform/Device.h"
 #include "platform/Input.h"
 #include "platform/Registry.h"
-#include "platform/Time.h"
 #include "platform/Widgets.h"
 #include "state/GlobalDataCenter.h"
+#include "ui/ScreenFlash.h"
 #include "ui/UIGameFailView.h"
 #include "ui/UIGameWinView.h"
 #include "ui/UIMaskView.h"
@@ -62,11 +62,11 @@ UIController::~UIController() {
 }
 
 void UIController::Awake() {
-    Input::SetClickHandler([](const std::string& control) {
+    Input::SetClickHandler(services(), [](const std::string& control) {
         UIController* ui = UIController::Instance();
         return ui && ui->ClickControl(control);
     });
-    Input::SetPressHandler([](float x, float y) {
+    Input::SetPressHandler(services(), [](float x, float y) {
         UIController* ui = UIController::Instance();
         return ui && ui->PressAt(x, y);
     });
@@ -74,8 +74,8 @@ void UIController::Awake() {
 
 void UIController::OnDestroy() {
     if (_instance != this) return;
-    Input::SetClickHandler(nullptr);
-    Input::SetPressHandler(nullptr);
+    Input::SetClickHandler(services(), nullptr);
+    Input::SetPressHandler(services(), nullptr);
 }
 
 void UIController::Start() {
@@ -98,7 +98,7 @@ void UIController::InitADS() {
 }
 
 void UIController::WriteFPS() {
-    float dt = Time::deltaTime();
+    float dt = scene()->deltaTime();
     frameRate_ = dt > 0 ? 1 / dt : 0;
 }
 
@@ -133,17 +133,35 @@ void UIController::ShowMainMenu(bool show) {
 }
 
 void UIController::ShowGameOver(bool canContinue, int scores) {
+    if (m_flash) m_flash->Play();
     if (MUiGameFailView) MUiGameFailView->Show(canContinue, scores, 0);
 }
 
 void UIController::ShowWin(int level) {
+    UIStartMenuView::OnLevelWon(level);
     if (MUiGameWinView) MUiGameWinView->Show(level);
 }
 
 bool UIController::ShowRateUS(bool force) {
     if (!MUiMaskView || !MUiMaskView->CanShow(force)) return false;
+    if (!force && MUiGameWinView) MUiMaskView->DelayNextShow(MUiGameWinView->m_showDelay);
     MUiMaskView->Show(true);
     return true;
+}
+
+void UIController::Update() {
+    bool prompt = MUiMaskView && MUiMaskView->IsVisible();
+    UIFramework* windows[] = {MMainMenuView.get(), MUiGameFailView.get(), MUiGameWinView.get(),
+                              MUiMaskView.get()};
+    bool any = false;
+    for (UIFramework* w : windows) {
+        if (!w) continue;
+        if (w != MUiMaskView.get()) w->SetCovered(prompt);
+        w->StepTween();
+        any = any || w->IsVisible();
+    }
+    // The HUD's score makes way for the windows, which show the score their own way.
+    if (MUiSettingView) MUiSettingView->ShowScoreArea(!any);
 }
 
 void UIController::onClickContinue() {
@@ -218,7 +236,8 @@ bool UIController::ClickControl(const std::string& control) {
 }
 
 bool UIController::PressAt(float x, float y) {
-    LayOutWidgets(*sceneObject()->scene(), Device::screenWidth(), Device::screenHeight(), layout_);
+    LayOutWidgets(*sceneObject()->scene(), Device::screenWidth(services()),
+                  Device::screenHeight(services()), layout_);
     const LaidOutWidget* hit = HitTest(layout_, {x, y});
     if (!hit) return false;
     if (hit->button || hit->toggle) {
@@ -238,6 +257,7 @@ void UIController::Fields(FieldVisitor& v) {
     Field(v, "MUiGameFailView", MUiGameFailView);
     Field(v, "MUiGameWinView", MUiGameWinView);
     Field(v, "MUiMaskView", MUiMaskView);
+    Field(v, "m_flash", m_flash);
 }
 
 }  // namespace rf

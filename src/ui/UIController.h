@@ -20,6 +20,7 @@ class UIStartMenuView;
 class UIGameFailView;
 class UIGameWinView;
 class UIMaskView;
+class ScreenFlash;
 
 class UIController : public ComponentOf<UIController>, public UIHandlerHost {
 public:
@@ -36,6 +37,7 @@ public:
     Ref<UIGameFailView> MUiGameFailView;
     Ref<UIGameWinView> MUiGameWinView;
     Ref<UIMaskView> MUiMaskView;
+    Ref<ScreenFlash> m_flash;  // the white flash of a crash; may be none
     int m_txtDebugLines = 0;
 
     // Appends a line and emits the trace event "console" {line}; the 36th line empties the
@@ -58,9 +60,11 @@ public:
 
     // Shows the start menu (true), or hides it when it is showing (false).
     void ShowMainMenu(bool show);
+    // Opens the fail screen; the screen flashes and the fail screen eases in after a beat.
     void ShowGameOver(bool canContinue, int scores);
     void ShowWin(int level);
-    // Shows the rate prompt when it may be shown; true when it was.
+    // Shows the rate prompt when it may be shown; true when it was. Unforced (after a win) it
+    // eases in when the win card would.
     bool ShowRateUS(bool force);
 
     // Button handlers.
@@ -83,6 +87,8 @@ public:
 
     void Awake() override;
     void Start() override;
+    // Eases the windows: those under the rate prompt fade away while it is up.
+    void Update() override;
     void OnDestroy() override;
     void Fields(FieldVisitor& v) override;
 

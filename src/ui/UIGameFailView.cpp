@@ -5,7 +5,6 @@
 #include "effects/EFFScore.h"
 #include "effects/ParticleController.h"
 #include "platform/Registry.h"
-#include "platform/Time.h"
 #include "platform/Widgets.h"
 #include "state/GlobalDataCenter.h"
 
@@ -63,7 +62,7 @@ void UIGameFailView::Update() {
         std::string digit = std::to_string(static_cast<int>(m_timeShow));
         if (m_txtTimer->text != digit) m_txtTimer->text = digit;
     }
-    m_timeShow -= Time::deltaTime();
+    m_timeShow -= scene()->deltaTime();
     if (m_timeShow < 1) {
         m_timeShow = -1;
         CancelContinueInt();
@@ -78,6 +77,7 @@ bool UIGameFailView::HasHandler(std::string_view name) const {
 }
 
 void UIGameFailView::Fields(FieldVisitor& v) {
+    TweenFields(v);
     Field(v, "m_restart", m_restart);
     Field(v, "m_continue", m_continue);
     Field(v, "m_noThanks", m_noThanks);

@@ -51,7 +51,8 @@ void UIMaskView::onClickRate(int num) {
 
 void UIMaskView::onClickRateUS() {
     Hide();
-    if (m_starsRate == kAllStars) Device::OpenURL(UIStartMenuView::GetMyURL());
+    if (m_starsRate == kAllStars)
+        Device::OpenURL(services(), UIStartMenuView::GetMyURL(services()));
 }
 
 bool UIMaskView::RunHandler(std::string_view name, int arg) {
@@ -62,6 +63,7 @@ bool UIMaskView::HasHandler(std::string_view name) const {
 }
 
 void UIMaskView::Fields(FieldVisitor& v) {
+    TweenFields(v);
     Field(v, "m_stars", m_stars);
     Field(v, "m_core", m_core);
     Field(v, "m_btnRateUs", m_btnRateUs);

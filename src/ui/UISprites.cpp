@@ -76,6 +76,24 @@ void PaintStar(Texture& tex, int size, ColorRGBA color) {
     });
 }
 
+void PaintEdgeGlow(Texture& t, int size) {
+    const int cell = size + 2;
+    t.width = 4 * cell;
+    t.height = size;
+    t.pixels.assign(static_cast<size_t>(t.width) * t.height * 4, 255);
+    for (int row = 0; row < size; ++row)
+        for (int col = 0; col < t.width; ++col) {
+            int k = col / cell;
+            // The padding texels repeat the cell's edge.
+            int x = std::clamp(col % cell - 1, 0, size - 1);
+            float u = (x + 0.5f) / size, v = (row + 0.5f) / size;  // v up: rows run bottom up
+            float from = k == 0 ? u : k == 1 ? 1 - u : k == 2 ? 1 - v : v;  // off the bright edge
+            float a = (1 - from) * (1 - from);
+            t.pixels[(static_cast<size_t>(row) * t.width + col) * 4 + 3] =
+                static_cast<uint8_t>(std::lround(a * 255));
+        }
+}
+
 int Size(const Json& params) {
     int size = Content::Params::Whole(params, "size", 128);
     if (size < kMinSize || size > kMaxSize)
@@ -109,6 +127,14 @@ const Content::Registration kSprites([] {
         t->MakePixelsLater(size, size, [size, c](Texture& tex) { PaintStar(tex, size, c); });
         return t;
     });
+    Content::AddTextureGenerator("uiEdgeGlow", [](const Json& params) {
+        Content::Params::CheckKeys(params, {"size"});
+        int size = Size(params);
+        auto t = std::make_shared<Texture>();
+        t->MakePixelsLater(4 * (size + 2), size,
+                           [size](Texture& tex) { PaintEdgeGlow(tex, size); });
+        return t;
+    });
 });
 
 }  // namespace
@@ -116,6 +142,12 @@ const Content::Registration kSprites([] {
 std::shared_ptr<Texture> MakeRingTexture(int size, float thickness) {
     auto t = std::make_shared<Texture>();
     PaintRing(*t, size, thickness);
+    return t;
+}
+
+std::shared_ptr<Texture> MakeEdgeGlowTexture(int size) {
+    auto t = std::make_shared<Texture>();
+    PaintEdgeGlow(*t, size);
     return t;
 }
 

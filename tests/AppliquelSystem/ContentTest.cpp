@@ -6,9 +6,7 @@
 #include "AppliquelSystem/AppliqueInqDot.h"
 #include "AppliquelSystem/InkBlotTexture.h"
 #include "DecalFixture.h"
-#include "core/Random.h"
 #include "platform/Content.h"
-#include "platform/Services.h"
 
 using namespace rf;
 using namespace rf::test;
@@ -22,7 +20,6 @@ uint8_t AlphaAt(const Texture& t, int x, int y) {
 
 struct SplatContent : ::testing::Test {
     Scene scene;
-    void TearDown() override { Assets::Clear(); }
 };
 
 }  // namespace
@@ -45,13 +42,9 @@ TEST(InkBlot, SoftOpaqueBlotOnATransparentGround) {
     EXPECT_GT(levels.size(), 8u) << "a soft rim, not a hard cut-out";
 }
 
-TEST(InkBlot, SameSeedSamePixelsWithoutTouchingTheGameRandom) {
-    Random::SetSeed(99);
-    int before = Random::Range(0, 1 << 30);
-    Random::SetSeed(99);
+TEST(InkBlot, SameSeedSamePixels) {
     auto a = InkBlotTexture::Make(32, 5);
     auto b = InkBlotTexture::Make(32, 5);
-    EXPECT_EQ(Random::Range(0, 1 << 30), before);
     EXPECT_EQ(a->pixels, b->pixels);
     EXPECT_NE(InkBlotTexture::Make(32, 6)->pixels, a->pixels);
     EXPECT_EQ(InkBlotTexture::Make(1, 5)->width, InkBlotTexture::kMinSize);
@@ -59,15 +52,13 @@ TEST(InkBlot, SameSeedSamePixelsWithoutTouchingTheGameRandom) {
 }
 
 TEST(InkBlot, OnDemandTheContentsBlotIsSizedAtOnceAndPaintedAsMakeDoesWhenAsked) {
-    Services run;
-    run.MakeCurrent();
-    Assets::SetOnDemand(true);
     Scene scene;
+    Assets::SetOnDemand(scene.services(), true);
     Content::LoadSceneText(
         scene,
         R"({"assets": [{"type": "Texture", "name": "T", "generator": "inkBlot", "params": {"size": 48, "seed": 5}}]})",
         "blot.json");
-    auto t = Assets::Find<Texture>("T");
+    auto t = Assets::Find<Texture>(scene.services(), "T");
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->pixels.empty());
     EXPECT_EQ(t->width, 48);

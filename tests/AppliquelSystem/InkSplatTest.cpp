@@ -22,7 +22,7 @@ struct SplatScene : DecalScene {
     SceneObject* splatTemplate = nullptr;
 
     void SetUp() override {
-        Random::SetSeed(1234);
+        scene.random().SetSeed(1234);
         platform = Receiver("Segment", FloorMesh(1.5f), {0, 2, 0});
         splatTemplate = scene.CreateTemplate("InkSplat");
         splatTemplate->Add<AppliqueInqDot>();
@@ -53,7 +53,7 @@ struct SplatScene : DecalScene {
 
 TEST_F(SplatScene, LifeIsDrawnFrom15To25AndDestructionIsScheduledAfterIt) {
     for (int seed = 0; seed < 40; ++seed) {
-        Random::SetSeed(seed);
+        scene.random().SetSeed(seed);
         AppliqueInqDot* dot = Place({0, 2.1f, 0});
         EXPECT_GE(dot->m_lifeTime, 15.0f);
         EXPECT_LE(dot->m_lifeTime, 25.0f);

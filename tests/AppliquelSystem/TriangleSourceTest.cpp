@@ -258,5 +258,4 @@ TEST(TerrainContent, HeightDataLoadsFromContentAndBadDataIsNamed) {
             EXPECT_NE(std::string(e.what()).find("Bad"), std::string::npos) << e.what();
         }
     }
-    Assets::Clear();
 }

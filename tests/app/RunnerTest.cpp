@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,12 +19,13 @@
 #include "core/Random.h"
 #include "core/Trace.h"
 #include "drivers/sqlite/SqlitePrefStore.h"
+#include "fixtures/Shell.h"
 #include "fixtures/TraceFile.h"
 #include "platform/Input.h"
 #include "platform/Prefs.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
-#include "platform/Time.h"
+#include "state/GlobalDataCenter.h"
 
 using namespace rf;
 using namespace rf::app;
@@ -47,11 +50,12 @@ struct RunnerProbe : ComponentOf<RunnerProbe> {
     }
     void Awake() override {
         if (role != "game") return;
-        Input::SetTouchHandler([this](bool pressed) {
+        Input::SetTouchHandler(services(), [this](bool pressed) {
             Trace::Emit("probe_touch", {{"pressed", pressed}, {"ticks", ticks}});
-            if (pressed) Prefs::Get().SetFloat("pressed_at", Time::time());
+            if (pressed) Prefs::Get(services()).SetFloat("pressed_at", scene()->time());
         });
-        Input::SetClickHandler([](const std::string& control) { return control == "restart"; });
+        Input::SetClickHandler(services(),
+                               [](const std::string& control) { return control == "restart"; });
     }
     void Start() override {
         Scene* scene = sceneObject()->scene();
@@ -65,10 +69,10 @@ struct RunnerProbe : ComponentOf<RunnerProbe> {
             this, [this] { Tick(); }, period, period);
     }
     void Tick() {
-        int roll = Random::Range(0, 100);
-        float f = Random::Range(-1.0f, 1.0f);
-        Prefs::Get().SetInt("ticks", ++ticks);
-        Prefs::Get().Flush();
+        int roll = scene()->random().Range(0, 100);
+        float f = scene()->random().Range(-1.0f, 1.0f);
+        Prefs::Get(services()).SetInt("ticks", ++ticks);
+        Prefs::Get(services()).Flush();
         Trace::Emit("tick", {{"roll", roll}, {"f", f}});
         if (roll % 3 == 0) {
             SceneObject* s = sceneObject()->scene()->Instantiate(spawn.get(), sceneObject());
@@ -560,9 +564,8 @@ TEST_F(RunnerTest, PreferencesGoToTheDataFolderAndRunsLeaveNoGlobalsBehind) {
     auto store = Prefs::CreateSqliteStore(o.dataDir + "/prefs.db");
     EXPECT_EQ(store->GetInt("ticks"), ticks);
 
-    EXPECT_FALSE(Prefs::Get().HasKey("ticks")) << "a memory store again";
     EXPECT_FALSE(Trace::On());
-    EXPECT_FALSE(Input::Click("restart")) << "handlers removed";
+    EXPECT_THROW(GlobalDataCenter::Instance(), std::logic_error) << "closed with its run";
 }
 
 TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
@@ -634,7 +637,7 @@ bool g_startOk = true;
 struct Stopper : ComponentOf<Stopper> {
     app::StopRequest stop;
     void Update() override {
-        if (Time::time() >= 0.49f) stop(0);  // frame 30 at 60 fps
+        if (scene()->time() >= 0.49f) stop(0);  // frame 30 at 60 fps
     }
 };
 
@@ -697,4 +700,88 @@ TEST(ProgramTest, BadFlagsExitWithTwoAndHelpWithZero) {
     Result help = Shell("--help 2>/dev/null");
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("--headless"), std::string::npos);
+}
+
+// A run loads the libraries of the parts it uses and no others: a headless run none of the
+// window's, the sound's, the network's or the zip reader's (they come as modules beside the
+// program, loaded when a run first needs them).
+TEST(ProgramTest, EachRunLoadsOnlyTheLibrariesItUses) {
+    fs::path dir = fs::temp_directory_path() / ("ringfall_libs_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    struct Case {
+        const char* name;
+        std::string args;
+        std::vector<std::string> loaded, notLoaded;
+    };
+    const std::vector<std::string> all{
+        "libSDL2",        "libOpenGL",     "libGLX",      "libEGL", "libopenal",
+        "libcurl",        "libssl",        "libcrypto",   "libzip", "ringfall-window",
+        "ringfall-sound", "ringfall-http", "ringfall-zip"};
+    auto except = [&all](std::vector<std::string> keep) {
+        std::vector<std::string> out;
+        for (const std::string& l : all)
+            if (std::find(keep.begin(), keep.end(), l) == keep.end()) out.push_back(l);
+        return out;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"headless", "--headless --frames 1", {}, all},
+             {"sound written to a file",
+              "--headless --frames 2 --audio-out " + (dir / "a.wav").string(),
+              {"ringfall-sound", "libopenal"},
+              except({"ringfall-sound", "libopenal"})},
+             {"remote settings fetched",
+              "--headless --frames 2 --remote-settings http://127.0.0.1:9/s.json",
+              {"ringfall-http", "libcurl"},
+              except({"ringfall-http", "libcurl", "libssl", "libcrypto"})},
+         }) {
+        SCOPED_TRACE(c.name);
+        fs::path data = dir / "data";
+        fs::remove_all(data);
+        std::string cmd = "LD_DEBUG=files " + std::string(RINGFALL_BIN_DIR) + "/ringfall " +
+                          c.args + " --data-dir " + data.string();
+        test::ShellResult r = test::RunShell(cmd);
+        const std::string& out = r.out;
+        ASSERT_EQ(r.code, 0) << out;
+        auto opened = [&out](const std::string& lib) {
+            return out.find("file=" + lib) != std::string::npos ||
+                   out.find("/" + lib) != std::string::npos;
+        };
+        for (const std::string& lib : c.loaded) EXPECT_TRUE(opened(lib)) << lib;
+        for (const std::string& lib : c.notLoaded) EXPECT_FALSE(opened(lib)) << lib;
+    }
+    fs::remove_all(dir);
+}
+
+// Without its modules the program still plays headless; a part it cannot load is an error
+// that names the module.
+TEST(ProgramTest, AMissingModuleIsNamedAndAHeadlessRunNeedsNone) {
+    fs::path dir = fs::temp_directory_path() / ("ringfall_alone_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path alone = dir / "ringfall";
+    std::error_code ec;
+    fs::create_hard_link(fs::path(RINGFALL_BIN_DIR) / "ringfall", alone, ec);
+    if (ec) fs::copy_file(fs::path(RINGFALL_BIN_DIR) / "ringfall", alone);
+    std::string base = alone.string() + " --content " + RINGFALL_CONTENT_DIR + " --data-dir " +
+                       (dir / "data").string() + " --frames 2";
+    struct Case {
+        const char* name;
+        std::string args;
+        int code;
+        std::string says;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"headless", " --headless", 0, ""},
+             {"window", " --screen 64x128", 2,
+              "ringfall: no window: cannot load ringfall-window.so"},
+             {"sound to a file", " --headless --audio-out " + (dir / "a.wav").string(), 2,
+              "ringfall: --audio-out: cannot load ringfall-sound.so"},
+         }) {
+        SCOPED_TRACE(c.name);
+        test::ShellResult r = test::RunShell(base + c.args);
+        EXPECT_EQ(r.code, c.code) << r.out;
+        if (!c.says.empty()) {
+            EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        }
+    }
+    fs::remove_all(dir);
 }

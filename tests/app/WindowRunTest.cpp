@@ -127,15 +127,15 @@ TEST_F(WindowRunTest, WithoutFocusPressesAreDeliveredOutsideAFrame) {
 TEST_F(WindowRunTest, TheLayoutThePressesAndTheRendererFollowTheWindow) {
     ASSERT_TRUE(Step());
     EXPECT_EQ(run_.scene().viewportWidth(), 240);
-    EXPECT_EQ(Device::screenHeight(), 320);
+    EXPECT_EQ(Device::screenHeight(run_.scene().services()), 320);
     window_.width = 200;
     window_.height = 300;
     window_.ratio = 3;
     ASSERT_TRUE(Step());
     EXPECT_EQ(run_.scene().viewportWidth(), 200);
     EXPECT_EQ(run_.scene().viewportHeight(), 300);
-    EXPECT_EQ(Device::screenWidth(), 200);
-    EXPECT_EQ(Device::screenHeight(), 300);
+    EXPECT_EQ(Device::screenWidth(run_.scene().services()), 200);
+    EXPECT_EQ(Device::screenHeight(run_.scene().services()), 300);
     EXPECT_EQ(run_.renderer().pixelRatio(), 3);
 }
 

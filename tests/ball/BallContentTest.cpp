@@ -15,6 +15,7 @@
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
+#include "state/GlobalDataCenter.h"
 #include "tower/EnemyModleController.h"
 #include "tower/LevelController.h"
 
@@ -29,14 +30,14 @@ constexpr float kRingScaleMin = 0.9f, kRingScaleMax = 1.1f;
 
 struct BallContentTest : ::testing::Test {
     Scene scene;
+    GlobalDataCenter::RunScope open{scene.services()};
     GameController* gc = nullptr;
     PlayerMover* mover = nullptr;
     SphereCollider* ball = nullptr;
     SphereCollider* ink = nullptr;
 
     void SetUp() override {
-        Prefs::Install(Prefs::CreateMemoryStore());
-        Content::LoadScene(scene, Resources::ContentDir() + "/scene.json");
+        Content::LoadScene(scene, Resources::ContentDir(scene.services()) + "/scene.json");
         gc = GameController::Instance();
         ASSERT_NE(gc, nullptr);
         mover = gc->MPlayerMover;
@@ -47,7 +48,6 @@ struct BallContentTest : ::testing::Test {
             if (c->Get<AppliqueInq>() && c->Get<SphereCollider>()) ink = c->Get<SphereCollider>();
         }
     }
-    void TearDown() override { Prefs::Install(nullptr); }
 
     // Lowest point of a sphere of the ball's root at height 0 under a squash c, whose
     // collider radius grows with the largest scale component.

@@ -139,3 +139,33 @@ TEST_F(PlayerControllerTest, RejectsAShatteredBallWhosePiecesCannotFly) {
     held->m_prefBallParts = nullptr;
     EXPECT_NE(held->Validate().find("m_prefBallParts"), std::string::npos);
 }
+
+TEST_F(PlayerControllerTest,
+       TheFlameTrailBurnsWithSuperModeAndTheShatterThrowsChipsInTheBallsColour) {
+    SceneObject* ball = pc->sceneObject();
+    SceneObject* flame = g.scene.CreateObject("Flame", ball);
+    flame->Add<TrailRenderer>();
+    flame->SetActive(false);
+    pc->m_flameTrail = flame;
+    auto* chips = g.scene.CreateObject("Shatter", ball)->Add<ParticleEmitter>();
+    chips->shards = true;
+    pc->m_partsDeath = chips;
+
+    pc->SetSuperStatus(true);
+    EXPECT_TRUE(flame->activeSelf());
+    EXPECT_FALSE(pc->m_trail->activeSelf());
+    pc->SetSuperStatus(false);
+    EXPECT_FALSE(flame->activeSelf());
+
+    pc->SetBallColor({0.1f, 0.9f, 0.2f, 1});
+    pc->SetSuperStatus(true);
+    EXPECT_FALSE(chips->isEmitting());
+    pc->Death();
+    EXPECT_FALSE(flame->activeSelf()) << "no flame without a ball";
+    EXPECT_TRUE(chips->isEmitting());
+    EXPECT_EQ(chips->startColor, pc->m_color);
+    pc->SetSuperStatus(true);  // the finish may still switch it on and off
+    EXPECT_FALSE(flame->activeSelf());
+    pc->Init();
+    EXPECT_FALSE(flame->activeSelf());
+}

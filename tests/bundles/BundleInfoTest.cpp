@@ -16,13 +16,13 @@ RF_COMPONENT(BundleMarker);
 
 struct BundleInfo : ::testing::Test {
     Scene scene;
-    void SetUp() override { scene.MakeCurrent(); }
 
     std::shared_ptr<AssetBundleInfo> Ready(const std::string& name,
                                            std::vector<uint8_t> file = bt::TextBundle()) {
         auto info = std::make_shared<AssetBundleInfo>();
         info->bundleName = name;
-        info->bundle = ContentBundle::FromMemory(std::move(file), name);
+        info->scene = &scene;
+        info->bundle = ContentBundle::FromMemory(scene.services(), std::move(file), name);
         info->setIsReady(true);
         return info;
     }

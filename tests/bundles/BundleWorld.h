@@ -73,10 +73,9 @@ struct BundleWorld : ::testing::Test {
     Scene scene;  // last: destroyed first, while what its manager reports to still exists
 
     void SetUp() override {
-        scene.MakeCurrent();
-        Application::InstallPackage(pkg);
-        Resources::SetDataDir(dataDir);
-        RunTimeEncrypt::SetKey(kKey);
+        Application::InstallPackage(scene.services(), pkg);
+        Resources::SetDataDir(scene.services(), dataDir);
+        RunTimeEncrypt::SetKey(scene.services(), kKey);
         logId = Log::Subscribe([this](Log::Level, const std::string& m) { log.push_back(m); });
         mgr = MakeManager();
         mgr->onTrace = [this](const AssetBundleTrace& t) {
@@ -89,8 +88,6 @@ struct BundleWorld : ::testing::Test {
     void TearDown() override {
         std::filesystem::remove_all(dataDir);
         Log::Unsubscribe(logId);
-        Application::InstallPackage(nullptr);
-        RunTimeEncrypt::SetKey(std::nullopt);
     }
     virtual AssetBundleManager* MakeManager() {
         return scene.CreateObject(AssetBundleManager::NAME)->Add<AssetBundleManager>();

@@ -10,6 +10,7 @@
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "platform/SceneTemplate.h"
+#include "platform/Services.h"
 #include "platform/TextAsset.h"
 
 using namespace rf;
@@ -59,8 +60,9 @@ using TemplateWorld = bt::BundleWorld;
 }  // namespace
 
 TEST(BundleFile, EntriesReadBackInOrderWithTheirBytes) {
+    Services run;
     std::vector<uint8_t> file = Sample();
-    auto b = ContentBundle::FromMemory(file, "sample");
+    auto b = ContentBundle::FromMemory(run, file, "sample");
     EXPECT_EQ(b->AssetNames(), (std::vector<std::string>{"notes", "tri", "beep"}));
     std::span<const uint8_t> notes = b->Bytes("notes");
     EXPECT_EQ(std::string(notes.begin(), notes.end()), "line one\nline two\n");
@@ -201,6 +203,7 @@ TEST(AssetDecoders, RefuseBrokenFiles) {
 
 TEST_F(TemplateWorld, AssetsDecodeOnceAndNameTheirBundleWhenBroken) {
     auto b = ContentBundle::FromMemory(
+        scene.services(),
         BundleFile::Write({{BundleAssetKind::Text, "notes", Bytes("hi")},
                            {BundleAssetKind::Mesh, "bad", Bytes(R"({"vertices": 3})")}}),
         "box");
@@ -219,15 +222,17 @@ TEST_F(TemplateWorld, AssetsDecodeOnceAndNameTheirBundleWhenBroken) {
 
 TEST_F(TemplateWorld, TemplatesUseAssetsOfOtherLoadedBundles) {
     auto shared = ContentBundle::FromMemory(
-        BundleFile::Write({{BundleAssetKind::Mesh, "tri", Bytes(kMesh)}}), "shared");
+        scene.services(), BundleFile::Write({{BundleAssetKind::Mesh, "tri", Bytes(kMesh)}}),
+        "shared");
     const char* tpl =
         R"({"assets": [{"type": "Material", "name": "red", "colors": {"_Color": "#FF0000"}}],
         "templates": [{"name": "Thing", "components": [{"type": "MeshFilter", "mesh": "tri"},
                                                        {"type": "MeshRenderer", "materials": ["red"]}],
                        "children": [{"name": "Child"}]}]})";
     auto owner = ContentBundle::FromMemory(
-        BundleFile::Write({{BundleAssetKind::Template, "thing", Bytes(tpl)}}), "owner");
-    auto t = std::dynamic_pointer_cast<SceneTemplate>(owner->LoadAsset("thing"));
+        scene.services(), BundleFile::Write({{BundleAssetKind::Template, "thing", Bytes(tpl)}}),
+        "owner");
+    auto t = std::dynamic_pointer_cast<SceneTemplate>(owner->LoadAsset("thing", &scene));
     ASSERT_NE(t, nullptr);
     ASSERT_NE(t->root(), nullptr);
     EXPECT_TRUE(t->root()->isTemplate());
@@ -235,17 +240,18 @@ TEST_F(TemplateWorld, TemplatesUseAssetsOfOtherLoadedBundles) {
     EXPECT_EQ(t->root()->Get<MeshFilter>()->mesh, shared->LoadAsset("tri"));
     EXPECT_EQ(t->root()->Get<MeshRenderer>()->sharedMaterials[0]->color().r, 1.0f);
     // The library is as it was: what the template uses is held by its components.
-    EXPECT_EQ(Assets::FindAny("tri"), nullptr);
-    EXPECT_EQ(Assets::FindAny("red"), nullptr);
+    EXPECT_EQ(Assets::FindAny(scene.services(), "tri"), nullptr);
+    EXPECT_EQ(Assets::FindAny(scene.services(), "red"), nullptr);
     EXPECT_EQ(scene.FindTemplate("Thing"), nullptr);  // kept under a name of its own
 
     // Unloaded without its objects, the template stays for its holder; with them it goes.
     owner->Unload(false);
-    EXPECT_EQ(owner->LoadAsset("thing"), nullptr);
+    EXPECT_EQ(owner->LoadAsset("thing", &scene), nullptr);
     EXPECT_NE(t->root(), nullptr);
     auto again = ContentBundle::FromMemory(
-        BundleFile::Write({{BundleAssetKind::Template, "thing", Bytes(tpl)}}), "owner");
-    auto t2 = std::dynamic_pointer_cast<SceneTemplate>(again->LoadAsset("thing"));
+        scene.services(), BundleFile::Write({{BundleAssetKind::Template, "thing", Bytes(tpl)}}),
+        "owner");
+    auto t2 = std::dynamic_pointer_cast<SceneTemplate>(again->LoadAsset("thing", &scene));
     ASSERT_NE(t2, nullptr);  // loading the same template again does not clash
     again->Unload(true);
     EXPECT_EQ(t2->root(), nullptr);
@@ -253,11 +259,12 @@ TEST_F(TemplateWorld, TemplatesUseAssetsOfOtherLoadedBundles) {
 }
 
 TEST_F(TemplateWorld, TemplatesMayNotReachOutsideTheBundle) {
-    auto bad = [](const char* doc) {
+    auto bad = [this](const char* doc) {
         return ContentBundle::FromMemory(
-            BundleFile::Write({{BundleAssetKind::Template, "t", Bytes(doc)}}), "evil");
+            scene.services(), BundleFile::Write({{BundleAssetKind::Template, "t", Bytes(doc)}}),
+            "evil");
     };
-    Assets::Add([] {
+    Assets::Add(scene.services(), [] {
         auto m = std::make_shared<Material>();
         m->name = "taken";
         return m;
@@ -279,7 +286,7 @@ TEST_F(TemplateWorld, TemplatesMayNotReachOutsideTheBundle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.doc);
         try {
-            bad(c.doc)->LoadAsset("t");
+            bad(c.doc)->LoadAsset("t", &scene);
             ADD_FAILURE() << "no error";
         } catch (const ContentBundle::Error& e) {
             EXPECT_NE(std::string(e.what()).find(c.what), std::string::npos) << e.what();
@@ -287,7 +294,7 @@ TEST_F(TemplateWorld, TemplatesMayNotReachOutsideTheBundle) {
         }
     }
     EXPECT_EQ(scene.Find("Live"), nullptr);
-    Assets::Remove("taken");
+    Assets::Remove(scene.services(), "taken");
 }
 
 // Bundles with valid checksums, but more than any content needs.
@@ -339,10 +346,10 @@ TEST_F(TemplateWorld, TemplatesAndMeshesStayWithinTheLimits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        auto b = ContentBundle::FromMemory(BundleFile::Write({{c.kind, "big", Bytes(c.data)}}),
-                                           "limits");
+        auto b = ContentBundle::FromMemory(
+            scene.services(), BundleFile::Write({{c.kind, "big", Bytes(c.data)}}), "limits");
         try {
-            b->LoadAsset("big");
+            b->LoadAsset("big", &scene);
             ADD_FAILURE() << "no error";
         } catch (const ContentBundle::Error& e) {
             std::string msg = e.what();
@@ -355,13 +362,13 @@ TEST_F(TemplateWorld, TemplatesAndMeshesStayWithinTheLimits) {
 TEST_F(TemplateWorld, LoadsFromAPackageFileInTheBackground) {
     pkg->AddFile("assets/b.bundle", bt::TextBundle("from file"));
     pkg->AddFile("assets/junk", Bytes("not a bundle"));
-    auto ok = ContentBundle::LoadFromFileAsync("mem!assets/b.bundle");
+    auto ok = ContentBundle::LoadFromFileAsync(scene.services(), "mem!assets/b.bundle");
     ASSERT_TRUE(ok->isDone());  // memory packages read at once
     ASSERT_NE(ok->bundle(), nullptr);
     auto text = std::dynamic_pointer_cast<TextAsset>(ok->bundle()->LoadAsset("main"));
     EXPECT_EQ(text->text, "from file");
     for (const char* path : {"mem!assets/junk", "mem!assets/none", "elsewhere!assets/b.bundle"}) {
-        auto r = ContentBundle::LoadFromFileAsync(path);
+        auto r = ContentBundle::LoadFromFileAsync(scene.services(), path);
         ASSERT_TRUE(r->isDone());
         EXPECT_EQ(r->bundle(), nullptr) << path;
         EXPECT_FALSE(r->error().empty()) << path;

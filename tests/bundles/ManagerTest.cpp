@@ -409,10 +409,11 @@ TEST_F(Manager, InitFromAStreamKeepsNoHalfReadIndex) {
 }
 
 TEST_F(Manager, TheSingletonLivesOnItsOwnObject) {
-    AssetBundleManager* m = AssetBundleManager::Instance();
+    AssetBundleManager* m = AssetBundleManager::Instance(scene);
     EXPECT_EQ(m, mgr);  // the first manager of the scene
     scene.DestroyImmediate(mgr->sceneObject());
-    AssetBundleManager* made = AssetBundleManager::Instance();
+    EXPECT_EQ(AssetBundleManager::Instance(), nullptr) << "gone with its object";
+    AssetBundleManager* made = AssetBundleManager::Instance(scene);
     ASSERT_NE(made, nullptr);
     EXPECT_NE(made, mgr);
     EXPECT_EQ(made->sceneObject()->name, "AssetBundleManager");

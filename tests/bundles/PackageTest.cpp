@@ -10,6 +10,7 @@
 #include "drivers/zip/ZipPackage.h"
 #include "platform/Application.h"
 #include "platform/Package.h"
+#include "platform/Services.h"
 
 using namespace rf;
 using bt::Bytes;
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct PackageFiles : ::testing::Test {
+    Services run;
     fs::path dir =
         fs::path(::testing::TempDir()) / ("ringfall-package-test-" + std::to_string(::getpid()));
     std::map<std::string, std::vector<uint8_t>> files = {
@@ -36,10 +38,7 @@ struct PackageFiles : ::testing::Test {
         std::ofstream(dir / "outside.txt") << "secret";
         ZipPackage::Write((dir / "game.zip").string(), files);
     }
-    void TearDown() override {
-        Application::InstallPackage(nullptr);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::remove_all(dir); }
 };
 
 std::shared_ptr<Download> Wait(std::shared_ptr<Download> d) {
@@ -106,9 +105,9 @@ TEST_F(PackageFiles, DamagedZipEntriesAreErrors) {
 
 TEST_F(PackageFiles, AddressesNameFilesOfTheInstalledPackage) {
     auto pkg = Package::Open((dir / "unpacked").string());
-    Application::InstallPackage(pkg);
+    Application::InstallPackage(run, pkg);
     const std::string root = pkg->path();
-    EXPECT_EQ(Application::dataPath(), root);
+    EXPECT_EQ(Application::dataPath(run), root);
     struct Case {
         std::string address;
         std::string inner;  // empty: refused
@@ -123,15 +122,16 @@ TEST_F(PackageFiles, AddressesNameFilesOfTheInstalledPackage) {
     };
     for (const Case& c : cases) {
         std::string why;
-        EXPECT_EQ(Application::PackagePath(c.address, &why), c.inner) << c.address;
-        auto d = Wait(Application::StartDownload(c.address));
+        EXPECT_EQ(Application::PackagePath(run, c.address, &why), c.inner) << c.address;
+        auto d = Wait(Application::StartDownload(run, c.address));
         EXPECT_EQ(d->ok(), !c.inner.empty()) << c.address << ": " << d->error();
         if (c.inner.empty()) {
             EXPECT_FALSE(why.empty());
         }
     }
-    Application::InstallPackage(nullptr);
-    auto none = Application::StartDownload("jar:file://" + root + "!/assets/AssetBundles/dep.all");
+    Application::InstallPackage(run, nullptr);
+    auto none =
+        Application::StartDownload(run, "jar:file://" + root + "!/assets/AssetBundles/dep.all");
     EXPECT_TRUE(none->isDone());
     EXPECT_NE(none->error().find("no installed package"), std::string::npos);
 }

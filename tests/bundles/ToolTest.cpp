@@ -17,6 +17,7 @@
 #include "core/Json.h"
 #include "platform/BundleFile.h"
 #include "platform/Package.h"
+#include "platform/Services.h"
 
 using namespace rf;
 using bt::Bytes;
@@ -47,17 +48,14 @@ std::string Sha1Of(const std::string& s) {
 }
 
 struct Tool : ::testing::Test {
+    Services run;
     fs::path dir =
         fs::path(::testing::TempDir()) / ("ringfall-bundle-tool-" + std::to_string(::getpid()));
     void SetUp() override {
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
-    void TearDown() override {
-        Application::InstallPackage(nullptr);
-        RunTimeEncrypt::SetKey(std::nullopt);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::remove_all(dir); }
     Outcome Exec(const std::string& args) {
         std::string tool = std::string(RINGFALL_BIN_DIR) + "/ringfall-bundle";
         fs::path errFile = dir / "stderr.txt";
@@ -81,7 +79,7 @@ struct Tool : ::testing::Test {
 }  // namespace
 
 TEST_F(Tool, PackThenLoadRoundTripsTheSampleByteForByte) {
-    std::optional<uint8_t> key = RunTimeEncrypt::bunldekey();  // the game's config
+    std::optional<uint8_t> key = RunTimeEncrypt::bunldekey(run);  // the game's config
     ASSERT_TRUE(key.has_value());
     for (const char* form : {"text", "binary"}) {
         SCOPED_TRACE(form);
@@ -101,10 +99,10 @@ TEST_F(Tool, PackThenLoadRoundTripsTheSampleByteForByte) {
             EXPECT_EQ(std::string(r->fullName), AssetBundleManager::BundleFileName(r->shortName));
             std::vector<uint8_t> stored =
                 pkg->ReadFile("assets/AssetBundles/" + std::string(r->fullName));
-            RunTimeEncrypt::EncyptOrDesAssetBunlde(stored);
+            RunTimeEncrypt::EncyptOrDesAssetBunlde(run, stored);
             EXPECT_EQ(Hash::Sha1Hex(std::string(stored.begin(), stored.end())),
                       std::string(r->hash));
-            auto bundle = ContentBundle::FromMemory(stored, std::string(r->debugName));
+            auto bundle = ContentBundle::FromMemory(run, stored, std::string(r->debugName));
             size_t files = 0;
             for (const auto& e : fs::directory_iterator(kSample / r->debugName)) {
                 if (e.path().filename() == "bundle.json") continue;
@@ -154,11 +152,10 @@ TEST_F(Tool, PackThenLoadRoundTripsTheSampleByteForByte) {
 TEST_F(Tool, TheManagerLoadsAPackedDirectoryFromDisk) {
     ASSERT_EQ(Exec("pack " + kSample.string() + " " + (dir / "pkg").string() + " --key 33").code,
               0);
-    RunTimeEncrypt::SetKey(33);
-    Scene scene;
-    scene.MakeCurrent();
-    Application::InstallPackage(Package::Open((dir / "pkg").string()));
-    Resources::SetDataDir((dir / "data").string());
+    RunTimeEncrypt::SetKey(run, 33);
+    Scene scene(run);
+    Application::InstallPackage(run, Package::Open((dir / "pkg").string()));
+    Resources::SetDataDir(run, (dir / "data").string());
     auto* mgr = scene.CreateObject("m")->Add<AssetBundleManager>();
     bool ready = false;
     std::shared_ptr<AssetBundleInfo> ring;

@@ -9,7 +9,6 @@
 #include "effects/Effect.h"
 #include "effects/EffectFixture.h"
 #include "effects/ParticleController.h"
-#include "platform/Time.h"
 
 using namespace rf;
 using rf::test::EffectFixture;
@@ -29,7 +28,7 @@ struct Probe : Effect {
     Probe(std::string t, float fxTime, bool next, Record* r)
         : Effect(fxTime, next), tag(std::move(t)), rec(r) {}
     void Mark(const char* what) {
-        rec->log.push_back(tag + "." + what + "@" + std::to_string(Time::frameCount()));
+        rec->log.push_back(tag + "." + what + "@" + std::to_string(clock()->frameCount()));
     }
     void onStart() override { Mark("start"); }
     void Update() override {
@@ -100,6 +99,7 @@ TEST_F(EffectQueueTest, CoefficientEasesOutAndReachesExactlyOne) {
     Step(4.0f);  // move the clock away from 0 so that timeStart matters
     for (const Case& c : cases) {
         Probe e("e", c.duration, false, &rec);
+        e.SetTargetObj(obj);  // the clock of obj's scene
         e.start = true;
         e.timeStart = scene.time() - c.life;
         EXPECT_FLOAT_EQ(e.GetCoeff(), c.expected)

@@ -19,6 +19,7 @@
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
+#include "state/GlobalDataCenter.h"
 #include "tower/Enemy.h"
 #include "tower/EnemyModleController.h"
 #include "tower/LevelController.h"
@@ -40,24 +41,21 @@ struct LiftOnStop : InputSource {
 struct ContentPlay : ::testing::Test {
     LiftOnStop player;
     Scene scene;
+    GlobalDataCenter::RunScope open{scene.services()};
     GameController* gc = nullptr;
     PlayerMover* mover = nullptr;
 
     void SetUp() override {
-        Prefs::Install(Prefs::CreateMemoryStore());
         scene.SetPhysics(CreateBulletPhysics());
         scene.SetAudio(CreateHeadlessAudio());
-        Content::LoadScene(scene, Resources::ContentDir() + "/scene.json");
+        Content::LoadScene(scene, Resources::ContentDir(scene.services()) + "/scene.json");
         gc = GameController::Instance();
         ASSERT_NE(gc, nullptr);
         mover = gc->MPlayerMover;
         scene.AddInputSource(&player);
         Frame();
     }
-    void TearDown() override {
-        scene.RemoveInputSource(&player);
-        Prefs::Install(nullptr);
-    }
+    void TearDown() override { scene.RemoveInputSource(&player); }
     void Frame() { scene.Frame(scene.fixedDeltaTime(), scene.fixedDeltaTime()); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();

@@ -195,7 +195,7 @@ TEST_F(GameControllerTest, CrashClearsTheScoreAndKeepsTheBetterBest) {
         int best, run, bestAfter;
     };
     for (const Case& c : {Case{5, 9, 9}, Case{20, 9, 20}, Case{9, 9, 9}}) {
-        Prefs::Get().SetInt("best_scores", c.best);
+        Prefs::Get(g.run).SetInt("best_scores", c.best);
         g.data->scores(c.run);
         g.gc->onCrash();
         EXPECT_EQ(g.data->scores(), 0);
@@ -270,21 +270,21 @@ TEST_F(GameControllerTest, NextLevelRaisesTheLevelAndCarriesTheScore) {
 TEST_F(GameControllerTest, RestartButtonStartsOverWithAZeroScore) {
     Smash(3);
     g.gc->onCrash();
-    ASSERT_TRUE(Input::Click("restart")) << "control names match in any letter case";
+    ASSERT_TRUE(Input::Click(g.run, "restart")) << "control names match in any letter case";
     EXPECT_FALSE(g.failView()->IsVisible());
     EXPECT_TRUE(g.menu()->IsVisible());
     EXPECT_EQ(g.gc->m_numKilled, 0);
     EXPECT_EQ(g.hud()->shownScores(), 0);
-    EXPECT_FALSE(Input::Click("Restart")) << "the hidden screen's button takes no press";
+    EXPECT_FALSE(Input::Click(g.run, "Restart")) << "the hidden screen's button takes no press";
 }
 
 TEST_F(GameControllerTest, TouchHidesTheMenuAndDrivesTheBall) {
     ASSERT_TRUE(g.menu()->IsVisible());
-    Input::Touch(true);
+    Input::Touch(g.run, true);
     EXPECT_FALSE(g.menu()->IsVisible());
     EXPECT_TRUE(g.mover->isMove);
     EXPECT_EQ(g.ballBody()->velocity(), (Vec3{0, -6, 0}));
-    Input::Touch(false);
+    Input::Touch(g.run, false);
     EXPECT_FALSE(g.mover->isMove);
     ASSERT_EQ(trace.Of("input").size(), 2u);
     EXPECT_FALSE(trace.Of("input")[1].at("pressed").get<bool>());
@@ -317,7 +317,7 @@ TEST_F(GameControllerTest, VibratesOnAStreakOnFireAndOnACrashWhileVibrationIsOn)
     for (bool muted : {false, true}) {
         SCOPED_TRACE(muted ? "vibration off" : "vibration on");
         std::vector<Haptics::Pulse> pulses;
-        Haptics::Install([&](Haptics::Pulse p) { pulses.push_back(p); });
+        Haptics::Install(g.run, [&](Haptics::Pulse p) { pulses.push_back(p); });
         g.data->muteVibro(muted);
         g.gc->Restart();
         int smashes = 0;
@@ -334,7 +334,7 @@ TEST_F(GameControllerTest, VibratesOnAStreakOnFireAndOnACrashWhileVibrationIsOn)
         ASSERT_TRUE(g.fire->m_fire);
         g.gc->onBrickCrash();  // in fire mode: no further pulse
         g.gc->onCrash();
-        Haptics::Install(nullptr);
+        Haptics::Install(g.run, nullptr);
         if (muted) {
             EXPECT_TRUE(pulses.empty());
             continue;

@@ -28,12 +28,11 @@ TEST(AssetMadeLater, TheLibraryMakesItAtAddUnlessOnDemand) {
     for (bool onDemand : {false, true}) {
         SCOPED_TRACE(onDemand ? "on demand" : "at load");
         Services run;
-        run.MakeCurrent();
-        Assets::SetOnDemand(onDemand);
+        Assets::SetOnDemand(run, onDemand);
         int makes = 0;
         auto clip = LaterClip(&makes);
         EXPECT_FLOAT_EQ(clip->length(), 0.25f) << "known before the samples";
-        Assets::Add(clip);
+        Assets::Add(run, clip);
         EXPECT_EQ(makes, onDemand ? 0 : 1);
         EXPECT_EQ(clip->madeLater(), onDemand);
         EXPECT_EQ(clip->samples.empty(), onDemand);

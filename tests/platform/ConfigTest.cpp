@@ -7,33 +7,32 @@
 
 #include "platform/Config.h"
 #include "platform/Content.h"
+#include "platform/Services.h"
 
 using namespace rf;
 namespace fs = std::filesystem;
 
 namespace {
 struct ConfigTest : ::testing::Test {
+    Services run;
     fs::path file;
     void SetUp() override {
         std::string t = (fs::temp_directory_path() / "ringfall-config-XXXXXX").string();
         file = fs::path(mkdtemp(t.data())) / "config.json";
     }
-    void TearDown() override {
-        fs::remove_all(file.parent_path());
-        Config::Clear();
-    }
+    void TearDown() override { fs::remove_all(file.parent_path()); }
     void Write(const std::string& text) { std::ofstream(file) << text; }
 };
 }  // namespace
 
 TEST_F(ConfigTest, ReadsTheSettingsAndLeavesOutWhatIsNotThere) {
     Write(R"({"store_page": "https://play.example/ringfall", "remote_settings_url": ""})");
-    Config::Load(file.string());
-    EXPECT_EQ(Config::Get(Config::kStorePage), "https://play.example/ringfall");
-    EXPECT_EQ(Config::Get(Config::kRemoteSettingsUrl), "");
-    EXPECT_EQ(Config::Get(Config::kSocialPage), "");
-    Config::Load((file.parent_path() / "missing.json").string());
-    EXPECT_EQ(Config::Get(Config::kStorePage), "") << "a missing file: nothing set";
+    Config::Load(run, file.string());
+    EXPECT_EQ(Config::Get(run, Config::kStorePage), "https://play.example/ringfall");
+    EXPECT_EQ(Config::Get(run, Config::kRemoteSettingsUrl), "");
+    EXPECT_EQ(Config::Get(run, Config::kSocialPage), "");
+    Config::Load(run, (file.parent_path() / "missing.json").string());
+    EXPECT_EQ(Config::Get(run, Config::kStorePage), "") << "a missing file: nothing set";
 }
 
 TEST_F(ConfigTest, ABadFileIsAnErrorNamingTheKeyAndKeepsNothing) {
@@ -52,21 +51,21 @@ TEST_F(ConfigTest, ABadFileIsAnErrorNamingTheKeyAndKeepsNothing) {
         {R"({"\u001b[2J": ""})", "unknown setting \"\\x1b[2J\""},
     };
     for (const auto& c : cases) {
-        Config::Set(Config::kStorePage, "https://before.io/");
+        Config::Set(run, Config::kStorePage, "https://before.io/");
         Write(c.text);
         try {
-            Config::Load(file.string());
+            Config::Load(run, file.string());
             ADD_FAILURE() << "no error for " << c.text;
         } catch (const Content::Error& e) {
             std::string msg = e.what();
             EXPECT_EQ(msg.rfind(file.string() + ": ", 0), 0u) << msg;
             EXPECT_NE(msg.find(c.error), std::string::npos) << msg;
         }
-        EXPECT_EQ(Config::Get(Config::kStorePage), "") << "nothing kept from " << c.text;
+        EXPECT_EQ(Config::Get(run, Config::kStorePage), "") << "nothing kept from " << c.text;
     }
     Write("{\"store_page\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
     try {
-        Config::Load(file.string());
+        Config::Load(run, file.string());
         ADD_FAILURE() << "no error for a deep file";
     } catch (const Content::Error& e) {
         EXPECT_NE(std::string(e.what()).find(

@@ -70,10 +70,7 @@ const char* kScene = R"({
 struct ContentTest : ::testing::Test {
     Scene scene;
     std::vector<std::string> wakes;
-    void SetUp() override {
-        Assets::Clear();
-        Widget::wakeLog = &wakes;
-    }
+    void SetUp() override { Widget::wakeLog = &wakes; }
     void TearDown() override { Widget::wakeLog = nullptr; }
 };
 
@@ -139,7 +136,7 @@ TEST_F(ContentTest, ErrorsNameTheFileTheEntryAndTheRuleAndLeaveNothing) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
         EXPECT_TRUE(scene.roots().empty() || scene.roots().back()->IsDestroyed());
-        EXPECT_FALSE(Assets::FindAny("m"));
+        EXPECT_FALSE(Assets::FindAny(scene.services(), "m"));
         (void)ok;
     }
 }

@@ -3,6 +3,7 @@
 // free, and the headless server's hash; none of it draws from the game's random source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Random.h"
@@ -169,9 +170,8 @@ TEST(DrawListTest, EmittersBurstOnceAPlayFadeOutAndLeaveTheGameRandomStreamAlone
     e->burst = 20;
     e->lifetime = 0.5f;
     e->duration = 0.1f;
-    Random::SetSeed(7);
-    int expected = Random::Range(0, 1 << 30);
-    Random::SetSeed(7);
+    s.scene.random().SetSeed(7);
+    RandomSource before = s.scene.random();
 
     s.scene.Frame(1.0f / 60, 1.0f / 60);
     e->Play();
@@ -181,15 +181,15 @@ TEST(DrawListTest, EmittersBurstOnceAPlayFadeOutAndLeaveTheGameRandomStreamAlone
     EXPECT_EQ(s.list().particles.size(), 20u) << "one burst per play";
     for (int i = 0; i < 40; ++i) s.scene.Frame(1.0f / 60, 1.0f / 60);
     EXPECT_TRUE(s.list().particles.empty()) << "all gone after their life";
-    EXPECT_EQ(Random::Range(0, 1 << 30), expected) << "drawing drew nothing from the game's source";
+    EXPECT_EQ(s.scene.random().Range(0, 1 << 30), before.Range(0, 1 << 30))
+        << "drawing drew nothing from the game's source";
 
     // Lower quality levels emit fewer.
-    int saved = Quality::level();
-    Quality::SetLevel(0);
+    Quality::SetLevel(s.scene.services(), 0);
     e->Play();
     s.scene.Frame(1.0f / 60, 1.0f / 60);
     EXPECT_EQ(s.list().particles.size(), 8u);
-    Quality::SetLevel(saved);
+    EXPECT_EQ(s.list().qualityLevel, 0) << "the list tells the renderer the run's level";
 }
 
 TEST(DrawListTest, EmitterCopiesScatterDifferently) {
@@ -221,6 +221,7 @@ TEST(DrawListTest, TrailsFollowTheirObjectAndRestartAfterAJump) {
     const DrawTrail& d = s.list().trails[0];
     EXPECT_EQ(d.pointCount, 6u);
     EXPECT_EQ(d.startColor, (ColorRGBA{1, 0, 0, 0.8f}));
+    EXPECT_FALSE(d.additive);
     EXPECT_NEAR(s.list().trailPoints[d.firstPoint + d.pointCount - 1].y, -0.25f, 1e-5)
         << "newest last";
 
@@ -288,3 +289,56 @@ TEST(DrawListTest, MeshWritersMoveTheRevision) {
 }
 
 }  // namespace
+
+TEST(DrawListTest, AMeshInABurningFireIsWhiteHotWhateverItsColour) {
+    for (ColorRGBA own : {ColorRGBA{1, 0.45f, 0.05f, 1}, ColorRGBA{0.1f, 0.3f, 1, 1}}) {
+        DrawScene s;
+        s.glossy->SetColor(own);
+        SceneObject* ball = s.MeshObject("Ball", {0, 0, 0}, s.glossy, 0.2f);
+        auto* fire = s.scene.CreateObject("Fire", ball)->Add<ParticleEmitter>();
+        fire->looping = fire->additive = true;
+        fire->startColor = {1, 0.48f, 0.1f, 1};
+        s.scene.Frame(1.0f / 60, 1.0f / 60);
+        EXPECT_EQ(s.Find(MeshOf(ball))->color, own) << "not burning yet";
+        fire->Play();
+        s.scene.Frame(1.0f / 60, 1.0f / 60);
+        ColorRGBA c = s.Find(MeshOf(ball))->color;
+        EXPECT_GT(std::min({c.r, c.g, c.b}), 0.75f) << "near white, whatever it was";
+        EXPECT_GT(std::fabs(c.r - own.r) + std::fabs(c.g - own.g) + std::fabs(c.b - own.b), 0.6f);
+    }
+}
+
+TEST(DrawListTest, ChipEmittersThrowFallingChipsInTheirColours) {
+    DrawScene s;
+    SceneObject* o = s.scene.CreateObject("Confetti");
+    auto* e = o->Add<ParticleEmitter>();
+    e->shards = true;
+    e->burst = 60;
+    e->lifetime = 2;
+    e->speed = 4;
+    e->upward = 1;
+    e->gravity = -3;
+    e->drag = 1.5f;
+    const std::vector<ColorRGBA> colours = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    e->colors = colours;
+    e->Play();
+    s.scene.Frame(1.0f / 60, 1.0f / 60);
+    s.scene.Frame(1.0f / 60, 1.0f / 60);
+    const auto& p = s.list().particles;
+    ASSERT_EQ(p.size(), 60u);
+    int seen[3] = {};
+    float rising = 0;
+    for (const DrawParticle& d : p) {
+        EXPECT_TRUE(d.shard);
+        for (int k = 0; k < 3; ++k)
+            seen[k] +=
+                ColorRGBA{d.color.r, d.color.g, d.color.b, 1} == colours[static_cast<size_t>(k)];
+        rising += d.position.y > 0;
+    }
+    for (int k = 0; k < 3; ++k) EXPECT_GT(seen[k], 5) << "every colour is thrown";
+    EXPECT_EQ(rising, 60) << "upward 1: all leave upwards";
+    for (int i = 0; i < 60; ++i) s.scene.Frame(1.0f / 60, 1.0f / 60);
+    float lowest = 1e9f;
+    for (const DrawParticle& d : s.list().particles) lowest = std::min(lowest, d.position.y);
+    EXPECT_LT(lowest, 0.5f) << "and they come down again";
+}

@@ -6,26 +6,24 @@
 #include <vector>
 
 #include "platform/Input.h"
+#include "platform/Services.h"
 
 using namespace rf;
 
 namespace {
 
 struct PointerRoute : ::testing::Test {
+    Services run;
     std::vector<std::string> seen;
     void SetUp() override {
-        Input::SetTouchHandler([this](bool p) { seen.push_back(p ? "touch down" : "touch up"); });
+        Input::SetTouchHandler(run,
+                               [this](bool p) { seen.push_back(p ? "touch down" : "touch up"); });
         // A control fills the top half of a 100 x 100 screen.
-        Input::SetPressHandler([this](float, float y) {
+        Input::SetPressHandler(run, [this](float, float y) {
             if (y >= 50) return false;
             seen.push_back("control");
             return true;
         });
-    }
-    void TearDown() override {
-        Input::SetTouchHandler(nullptr);
-        Input::SetPressHandler(nullptr);
-        if (Input::pressed()) Input::Touch(false);
     }
 };
 
@@ -55,17 +53,17 @@ TEST_F(PointerRoute, EachPressGoesToTheControlUnderItOrToTheGame) {
     };
     for (const auto& c : cases) {
         seen.clear();
-        for (const Step& s : c.steps) Input::Pointer(s.pressed, 50, s.y);
+        for (const Step& s : c.steps) Input::Pointer(run, s.pressed, 50, s.y);
         EXPECT_EQ(seen, c.expected) << c.name;
-        EXPECT_FALSE(Input::pressed()) << c.name;
+        EXPECT_FALSE(Input::pressed(run)) << c.name;
     }
 }
 
 TEST_F(PointerRoute, WithoutAPressHandlerEveryPressIsATouch) {
-    Input::SetPressHandler(nullptr);
-    Input::Pointer(true, 50, 10);
-    EXPECT_TRUE(Input::pressed());
-    Input::Pointer(false, 50, 10);
+    Input::SetPressHandler(run, nullptr);
+    Input::Pointer(run, true, 50, 10);
+    EXPECT_TRUE(Input::pressed(run));
+    Input::Pointer(run, false, 50, 10);
     EXPECT_EQ(seen, (std::vector<std::string>{"touch down", "touch up"}));
 }
 

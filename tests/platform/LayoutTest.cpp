@@ -177,3 +177,57 @@ TEST_F(LayoutTest, OutsideACanvasThereIsNoRectangle) {
     LayOutWidgets(scene, 1080, 1920, laid);
     EXPECT_TRUE(laid.empty());
 }
+
+TEST_F(LayoutTest, AGroupFadesScalesAndMovesEverythingUnderIt) {
+    SceneObject* panel = Add("Panel", root, Rt({0, 0}, {0, 0}, {0, 0}, {100, 100}, {400, 200}));
+    panel->Add<UIImage>();
+    CanvasGroup* g = panel->Add<CanvasGroup>();
+    g->alpha = 0.5f;
+    g->scale = 0.5f;
+    g->offset = {20, 0};  // reference pixels: 10 on this half-size screen
+    SceneObject* inner = Add("Inner", panel, Rt({0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}));
+    inner->Add<UIText>();
+    inner->Add<CanvasGroup>()->alpha = 0.5f;
+    Add("Corner", inner, Rt({0, 0}, {0, 0}, {0, 0}, {0, 0}, {40, 40}))->Add<UIImage>();
+
+    LayOutWidgets(scene, 540, 960, laid);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"Panel", "Inner", "Corner"}));
+    // Laid out at (50, 50, 200, 100), halved about its centre (150, 100), moved 10 right.
+    EXPECT_EQ(laid[0].rect, (Rect{110, 75, 100, 50}));
+    EXPECT_FLOAT_EQ(laid[0].alpha, 0.5f);
+    EXPECT_FLOAT_EQ(laid[0].scale, 0.25f) << "labels below draw at the group's scale";
+    EXPECT_EQ(laid[1].rect, laid[0].rect);
+    EXPECT_FLOAT_EQ(laid[1].alpha, 0.25f) << "nested groups multiply";
+    EXPECT_EQ(laid[2].rect, (Rect{110, 75, 10, 10})) << "children follow the move";
+    EXPECT_EQ(WidgetRect(*panel, 540, 960), (Rect{50, 50, 200, 100}))
+        << "the rectangle the anchors give, before the group's move";
+}
+
+TEST_F(LayoutTest, AGroupCanHoldItsControlsBackOrStayDrawnWhileItFadesOut) {
+    SceneObject* window = Add("Window", root, Rt({0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}));
+    CanvasGroup* g = window->Add<CanvasGroup>();
+    SceneObject* backdrop = Add("Backdrop", window, Rt({0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}));
+    backdrop->Add<UIImage>()->raycastTarget = true;
+    SceneObject* button = Add("Button", window, Rt({0, 0}, {0, 0}, {0, 0}, {0, 0}, {200, 200}));
+    button->Add<UIButton>();
+    SceneObject* off = Add("Off", window, Rt({0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}));
+    off->Add<UIImage>();
+    off->SetActive(false);
+    auto hit = [&] {
+        LayOutWidgets(scene, 1080, 1920, laid);
+        const LaidOutWidget* w = HitTest(laid, {50, 50});
+        return w ? w->object->name : std::string("game");
+    };
+    EXPECT_EQ(hit(), "Button");
+    g->interactable = false;
+    EXPECT_EQ(hit(), "Backdrop") << "the control takes nothing; the backdrop still holds presses";
+
+    g->interactable = true;
+    window->SetActive(false);
+    EXPECT_EQ(hit(), "game");
+    EXPECT_TRUE(laid.empty());
+    g->drawnWhileInactive = true;
+    EXPECT_EQ(hit(), "game") << "drawn while it fades out, it takes no presses";
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Backdrop", "Button"}))
+        << "its own inactive children stay out";
+}

@@ -14,6 +14,7 @@
 #include "drivers/web/WebPrefStore.h"
 #include "fixtures/PrefsFixture.h"
 #include "platform/Prefs.h"
+#include "platform/Services.h"
 
 using namespace rf;
 using namespace prefs_test;
@@ -123,9 +124,10 @@ void Collect(const char* ev, const Json& fields) {
 
 TEST_P(PrefStoreTest, WritesThroughPrefsAreTraced) {
     g_events.clear();
-    Prefs::Install(std::move(store));
+    Services run;
+    Prefs::Install(run, std::move(store));
     Trace::SetSink(&Collect);
-    PrefStore& p = Prefs::Get();
+    PrefStore& p = Prefs::Get(run);
     p.SetInt("curr_level", 3);
     p.SetFloat("init_ads_delay", 0.5f);
     p.SetString("first_start_day", "Monday");
@@ -134,8 +136,8 @@ TEST_P(PrefStoreTest, WritesThroughPrefsAreTraced) {
     EXPECT_EQ(p.GetString("first_start_day"), "Monday");  // reads are not traced
     EXPECT_FALSE(p.HasKey("curr_level"));
     Trace::SetSink(nullptr);
-    Prefs::Install(nullptr);
-    EXPECT_FALSE(Prefs::Get().HasKey("first_start_day"))
+    Prefs::Install(run, nullptr);
+    EXPECT_FALSE(Prefs::Get(run).HasKey("first_start_day"))
         << "a fresh memory store after Install(nullptr)";
     EXPECT_EQ(g_events, (std::vector<std::string>{
                             R"(pref {"key":"curr_level","value":3})",

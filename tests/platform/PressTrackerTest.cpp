@@ -1,5 +1,5 @@
-// One press from fingers, the left mouse button and the space bar, as both window drivers
-// (the desktop's SDL window and the page's canvas) feed them in.
+// One press from fingers, the left mouse button, the space bar and gamepads, as both window
+// drivers (the desktop's SDL window and the page's canvas) feed them in.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,7 +22,11 @@ struct Event {
         SpaceDown,
         SpaceRepeat,
         SpaceUp,
-        LetGo
+        LetGo,
+        PadDown,  // the pad id's A button
+        PadUp,
+        Trigger,  // the pad id's right trigger pulled in to x (0 to 1)
+        PadGone
     } kind;
     int id = 0;
     float x = 0, y = 0;
@@ -57,6 +61,16 @@ std::string Presses(const std::vector<Event>& events, double syntheticMouseMs) {
                 break;
             case Event::LetGo:
                 t.ReleaseAll(out);
+                break;
+            case Event::PadDown:
+            case Event::PadUp:
+                t.PadButton(e.id, e.kind == Event::PadDown, out);
+                break;
+            case Event::Trigger:
+                t.PadTrigger(e.id, e.x, out);
+                break;
+            case Event::PadGone:
+                t.PadGone(e.id, out);
                 break;
         }
     std::string s;
@@ -123,6 +137,53 @@ TEST(PressTracker, OnePressForEveryWayOfHolding) {
         for (const Case& c : cases)
             EXPECT_EQ(Presses(c.events, window), c.presses)
                 << c.name << " (window " << window << " ms)";
+}
+
+// A pad's A button and right trigger, like the space bar, press nowhere; the trigger presses
+// once well in and lets go only once nearly out.
+TEST(PressTracker, GamepadsPressWithTheAButtonOrTheTrigger) {
+    struct Case {
+        const char* name;
+        std::vector<Event> events;
+        std::string presses;
+    } cases[] = {
+        {"the A button", {{E::PadDown, 3}, {E::PadDown, 3}, {E::PadUp, 3}}, "P-1,-1 R-1,-1"},
+        {"the trigger pulled in and let out",
+         {{E::Trigger, 3, 0.3f}, {E::Trigger, 3, 0.5f}, {E::Trigger, 3, 1}, {E::Trigger, 3, 0.2f}},
+         "P-1,-1 R-1,-1"},
+        {"a trigger resting between the two marks does not flutter",
+         {{E::Trigger, 3, 0.6f},
+          {E::Trigger, 3, 0.3f},
+          {E::Trigger, 3, 0.55f},
+          {E::Trigger, 3, 0.26f},
+          {E::Trigger, 3, 0.24f},
+          {E::Trigger, 3, 0.45f}},
+         "P-1,-1 R-1,-1"},
+        {"the button and the trigger make one press",
+         {{E::PadDown, 3}, {E::Trigger, 3, 1}, {E::PadUp, 3}, {E::Trigger, 3, 0}},
+         "P-1,-1 R-1,-1"},
+        {"two pads make one press",
+         {{E::PadDown, 1}, {E::PadDown, 2}, {E::PadUp, 1}, {E::PadUp, 2}},
+         "P-1,-1 R-1,-1"},
+        {"a pad and a finger make one press",
+         {{E::FingerDown, 1, 4, 5, 0}, {E::PadDown, 3}, {E::FingerUp, 1, 4, 5, 10}, {E::PadUp, 3}},
+         "P4,5 R-1,-1"},
+        {"a pad unplugged while held lets go, another pad's hold stays",
+         {{E::PadDown, 1},
+          {E::Trigger, 1, 1},
+          {E::PadDown, 2},
+          {E::PadGone, 1},
+          {E::PadUp, 1},
+          {E::PadGone, 2}},
+         "P-1,-1 R-1,-1"},
+        {"a pad's release without a press ends nothing",
+         {{E::PadUp, 3}, {E::Trigger, 3, 0}, {E::PadGone, 3}},
+         ""},
+        {"letting go of everything lets go of the pads",
+         {{E::PadDown, 3}, {E::LetGo}, {E::PadUp, 3}, {E::PadDown, 3}},
+         "P-1,-1 R0,0 P-1,-1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Presses(c.events, 0), c.presses) << c.name;
 }
 
 // A browser sends mouse events after a tap's touch events: within the window after a touch

@@ -100,40 +100,38 @@ struct RemoteSettingsTest : ::testing::Test {
         std::string t = (fs::temp_directory_path() / "ringfall-remote-XXXXXX").string();
         dir = mkdtemp(t.data());
         cache = (dir / "remote_settings.json").string();
-        handler = RS::AddCompletedHandler([this](bool s, bool c, int st) {
+        handler = RS::AddCompletedHandler(scene.services(), [this](bool s, bool c, int st) {
             seen.push_back({s, c, st});
         });
     }
-    void TearDown() override {
-        RS::RemoveCompletedHandler(handler);
-        RS::Stop();
-        fs::remove_all(dir);
+    void TearDown() override { fs::remove_all(dir); }
+    void Start(const std::string& address) {
+        RS::Start(scene.services(), client, {address, cache, {}}, scene.frameCount());
     }
-    void Start(const std::string& address) { RS::Start(client, {address, cache, {}}); }
     void Answer(int status, const std::string& body, const std::string& error = "") {
         client->last->Finish(status, body, error);
     }
     void Frame() {
         scene.Frame(0.016f, 0.016f);
-        RS::Poll();
+        RS::Poll(scene.services(), scene.frameCount());
     }
 };
 
 }  // namespace
 
 TEST_F(RemoteSettingsTest, TypedReadsGiveTheDefaultForAbsentOrOtherTypes) {
-    RS::SetValues({{"i", 3}, {"f", 0.25f}, {"b", true}, {"s", std::string("x")}});
-    EXPECT_EQ(RS::GetInt("i", 9), 3);
-    EXPECT_EQ(RS::GetInt("f", 9), 9) << "a float is not an int";
-    EXPECT_EQ(RS::GetInt("s", 9), 9);
-    EXPECT_EQ(RS::GetInt("absent", 9), 9);
-    EXPECT_FLOAT_EQ(RS::GetFloat("f", 9), 0.25f);
-    EXPECT_FLOAT_EQ(RS::GetFloat("i", 9), 3) << "a whole number reads as a float";
-    EXPECT_FLOAT_EQ(RS::GetFloat("b", 9), 9);
-    EXPECT_EQ(RS::GetBool("b", false), true);
-    EXPECT_EQ(RS::GetBool("i", false), false);
-    EXPECT_EQ(RS::GetString("s", "d"), "x");
-    EXPECT_EQ(RS::GetString("i", "d"), "d");
+    RS::SetValues(scene.services(), {{"i", 3}, {"f", 0.25f}, {"b", true}, {"s", std::string("x")}});
+    EXPECT_EQ(RS::GetInt(scene.services(), "i", 9), 3);
+    EXPECT_EQ(RS::GetInt(scene.services(), "f", 9), 9) << "a float is not an int";
+    EXPECT_EQ(RS::GetInt(scene.services(), "s", 9), 9);
+    EXPECT_EQ(RS::GetInt(scene.services(), "absent", 9), 9);
+    EXPECT_FLOAT_EQ(RS::GetFloat(scene.services(), "f", 9), 0.25f);
+    EXPECT_FLOAT_EQ(RS::GetFloat(scene.services(), "i", 9), 3) << "a whole number reads as a float";
+    EXPECT_FLOAT_EQ(RS::GetFloat(scene.services(), "b", 9), 9);
+    EXPECT_EQ(RS::GetBool(scene.services(), "b", false), true);
+    EXPECT_EQ(RS::GetBool(scene.services(), "i", false), false);
+    EXPECT_EQ(RS::GetString(scene.services(), "s", "d"), "x");
+    EXPECT_EQ(RS::GetString(scene.services(), "i", "d"), "d");
 }
 
 TEST_F(RemoteSettingsTest, AGoodAnswerArrivesInALaterFrameAndIsCached) {
@@ -141,12 +139,12 @@ TEST_F(RemoteSettingsTest, AGoodAnswerArrivesInALaterFrameAndIsCached) {
     Start(url);
     ASSERT_EQ(client->urls, (std::vector<std::string>{url}));
     Answer(200, R"({"inapp_rate_level_android": 3})");
-    RS::Poll();
+    RS::Poll(scene.services(), scene.frameCount());
     EXPECT_TRUE(seen.empty()) << "not in the frame that started the fetch";
-    EXPECT_EQ(RS::GetInt("inapp_rate_level_android", 99), 99);
+    EXPECT_EQ(RS::GetInt(scene.services(), "inapp_rate_level_android", 99), 99);
     Frame();
     EXPECT_EQ(seen, (std::vector<Completion>{{true, true, 200}}));
-    EXPECT_EQ(RS::GetInt("inapp_rate_level_android", 99), 3);
+    EXPECT_EQ(RS::GetInt(scene.services(), "inapp_rate_level_android", 99), 3);
     ASSERT_EQ(trace.Of("remote").size(), 1u);
     EXPECT_EQ(trace.Of("remote")[0].dump(), R"({"status":200,"changed":true,"fromServer":true})");
     Frame();
@@ -154,7 +152,8 @@ TEST_F(RemoteSettingsTest, AGoodAnswerArrivesInALaterFrameAndIsCached) {
 
     // The next launch starts from the cache; the same answer again changes nothing.
     Start(url);
-    EXPECT_EQ(RS::GetInt("inapp_rate_level_android", 99), 3) << "from the cache, before any answer";
+    EXPECT_EQ(RS::GetInt(scene.services(), "inapp_rate_level_android", 99), 3)
+        << "from the cache, before any answer";
     Answer(200, R"({"inapp_rate_level_android": 3})");
     Frame();
     EXPECT_EQ(seen.back(), (Completion{true, false, 200}));
@@ -183,16 +182,16 @@ TEST_F(RemoteSettingsTest, FailedAnswersLeaveTheValuesInForce) {
         Answer(c.status, c.body, c.error);
         Frame();
         EXPECT_EQ(seen.back(), (Completion{false, false, c.status}));
-        EXPECT_EQ(RS::GetInt("ad_banner_show_level", 10), 5);
-        EXPECT_EQ(RS::GetString("url_instargam", ""), "https://a.io/");
+        EXPECT_EQ(RS::GetInt(scene.services(), "ad_banner_show_level", 10), 5);
+        EXPECT_EQ(RS::GetString(scene.services(), "url_instargam", ""), "https://a.io/");
     }
     // A value of the wrong type reads as its default and leaves the others alone.
     Start(url);
     Answer(200, R"({"ad_banner_show_level": "5", "url_instargam": "https://b.io/"})");
     Frame();
     EXPECT_EQ(seen.back(), (Completion{true, true, 200}));
-    EXPECT_EQ(RS::GetInt("ad_banner_show_level", 10), 10);
-    EXPECT_EQ(RS::GetString("url_instargam", ""), "https://b.io/");
+    EXPECT_EQ(RS::GetInt(scene.services(), "ad_banner_show_level", 10), 10);
+    EXPECT_EQ(RS::GetString(scene.services(), "url_instargam", ""), "https://b.io/");
 }
 
 TEST_F(RemoteSettingsTest, ACacheNestedBeyondTheLimitIsIgnoredNotWrittenOutAgain) {
@@ -203,7 +202,7 @@ TEST_F(RemoteSettingsTest, ACacheNestedBeyondTheLimitIsIgnoredNotWrittenOutAgain
     int sub = Log::Subscribe([&](Log::Level, const std::string& m) { warnings.push_back(m); });
     Start(url);
     Log::Unsubscribe(sub);
-    EXPECT_EQ(RS::GetInt("ad_banner_show_level", 10), 10);
+    EXPECT_EQ(RS::GetInt(scene.services(), "ad_banner_show_level", 10), 10);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("ignoring the cache " + cache + ": line 1, column"),
               std::string::npos)
@@ -215,14 +214,16 @@ TEST_F(RemoteSettingsTest, NoAddressNoFetchAndAnotherServersCacheIsNotUsed) {
     Start(url);
     Answer(200, R"({"ad_banner_show_level": 5})");
     Frame();
-    RS::Start(client, {"", cache, {}});
-    EXPECT_EQ(RS::GetInt("ad_banner_show_level", 10), 10) << "no address: defaults";
+    RS::Start(scene.services(), client, {"", cache, {}}, scene.frameCount());
+    EXPECT_EQ(RS::GetInt(scene.services(), "ad_banner_show_level", 10), 10)
+        << "no address: defaults";
     EXPECT_EQ(client->urls.size(), 1u);
     Frame();
     EXPECT_EQ(seen.size(), 1u) << "and no completion";
 
     Start("https://other.example/s.json");
-    EXPECT_EQ(RS::GetInt("ad_banner_show_level", 10), 10) << "a cache of another server's answer";
+    EXPECT_EQ(RS::GetInt(scene.services(), "ad_banner_show_level", 10), 10)
+        << "a cache of another server's answer";
 
     std::vector<std::string> warnings;
     int sub = Log::Subscribe([&](Log::Level, const std::string& m) { warnings.push_back(m); });
@@ -230,7 +231,7 @@ TEST_F(RemoteSettingsTest, NoAddressNoFetchAndAnotherServersCacheIsNotUsed) {
     EXPECT_EQ(client->urls.size(), 2u) << "not a web address: no fetch";
     ASSERT_TRUE(Resources::WriteTextFile(cache, "{broken"));
     Start(url);
-    EXPECT_EQ(RS::GetInt("ad_banner_show_level", 10), 10);
+    EXPECT_EQ(RS::GetInt(scene.services(), "ad_banner_show_level", 10), 10);
     Log::Unsubscribe(sub);
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_NE(warnings[0].find("not fetching \"ftp://settings.example/s.json\""), std::string::npos)
@@ -259,13 +260,14 @@ TEST_F(RemoteSettingsTest, TheCacheNeverWritesThroughWhatWasPlantedBesideIt) {
     ASSERT_TRUE(
         Resources::WriteTextFile(cache, std::string(Resources::kMaxTextFileBytes + 1, ' ')));
     Start(url);
-    EXPECT_EQ(RS::GetInt("ad_banner_show_level", 10), 10);
+    EXPECT_EQ(RS::GetInt(scene.services(), "ad_banner_show_level", 10), 10);
     fs::remove(cache);
     ASSERT_EQ(::mkfifo(cache.c_str(), 0600), 0);
     Start(url);
     Answer(200, R"({"ad_banner_show_level": 6})");
     Frame();
-    EXPECT_EQ(RS::GetInt("ad_banner_show_level", 10), 6) << "the answer is used all the same";
+    EXPECT_EQ(RS::GetInt(scene.services(), "ad_banner_show_level", 10), 6)
+        << "the answer is used all the same";
     Log::Unsubscribe(sub);
     ASSERT_EQ(notices.size(), 3u);
     EXPECT_EQ(notices[0], "remote settings: ignoring the cache " + cache +

@@ -8,6 +8,7 @@
 
 #include "core/Log.h"
 #include "platform/Resources.h"
+#include "platform/Services.h"
 
 using namespace rf;
 namespace fs = std::filesystem;
@@ -15,15 +16,13 @@ namespace fs = std::filesystem;
 namespace {
 
 struct ResourcesTest : ::testing::Test {
+    Services run;
     fs::path dir;
-    std::string savedContent = Resources::ContentDir();
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "ringfall-res-XXXXXX").string();
         dir = mkdtemp(tmpl.data());
     }
     void TearDown() override {
-        Resources::SetContentDir(savedContent);
-        Resources::SetDataDir("");
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -46,16 +45,16 @@ struct Env {
 }  // namespace
 
 TEST_F(ResourcesTest, LoadTextPrefersJsonThenText) {
-    Resources::SetContentDir(dir.string());
+    Resources::SetContentDir(run, dir.string());
     Put("levels.json", "[1]");
     Put("levels.txt", "one");
     Put("notes.txt", "two");
-    EXPECT_EQ(Resources::LoadText("levels"), "[1]");
-    EXPECT_EQ(Resources::LoadText("notes"), "two");
-    EXPECT_EQ(Resources::LoadText("missing"), std::nullopt);
-    EXPECT_EQ(Resources::LoadText(""), std::nullopt);
+    EXPECT_EQ(Resources::LoadText(run, "levels"), "[1]");
+    EXPECT_EQ(Resources::LoadText(run, "notes"), "two");
+    EXPECT_EQ(Resources::LoadText(run, "missing"), std::nullopt);
+    EXPECT_EQ(Resources::LoadText(run, ""), std::nullopt);
     fs::create_directory(dir / "folder.json");
-    EXPECT_EQ(Resources::LoadText("folder"), std::nullopt) << "a folder is not a resource";
+    EXPECT_EQ(Resources::LoadText(run, "folder"), std::nullopt) << "a folder is not a resource";
 }
 
 TEST_F(ResourcesTest, DataDirFollowsXdgThenHome) {
@@ -71,11 +70,11 @@ TEST_F(ResourcesTest, DataDirFollowsXdgThenHome) {
     };
     for (const Case& c : cases) {
         Env xdg("XDG_DATA_HOME", c.xdg), home("HOME", c.home);
-        Resources::SetDataDir("");
-        EXPECT_EQ(Resources::DataDir(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+        Resources::SetDataDir(run, "");
+        EXPECT_EQ(Resources::DataDir(run), c.expected) << (c.xdg ? c.xdg : "(unset)");
     }
-    Resources::SetDataDir("/given");
-    EXPECT_EQ(Resources::DataDir(), "/given");
+    Resources::SetDataDir(run, "/given");
+    EXPECT_EQ(Resources::DataDir(run), "/given");
 }
 
 TEST_F(ResourcesTest, WriteTextFileCreatesFoldersAndReplacesWhole) {
@@ -185,7 +184,7 @@ TEST_F(ResourcesTest, ReadFileTakesRegularFilesUnderTheLimitOnly) {
 }
 
 TEST_F(ResourcesTest, AResourceThatCannotBeReadIsLoggedNotRead) {
-    Resources::SetContentDir(dir.string());
+    Resources::SetContentDir(run, dir.string());
     std::vector<std::string> errors;
     int sub = Log::Subscribe([&](Log::Level l, const std::string& m) {
         if (l == Log::Level::Error) errors.push_back(m);
@@ -193,8 +192,8 @@ TEST_F(ResourcesTest, AResourceThatCannotBeReadIsLoggedNotRead) {
     Put("big.json", std::string(Resources::kMaxTextFileBytes + 1, ' '));
     Put("big.txt", "not read in place of the json file");
     ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
-    EXPECT_EQ(Resources::LoadText("big"), std::nullopt);
-    EXPECT_EQ(Resources::LoadText("pipe"), std::nullopt);
+    EXPECT_EQ(Resources::LoadText(run, "big"), std::nullopt);
+    EXPECT_EQ(Resources::LoadText(run, "pipe"), std::nullopt);
     Log::Unsubscribe(sub);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[0].find("resource \"big\": "), std::string::npos) << errors[0];

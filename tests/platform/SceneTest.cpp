@@ -6,7 +6,6 @@
 #include "platform/Input.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
-#include "platform/Time.h"
 
 using namespace rf;
 
@@ -187,6 +186,139 @@ TEST_F(SceneTest, ReparentKeepsWorldPlacement) {
     Vec3 q = a->position();
     EXPECT_NEAR(q.x, 3, 1e-4);
     EXPECT_NEAR(q.z, -1, 1e-4);
+}
+
+// Every placement change counts for the object (localRevision) and for it and each of its
+// ancestors (treeRevision), whichever setter makes it; siblings and children are not touched.
+TEST_F(SceneTest, PlacementChangesAreCountedUpTheTree) {
+    SceneObject* root = scene.CreateObject("root");
+    SceneObject* mid = scene.CreateObject("mid", root);
+    SceneObject* leaf = scene.CreateObject("leaf", mid);
+    SceneObject* sibling = scene.CreateObject("sibling", root);
+    SceneObject* below = scene.CreateObject("below", leaf);
+    struct Change {
+        const char* name;
+        void (*apply)(SceneObject*);
+    };
+    for (const Change& c : std::vector<Change>{
+             {"position",
+              [](SceneObject* o) {
+                  o->SetLocalPosition({1, 0, 0});
+              }},
+             {"rotation",
+              [](SceneObject* o) {
+                  o->SetLocalRotation(FromEulerDeg({0, 30, 0}));
+              }},
+             {"placement",
+              [](SceneObject* o) {
+                  o->SetLocalPlacement({0, 1, 0}, {});
+              }},
+             {"scale",
+              [](SceneObject* o) {
+                  o->SetLocalScale({2, 2, 2});
+              }},
+             {"world position",
+              [](SceneObject* o) {
+                  o->SetPosition({3, 3, 3});
+              }},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::vector<SceneObject*> all{root, mid, leaf, sibling, below};
+        std::vector<uint32_t> local, tree;
+        for (SceneObject* o : all) {
+            local.push_back(o->localRevision());
+            tree.push_back(o->treeRevision());
+        }
+        c.apply(leaf);
+        for (size_t i = 0; i < all.size(); ++i) {
+            bool onPath = all[i] == root || all[i] == mid || all[i] == leaf;
+            EXPECT_EQ(all[i]->treeRevision() - tree[i], onPath ? 1u : 0u) << all[i]->name;
+            EXPECT_EQ(all[i]->localRevision() - local[i], all[i] == leaf ? 1u : 0u) << all[i]->name;
+        }
+    }
+}
+
+// An object whose placement a keeper holds asks it before every read and change of the
+// placement; once it gains a child it asks a last time and lets the keeper go.
+TEST_F(SceneTest, APlacementKeeperIsAskedBeforeThePlacementIsUsed) {
+    struct Keeper : PlacementKeeper {
+        int settled = 0, released = 0;
+        Vec3 held{7, 0, 0};
+        void Settle(SceneObject& o) override {
+            ++settled;
+            o.SetPlacementKeeper(nullptr);  // writes without asking itself again
+            o.SetLocalPosition(held);
+            o.SetPlacementKeeper(this);
+        }
+        void Released(SceneObject&) override { ++released; }
+    } keeper;
+    SceneObject* o = scene.CreateObject("o");
+    o->SetPlacementKeeper(&keeper);
+    struct Use {
+        const char* name;
+        void (*use)(SceneObject*);
+    };
+    for (const Use& u : std::vector<Use>{
+             {"localPosition", [](SceneObject* x) { (void)x->localPosition(); }},
+             {"localRotation", [](SceneObject* x) { (void)x->localRotation(); }},
+             {"position", [](SceneObject* x) { (void)x->position(); }},
+             {"rotation", [](SceneObject* x) { (void)x->rotation(); }},
+             {"localToWorld", [](SceneObject* x) { (void)x->localToWorld(); }},
+             {"SetLocalRotation", [](SceneObject* x) { x->SetLocalRotation({}); }},
+             {"Rotate",
+              [](SceneObject* x) {
+                  x->Rotate({0, 1, 0}, 10);
+              }},
+             {"localEulerAngles", [](SceneObject* x) { (void)x->localEulerAngles(); }},
+             {"SetLocalScale",
+              [](SceneObject* x) {
+                  x->SetLocalScale({1, 1, 1});
+              }},
+         }) {
+        SCOPED_TRACE(u.name);
+        int before = keeper.settled;
+        u.use(o);
+        EXPECT_GT(keeper.settled, before);
+    }
+    keeper.held = {8, 0, 0};
+    EXPECT_EQ(o->position(), (Vec3{8, 0, 0})) << "the world placement follows what was written";
+    scene.CreateObject("child", o);
+    EXPECT_EQ(keeper.released, 1);
+    int settled = keeper.settled;
+    (void)o->position();
+    EXPECT_EQ(keeper.settled, settled) << "let go";
+}
+
+// DestroyImmediate frees the tree's memory at the end of the frame; DestroyAndFree at once,
+// after the same callbacks.
+TEST_F(SceneTest, DestroyAndFreeFreesTheTreeAtOnce) {
+    struct Freed : ComponentOf<Freed> {
+        bool* freed = nullptr;
+        ~Freed() override { *freed = true; }
+    };
+    for (bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "DestroyAndFree" : "DestroyImmediate");
+        SceneObject* parent = scene.CreateObject("parent");
+        SceneObject* o = scene.CreateObject("o", parent);
+        SceneObject* child = scene.CreateObject("child", o);
+        bool freed = false;
+        child->Add<Freed>()->freed = &freed;
+        auto* probe = child->Add<Probe>();
+        probe->tag = "c";
+        std::shared_ptr<bool> life = o->LifeToken();
+        events.clear();
+        if (atOnce)
+            scene.DestroyAndFree(o);
+        else
+            scene.DestroyImmediate(o);
+        EXPECT_FALSE(*life);
+        EXPECT_EQ(parent->childCount(), 0u);
+        EXPECT_EQ(events, (std::vector<std::string>{"c:disable", "c:destroy"}));
+        EXPECT_EQ(freed, atOnce);
+        scene.Frame(0.02f, 0.02f);
+        EXPECT_TRUE(freed);
+        scene.DestroyImmediate(parent);
+    }
 }
 
 TEST_F(SceneTest, WaitsNeverResumeInTheirOwnFrameAndStopWhenDeactivated) {

@@ -19,7 +19,6 @@ struct WidgetDrawTest : ::testing::Test {
         root = scene.CreateObject("Canvas");
         root->Add<Canvas>();
     }
-    void TearDown() override { Input::SetPressHandler(nullptr); }
     SceneObject* Add(const char* name, Vec2 pos, Vec2 size) {
         SceneObject* o = scene.CreateObject(name, root);
         RectTransform* rt = o->Add<RectTransform>();
@@ -97,14 +96,14 @@ TEST_F(WidgetDrawTest, ButtonsShowTheirStateToTheRenderer) {
     b->Add<UIImage>();
     UIButton* button = b->Add<UIButton>();
     // A press handler that takes every press, as the UI does for a control under the finger.
-    Input::SetPressHandler([&](float, float) {
+    Input::SetPressHandler(scene.services(), [&](float, float) {
         button->held = true;
         return true;
     });
-    Input::Pointer(true, 10, 10);
+    Input::Pointer(scene.services(), true, 10, 10);
     Build();
     EXPECT_TRUE(list.widgets[0].pressed) << "held while the finger stays down";
-    Input::Pointer(false, 10, 10);
+    Input::Pointer(scene.services(), false, 10, 10);
     Build();
     EXPECT_FALSE(list.widgets[0].pressed);
     EXPECT_FALSE(button->held);
@@ -113,4 +112,31 @@ TEST_F(WidgetDrawTest, ButtonsShowTheirStateToTheRenderer) {
     Build();
     EXPECT_FLOAT_EQ(list.widgets[0].color.a, 0.5f)
         << "a button that takes no presses is drawn faded";
+}
+
+TEST_F(WidgetDrawTest, AGroupsOpacityReachesImagesTextRunsAndOutlines) {
+    SceneObject* o = Add("Label", {0, 0}, {400, 100});
+    o->Add<UIImage>()->color = {1, 1, 1, 0.8f};
+    UIText* label = o->Add<UIText>();
+    label->text = "a<color=#ff000080>b</color>";
+    label->outlineColor = {1, 1, 1, 0.9f};
+    label->outlineWidth = 8;
+    CanvasGroup* g = o->Add<CanvasGroup>();
+    g->alpha = 0.5f;
+    g->scale = 2;
+    Build();
+    ASSERT_EQ(list.widgets.size(), 2u);
+    EXPECT_FLOAT_EQ(list.widgets[0].color.a, 0.4f);
+    const DrawWidget& t = list.widgets[1];
+    EXPECT_FLOAT_EQ(list.runs[t.firstRun].color.a, 0.5f);
+    EXPECT_NEAR(list.runs[t.firstRun + 1].color.a, 0.25f, 0.01f);
+    EXPECT_FLOAT_EQ(t.outlineColor.a, 0.45f);
+    // Glyphs at the canvas's size (a half-size screen), drawn twice as large.
+    EXPECT_FLOAT_EQ(t.fontSize, 24);
+    EXPECT_FLOAT_EQ(t.outlineWidth, 4);
+    EXPECT_FLOAT_EQ(t.textScale, 2);
+
+    g->alpha = 0;
+    Build();
+    EXPECT_TRUE(list.widgets.empty()) << "a faded-out group draws nothing";
 }

@@ -160,10 +160,8 @@ TEST(SoundContent, SevenSynthesisedSoundsLoadIntoTheBankTheSmashWithItsShards) {
 }
 
 TEST(SoundContent, OnDemandTheBanksLengthsAreKnownAndItsSamplesComeAsSynthesisedWhenAsked) {
-    Services run;
-    run.MakeCurrent();
-    Assets::SetOnDemand(true);
     Scene scene;
+    Assets::SetOnDemand(scene.services(), true);
     scene.SetAudio(CreateHeadlessAudio());
     Content::LoadScene(scene, std::string(RINGFALL_CONTENT_DIR) + "/sound.json");
     scene.Frame(0.02f, 0.02f);

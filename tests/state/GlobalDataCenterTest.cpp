@@ -7,6 +7,7 @@
 
 #include "core/Log.h"
 #include "platform/Prefs.h"
+#include "platform/Services.h"
 #include "state/GlobalDataCenter.h"
 
 using namespace rf;
@@ -66,6 +67,8 @@ Clock::time_point LocalTime(int y, int mon, int d, int h, int min, int s = 0) {
 }
 
 struct Data : ::testing::Test {
+    Services run;
+    GlobalDataCenter::RunScope open{run};
     RecordingStore* store = nullptr;
     Clock::time_point now = LocalTime(2024, 5, 14, 18, 3, 27);
     GlobalDataCenter* data = nullptr;
@@ -73,16 +76,12 @@ struct Data : ::testing::Test {
     void SetUp() override {
         auto s = std::make_unique<RecordingStore>();
         store = s.get();
-        Prefs::Install(std::move(s));
+        Prefs::Install(run, std::move(s));
         GlobalDataCenter::SetClock([this] { return now; });
-        data = GlobalDataCenter::Instance();
-        data->Load();  // the single instance outlives earlier tests' stores
+        data = GlobalDataCenter::Instance();  // made now: it reads the first launch day
         store->calls.clear();
     }
-    void TearDown() override {
-        GlobalDataCenter::SetClock(nullptr);
-        Prefs::Install(Prefs::CreateMemoryStore());
-    }
+    void TearDown() override { GlobalDataCenter::SetClock(nullptr); }
     // Every set is followed at once by a flush.
     void ExpectFlushedWrites() {
         for (size_t i = 0; i < store->calls.size(); ++i)

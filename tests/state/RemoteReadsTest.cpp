@@ -6,6 +6,7 @@
 #include "platform/Prefs.h"
 #include "platform/RemoteSettings.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 #include "state/GlobalDataCenter.h"
 #include "ui/UIController.h"
 
@@ -23,19 +24,15 @@ struct FakeClient : HttpClient {
 
 struct RemoteReads : ::testing::Test {
     Scene scene;
+    Services& run = scene.services();
+    GlobalDataCenter::RunScope open{run};
     UIController* ui = nullptr;
     GlobalDataCenter* data = nullptr;
     TraceCapture trace;
 
     void SetUp() override {
-        Prefs::Install(Prefs::CreateMemoryStore());
         data = GlobalDataCenter::Instance();
         ui = scene.CreateObject("UI")->Add<UIController>();
-        data->SetTempVar("remote_settings_updated", 0);
-    }
-    void TearDown() override {
-        RemoteSettings::Stop();
-        Prefs::Install(nullptr);
     }
     std::vector<std::string> Console() const { return trace.Strings("console", "line"); }
 };
@@ -43,12 +40,12 @@ struct RemoteReads : ::testing::Test {
 }  // namespace
 
 TEST_F(RemoteReads, EachReadAsksTheServiceAndNothingIsStored) {
-    trace.events.clear();  // the instance's first-launch day, when this is the first test
+    trace.events.clear();  // the instance's first-launch day
     EXPECT_EQ(data->GetRemoteInt("inapp_rate_level_android", 99), 99);
-    RemoteSettings::SetValues({{"inapp_rate_level_android", 3},
-                               {"ratio", 0.5f},
-                               {"flag", true},
-                               {"url_instargam", std::string("https://a.io/")}});
+    RemoteSettings::SetValues(run, {{"inapp_rate_level_android", 3},
+                                    {"ratio", 0.5f},
+                                    {"flag", true},
+                                    {"url_instargam", std::string("https://a.io/")}});
     EXPECT_EQ(data->GetRemoteInt("inapp_rate_level_android", 99), 3)
         << "a value fetched later is used at once";
     EXPECT_FLOAT_EQ(data->GetRemoteFloat("ratio", 1), 0.5f);
@@ -79,10 +76,11 @@ TEST_F(RemoteReads, ACompletedFetchWritesItsStatusAndOnlyATakenAnswerCountsAsAnU
     auto client = std::make_shared<FakeClient>();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        RemoteSettings::Start(client, {"https://settings.example/s.json", "", {}});
+        RemoteSettings::Start(run, client, {"https://settings.example/s.json", "", {}},
+                              scene.frameCount());
         client->last->Finish(c.status, c.body, c.error);
         scene.Frame(0.02f, 0.02f);
-        RemoteSettings::Poll();
+        RemoteSettings::Poll(run, scene.frameCount());
         ASSERT_FALSE(Console().empty());
         EXPECT_EQ(Console().back(), c.line);
         EXPECT_EQ(data->IsRemoteSettingsUpdated(), c.updated);
@@ -94,7 +92,7 @@ TEST_F(RemoteReads, ACompletedFetchWritesItsStatusAndOnlyATakenAnswerCountsAsAnU
 TEST_F(RemoteReads, TheUpdateHandlerMarksTheFlagAndWritesTheIosLevel) {
     data->RemoteSettingsUpdated();
     EXPECT_TRUE(data->IsRemoteSettingsUpdated());
-    RemoteSettings::SetValues({{"inapp_rate_level_ios", 7}});
+    RemoteSettings::SetValues(run, {{"inapp_rate_level_ios", 7}});
     data->RemoteSettingsUpdated();
     EXPECT_EQ(Console(), (std::vector<std::string>{"RemoteSettingsUpdated ++ !! --", ">>> -1",
                                                    "RemoteSettingsUpdated ++ !! --", ">>> 7"}));

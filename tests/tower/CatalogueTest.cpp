@@ -77,30 +77,27 @@ TEST(RotateComponent, AngleComesFromTheClock) {
 
 namespace {
 
+// A content folder of the run holding levels.json with levelsText (none when empty).
 struct ResourceDir {
-    std::string old = Resources::ContentDir();
     std::filesystem::path dir;
     // levelsText nullptr: no levels.json at all.
-    explicit ResourceDir(const char* levelsText) {
+    ResourceDir(Services& run, const char* levelsText) {
         dir = std::filesystem::temp_directory_path() / ("rf_levels_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         if (levelsText) std::ofstream(dir / "levels.json") << levelsText;
-        Resources::SetContentDir(dir.string());
+        Resources::SetContentDir(run, dir.string());
     }
-    ~ResourceDir() {
-        Resources::SetContentDir(old);
-        std::filesystem::remove_all(dir);
-    }
+    ~ResourceDir() { std::filesystem::remove_all(dir); }
 };
 
 }  // namespace
 
 TEST(LevelDataCenter, LoadsTheCatalogueResource) {
-    ResourceDir res(R"({"levels": [
+    Scene scene;
+    ResourceDir res(scene.services(), R"({"levels": [
         {"numCars": 7, "numSegments": 4, "carSpeed": 2.5, "minCarDistance": 1, "maxCarDistance": 4.5,
          "listParts": [1, 2], "listFinishParts": [3]},
         {"numCars": 2}]})");
-    Scene scene;
     auto* c = scene.CreateObject("Catalogue")->Add<LevelDataCenter>();
     ASSERT_EQ(c->m_levels.size(), 2u);
     EXPECT_EQ(c->GetLevel(0)->numCars, 7);
@@ -134,12 +131,12 @@ TEST(LevelDataCenter, MissingOrBadResourceKeepsTheSceneList) {
     };
     for (const Case& c : cases) {
         const char* label = c.text ? c.text : "(no file)";
-        ResourceDir res(c.text);
+        Scene scene;
+        ResourceDir res(scene.services(), c.text);
         std::vector<std::string> errors;
         int sub = Log::Subscribe([&](Log::Level level, const std::string& msg) {
             if (level == Log::Level::Error) errors.push_back(msg);
         });
-        Scene scene;
         SceneObject* o = scene.CreateTemplate("Catalogue");
         auto* dc = o->Add<LevelDataCenter>();
         dc->m_levels = {LevelConfig{}};

@@ -11,6 +11,7 @@
 #include "flow/GameController.h"
 #include "platform/Audio.h"
 #include "presentation/AudioController.h"
+#include "state/GlobalDataCenter.h"
 #include "tower/TowerFixture.h"
 
 using namespace rf;
@@ -29,6 +30,7 @@ void Record(const char* ev, const Json& f) {
 
 struct FinishScene : ::testing::Test {
     Scene scene;
+    GlobalDataCenter::RunScope open{scene.services()};
     std::vector<std::string> events;
     SceneObject* platform = nullptr;
     FinishPark* park = nullptr;
@@ -180,4 +182,20 @@ TEST_F(FinishScene, InkNeedsABallWithAMover) {
         }
         scene.DestroyImmediate(owner);
     }
+}
+
+TEST_F(FinishScene, TheBurstsChipsTakeTheLevelsColoursAsConfetti) {
+    SceneObject* landed = park->m_prefParts;
+    auto* soft = landed->Add<ParticleEmitter>();
+    auto* chips = scene.CreateObject("Chips", landed)->Add<ParticleEmitter>();
+    chips->shards = true;
+    const std::vector<ColorRGBA> level = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    park->m_confettiColors = level;
+    Touch(ball);
+    SceneObject* shown = platform->FindChild("Landed");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->FindChild("Chips")->Get<ParticleEmitter>()->colors, level);
+    EXPECT_TRUE(shown->Get<ParticleEmitter>()->colors.empty()) << "soft puffs keep their own";
+    EXPECT_TRUE(chips->colors.empty()) << "the template is left as it was";
+    (void)soft;
 }

@@ -28,7 +28,7 @@ int CountWalls(const std::vector<bool>& w) {
 TEST(LevelController, DefaultRecordBuildsItsLengthWhateverTheDraws) {
     for (int seed : {1, 2, 3, 77, 1234}) {
         TowerScene t;
-        Random::SetSeed(seed);
+        t.scene.random().SetSeed(seed);
         EXPECT_EQ(t.Build(1), 40) << "seed " << seed;
         ASSERT_EQ(t.core->childCount(), 41u) << "40 rings and the finish, seed " << seed;
         for (size_t k = 0; k < 40; ++k) {
@@ -89,7 +89,7 @@ TEST(LevelController, DarkWallsTakeTheWallColour) {
     EnemyConfig dense = Record(40, 2);
     dense.fillMain = dense.sectorFill = 70;
     t.builder->m_settings = {dense};
-    Random::SetSeed(9);
+    t.scene.random().SetSeed(9);
     t.Build(1);
     int walls = 0;
     for (size_t k = 0; k < 40; ++k)
@@ -106,7 +106,7 @@ TEST(LevelController, DarkWallsTakeTheWallColour) {
 TEST(LevelController, SameLevelBuildsTheSameRingSizes) {
     auto sizes = [](int level, int seed) {
         TowerScene t;
-        Random::SetSeed(seed);
+        t.scene.random().SetSeed(seed);
         t.Build(level);
         std::vector<float> s;
         for (size_t k = 0; k < 40; ++k) s.push_back(t.core->child(k)->localScale().x);
@@ -123,20 +123,20 @@ TEST(LevelController, SameLevelBuildsTheSameRingSizes) {
 
 TEST(LevelController, GetScaleFollowsOneSineWaveAndRestoresTheSeed) {
     TowerScene t;
-    Random::SetSeed(5);
-    float f = Random::Range(0.0f, 10.0f), phi = Random::Range(0.0f, kPi);
+    t.scene.random().SetSeed(5);
+    float f = t.scene.random().Range(0.0f, 10.0f), phi = t.scene.random().Range(0.0f, kPi);
     for (int prior : {0, 42, -7}) {
-        Random::SetSeed(prior);
+        t.scene.random().SetSeed(prior);
         float s = t.builder->GetScale(12, 40, 5);
         EXPECT_NEAR(s, 1 - 0.1f * std::sin(phi + (12.0f / 40.0f) * kPi * f), 1e-5f);
     }
     // The draws that follow do not depend on the level's re-seeding.
-    Random::SetSeed(11);
+    t.scene.random().SetSeed(11);
     t.builder->GetScale(0, 40, 1);
-    int afterLevel1 = Random::Range(0, 1 << 30);
-    Random::SetSeed(11);
+    int afterLevel1 = t.scene.random().Range(0, 1 << 30);
+    t.scene.random().SetSeed(11);
     t.builder->GetScale(0, 40, 2);
-    EXPECT_EQ(Random::Range(0, 1 << 30), afterLevel1);
+    EXPECT_EQ(t.scene.random().Range(0, 1 << 30), afterLevel1);
 }
 
 TEST(LevelController, RebuildReplacesTheTower) {
@@ -229,7 +229,7 @@ TEST(LevelController, NegativeStoredLevelStillPicksARecord) {
 TEST(LevelController, FullFillLeavesAnOpening) {
     TowerScene t;
     for (int seed = 0; seed < 50; ++seed) {
-        Random::SetSeed(seed);
+        t.scene.random().SetSeed(seed);
         std::vector<int> mask(10, 7);
         LogCapture log;
         t.builder->FillArrayWall(mask, 8, 100, 0.7f);  // lower half: a single opening
@@ -244,7 +244,7 @@ TEST(LevelController, UpperHalfGetsASecondOpeningAwayFromTheFirst) {
     TowerScene t;
     int apart = 0;
     for (int seed = 0; seed < 60; ++seed) {
-        Random::SetSeed(seed);
+        t.scene.random().SetSeed(seed);
         std::vector<int> mask(10, 1);
         LogCapture log;
         t.builder->FillArrayWall(mask, 8, 100, 0.2f);
@@ -287,7 +287,7 @@ TEST(LevelController, StretchRingsArePlainOrCarryTheStretchPattern) {
         t.builder->Build(1, TestPalette(), t.ringTemplate);  // sets the shape and clears
         t.builder->Clear();
         t.scene.Frame(0, 0);
-        Random::SetSeed(seed);
+        t.scene.random().SetSeed(seed);
         t.builder->BuildSector(0, 8, 40, 1, 100, {1, 0, 0, 1}, {0, 0, 1, 1}, {0, 0, 0, 1});
         const std::vector<int>& mask = t.builder->mask();
         std::string kinds;

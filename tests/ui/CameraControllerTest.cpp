@@ -31,18 +31,18 @@ TEST_F(CameraControllerTest, WidensOnScreensNoWiderThanPointFiftyFiveOfTheirHeig
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        Device::SetScreenSize(c.w, c.h);
-        EXPECT_EQ(CameraController::ScreenWidth(), std::min(c.w, c.h));
-        EXPECT_EQ(CameraController::ScreenHeight(), std::max(c.w, c.h));
-        EXPECT_LE(CameraController::ScreenRatio(), 1);
-        EXPECT_EQ(CameraController::isIPhoneX(), c.iPhoneX);
-        EXPECT_EQ(CameraController::isIPhoneXR(), c.xr);
-        EXPECT_EQ(CameraController::isIPhoneXSMax(), c.xsMax);
-        EXPECT_EQ(CameraController::isIPhoneXSeries(), c.iPhoneX || c.xr || c.xsMax);
+        Device::SetScreenSize(scene.services(), c.w, c.h);
         SceneObject* cam = scene.CreateObject("Camera");
         Camera* camera = cam->Add<Camera>();
         camera->fieldOfView = 60;
-        cam->Add<CameraController>();
+        CameraController* cc = cam->Add<CameraController>();
         EXPECT_FLOAT_EQ(camera->fieldOfView, c.fov);
+        EXPECT_EQ(cc->ScreenWidth(), std::min(c.w, c.h));
+        EXPECT_EQ(cc->ScreenHeight(), std::max(c.w, c.h));
+        EXPECT_LE(cc->ScreenRatio(), 1);
+        EXPECT_EQ(cc->isIPhoneX(), c.iPhoneX);
+        EXPECT_EQ(cc->isIPhoneXR(), c.xr);
+        EXPECT_EQ(cc->isIPhoneXSMax(), c.xsMax);
+        EXPECT_EQ(cc->isIPhoneXSeries(), c.iPhoneX || c.xr || c.xsMax);
     }
 }

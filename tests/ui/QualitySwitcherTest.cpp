@@ -19,12 +19,7 @@ struct QualitySwitcherTest : test::UIFixture {
 
     void SetUp() override {
         UIFixture::SetUp();
-        Quality::SetLevel(2);
         ui = scene.CreateObject("UI")->Add<UIController>();
-    }
-    void TearDown() override {
-        Quality::SetLevel(2);
-        UIFixture::TearDown();
     }
     void Launch() { qs = scene.CreateObject("Quality")->Add<QualitySwitcher>(); }
     std::vector<std::string> Console() const { return trace.Strings("console", "line"); }
@@ -47,7 +42,7 @@ TEST_F(QualitySwitcherTest, TenSlowSamplesOnTheFirstLaunchLowerTheQualityOnce) {
     EXPECT_EQ(Count("quality_test // START"), 1);
     Run(10, 20);
     EXPECT_EQ(Count("min FPS 20"), 10);
-    EXPECT_EQ(Quality::level(), 1);
+    EXPECT_EQ(Quality::level(run), 1);
     ASSERT_EQ(trace.Of("quality").size(), 1u);
     EXPECT_EQ(trace.Of("quality")[0].at("level"), 1);
     auto c = Console();
@@ -56,7 +51,7 @@ TEST_F(QualitySwitcherTest, TenSlowSamplesOnTheFirstLaunchLowerTheQualityOnce) {
     EXPECT_EQ(c.back(), "dev_model TestModel / dev_name test-device");
     Run(20, 20);
     EXPECT_EQ(Count("min FPS 20"), 10) << "the test has ended";
-    EXPECT_EQ(Quality::level(), 1);
+    EXPECT_EQ(Quality::level(run), 1);
 }
 
 TEST_F(QualitySwitcherTest, SamplesBelowTwentyEightCountAndOnlyTenChangeAnything) {
@@ -65,8 +60,8 @@ TEST_F(QualitySwitcherTest, SamplesBelowTwentyEightCountAndOnlyTenChangeAnything
         int lows;
     } cases[] = {{28, 0}, {27, 10}};
     for (const auto& c : cases) {
-        Prefs::Install(Prefs::CreateMemoryStore());
-        Quality::SetLevel(2);
+        Prefs::Install(run, Prefs::CreateMemoryStore());
+        Quality::SetLevel(run, 2);
         trace.events.clear();
         Launch();
         Run(20, c.fps);
@@ -76,15 +71,15 @@ TEST_F(QualitySwitcherTest, SamplesBelowTwentyEightCountAndOnlyTenChangeAnything
     }
 
     // Nine slow samples, then a fast device: the window ends without a change.
-    Prefs::Install(Prefs::CreateMemoryStore());
-    Quality::SetLevel(2);
+    Prefs::Install(run, Prefs::CreateMemoryStore());
+    Quality::SetLevel(run, 2);
     trace.events.clear();
     Launch();
     Run(4.0f + 0.3f * 8 + 0.15f, 20);  // samples at 4.0, 4.3, ..., 6.4 s
     EXPECT_EQ(Count("min FPS 20"), 9);
     Run(20, 60);
     EXPECT_EQ(Count("min FPS 20"), 9);
-    EXPECT_EQ(Quality::level(), 2);
+    EXPECT_EQ(Quality::level(run), 2);
     EXPECT_TRUE(trace.Of("quality").empty());
 }
 
@@ -98,5 +93,5 @@ TEST_F(QualitySwitcherTest, LaterLaunchesDoNotTestButStillStartFromNoScore) {
     for (const std::string& line : Console())
         EXPECT_EQ(line.find("min FPS"), std::string::npos) << line;
     EXPECT_EQ(data->GetParamInt("quality_test", 0), 1);
-    EXPECT_EQ(Quality::level(), 2);
+    EXPECT_EQ(Quality::level(run), 2);
 }

@@ -14,6 +14,7 @@
 #include "ui/UIFixture.h"
 #include "ui/UIGameFailView.h"
 #include "ui/UIGameWinView.h"
+#include "ui/UILicencesView.h"
 #include "ui/UIMaskView.h"
 #include "ui/UISettingView.h"
 #include "ui/UISprites.h"
@@ -54,8 +55,10 @@ TEST_F(UIContentTest, StartsOnTheMenuWithEveryOtherWindowClosed) {
     EXPECT_NE(ui->MGameController.get(), nullptr) << "wired by scene.json";
     for (const char* path :
          {"UI/Menu/Settings", "UI/Menu/RateUs", "UI/Menu/SettingsPanel/MuteSound",
-          "UI/Menu/SettingsPanel/MuteVibration", "UI/Fail/Continue", "UI/Fail/Restart",
-          "UI/Fail/NoThanks", "UI/Win/Next", "UI/Win/Instagram", "UI/Rate/Core/Stars/Star1",
+          "UI/Menu/SettingsPanel/MuteVibration", "UI/Menu/SettingsPanel/Licences",
+          "UI/Menu/Licences/Card/Previous", "UI/Menu/Licences/Card/Next", "UI/Menu/Licences/Close",
+          "UI/Fail/Panel/Continue", "UI/Fail/Panel/Restart", "UI/Fail/Panel/NoThanks",
+          "UI/Win/Panel/Next", "UI/Win/Panel/Instagram", "UI/Rate/Core/Stars/Star1",
           "UI/Rate/Core/Stars/Star5", "UI/Rate/Core/RateNow", "UI/Rate/Core/NotNow"}) {
         SceneObject* o = Find(path);
         ASSERT_NE(o, nullptr) << path;
@@ -69,6 +72,12 @@ TEST_F(UIContentTest, EveryScreenFitsPhonesWithThumbSizedControlsAndReadableText
         std::function<void()> open;
     } states[] = {
         {"start menu, settings open", [&] { ui->MMainMenuView->onClickSettings(); }},
+        {"licences, a middle page with both page buttons",
+         [&] {
+             ui->MMainMenuView->onClickLicences();
+             ui->MMainMenuView->m_licences->onClickNext();
+         }},
+        {"licences closed", [&] { ui->MMainMenuView->m_licences->onClickClose(); }},
         {"fail screen with the offer",
          [&] {
              ui->ShowMainMenu(false);
@@ -91,6 +100,7 @@ TEST_F(UIContentTest, EveryScreenFitsPhonesWithThumbSizedControlsAndReadableText
     std::vector<LaidOutWidget> laid;
     for (const auto& s : states) {
         s.open();
+        Frames(60, 0.02f);  // the windows have eased in
         for (const auto& scr : screens) {
             SCOPED_TRACE(std::string(s.what) + " at " + std::to_string(scr.w) + "x" +
                          std::to_string(scr.h));
@@ -98,6 +108,7 @@ TEST_F(UIContentTest, EveryScreenFitsPhonesWithThumbSizedControlsAndReadableText
             const float css = CssPixel(scr.w);
             std::vector<const LaidOutWidget*> controls;
             for (const LaidOutWidget& w : laid) {
+                if (w.alpha <= 0) continue;  // faded out: not drawn
                 const std::string path = w.object->Path();
                 EXPECT_GE(w.rect.xMin(), -0.5f) << path;
                 EXPECT_GE(w.rect.yMin(), -0.5f) << path;
@@ -166,24 +177,48 @@ TEST(UIContentErrors, BadWidgetValuesNameTheObjectAndTheRule) {
 }
 
 TEST(UIContentTextures, OnDemandTheirSizeIsKnownAndTheirPixelsComeAsPaintedWhenAsked) {
-    Services run;
-    run.MakeCurrent();
-    Assets::SetOnDemand(true);
     Scene scene;
+    Assets::SetOnDemand(scene.services(), true);
     Content::LoadSceneText(scene, R"({"assets": [
         {"type": "Texture", "name": "Ring", "generator": "uiRing", "params": {"size": 32, "thickness": 0.4}},
-        {"type": "Texture", "name": "Star", "generator": "uiStar", "params": {"size": 24, "r": 1, "g": 0.5, "b": 0}}]})",
+        {"type": "Texture", "name": "Star", "generator": "uiStar", "params": {"size": 24, "r": 1, "g": 0.5, "b": 0}},
+        {"type": "Texture", "name": "Glow", "generator": "uiEdgeGlow", "params": {"size": 16}}]})",
                            "textures.json");
     const std::pair<const char*, std::shared_ptr<Texture>> cases[] = {
         {"Ring", MakeRingTexture(32, 0.4f)},
         {"Star", MakeStarTexture(24, {1, 0.5f, 0, 1})},
+        {"Glow", MakeEdgeGlowTexture(16)},
     };
     for (const auto& [name, painted] : cases) {
-        auto t = Assets::Find<Texture>(name);
+        auto t = Assets::Find<Texture>(scene.services(), name);
         ASSERT_NE(t, nullptr) << name;
         EXPECT_TRUE(t->pixels.empty()) << name;
         EXPECT_EQ(t->width, painted->width) << name;
         EXPECT_EQ(t->height, painted->height) << name;
         EXPECT_EQ(t->Pixels(), painted->pixels) << name;
     }
+}
+
+TEST(UIContentTextures, EdgeGlowsAreBrightAtTheirOwnEdgeAndPaddedFromTheNext) {
+    auto t = MakeEdgeGlowTexture(16);
+    ASSERT_EQ(t->width, 4 * 18);
+    ASSERT_EQ(t->height, 16);
+    auto alpha = [&](int x, int row) {
+        return t->pixels[(static_cast<size_t>(row) * t->width + x) * 4 + 3];
+    };
+    // Each glow's sprite starts one texel into its cell: left, right, top, bottom (rows run
+    // bottom up, so the top edge is the last row).
+    const struct {
+        const char* side;
+        int brightX, brightRow, darkX, darkRow;
+    } cases[] = {{"left", 1, 8, 16, 8},
+                 {"right", 18 + 16, 8, 18 + 1, 8},
+                 {"top", 36 + 8, 15, 36 + 8, 0},
+                 {"bottom", 54 + 8, 0, 54 + 8, 15}};
+    for (const auto& c : cases) {
+        EXPECT_GT(alpha(c.brightX, c.brightRow), 200) << c.side;
+        EXPECT_LT(alpha(c.darkX, c.darkRow), 10) << c.side;
+    }
+    EXPECT_EQ(alpha(0, 8), alpha(1, 8)) << "padding repeats the edge";
+    EXPECT_EQ(alpha(17, 8), alpha(16, 8));
 }

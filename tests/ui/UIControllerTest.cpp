@@ -154,9 +154,9 @@ TEST_F(UIControllerTest, BannerLineComparesTheLevelWithTheRemoteThreshold) {
     };
     for (const auto& c : cases) {
         data->level(c.level);
-        RemoteSettings::SetValues(c.remote
-                                      ? RemoteSettings::Values{{"ad_banner_show_level", *c.remote}}
-                                      : RemoteSettings::Values{});
+        RemoteSettings::SetValues(
+            run, c.remote ? RemoteSettings::Values{{"ad_banner_show_level", *c.remote}}
+                          : RemoteSettings::Values{});
         ui->InitADS();
         EXPECT_EQ(LastLine(), c.line) << c.level;
     }
@@ -307,15 +307,15 @@ TEST_F(UIControllerTest, ClicksByNameReachShownControlsThatTakePresses) {
     EXPECT_TRUE(sound->isOn);
 
     // Through the input layer, as a script's "click" line arrives.
-    EXPECT_TRUE(Input::Click("NEXT"));
+    EXPECT_TRUE(Input::Click(run, "NEXT"));
     EXPECT_EQ(shownPresses, 3);
 }
 
 TEST_F(UIControllerTest, ScreenPressesGoToTheControlUnderTheFingerAndOnlyMissesReachTheGame) {
     std::vector<std::string> touches;
-    Input::SetTouchHandler([&](bool p) { touches.push_back(p ? "down" : "up"); });
+    Input::SetTouchHandler(run, [&](bool p) { touches.push_back(p ? "down" : "up"); });
     int play = 0, grey = 0;
-    Device::SetScreenSize(540, 960);  // half the reference size
+    Device::SetScreenSize(run, 540, 960);  // half the reference size
     UIButton* playButton = Button("Play", {100, 100}, {200, 200}, &play);
     Button("Grey", {100, 600}, {200, 200}, &grey)->interactable = false;
     Widget("Backdrop", root, {0, 1200}, {1080, 300})->Add<UIImage>()->raycastTarget = true;
@@ -331,8 +331,8 @@ TEST_F(UIControllerTest, ScreenPressesGoToTheControlUnderTheFingerAndOnlyMissesR
         {270, 900, "on nothing"},
     };
     for (const auto& p : presses) {
-        Input::Pointer(true, p.x, p.y);
-        Input::Pointer(false, p.x, p.y);
+        Input::Pointer(run, true, p.x, p.y);
+        Input::Pointer(run, false, p.x, p.y);
     }
     EXPECT_TRUE(playButton->held)
         << "drawn pressed until the next frame's drawing sees the release";
@@ -344,5 +344,5 @@ TEST_F(UIControllerTest, ScreenPressesGoToTheControlUnderTheFingerAndOnlyMissesR
         if (ev == "click" || ev == "click_ignored")
             clicks.push_back(ev + " " + f.at("name").get<std::string>());
     EXPECT_EQ(clicks, (std::vector<std::string>{"click Play", "click Grey", "click_ignored Grey"}));
-    Input::SetTouchHandler(nullptr);
+    Input::SetTouchHandler(run, nullptr);
 }

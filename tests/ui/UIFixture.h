@@ -15,6 +15,7 @@
 #include "platform/Prefs.h"
 #include "platform/RemoteSettings.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 #include "platform/Widgets.h"
 #include "state/GlobalDataCenter.h"
 
@@ -25,23 +26,17 @@ inline const char* kSocialPage = "https://social.example/ringfall";
 
 struct UIFixture : ::testing::Test {
     Scene scene;
+    Services& run = scene.services();
+    GlobalDataCenter::RunScope open{run};
     std::vector<std::string> opened;  // addresses the browser was asked to open
     GlobalDataCenter* data = nullptr;
 
     void SetUp() override {
-        Prefs::Install(Prefs::CreateMemoryStore());
         data = GlobalDataCenter::Instance();
-        Device::Install(std::make_unique<RecordingBrowser>(&opened));
-        Device::SetScreenSize(1080, 1920);
-        Config::Set(Config::kStorePage, kStorePage);
-        Config::Set(Config::kSocialPage, kSocialPage);
-        RemoteSettings::Stop();
-    }
-    void TearDown() override {
-        RemoteSettings::Stop();
-        Config::Clear();
-        Device::Install(nullptr);
-        Prefs::Install(nullptr);
+        Device::Install(run, std::make_unique<RecordingBrowser>(&opened));
+        Device::SetScreenSize(run, 1080, 1920);
+        Config::Set(run, Config::kStorePage, kStorePage);
+        Config::Set(run, Config::kSocialPage, kSocialPage);
     }
 
     void Frames(int n, float dt) {

@@ -1,6 +1,8 @@
-// The win screen's social-page button: from level 5, until used once.
+// The win screen: its social-page button from level 5, until used once; the score counted up
+// once the card is in, the best, and the mark of a new best.
 #include <gtest/gtest.h>
 
+#include "effects/ParticleController.h"
 #include "ui/UIFixture.h"
 #include "ui/UIGameWinView.h"
 
@@ -33,7 +35,7 @@ TEST_F(UIGameWinViewTest, TheSocialButtonShowsFromLevelFiveUntilPressed) {
                  {40, false, true},
                  {5, true, false}};
     for (const auto& c : cases) {
-        Prefs::Install(Prefs::CreateMemoryStore());
+        Prefs::Install(run, Prefs::CreateMemoryStore());
         data->level(c.level);
         if (c.pressedBefore) data->SetParam("instagram_pressed", 1);
         win->Show(c.level);
@@ -58,9 +60,9 @@ TEST_F(UIGameWinViewTest, TheSocialButtonOpensTheServedAddressOrTheDefaultOnce) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Prefs::Install(Prefs::CreateMemoryStore());
+        Prefs::Install(run, Prefs::CreateMemoryStore());
         opened.clear();
-        RemoteSettings::SetValues(c.remote);
+        RemoteSettings::SetValues(run, c.remote);
         data->level(5);
         win->Show(5);
         ASSERT_TRUE(win->m_instagram->activeSelf());
@@ -71,4 +73,55 @@ TEST_F(UIGameWinViewTest, TheSocialButtonOpensTheServedAddressOrTheDefaultOnce) 
         win->Show(6);
         EXPECT_FALSE(win->m_instagram->activeSelf()) << "used once: gone for good";
     }
+}
+
+TEST_F(UIGameWinViewTest, TheCardCountsTheScoreUpAfterItsBeatAndMarksANewBest) {
+    SceneObject* w = win->sceneObject();
+    win->m_txtScore = scene.CreateObject("Score", w)->Add<UIText>();
+    win->m_txtScore->sceneObject()->Add<ParticleController>();
+    win->m_txtBest = scene.CreateObject("Best", w)->Add<UIText>();
+    win->m_newBest = scene.CreateObject("NewBest", w);
+    CanvasGroup* mark = win->m_newBest->Add<CanvasGroup>();
+    win->m_showDelay = 0.5f;
+    win->m_countTime = 0.8f;
+    const struct {
+        int best, scores;
+        bool newBest;
+        const char* bestText;
+    } cases[] = {{40, 25, false, "BEST 40"}, {40, 41, true, "BEST 41"}, {0, 30, true, "BEST 30"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scores);
+        Prefs::Install(run, Prefs::CreateMemoryStore());
+        data->bestScores(c.best);
+        data->scores(c.scores);
+        win->Show(3);
+        EXPECT_EQ(win->m_txtBest->text, c.bestText);
+        EXPECT_EQ(win->newBest(), c.newBest);
+        EXPECT_EQ(win->m_newBest->activeSelf(), c.newBest);
+        EXPECT_EQ(data->bestScores(), c.best) << "the store takes the best in at the run's end";
+        Frames(30, 1.0f / 60);
+        EXPECT_EQ(win->m_txtScore->text, "0") << "the card is not in yet";
+        Frames(30, 1.0f / 60);
+        int mid = std::stoi(win->m_txtScore->text);
+        EXPECT_GT(mid, 0);
+        EXPECT_LT(mid, c.scores);
+        EXPECT_FLOAT_EQ(mark->alpha, 0) << "the mark waits for the count";
+        Frames(60, 1.0f / 60);
+        EXPECT_EQ(win->m_txtScore->text, std::to_string(c.scores));
+        if (c.newBest) {
+            EXPECT_GT(mark->alpha, 0.9f);
+        }
+        win->Hide();
+    }
+}
+
+TEST_F(UIGameWinViewTest, ASmallScoreCountsUpQuickly) {
+    SceneObject* w = win->sceneObject();
+    win->m_txtScore = scene.CreateObject("Score", w)->Add<UIText>();
+    win->m_txtScore->sceneObject()->Add<ParticleController>();
+    win->m_showDelay = 0.5f;
+    data->scores(3);
+    win->Show(2);
+    Frames(36 + 16, 1.0f / 60);  // the beat and a tenth, then a quarter of a second
+    EXPECT_EQ(win->m_txtScore->text, "3");
 }

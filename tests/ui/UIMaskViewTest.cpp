@@ -51,16 +51,16 @@ TEST_F(UIMaskViewTest, MayShowOncePerInstallForcedOrFromTheServedLevel) {
         {true, false, 50, 3, false},
     };
     for (const auto& c : cases) {
-        Prefs::Install(Prefs::CreateMemoryStore());
+        Prefs::Install(run, Prefs::CreateMemoryStore());
         if (c.shownBefore) data->SetParam("rateus_is_showed", 1);
         data->level(c.level);
         RemoteSettings::SetValues(
-            c.served ? RemoteSettings::Values{{"inapp_rate_level_android", *c.served}}
-                     : RemoteSettings::Values{});
+            run, c.served ? RemoteSettings::Values{{"inapp_rate_level_android", *c.served}}
+                          : RemoteSettings::Values{});
         EXPECT_EQ(mask->CanShow(c.force), c.may)
             << "level " << c.level << (c.force ? " forced" : "");
     }
-    Prefs::Install(Prefs::CreateMemoryStore());
+    Prefs::Install(run, Prefs::CreateMemoryStore());
     mask->Show(true);
     EXPECT_EQ(data->GetParamInt("rateus_is_showed", 0), 1) << "written when first shown";
     EXPECT_FALSE(mask->CanShow(true));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Contrast.h"
 #include "platform/Prefs.h"
 #include "platform/Scene.h"
 #include "platform/Widgets.h"
@@ -12,6 +13,7 @@ namespace {
 
 struct UISettingViewTest : ::testing::Test {
     Scene scene;
+    GlobalDataCenter::RunScope open{scene.services()};
     UISettingView* hud = nullptr;
 
     UIText* Text(const char* name) {
@@ -22,7 +24,6 @@ struct UISettingViewTest : ::testing::Test {
     }
 
     void SetUp() override {
-        Prefs::Install(Prefs::CreateMemoryStore());
         hud = scene.CreateObject("HUD")->Add<UISettingView>();
         hud->m_txtNumL = Text("NumL");
         hud->m_txtNumR = Text("NumR");
@@ -78,4 +79,110 @@ TEST_F(UISettingViewTest, WarningFollowsTheCall) {
     EXPECT_TRUE(hud->m_objWarning->activeSelf());
     hud->ShowWarningFire(false);
     EXPECT_FALSE(hud->m_objWarning->activeSelf());
+}
+
+namespace {
+
+// The HUD with the parts around its rules, as the content has them.
+struct UISettingViewLookTest : UISettingViewTest {
+    CanvasGroup *scoreGroup = nullptr, *plusGroup = nullptr, *meterGroup = nullptr, *glow = nullptr;
+    void SetUp() override {
+        UISettingViewTest::SetUp();
+        scoreGroup = hud->m_txtScore->sceneObject()->Add<CanvasGroup>();
+        hud->m_txtPlus = Text("Plus");
+        plusGroup = hud->m_txtPlus->sceneObject()->Add<CanvasGroup>();
+        hud->m_txtBest = Text("Best");
+        meterGroup = hud->m_circleBar->Add<CanvasGroup>();
+        glow = scene.CreateObject("Glow", hud->sceneObject())->Add<CanvasGroup>();
+        hud->m_fireGlow = glow;
+        hud->m_imgTrack = Image("Track", hud->sceneObject());
+        hud->m_imgPlateR = Image("Plate", hud->sceneObject());
+        Frame();  // Start
+    }
+    void Frame(int n = 1) {
+        for (int i = 0; i < n; ++i) scene.Frame(1.0f / 60, 1.0f / 60);
+    }
+};
+
+}  // namespace
+
+TEST_F(UISettingViewLookTest, EverySmashPunchesTheScoreAndOneWorthMoreThanOnePopsItsPoints) {
+    hud->UpdateUI(0.1f, 1);
+    Frame();
+    EXPECT_GT(scoreGroup->scale, 1.1f);
+    EXPECT_EQ(hud->m_txtPlus->text, "") << "a smash worth one point pops nothing";
+    Frame(15);
+    EXPECT_FLOAT_EQ(scoreGroup->scale, 1) << "settled within 0.2 s";
+
+    hud->UpdateUI(0.2f, 3);  // fire mode scores two a smash
+    Frame();
+    EXPECT_EQ(hud->m_txtPlus->text, "+2");
+    EXPECT_GT(plusGroup->alpha, 0.9f);
+    Frame(20);
+    EXPECT_LT(plusGroup->offset.y, -20) << "it rises";
+    Frame(20);
+    EXPECT_FLOAT_EQ(plusGroup->alpha, 0) << "and is gone within 0.6 s";
+
+    Frame(30);
+    hud->UpdateUI(0, 40);  // a win carries the score on: no smash, no punch, no pop
+    Frame();
+    EXPECT_FLOAT_EQ(scoreGroup->scale, 1);
+    EXPECT_FLOAT_EQ(plusGroup->alpha, 0);
+}
+
+TEST_F(UISettingViewLookTest, TheBestShowsOnceThereIsOneAndFollowsARunThatBeatsIt) {
+    hud->UpdateUI(0.1f, 12);
+    EXPECT_EQ(hud->m_txtBest->text, "") << "nothing to beat yet";
+    GlobalDataCenter::Instance()->bestScores(30);
+    hud->UpdateUI(0.2f, 13);
+    EXPECT_EQ(hud->m_txtBest->text, "BEST 30");
+    hud->UpdateUI(0.9f, 31);
+    EXPECT_EQ(hud->m_txtBest->text, "BEST 31");
+    EXPECT_EQ(hud->shownBest(), 31);
+}
+
+TEST_F(UISettingViewLookTest, NumbersAndTrackTakeTheShadeThatReadsOnTheLevelsColour) {
+    const ColorRGBA ink{0x2B / 255.0f, 0x2D / 255.0f, 0x42 / 255.0f, 1};
+    const struct {
+        const char* what;
+        ColorRGBA ball;
+        ColorRGBA shade;
+    } cases[] = {
+        {"yellow", {0.98f, 0.98f, 0.02f, 1}, ink},
+        {"mint", {0.02f, 0.98f, 0.66f, 1}, ink},
+        {"blue", {0.14f, 0.42f, 0.98f, 1}, ColorRGBA::white()},
+        {"violet", {0.5f, 0.26f, 0.98f, 1}, ColorRGBA::white()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hud->SetColor(c.ball);
+        hud->FitReadable(c.ball);
+        EXPECT_EQ(hud->m_txtNumL->color, c.shade) << "on the current level's badge";
+        EXPECT_EQ(hud->m_txtNumR->color, c.ball) << "the next level's number in the colour";
+        EXPECT_EQ(hud->m_imgTrack->color, c.shade) << "the fill runs on it";
+        EXPECT_EQ(hud->m_imgPlateR->color, c.shade);
+        EXPECT_GE(ContrastRatio(c.ball, c.shade), 3);
+    }
+}
+
+TEST_F(UISettingViewLookTest, TheMeterPulsesAsItFillsAndTheEdgesGlowWhileFireBurns) {
+    hud->ShowFireBar(true, ColorRGBA::white());
+    Frame();
+    EXPECT_FLOAT_EQ(meterGroup->scale, 1);
+    hud->m_targetCircleAmount = 0.3f;
+    Frame();
+    EXPECT_GT(meterGroup->scale, 1.1f);
+    Frame(20);
+    EXPECT_FLOAT_EQ(meterGroup->scale, 1);
+    hud->m_targetCircleAmount = 0.25f;  // draining between smashes
+    Frame();
+    EXPECT_FLOAT_EQ(meterGroup->scale, 1);
+
+    EXPECT_FLOAT_EQ(glow->alpha, 0);
+    hud->ShowFireGlow(true);
+    Frame(20);
+    EXPECT_GT(glow->alpha, 0.5f);
+    hud->ShowFireGlow(false);
+    Frame(30);
+    EXPECT_FLOAT_EQ(glow->alpha, 0);
 }

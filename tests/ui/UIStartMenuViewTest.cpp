@@ -43,10 +43,7 @@ struct UIStartMenuViewTest : test::UIFixture {
         ui->MMainMenuView = menu;
         ui->MUiMaskView = mask;
     }
-    void TearDown() override {
-        AudioController::MuteSFX(false);
-        UIFixture::TearDown();
-    }
+    void TearDown() override { AudioController::MuteSFX(false); }
     // A switch in the settings panel bound to the menu's handler, as the content binds it.
     UIToggle* Switch(const char* name, const char* handler) {
         scene.BeginDeferredWake();
@@ -103,8 +100,8 @@ TEST_F(UIStartMenuViewTest, FlippingTheSwitchesStoresThemAndTheSoundIsHeardAtOnc
     EXPECT_FALSE(data->muteSFX());
     EXPECT_FALSE(AudioController::IsMuted());
     EXPECT_TRUE(data->muteVibro()) << "each switch has its own setting";
-    EXPECT_EQ(Prefs::Get().GetInt("sfx_mute", -1), 0);
-    EXPECT_EQ(Prefs::Get().GetInt("vibro_mute", -1), 1);
+    EXPECT_EQ(Prefs::Get(run).GetInt("sfx_mute", -1), 0);
+    EXPECT_EQ(Prefs::Get(run).GetInt("vibro_mute", -1), 1);
 }
 
 TEST_F(UIStartMenuViewTest, TheRateButtonAsksOnceThenOpensTheStorePage) {
@@ -115,5 +112,5 @@ TEST_F(UIStartMenuViewTest, TheRateButtonAsksOnceThenOpensTheStorePage) {
     menu->onClickRateUS();
     EXPECT_FALSE(mask->IsVisible());
     EXPECT_EQ(opened, (std::vector<std::string>{test::kStorePage}));
-    EXPECT_EQ(UIStartMenuView::GetMyURL(), test::kStorePage);
+    EXPECT_EQ(UIStartMenuView::GetMyURL(run), test::kStorePage);
 }

@@ -75,13 +75,12 @@ int Load(const std::string& pkgPath, const std::vector<std::string>& paths) {
     } catch (const PackageError& e) {
         throw Failure(e.what());
     }
-    Application::InstallPackage(pkg);
     int logId = Log::Subscribe([](Log::Level l, const std::string& msg) {
         std::fprintf(stderr, "%s: %s\n", Log::LevelName(l), msg.c_str());
     });
 
     Scene scene;
-    scene.MakeCurrent();
+    Application::InstallPackage(scene.services(), pkg);
     AssetBundleManager* mgr =
         scene.CreateObject(AssetBundleManager::NAME)->Add<AssetBundleManager>();
     mgr->onTrace = [&](const AssetBundleTrace& t) { Print(Event(scene, t)); };
@@ -139,7 +138,6 @@ int Load(const std::string& pkgPath, const std::vector<std::string>& paths) {
         mgr->UnloadUnusedBundle(false);
     }
     Log::Unsubscribe(logId);
-    Application::InstallPackage(nullptr);
     return failed ? 1 : 0;
 }
 

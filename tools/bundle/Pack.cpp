@@ -23,6 +23,7 @@
 #include "platform/ContentBundle.h"
 #include "platform/Package.h"
 #include "platform/Resources.h"
+#include "platform/Services.h"
 
 namespace rf::tool {
 
@@ -249,7 +250,8 @@ int Pack(const std::string& src, const std::string& out, bool binary, std::optio
     std::error_code ec;
     if (!fs::is_directory(src, ec)) throw Failure(src + ": not a directory");
     if (!key) {
-        std::optional<uint8_t> k = RunTimeEncrypt::bunldekey();
+        Services run;  // the program's own content folder
+        std::optional<uint8_t> k = RunTimeEncrypt::bunldekey(run);
         if (!k) throw Failure("no key: give --key N or set \"bunldekey\" in content/bundles.json");
         key = *k;
     }

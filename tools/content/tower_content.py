@@ -14,6 +14,8 @@ import math
 import os
 import sys
 
+from wcag import contrast, luminance
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TOWER = os.path.join(ROOT, "content", "tower.json")
 
@@ -89,18 +91,6 @@ def _hls(h, l, s):
     return colorsys.hls_to_rgb((h % 360) / 360, l, s)
 
 
-def _lum(rgb):
-    def lin(v):
-        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
-    r, g, b = (lin(v) for v in rgb)
-    return 0.2126 * r + 0.7152 * g + 0.0722 * b
-
-
-def _contrast(a, b):
-    la, lb = _lum(a), _lum(b)
-    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
-
-
 def _dist(a, b):
     return math.dist(a, b)
 
@@ -112,7 +102,7 @@ def palette(hues):
     def ring(h):
         for l in (0.55, 0.6, 0.65, 0.7):
             c = _hls(h, l, 0.75)
-            if _contrast(c, _hls(wall, 0.09, 0.45)) >= 4.5:
+            if contrast(c, _hls(wall, 0.09, 0.45)) >= 4.5:
                 return c
         return c
     p = {
@@ -120,7 +110,7 @@ def palette(hues):
         "colBG2": _hls(bg2, 0.8, 0.55),
         "colWall": _hls(wall, 0.09, 0.45),
         "colBall": next((c for c in (_hls(ball, l, 0.95) for l in (0.5, 0.56, 0.62))
-                         if _contrast(c, _hls(wall, 0.09, 0.45)) >= 3.5),
+                         if contrast(c, _hls(wall, 0.09, 0.45)) >= 3.5),
                         _hls(ball, 0.62, 0.95)),
         "colObj1": ring(r1),
         "colObj2": ring(r2),
@@ -133,15 +123,15 @@ def check_palette(p):
     """Why the palette does not read clearly, or '' (the rules of tests/tower/TowerContentTest)."""
     ramp = [tuple(a + (b - a) * i / 10 for a, b in zip(p["colObj1"], p["colObj2"]))
             for i in range(11)]
-    if _lum(p["colWall"]) >= 0.06:
+    if luminance(p["colWall"]) >= 0.06:
         return "walls not dark"
-    if min(_contrast(c, p["colWall"]) for c in ramp) < 3:
+    if min(contrast(c, p["colWall"]) for c in ramp) < 3:
         return "rings within 3:1 of the walls"
     if min(_dist(c, p["colBall"]) for c in ramp) < 0.5:
         return "ball too close to the rings"
     if min(_dist(c, p["colBall"]) for c in (p["colObj1"], p["colObj2"])) < 0.6:
         return "ball too close to the ring ends"
-    if _contrast(p["colBall"], p["colWall"]) < 3:
+    if contrast(p["colBall"], p["colWall"]) < 3:
         return "ball within 3:1 of the walls"
     if min(min(_dist(c, p["colBG1"]), _dist(c, p["colBG2"])) for c in ramp) < 0.3:
         return "rings too close to the background"

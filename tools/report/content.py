@@ -3,6 +3,10 @@ the bounce, read from the content folder's JSON files, with the colour measures 
 
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
+from wcag import contrast, luminance  # noqa: E402,F401  (the report's tests use both)
 
 # The bounce the ball follows: height 1.1 * |sin(6 t)|, so it falls at most 6.6 units a second.
 BOUNCE_HEIGHT, BOUNCE_RATE = 1.1, 6.0
@@ -11,20 +15,6 @@ BOUNCE_HEIGHT, BOUNCE_RATE = 1.1, 6.0
 def _hex(c):
     c = c.lstrip("#")
     return tuple(int(c[i:i + 2], 16) / 255 for i in (0, 2, 4))
-
-
-def luminance(rgb):
-    """WCAG relative luminance."""
-    def lin(v):
-        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
-    r, g, b = (lin(v) for v in rgb)
-    return 0.2126 * r + 0.7152 * g + 0.0722 * b
-
-
-def contrast(a, b):
-    """WCAG contrast ratio, 1 to 21."""
-    la, lb = luminance(a), luminance(b)
-    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
 
 
 def distance(a, b):

@@ -93,7 +93,7 @@ function darkShare(png, { x, y, w, h }) {
 
 // The start menu's title, RINGFALL, in dark letters across the upper middle of the portrait
 // screen (360 x 720): on while the menu shows, gone once a tap has started the level.
-const kTitleBand = { x: 20, y: 195, w: 320, h: 45 };
+const kTitleBand = { x: 20, y: 105, w: 320, h: 40 };
 const menuShows = async (page) => darkShare(await page.screenshot({ scale: 'css' }), kTitleBand) > 0.1;
 
 module.exports = { root, site, program, start, record, kPhone, darkShare, menuShows };

@@ -28,7 +28,7 @@ async function touch(cdp, type, x, y) {
 }
 
 // Where the win screen's NEXT LEVEL button sits on this phone, in CSS pixels.
-const kNext = { x: 180, y: 447 };
+const kNext = { x: 180, y: 470 };
 
 // Holds the finger down at (180, 560) until the ball dies and the run's score is folded into
 // the best. Held from the wrong moment the ball may burn through to the finish instead (fire

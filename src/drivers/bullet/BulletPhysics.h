@@ -1,5 +1,5 @@
 // The physics server on Bullet (btDiscreteDynamicsWorld). How scene objects map onto Bullet
-// objects is described at the top of BulletPhysics.cpp.
+// objects is described in Records.h; each phase of the step has a file of its own.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -9,6 +9,7 @@
 
 #include "drivers/bullet/ContactTracker.h"
 #include "drivers/bullet/HullShapePool.h"
+#include "drivers/bullet/ShapePlanes.h"
 #include "platform/Physics.h"
 
 namespace rf {
@@ -28,6 +29,7 @@ public:
     void RemoveCollider(Collider* c) override;
     void ColliderChanged(Collider* c) override;
     void BodyChanged(RigidBody* b) override;
+    void MoveRequested(RigidBody* b) override;
     void SetGravity(Vec3 g) override;
 
     Vec3 GetVelocity(const RigidBody* b) const override;
@@ -87,14 +89,27 @@ private:
     void DriveMovedBodies(float dt);
     void FollowScene();
     void PlaceBodyFromObject(Carrier& k);
+    // The placements of bodies without colliders (debris) are kept in their carriers and
+    // written to their objects when someone looks (PlacementKeeper).
+    void UpdateKept(Carrier& k);
+    void Unkeep(Carrier& k, bool write = true);
+    void SettleKept(Carrier& k);
+    // Flies the steps a kept body owes (none for other bodies).
+    static void Fly(Carrier& k);
+    // Writes a dynamic body's placement, in its object's parent's frame, to the object (what
+    // of it changed).
+    void WriteBack(Carrier& k, Vec3 local, Quat turn);
     void PlaceParts(Carrier& k);
     void SweepBodies(float dt);
     bool MeetingPoint(const btSphereShape& sphere, const btVector3& start, const btVector3& motion,
                       const ColliderRec& hit, float& t, btVector3& normal) const;
     void FinishStep(float dt);
     void FindContacts(std::vector<ContactEvent>& events);
-    void TouchTest(btCollisionObject* a, btCollisionObject* b,
-                   btCollisionWorld::ContactResultCallback& cb);
+    struct TouchCallback;
+    void TouchTest(btCollisionObject* a, btCollisionObject* b, TouchCallback& cb);
+    // A first look at two leaf shapes, one a sphere, before the exact test.
+    SphereLies QuickLook(const btCollisionShape* a, const btTransform& worldA,
+                         const btCollisionShape* b, const btTransform& worldB);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -108,8 +123,11 @@ private:
     std::vector<Carrier*> anchors_;   // kinematic bodies
     std::vector<Carrier*> dynamics_;  // dynamic bodies, parents before children
     std::vector<BodyRec*> dirtyBodies_;
+    std::vector<BodyRec*> moveRequests_;  // bodies that asked MovePosition since the last step
+    std::vector<BodyRec*> drives_;        // of them, the dynamic ones, for DriveMovedBodies
     std::vector<ColliderRec*> dirtyColliders_;
     HullShapePool hullShapes_;       // shapes of removed hulls, for the colliders to come
+    ShapePlaneCache planeCache_;     // face planes of the hulls met, for QuickLook
     std::vector<Carrier*> touched_;  // carriers whose parts changed
     bool depthOrderDirty_ = false;
     uint64_t carriersMade_ = 0;

@@ -11,7 +11,7 @@ void ContactTracker::BeginStep() {
 }
 
 void ContactTracker::Add(Collider* a, const std::shared_ptr<bool>& lifeA, Collider* b,
-                         const std::shared_ptr<bool>& lifeB, bool trigger, const ContactPoint& p) {
+                         const std::shared_ptr<bool>& lifeB, bool trigger, const ContactPoint* p) {
     auto [it, fresh] = index_.try_emplace(KeyOf(a, b), current_.size());
     if (fresh) {
         Pair& pair = current_.emplace_back();
@@ -24,9 +24,8 @@ void ContactTracker::Add(Collider* a, const std::shared_ptr<bool>& lifeA, Collid
     }
     size_t i = it->second;
     // A pair of two dynamic bodies is found from both; the first query has all its points.
-    if (foundBy_[i] != query_) return;
-    Pair& pair = current_[i];
-    pair.contacts.push_back(p);
+    if (foundBy_[i] != query_ || trigger || !p) return;
+    current_[i].contacts.push_back(*p);
 }
 
 void ContactTracker::EndStep(std::vector<ContactEvent>& out) {

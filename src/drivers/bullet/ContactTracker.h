@@ -18,9 +18,10 @@ public:
     // Starts one query (one collision object tested against the world); a pair already
     // found by an earlier query of this step is not collected twice.
     void BeginQuery() { ++query_; }
-    // A touching point between a and b found by the current query.
+    // a and b touch, as the current query found; p is a point of a solid pair's contact
+    // (trigger pairs keep none: their callbacks have no use for them).
     void Add(Collider* a, const std::shared_ptr<bool>& lifeA, Collider* b,
-             const std::shared_ptr<bool>& lifeB, bool trigger, const ContactPoint& p);
+             const std::shared_ptr<bool>& lifeB, bool trigger, const ContactPoint* p);
     // Ends the step: exits (pairs gone, or whose trigger kind changed) first, then the
     // trigger pairs of this step as enter or stay, then the solid ones, each in the order
     // they were found: a body that passes into a trigger and reaches a solid in the same

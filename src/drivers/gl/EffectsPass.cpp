@@ -153,8 +153,10 @@ void EffectsPass::AddTrails(const DrawList& l) {
             float f = static_cast<float>(i) / static_cast<float>(n - 1);
             return s * (t.width * 0.5f * f);
         };
-        auto vertex = [](Vec3 q, float u, float v, ColorRGBA c) {
-            return Vertex{{q.x, q.y, q.z}, {u, v}, {c.r, c.g, c.b, c.a}, {kRibbon, 0}};
+        // A flame's ribbon adds light as glowing particles do.
+        const float add = t.additive ? kGlowAdd : 0.0f;
+        auto vertex = [add](Vec3 q, float u, float v, ColorRGBA c) {
+            return Vertex{{q.x, q.y, q.z}, {u, v}, {c.r, c.g, c.b, c.a}, {kRibbon, add}};
         };
         for (uint32_t i = 0; i + 1 < n; ++i) {
             float f0 = static_cast<float>(i) / static_cast<float>(n - 1);

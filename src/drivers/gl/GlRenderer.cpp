@@ -130,7 +130,7 @@ void GlRenderer::Draw(const DrawList& l) {
     im.cache.BeginFrame();
     width_ = l.width;
     height_ = l.height;
-    QualitySettings q = QualityFor(Quality::level(), pixelRatio_);
+    QualitySettings q = QualityFor(l.qualityLevel, pixelRatio_);
     GLuint window =
         im.frame.Bind(l.width, l.height, std::max(windowW_, l.width), std::max(windowH_, l.height));
     im.target.Bind(l.width, l.height, q.resolutionScale, q.samples, windowDepth_, window);

@@ -24,7 +24,7 @@
 
 namespace rf::gl {
 
-// What a quality level (Quality::level(), 0 lowest) changes in the renderer.
+// What a quality level (DrawList::qualityLevel, 0 lowest) changes in the renderer.
 struct QualitySettings {
     float resolutionScale = 1;  // share of the window's pixels the 3D part renders at
     int samples = 0;            // multisampling of the 3D part (0: none)

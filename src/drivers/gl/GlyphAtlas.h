@@ -31,7 +31,10 @@ public:
     Metrics MetricsOf(int face, float pixelSize) const;
     // The glyph of a code point at a size, rasterised on first use. A full atlas is emptied
     // and refilled (the glyphs of earlier frames are then stale: callers ask again each frame).
-    const Glyph& Get(int face, uint32_t codepoint, float pixelSize);
+    // halo > 0: the glyph grown by that many pixels all round, its edge antialiased, for an
+    // outline drawn under the glyph (at most kMaxHalo).
+    const Glyph& Get(int face, uint32_t codepoint, float pixelSize, int halo = 0);
+    static constexpr int kMaxHalo = 48;
     float Kerning(int face, uint32_t a, uint32_t b, float pixelSize) const;
 
     // Texels to upload: rows [dirtyFrom, dirtyTo) of pixels(); reset by ClearDirty.
@@ -48,10 +51,16 @@ public:
 private:
     struct Face;
     void Reset();
+    // dst (stride apart) = the glyph src (sw x sh) grown by halo pixels all round.
+    void Grow(const uint8_t* src, int sw, int sh, int halo, uint8_t* dst, int stride);
 
     std::vector<std::unique_ptr<Face>> faces_;
     std::unordered_map<uint64_t, Glyph> glyphs_;
     std::vector<uint8_t> pixels_ = std::vector<uint8_t>(static_cast<size_t>(kSize) * kSize, 0);
+    // Scratch of Grow: a glyph before it is grown, its distances, one line's work.
+    std::vector<uint8_t> plain_;
+    std::vector<float> dist_, line_;
+    std::vector<int> hull_;
     int penX_ = 1, penY_ = 1, rowHeight_ = 0;
     int dirtyFrom_ = kSize, dirtyTo_ = 0;
     uint32_t generation_ = 0;

@@ -36,9 +36,7 @@ bool TextDrawer::Init(const std::vector<std::string>& fontFiles, std::string& er
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED,
                  GL_UNSIGNED_BYTE, atlas_.pixels().data());
     atlas_.ClearDirty();
-    // Glyphs are drawn at the size they were rasterised at, on whole pixels: each pixel takes
-    // one texel, which filtering would only make dearer.
-    SetSampling(GL_NEAREST, GL_CLAMP_TO_EDGE);
+    SetSampling(GL_LINEAR, GL_CLAMP_TO_EDGE);
     return true;
 }
 
@@ -80,43 +78,59 @@ void TextDrawer::Append(const DrawList& l, const DrawWidget& w, Rect r, GLuint w
     out.For(kUiGlyph, white);
     int face = std::clamp(static_cast<int>(w.font), 0, atlas_.faceCount() - 1);
     float px = std::max(1.0f, std::round(w.fontSize));
+    // Set at the glyphs' own size in the rectangle unscaled about its centre, then every quad
+    // scaled back out by textScale.
+    const float k = w.textScale > 0 ? w.textScale : 1;
+    const Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    r = {centre.x - r.width / (2 * k), centre.y - r.height / (2 * k), r.width / k, r.height / k};
+    auto place = [&](Rect q) {
+        if (k == 1) return q;
+        return Rect{centre.x + (q.x - centre.x) * k, centre.y + (q.y - centre.y) * k, q.width * k,
+                    q.height * k};
+    };
     GlyphAtlas::Metrics fm = atlas_.MetricsOf(face, px);
     float lineH = fm.ascent - fm.descent + fm.lineGap;
-    std::vector<Line> lines;
-    BreakLines(l, w, lines);
-    float blockH = lineH * static_cast<float>(lines.size()) - fm.lineGap;
+    BreakLines(l, w, lines_);
+    float blockH = lineH * static_cast<float>(lines_.size()) - fm.lineGap;
     float top = r.y;
     if (w.valign == TextVAlign::Middle)
         top = r.y + (r.height - blockH) * 0.5f;
     else if (w.valign == TextVAlign::Bottom)
         top = r.y + r.height - blockH;
-    float y = std::round(top + fm.ascent);
-    for (const Line& line : lines) {
-        float width = Width(l.text, line, face, px);
-        float x = r.x;
-        if (w.align == TextAlign::Center)
-            x = r.x + (r.width - width) * 0.5f;
-        else if (w.align == TextAlign::Right)
-            x = r.x + r.width - width;
-        x = std::round(x);
-        uint32_t prev = 0;
-        for (const Piece& p : line) {
-            ColorRGBA c = l.runs[p.run].color;
-            if (w.pressed) c = {c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, c.a};
-            for (size_t i = p.begin; i < p.end;) {
-                uint32_t cp = NextCodepoint(l.text, i, p.end);
-                if (prev) x += atlas_.Kerning(face, prev, cp, px);
-                const GlyphAtlas::Glyph& g = atlas_.Get(face, cp, px);
-                if (g.x1 > g.x0) {
-                    float gx = std::round(x) + g.x0, gy = y + g.y0;
-                    out.Add({gx, gy, g.x1 - g.x0, g.y1 - g.y0}, c, 0, 1, kGlyph, g.u0, g.v0, g.u1,
-                            g.v1);
+    // The outline first, every glyph grown by its width, then the glyphs over it.
+    const int halo =
+        std::clamp(static_cast<int>(std::lround(w.outlineWidth)), 0, GlyphAtlas::kMaxHalo);
+    const bool outlined = halo > 0 && w.outlineColor.a > 0;
+    for (int pass = outlined ? 0 : 1; pass < 2; ++pass) {
+        const int grow = pass == 0 ? halo : 0;
+        float y = std::round(top + fm.ascent);
+        for (const Line& line : lines_) {
+            float width = Width(l.text, line, face, px);
+            float x = r.x;
+            if (w.align == TextAlign::Center)
+                x = r.x + (r.width - width) * 0.5f;
+            else if (w.align == TextAlign::Right)
+                x = r.x + r.width - width;
+            x = std::round(x);
+            uint32_t prev = 0;
+            for (const Piece& p : line) {
+                ColorRGBA c = pass == 0 ? w.outlineColor : l.runs[p.run].color;
+                if (w.pressed) c = {c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, c.a};
+                for (size_t i = p.begin; i < p.end;) {
+                    uint32_t cp = NextCodepoint(l.text, i, p.end);
+                    if (prev) x += atlas_.Kerning(face, prev, cp, px);
+                    const GlyphAtlas::Glyph& g = atlas_.Get(face, cp, px, grow);
+                    if (g.x1 > g.x0) {
+                        float gx = std::round(x) + g.x0, gy = y + g.y0;
+                        out.Add(place({gx, gy, g.x1 - g.x0, g.y1 - g.y0}), c, 0, 1, kGlyph, g.u0,
+                                g.v0, g.u1, g.v1);
+                    }
+                    x += g.advance;
+                    prev = cp;
                 }
-                x += g.advance;
-                prev = cp;
             }
+            y += lineH;
         }
-        y += lineH;
     }
 }
 

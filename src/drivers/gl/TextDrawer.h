@@ -28,7 +28,8 @@ public:
     bool Init(const std::vector<std::string>& fontFiles, std::string& err);
 
     // The glyph quads of the text widget w, drawn in r (w's rectangle, as pressed), joining the
-    // batch in force (a batch of white when there is none).
+    // batch in force (a batch of white when there is none): its outline's first, when it has
+    // one, then its glyphs, all scaled by its textScale.
     void Append(const DrawList& l, const DrawWidget& w, Rect r, GLuint white, UiBatches& out);
 
     // Bumped when the atlas was emptied and refilled: quads appended before are void.
@@ -50,6 +51,7 @@ private:
 
     GlyphAtlas atlas_;
     GLuint texture_ = 0;
+    std::vector<Line> lines_;  // scratch of Append
 };
 
 }  // namespace rf::gl

@@ -10,6 +10,12 @@ namespace {
 SDL_Window* Win(void* p) {
     return static_cast<SDL_Window*>(p);
 }
+SDL_GameController* Controller(void* p) {
+    return static_cast<SDL_GameController*>(p);
+}
+// The crash's rumble: both motors, the low (heavy) one at three quarters, for 0.4 s.
+constexpr Uint16 kCrashLow = 0xC000, kCrashHigh = 0xFFFF;
+constexpr Uint32 kCrashMs = 400;
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& o, std::string* why) {
@@ -92,6 +98,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& o, std::string* 
                                      : o.maxSide;
         SDL_SetWindowMaximumSize(Win(w->window_), side, side);
     }
+    // Gamepads are a bonus: without SDL's game controllers the window works without them.
+    // Those already plugged in arrive as added devices at the first Poll.
+    w->padsOn_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     // Adaptive vsync where the driver has it, else plain vsync.
     w->vsync_ = o.vsync && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
@@ -99,6 +108,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& o, std::string* 
 }
 
 SdlWindow::~SdlWindow() {
+    for (Pad& p : pads_) SDL_GameControllerClose(Controller(p.device));
+    if (padsOn_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(Win(window_));
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -139,6 +150,35 @@ void SdlWindow::Swap() {
 
 void SdlWindow::Wait(int ms) {
     SDL_WaitEventTimeout(nullptr, ms);
+}
+
+void SdlWindow::Play(Haptics::Pulse pulse) {
+    if (pulse != Haptics::Pulse::Crash) return;
+    for (Pad& p : pads_)
+        SDL_GameControllerRumble(Controller(p.device), kCrashLow, kCrashHigh, kCrashMs);
+}
+
+void SdlWindow::OpenPad(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+    if (!c) return;
+    int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+    for (const Pad& p : pads_)
+        if (p.id == id) {  // already open (SDL counts each open)
+            SDL_GameControllerClose(c);
+            return;
+        }
+    pads_.push_back({id, c});
+}
+
+void SdlWindow::ClosePad(int instanceId, std::vector<WindowEvent>& out) {
+    presses_.PadGone(instanceId, out);
+    for (size_t i = 0; i < pads_.size(); ++i)
+        if (pads_[i].id == instanceId) {
+            SDL_GameControllerClose(Controller(pads_[i].device));
+            pads_.erase(pads_.begin() + static_cast<long>(i));
+            return;
+        }
 }
 
 void SdlWindow::Poll(std::vector<WindowEvent>& out) {
@@ -185,6 +225,23 @@ void SdlWindow::Poll(std::vector<WindowEvent>& out) {
                     presses_.FingerUp(e.tfinger.fingerId, x, y, e.tfinger.timestamp, out);
                 break;
             }
+            case SDL_CONTROLLERDEVICEADDED:
+                OpenPad(e.cdevice.which);  // a device index
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                ClosePad(e.cdevice.which, out);  // an instance id
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A)
+                    presses_.PadButton(e.cbutton.which, e.type == SDL_CONTROLLERBUTTONDOWN, out);
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                // A trigger runs from 0 (out) to 32767 (all the way in).
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+                    presses_.PadTrigger(e.caxis.which, static_cast<float>(e.caxis.value) / 32767,
+                                        out);
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     out.push_back({WindowEvent::FocusLost});

@@ -10,14 +10,18 @@
 //  [x] Focus lost and gained, whatever was held let go on the loss (the loop holds the game
 //      clock meanwhile), and Wait for the next event while paused
 //  [x] Vsync, adaptive where the driver has it; a loop without it limits its frame rate
+//  [x] Gamepads (SDL's game controllers, plugged in before or while it runs): the A button
+//      and the right trigger press (PressTracker); unplugging one lets go of what it held
+//  [x] A rumble of every gamepad for the crash pulse (Play, the Haptics backend)
 //  [ ] Pixel ratio: 1, the drawable's pixels are the layout's
-//  [ ] Gamepads, other keys
+//  [ ] Other keys and pad buttons
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/Haptics.h"
 #include "platform/PressTracker.h"
 #include "platform/Window.h"
 
@@ -61,14 +65,28 @@ public:
     // The display's refresh rate in Hz (0 when unknown).
     int refreshRate() const;
 
+    // The gamepads' rumble as the game's haptics: the crash rumbles every open pad; the
+    // lighter pulses (a smash, fire mode) are left to phones.
+    void Play(Haptics::Pulse pulse);
+    // The gamepads open (Poll opens those plugged in).
+    int padCount() const { return static_cast<int>(pads_.size()); }
+
 private:
     SdlWindow() = default;
+    void OpenPad(int deviceIndex);
+    void ClosePad(int instanceId, std::vector<WindowEvent>& out);
 
     void* window_ = nullptr;   // SDL_Window
     void* context_ = nullptr;  // SDL_GLContext
     bool es_ = false;
     bool vsync_ = false;
+    bool padsOn_ = false;  // SDL's game controllers started
     PressTracker presses_;
+    struct Pad {
+        int id;        // SDL's joystick instance id
+        void* device;  // SDL_GameController
+    };
+    std::vector<Pad> pads_;
 };
 
 }  // namespace rf

@@ -15,6 +15,7 @@ namespace {
 struct Loop {
     std::function<bool(float)> frame;
     std::function<void()> done;
+    const Scene* scene;
     FrameClock clock;
     bool first = true;
     bool hidden = false;
@@ -24,6 +25,10 @@ struct Loop {
 bool PausedByPage() {
     return EM_ASM_INT({ return Module['rfPaused'] ? 1 : 0; }) != 0;
 }
+
+// The loop running now, for the clock the page's tests read: a page has one main loop
+// (emscripten keeps one), and this is null before it starts and once it has ended.
+Loop* g_running = nullptr;
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* arg) {
     Loop* loop = static_cast<Loop*>(arg);
@@ -48,14 +53,18 @@ void OnAnimationFrame(void* arg) {
     if (more) return;
     emscripten_cancel_main_loop();
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+    g_running = nullptr;
     std::unique_ptr<Loop> owned(loop);
     owned->done();
 }
 
 }  // namespace
 
-void RunPageLoop(std::function<bool(float dt)> frame, std::function<void()> done) {
-    Loop* loop = new Loop{std::move(frame), std::move(done)};  // freed when the loop ends
+void RunPageLoop(std::function<bool(float dt)> frame, std::function<void()> done,
+                 const Scene* scene) {
+    // Freed when the loop ends.
+    Loop* loop = new Loop{std::move(frame), std::move(done), scene, {}, true};
+    g_running = loop;
     EmscriptenVisibilityChangeEvent state{};
     if (emscripten_get_visibility_status(&state) == EMSCRIPTEN_RESULT_SUCCESS) {
         loop->hidden = state.hidden;
@@ -74,13 +83,19 @@ bool InNode() { return EM_ASM_INT({ return ENVIRONMENT_IS_NODE ? 1 : 0; }) != 0;
 }  // namespace rf::web
 
 // For the page's tests and benchmark (Module._rf_game_time(), Module._rf_frame_count()): the
-// current scene's clock, or -1 when there is none.
+// running loop's scene's clock, or -1 when no loop runs.
+namespace {
+const rf::Scene* RunningScene() {
+    return rf::web::g_running ? rf::web::g_running->scene : nullptr;
+}
+}  // namespace
+
 extern "C" EMSCRIPTEN_KEEPALIVE double rf_game_time() {
-    rf::Scene* scene = rf::Scene::Current();
+    const rf::Scene* scene = RunningScene();
     return scene ? scene->time() : -1;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE double rf_frame_count() {
-    rf::Scene* scene = rf::Scene::Current();
+    const rf::Scene* scene = RunningScene();
     return scene ? static_cast<double>(scene->frameCount()) : -1;
 }

@@ -6,9 +6,16 @@
 
 #include <functional>
 
+namespace rf {
+class Scene;
+}
+
 namespace rf::web {
 
-void RunPageLoop(std::function<bool(float dt)> frame, std::function<void()> done);
+// scene is the run's: the page's tests read its clock (Module._rf_game_time(),
+// Module._rf_frame_count()) while the loop runs.
+void RunPageLoop(std::function<bool(float dt)> frame, std::function<void()> done,
+                 const Scene* scene);
 
 // Whether this is node (the headless game) rather than a page.
 bool InNode();

@@ -133,6 +133,23 @@ TEST_F(PhysicsBodyTest, KinematicAndHeldBodiesArePlacedByMoveRequests) {
     EXPECT_EQ(hit.collider, k->Get<Collider>());
 }
 
+// A request made while the body is off (not in the world) is carried out once it is on.
+TEST_F(PhysicsBodyTest, MoveRequestOfABodyThatIsOffWaitsForIt) {
+    SceneObject* h = scene.CreateObject("h");
+    auto* hb = h->Add<RigidBody>();
+    hb->constraints = kFreezeAll;
+    h->Add<BoxCollider>();
+    Step();
+    hb->SetEnabled(false);
+    hb->MovePosition({0, 4, 0});
+    Step();
+    EXPECT_EQ(h->position(), (Vec3{0, 0, 0}));
+    hb->SetEnabled(true);
+    Step();
+    EXPECT_EQ(h->position(), (Vec3{0, 4, 0}));
+    EXPECT_FALSE(hb->hasMoveRequest);
+}
+
 TEST_F(PhysicsBodyTest, AngularVelocityIsCappedInLength) {
     SceneObject* o = Ball("debris", {0, 0, 0});
     auto* body = o->Get<RigidBody>();
@@ -198,6 +215,100 @@ TEST_F(PhysicsBodyTest, FreedSegmentLeavesTheTowerAndFlies) {
     EXPECT_NEAR(seg->position().y, start.y + 8 * t - 0.5f * 9.81f * t * t, 0.1f);
     EXPECT_TRUE(log.empty()) << "its collider is off: no more contacts";
     EXPECT_GT(Length(body->angularVelocity()), 300);
+}
+
+// Debris (a body without colliders) keeps its placement in the physics server until its object
+// is looked at: read at every step or only at the end, it is in the same place, to the bit,
+// under no parent, a parent at the world's origin or a parent that is turned and moved; and
+// in the world it is where the same debris flies without a parent.
+TEST(PhysicsDebris, PlacedTheSameWhetherReadEveryStepOrOnce) {
+    struct Case {
+        const char* name;
+        bool parent;
+        Vec3 parentAt;
+        float parentTurn;  // radians about y
+    };
+    for (const Case& c : std::vector<Case>{{"NoParent", false, {}, 0},
+                                           {"ParentAtTheOrigin", true, {}, 0},
+                                           {"MovedParent", true, {1, 2, 3}, 0.5f}}) {
+        SCOPED_TRACE(c.name);
+        struct Run {
+            Scene scene;
+            SceneObject* o = nullptr;
+            Run(const Case& c, bool twin) {
+                scene.SetPhysics(CreateBulletPhysics());
+                SceneObject* parent = nullptr;
+                if (c.parent) {
+                    parent = scene.CreateObject("parent");
+                    parent->SetLocalPlacement(c.parentAt, AngleAxis(c.parentTurn, {0, 1, 0}));
+                }
+                o = scene.CreateObject("debris", parent);
+                o->SetLocalPosition({0.5f, 1, 0});
+                if (twin) {  // the same place in the world, without the parent
+                    Vec3 p = o->position();
+                    Quat r = o->rotation();
+                    o->SetParent(nullptr);
+                    o->SetLocalPlacement(p, r);
+                }
+                auto* b = o->Add<RigidBody>();
+                b->drag = 0.2f;
+                b->SetVelocity({3, 6, -2});
+                b->SetAngularVelocity({300, -200, 100});
+            }
+        };
+        Run every(c, false), once(c, false), twin(c, true);
+        for (int i = 0; i < 60; ++i) {
+            for (Run* r : {&every, &once, &twin}) {
+                // Settings change in flight: the steps before are flown under the old ones.
+                auto* b = r->o->Get<RigidBody>();
+                if (i == 20) b->drag = 1.5f;
+                if (i == 30) b->angularDrag = 2;
+                if (i == 40) r->scene.physics()->SetGravity({0, -3, 0});
+                r->scene.Frame(0.02f, 0.02f);
+            }
+            (void)every.o->position();
+        }
+        EXPECT_EQ(once.o->Get<RigidBody>()->velocity(), every.o->Get<RigidBody>()->velocity());
+        EXPECT_EQ(once.o->localPosition(), every.o->localPosition());
+        EXPECT_EQ(once.o->localRotation(), every.o->localRotation());
+        EXPECT_EQ(once.o->position(), every.o->position());
+        EXPECT_NEAR(Distance(once.o->position(), twin.o->position()), 0, 1e-3f);
+        EXPECT_GT(Distance(once.o->localPosition(), {0.5f, 1, 0}), 1) << "it has flown";
+    }
+}
+
+// The game may still move debris: it flies on from where it was put. An object that gains a
+// child has its placement written every step from then on, and the child goes with it, whether
+// it was read since the last step or not.
+TEST_F(PhysicsBodyTest, KeptDebrisCanBeMovedAndCanTakeChildren) {
+    auto debris = [this](const char* name) {
+        SceneObject* o = scene.CreateObject(name);
+        auto* b = o->Add<RigidBody>();
+        b->useGravity = false;
+        b->SetVelocity({1, 0, 0});
+        return o;
+    };
+    SceneObject* unread = debris("unread");
+    SceneObject* read = debris("read");
+    Step(5);
+    unread->SetLocalPosition({10, 0, 0});
+    Step();
+    EXPECT_NEAR(unread->position().x, 10.02f, 1e-5f);
+    (void)read->position();
+    std::vector<SceneObject*> children;
+    for (SceneObject* o : {unread, read}) {
+        children.push_back(scene.CreateObject("child", o));
+        children.back()->SetLocalPosition({0, 1, 0});
+    }
+    for (float x : {10.22f, 10.32f}) {  // the children read at each: cached, then stale
+        Step(x == 10.22f ? 10 : 5);
+        // The children first: a parent read first would write its placement for them.
+        EXPECT_NEAR(children[0]->position().x, x, 1e-4f);
+        EXPECT_NEAR(children[1]->position().x, x - 9.9f, 1e-4f);
+        EXPECT_NEAR(unread->position().x, x, 1e-4f);
+        EXPECT_NEAR(read->position().x, x - 9.9f, 1e-4f);
+        for (SceneObject* c : children) EXPECT_NEAR(c->position().y, 1, 1e-4f);
+    }
 }
 
 // A body whose colliders are all off can touch nothing, so it leaves Bullet's world; it flies

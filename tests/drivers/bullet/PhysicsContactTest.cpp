@@ -362,6 +362,29 @@ TEST_F(PhysicsContactTest, SpinningTowerReportsTheSegmentUnderTheBall) {
     }
 }
 
+// The colliders under a still core are followed when something between them and the core
+// moves (the ring, the segment), not only when the core turns.
+TEST_F(PhysicsContactTest, CollidersUnderAStillCoreFollowTheirOwnObjects) {
+    SceneObject* core = scene.CreateObject("core");
+    core->Add<RigidBody>()->isKinematic = true;
+    SceneObject* ring = scene.CreateObject("ring", core);
+    SceneObject* seg = Block("seg", {5, 0, 0}, {1, 1, 1}, true, Shape::Box, ring);
+    seg->Add<RigidBody>()->constraints = kFreezeAll;
+    Ball("ball", {0, 0, 0});
+    Step(3);
+    EXPECT_TRUE(Of("seg").empty());
+    ring->SetLocalPosition({-5, 0, 0});  // brings the segment onto the ball
+    Step();
+    EXPECT_EQ(Of("seg"), (std::vector<std::string>{"4 seg trigger-enter ball"}));
+    log.clear();
+    Step(2);
+    seg->SetLocalPosition({15, 0, 0});  // takes it off again
+    Step();
+    EXPECT_EQ(Of("seg"),
+              (std::vector<std::string>{"5 seg trigger-stay ball", "6 seg trigger-stay ball",
+                                        "7 seg trigger-exit ball"}));
+}
+
 // Callbacks may destroy, deactivate, re-parent and switch anything; the pairs whose objects
 // are gone get no further calls.
 struct Reaction {

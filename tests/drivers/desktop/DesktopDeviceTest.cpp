@@ -8,31 +8,15 @@
 
 #include "core/Log.h"
 #include "drivers/desktop/DesktopDevice.h"
+#include "fixtures/Scratch.h"
 #include "platform/Device.h"
+#include "platform/Services.h"
 
 using namespace rf;
 namespace fs = std::filesystem;
 
-namespace {
-
-struct Warnings {
-    std::vector<std::string> lines;
-    int id = Log::Subscribe([this](Log::Level l, const std::string& m) {
-        if (l == Log::Level::Warning) lines.push_back(m);
-    });
-    ~Warnings() { Log::Unsubscribe(id); }
-};
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "ringfall-device-XXXXXX").string();
-        path = mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
-}  // namespace
+using test::TempDir;
+using Warnings = test::LogLines;
 
 TEST(DesktopDeviceTest, TheOpenerGetsTheAddressAsOneArgumentWithNoShellInBetween) {
     TempDir dir;
@@ -45,10 +29,11 @@ TEST(DesktopDeviceTest, TheOpenerGetsTheAddressAsOneArgumentWithNoShellInBetween
 
     std::string url = "https://example.com/a;b&c=$(touch${IFS}" + pwned.string() + ")'q'`id`|x";
     {
-        Device::Install(CreateDesktopDevice(opener.string()));
-        EXPECT_TRUE(Device::OpenURL(url));
-        EXPECT_FALSE(Device::OpenURL("file://" + pwned.string()));
-        Device::Install(nullptr);  // waits for the opener
+        Services run;
+        Device::Install(run, CreateDesktopDevice(opener.string()));
+        EXPECT_TRUE(Device::OpenURL(run, url));
+        EXPECT_FALSE(Device::OpenURL(run, "file://" + pwned.string()));
+        Device::Install(run, nullptr);  // waits for the opener
     }
     std::ifstream in(out);
     std::string got((std::istreambuf_iterator<char>(in)), {});

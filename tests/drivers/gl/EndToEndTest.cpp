@@ -28,6 +28,7 @@
 #include "platform/Render.h"
 #include "platform/Scene.h"
 #include "platform/Widgets.h"
+#include "state/GlobalDataCenter.h"
 #include "stb_image.h"
 
 namespace rf::test {
@@ -98,21 +99,15 @@ int CountLike(const Image& img, ColorRGBA c, int x0, int y0, int x1, int y1) {
     return n;
 }
 
-// The ball's fire colour in the content: the start colour of its glowing looping emitter.
-ColorRGBA FireColour() {
-    std::ifstream in(std::string(RINGFALL_CONTENT_DIR) + "/ball.json");
-    Json doc = Json::parse(in);
-    std::function<std::optional<ColorRGBA>(const Json&)> find =
-        [&](const Json& j) -> std::optional<ColorRGBA> {
-        if (j.is_object() && j.value("type", "") == "ParticleEmitter" &&
-            j.value("looping", false) && j.value("additive", false))
-            return Hex(j["startColor"]);
-        if (j.is_structured())
-            for (const Json& c : j)
-                if (auto found = find(c)) return found;
-        return std::nullopt;
-    };
-    return find(doc).value_or(ColorRGBA::red());
+// Pixels of flame in a box: bright orange to yellow, as fire adds light to what lies behind.
+int Flames(const Image& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(img.h, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(img.w, x1); ++x) {
+            Pixel p = img.At(x, y);
+            n += p.r > 230 && p.g >= 120 && p.g <= 240 && p.b < p.g - 50;
+        }
+    return n;
 }
 
 // Where the screens put a widget and what colour its image has, from the content laid out
@@ -122,10 +117,10 @@ struct Placed {
     ColorRGBA color;
 };
 std::map<std::string, Placed> LayOut(const std::vector<std::string>& paths) {
-    Prefs::Install(Prefs::CreateMemoryStore());
     std::map<std::string, Placed> out;
     {
         Scene scene;
+        GlobalDataCenter::RunScope open{scene.services()};
         scene.SetPhysics(CreateBulletPhysics());
         Content::LoadScene(scene, std::string(RINGFALL_CONTENT_DIR) + "/scene.json");
         for (const std::string& path : paths) {
@@ -137,7 +132,6 @@ std::map<std::string, Placed> LayOut(const std::vector<std::string>& paths) {
             if (r) out[path] = {*r, img ? img->color : text ? text->color : ColorRGBA::white()};
         }
     }
-    Prefs::Install(nullptr);
     return out;
 }
 
@@ -192,6 +186,17 @@ protected:
         }
         return -1;
     }
+    // The game time of the last trace event ev before time until; -1 when there is none.
+    static double LastTime(const std::string& traceFile, const std::string& ev, double until) {
+        std::ifstream in(traceFile);
+        double last = -1;
+        for (std::string line; std::getline(in, line);) {
+            Json j = Json::parse(line);
+            if (j["t"].get<double>() >= until) break;
+            if (j["ev"] == ev) last = j["t"].get<double>();
+        }
+        return last;
+    }
     // The level built last at or before time t (trace event "build").
     static int LevelAt(const std::string& traceFile, double t) {
         std::ifstream in(traceFile);
@@ -236,7 +241,7 @@ TEST_F(EndToEndTest, StartMenuShowsTheLevelsGradientTheBallTheTowerAndTheButtons
     EXPECT_GT(CountLike(*img, Hex(palette["colObj1"]), kW / 4, kH / 3, 3 * kW / 4, kH), 500);
 }
 
-TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreensShowTheirButtons) {
+TEST_F(EndToEndTest, PlayShowsTheScoreFireBurnsTheCrashShattersTheWinBurstsAndTheScreensComeIn) {
     std::string trace = File("trace.jsonl");
     // The human-like player: it loses a ball now and then, as the bot does not. At level 26
     // with this seed it sets the ball on fire, loses it and wins within 17 s.
@@ -248,20 +253,29 @@ TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreens
     ASSERT_GT(fire, 0.5) << "the player sets the ball on fire";
     ASSERT_GT(crash, 0);
     ASSERT_GT(finish, 0);
-    // The moments pictured: play shortly before the fire, in the same level; the fail and
-    // win screens halfway between their opening and the player's click that leaves them.
-    double play = std::max(fire - 0.3, FirstTime(trace, "build", nullptr, {}, fire - 1) + 0.2);
-    auto halfway = [&](double opened) {
-        double left = FirstTime(trace, "click", nullptr, {}, opened);
-        return left > 0 ? (opened + left) / 2 : opened + 0.3;
+    // The moments pictured: play shortly before the fire, in the same level; a tenth of a
+    // second after the crash and 0.3 s after the finish (the scene, before the screens come
+    // in); the fail screen halfway between its opening and the player's click that leaves
+    // it, the win screen just before that click (after the celebration's beat).
+    double play = std::max(fire - 0.3, LastTime(trace, "build", fire) + 0.2);
+    auto left = [&](double opened) {
+        double t = FirstTime(trace, "click", nullptr, {}, opened);
+        return t > 0 ? t : opened + 1.2;
     };
-    double failShot = halfway(crash), winShot = halfway(finish);
+    double failShot = (crash + left(crash)) / 2, winShot = left(finish) - 0.05;
+    double crashBeat = crash + 0.1, winBeat = finish + 0.3;
+    ASSERT_GT(failShot, crash + 0.5) << "the fail screen is in by then";
+    ASSERT_GT(winShot, finish + 0.9) << "the win card is in by then";
     double end = std::max({play, fire + 0.12, failShot, winShot}) + 0.05;
 
     std::string traceWindow = File("trace-window.jsonl");
     std::string shots;
-    for (auto [t, name] :
-         {std::pair{play, "play"}, {fire + 0.12, "fire"}, {failShot, "crash"}, {winShot, "finish"}})
+    for (auto [t, name] : {std::pair{play, "play"},
+                           {fire + 0.12, "fire"},
+                           {crashBeat, "crash-beat"},
+                           {failShot, "crash"},
+                           {winBeat, "win-beat"},
+                           {winShot, "finish"}})
         shots += " --screenshot " + std::to_string(t) + ":" + File(std::string(name) + ".png");
     std::string log;
     ASSERT_EQ(Run(player + " --seconds " + std::to_string(end) + " --trace " + traceWindow +
@@ -273,13 +287,15 @@ TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreens
     auto ballIn = [&](double t) { return Hex(Palette(LevelAt(trace, t))["colBall"]); };
     std::optional<Image> playImg = ReadPng(File("play.png")), fireImg = ReadPng(File("fire.png")),
                          crashImg = ReadPng(File("crash.png")),
-                         finishImg = ReadPng(File("finish.png"));
-    ASSERT_TRUE(playImg && fireImg && crashImg && finishImg);
+                         finishImg = ReadPng(File("finish.png")),
+                         crashBeatImg = ReadPng(File("crash-beat.png")),
+                         winBeatImg = ReadPng(File("win-beat.png"));
+    ASSERT_TRUE(playImg && fireImg && crashImg && finishImg && crashBeatImg && winBeatImg);
 
-    // On fire the ball glows: what the frame draws (the same run played in this process with
-    // the headless server) has the ball in the fire's colour amid glowing particles, and the
-    // window's picture shows the fire's colour where the ball is drawn.
-    ColorRGBA fireColour = FireColour();
+    // On fire the ball burns white-hot: what the frame draws (the same run played in this
+    // process with the headless server) has the ball near white, far from its own colour,
+    // amid glowing particles; the window's picture shows white heat where the ball is drawn
+    // and the fire's colour round it.
     {
         app::App game(std::cerr, &bot::StartAutoplay);
         app::Options o;
@@ -300,8 +316,10 @@ TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreens
         for (const DrawMesh& m : l.meshes)
             if (m.shading == Shading::Glossy) ballMesh = &m;
         ASSERT_NE(ballMesh, nullptr);
-        EXPECT_LT(std::fabs(ballMesh->color.g - fireColour.g), 0.1f)
-            << "the ball takes the fire's colour";
+        ColorRGBA own = Hex(Palette(LevelAt(trace, fire))["colBall"]), hot = ballMesh->color;
+        EXPECT_GT(std::min({hot.r, hot.g, hot.b}), 0.75f) << "the ball burns white-hot";
+        EXPECT_GT(std::fabs(hot.r - own.r) + std::fabs(hot.g - own.g) + std::fabs(hot.b - own.b),
+                  0.5f);
         int glowing = 0;
         for (const DrawParticle& p : l.particles) glowing += p.additive;
         EXPECT_GT(glowing, 20);
@@ -309,27 +327,40 @@ TEST_F(EndToEndTest, PlayShowsTheScoreFireModeGlowsTheCrashShattersAndTheScreens
                         .MultiplyPoint(ballMesh->world.MultiplyPoint3x4({}));
         int bx = std::clamp(static_cast<int>((clip.x * 0.5f + 0.5f) * kW), 8, kW - 9);
         int by = std::clamp(static_cast<int>((0.5f - clip.y * 0.5f) * kH), 8, kH - 9);
-        EXPECT_GT(CountLike(*fireImg, fireColour, bx - 12, by - 12, bx + 12, by + 12), 20)
-            << bx << "," << by;
+        EXPECT_GT(Flames(*fireImg, bx - 30, by - 30, bx + 30, by + 30), 20) << bx << "," << by;
+        EXPECT_LT(CountLike(*fireImg, own, bx - 6, by - 6, bx + 6, by + 6), 10)
+            << "the ball does not show its own colour";
         game.Shutdown();
     }
-    // Shattered, its pieces still show its colour.
+    // While fire burns the screen's edges glow; not in play.
+    EXPECT_GT(Flames(*fireImg, 0, kH / 4, kW / 10, 3 * kH / 4), kH / 8) << "the edge glow";
+    EXPECT_EQ(Flames(*playImg, 0, kH / 4, kW / 10, 3 * kH / 4), 0);
+    // Shattered, its pieces still show its colour, in the beat before the fail screen too.
     EXPECT_GT(CountLike(*crashImg, ballIn(crash), 0, 0, kW, kH), 15);
+    EXPECT_GT(CountLike(*crashBeatImg, ballIn(crash), 0, 0, kW, kH), 15);
+    // At the finish, confetti in the level's colours: its third colour, which only the
+    // confetti shows.
+    ColorRGBA third = Hex(Palette(LevelAt(trace, finish))["colObj3"]);
+    EXPECT_GT(CountLike(*winBeatImg, third, 0, 0, kW, kH), 10) << "confetti";
     // The finish platform's top: white blended 40 % towards the ball's colour.
     ColorRGBA top = Lerp(ColorRGBA::white(), ballIn(finish), 0.4f);
     EXPECT_GT(CountLike(*finishImg, top, 0, kH / 3, kW, kH), 300);
 
     // The HUD's score shows in its colour where the layout puts it; the fail screen's continue
     // control and the win screen's next button stand where the layout puts them.
-    std::map<std::string, Placed> ui = LayOut({"UI/HUD/Score", "UI/Fail/Continue", "UI/Win/Next"});
+    const char *score = "UI/HUD/ScoreArea/Score", *cont = "UI/Fail/Panel/Continue",
+               *next = "UI/Win/Panel/Next";
+    std::map<std::string, Placed> ui = LayOut({score, cont, next});
     ASSERT_EQ(ui.size(), 3u);
     // (Two digits at that moment fill some 2 % of the label's box.)
-    EXPECT_GT(ShareLike(*playImg, ui["UI/HUD/Score"].rect, Hex("#8f4043")), 0.01f);
-    EXPECT_GT(ShareLike(*crashImg, ui["UI/Fail/Continue"].rect, ui["UI/Fail/Continue"].color),
-              0.25f);
-    EXPECT_GT(ShareLike(*finishImg, ui["UI/Win/Next"].rect, ui["UI/Win/Next"].color), 0.25f);
-    EXPECT_LT(ShareLike(*playImg, ui["UI/Win/Next"].rect, ui["UI/Win/Next"].color), 0.1f)
-        << "not in play";
+    EXPECT_GT(ShareLike(*playImg, ui[score].rect, Hex("#8f4043")), 0.01f);
+    EXPECT_GT(ShareLike(*crashImg, ui[cont].rect, ui[cont].color), 0.25f);
+    EXPECT_GT(ShareLike(*finishImg, ui[next].rect, ui[next].color), 0.25f);
+    EXPECT_LT(ShareLike(*playImg, ui[next].rect, ui[next].color), 0.1f) << "not in play";
+    // The screens come in after their beat: right after the crash and the finish the
+    // scene shows, not the controls.
+    EXPECT_LT(ShareLike(*crashBeatImg, ui[cont].rect, ui[cont].color), 0.05f);
+    EXPECT_LT(ShareLike(*winBeatImg, ui[next].rect, ui[next].color), 0.05f);
 
     // Drawing changes nothing the game does: the window's run traces what the headless one did.
     // (The headless run is longer: its trace is compared up to the window run's end.)

@@ -168,6 +168,55 @@ TEST_F(GlRendererTest, TextRunsKeepTheirColoursAndGrowWithTheFontSize) {
     EXPECT_NEAR(ratio, 4.0f, 0.5f) << "glyphs drawn at their size";
 }
 
+TEST_F(GlRendererTest, AnOutlineIsAnEvenBandOfItsColourRoundTheGlyphsUnderThem) {
+    DrawList plain = Empty();
+    plain.clearColor = kBg;
+    AddText(plain, {0, 60, kW, 120}, 60, TextAlign::Center, {{"08", {1, 0, 0, 1}}});
+    Draw(plain);
+    Ink bare = InkIn(0, 0, kW, kH);
+    int redBare = 0;
+    for (int y = bare.y0; y <= bare.y1; ++y)
+        for (int x = bare.x0; x <= bare.x1; ++x) redBare += At(x, y).r > 200 && At(x, y).g < 60;
+
+    DrawList l = plain;
+    l.widgets.back().outlineColor = {1, 1, 1, 1};
+    l.widgets.back().outlineWidth = 5;
+    Draw(l);
+    Ink ink = InkIn(0, 0, kW, kH);
+    EXPECT_NEAR(bare.x0 - ink.x0, 5, 1.5f) << "5 pixels out on every side";
+    EXPECT_NEAR(ink.x1 - bare.x1, 5, 1.5f);
+    EXPECT_NEAR(bare.y0 - ink.y0, 5, 1.5f);
+    EXPECT_NEAR(ink.y1 - bare.y1, 5, 1.5f);
+    int red = 0, white = 0;
+    for (int y = ink.y0; y <= ink.y1; ++y)
+        for (int x = ink.x0; x <= ink.x1; ++x) {
+            Pixel p = At(x, y);
+            red += p.r > 200 && p.g < 60;
+            white += p.r > 230 && p.g > 230 && p.b > 230;
+        }
+    EXPECT_NEAR(red, redBare, redBare / 20) << "the glyphs lie on top, whole";
+    EXPECT_GT(white, red) << "a band round them";
+    // Three pixels in from the band's outer edge, level with the glyphs' middle: white.
+    int mid = (bare.y0 + bare.y1) / 2;
+    EXPECT_GT(At(ink.x0 + 3, mid).r, 230);
+    EXPECT_GT(At(ink.x0 + 3, mid).b, 230);
+}
+
+TEST_F(GlRendererTest, ScaledTextKeepsItsShapeAndGrowsAboutItsCentre) {
+    DrawList l = Empty();
+    l.clearColor = kBg;
+    AddText(l, {0, 100, kW, 100}, 40, TextAlign::Center, {{"88", {1, 1, 1, 1}}});
+    Draw(l);
+    Ink one = InkIn(0, 0, kW, kH);
+    l.widgets.back().textScale = 1.5f;
+    Draw(l);
+    Ink big = InkIn(0, 0, kW, kH);
+    EXPECT_NEAR(static_cast<float>(big.x1 - big.x0) / static_cast<float>(one.x1 - one.x0), 1.5f,
+                0.1f);
+    EXPECT_NEAR((big.y0 + big.y1) / 2, (one.y0 + one.y1) / 2, 2) << "about the rect's centre";
+    EXPECT_NEAR((big.x0 + big.x1) / 2, (one.x0 + one.x1) / 2, 2);
+}
+
 TEST_F(GlRendererTest, TextSitsAtTheTopMiddleOrBottomOfItsRect) {
     for (auto [valign, lo, hi] : {std::tuple{TextVAlign::Top, 40, 110},
                                   {TextVAlign::Middle, 130, 210},
@@ -366,17 +415,15 @@ TEST_F(GlRendererTest, ShadersAlsoBuildAsGlslEs300AndDrawTheSame) {
 
 TEST_F(GlRendererTest, QualityLevelsAllDrawTheSameScene) {
     RingScene scene;
-    int saved = Quality::level();
     std::vector<int> inked;
     for (int level = 0; level < Quality::levelCount(); ++level) {
         SCOPED_TRACE(gl::DescribeQuality(level));
-        Quality::SetLevel(level);
         DrawList l = scene.List(kW, kH, 3);
+        l.qualityLevel = level;
         l.clearColor = kBg;
         Draw(l);
         inked.push_back(CountNot(kBg, 0, 0, kW, kH));
     }
-    Quality::SetLevel(saved);
     for (int n : inked) EXPECT_NEAR(n, inked.back(), inked.back() / 10 + 20);
     EXPECT_GT(inked.back(), 500);
 }

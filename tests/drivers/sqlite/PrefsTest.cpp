@@ -11,6 +11,7 @@
 #include "fixtures/FaultVfs.h"
 #include "fixtures/PrefsFixture.h"
 #include "platform/Prefs.h"
+#include "platform/Services.h"
 
 using namespace rf;
 using namespace prefs_test;
