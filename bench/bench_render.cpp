@@ -140,7 +140,13 @@ void BM_FrameWithGpu(benchmark::State& state) {
     }
     Report(state, g);
 }
-BENCHMARK(BM_FrameWithGpu)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameWithGpu)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The anchor the frame is measured against: one pass of a small shader (the renderer's own
 // background gradient) over the whole 1080 x 1920 window, GPU work included. Argument: the
@@ -202,7 +208,13 @@ void BM_FullScreenPass(benchmark::State& state) {
     glDeleteVertexArrays(1, &vao);
     glDeleteProgram(program);
 }
-BENCHMARK(BM_FullScreenPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullScreenPass)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The widgets alone at 1080 x 1920 (no 3D part), GPU's work included: the HUD (arg 0), its
 // texts outlined (1), with fire mode's glow along the screen's edges (2: four quads), and with

@@ -109,7 +109,8 @@ void EffectsPass::Octagon(Vec3 c, Vec3 r, Vec3 u, ColorRGBA col, float shape, fl
                      {col.r, col.g, col.b, col.a},
                      {shape, additive}};
     }
-    for (int i = 1; i + 1 < 8; ++i) verts_.insert(verts_.end(), {corner[0], corner[i], corner[i + 1]});
+    for (int i = 1; i + 1 < 8; ++i)
+        verts_.insert(verts_.end(), {corner[0], corner[i], corner[i + 1]});
 }
 
 void EffectsPass::AddDecals(const DrawList& l, GpuCache& cache, FrameStats& st) {

@@ -7,6 +7,13 @@
 
 namespace rf::gl {
 
+namespace {
+
+// An alpha below this adds less than half a level of 255 anywhere.
+constexpr float kFaintest = 0.5f / 255;
+
+}  // namespace
+
 WidgetPass::~WidgetPass() {
     for (const Program& p : programs_)
         if (p.id) glDeleteProgram(p.id);
@@ -50,6 +57,9 @@ void WidgetPass::Build(const DrawList& l, GpuCache& cache, FrameStats& st) {
             text_.Append(l, w, r, cache.white(), batches_);
             continue;
         }
+        // A rectangle too faint to change a pixel (a flash faded out, a screen eased away)
+        // would still be shaded over its whole area.
+        if (c.a < kFaintest) continue;
         float radial = w.fillMethod == FillMethod::Radial ? Clamp01(w.fillAmount) : 1.0f;
         int variant = kUiRect | (radial < 1 ? kUiRadial : 0);
         float u1 = 1;
@@ -64,8 +74,10 @@ void WidgetPass::Build(const DrawList& l, GpuCache& cache, FrameStats& st) {
             const Texture* t = w.sprite->texture.get();
             // The texture's own id when the entry leaves it out.
             uint64_t id = w.spriteTextureId ? w.spriteTextureId : t->id();
-            batches_.For(variant | kUiSprite, cache.TextureFor(
-                t, id, w.spriteTextureId ? w.spriteTextureRevision : t->revision(), st));
+            batches_.For(
+                variant | kUiSprite,
+                cache.TextureFor(t, id, w.spriteTextureId ? w.spriteTextureRevision : t->revision(),
+                                 st));
             float tw = static_cast<float>(std::max(1, t->width)),
                   th = static_cast<float>(std::max(1, t->height));
             const Rect& sr = w.sprite->rect;

@@ -371,9 +371,10 @@ TEST_F(GlRendererTest, SixtyRingsAndAHudStayWithinTheDrawCallBudget) {
         << "every mesh drawn or, wholly outside the view, left out";
     EXPECT_GT(st.instances, 200);
     EXPECT_LE(st.sceneCalls, 20);
-    EXPECT_EQ(st.sceneCalls, 4) << "gradient, one call per mesh, one effects batch";
+    EXPECT_EQ(st.sceneCalls, 5)
+        << "gradient, one call per mesh, a batch for the shadows and one for the particles";
     EXPECT_LE(st.uiCalls, 10);
-    EXPECT_EQ(st.uiCalls, 1);
+    EXPECT_EQ(st.uiCalls, 2) << "the images, then the text";
     // The lit segments show their colour (yellow), the dark ones stay dark.
     EXPECT_GT(CountNot(kBg, 0, 0, kW, kH), 1000);
 }
