@@ -1,5 +1,6 @@
 #include "app/WindowRun.h"
 
+#include <cmath>
 #include <deque>
 
 #include "core/Log.h"
@@ -119,6 +120,11 @@ void WindowRun::Fit() {
 bool WindowRun::Frame(float dt, float realDt) {
     if (closed_) return false;
     Fit();
+    if (options_.screenshots.empty() && resolution_.Observe(realDt)) {
+        renderer_->SetSceneScale(resolution_.scale());
+        Log::Info("3D part at " + std::to_string(std::lround(resolution_.scale() * 100)) +
+                  " % of the quality level's resolution");
+    }
     return app_.Tick(dt, realDt);
 }
 

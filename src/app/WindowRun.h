@@ -12,6 +12,7 @@
 
 #include "app/App.h"
 #include "app/Flags.h"
+#include "drivers/gl/DynamicResolution.h"
 #include "platform/Device.h"
 #include "platform/Haptics.h"
 #include "platform/Window.h"
@@ -57,8 +58,10 @@ public:
     bool focused() const { return focused_; }
 
     // Plays one frame of dt seconds of game time and realDt of real time, the drawing, the
-    // layout and the presses fitted to the window's drawing first. False once the run is over
-    // or the window was closed.
+    // layout and the presses fitted to the window's drawing first; realDt (the interval since
+    // the last frame) also sets the 3D part's resolution (DynamicResolution), except in runs
+    // that take screenshots, which show each quality level's own drawing. False once the run
+    // is over or the window was closed.
     bool Frame(float dt, float realDt);
     // Writes the screenshots due by the game time and shows the frame.
     void Show();
@@ -91,6 +94,7 @@ private:
     Presses* presses_ = nullptr;          // the application's input source
     std::vector<WindowEvent> events_;
     Drawing drawing_;
+    gl::DynamicResolution resolution_;
     bool closed_ = false, focused_ = true;
     size_t nextShot_ = 0;
     bool shotFailed_ = false;

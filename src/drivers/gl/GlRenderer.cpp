@@ -131,6 +131,7 @@ void GlRenderer::Draw(const DrawList& l) {
     width_ = l.width;
     height_ = l.height;
     QualitySettings q = QualityFor(l.qualityLevel, pixelRatio_);
+    q.resolutionScale *= sceneScale_;
     GLuint window =
         im.frame.Bind(l.width, l.height, std::max(windowW_, l.width), std::max(windowH_, l.height));
     im.target.Bind(l.width, l.height, q.resolutionScale, q.samples, windowDepth_, window);

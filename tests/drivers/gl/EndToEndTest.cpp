@@ -385,7 +385,7 @@ TEST_F(EndToEndTest, PlayShowsTheScoreFireBurnsTheCrashShattersTheWinBurstsAndTh
 // (a colour mixed in another pass); a shape drawn or left out differently shows as pixels far
 // off. look/make.sh draws the references again after a deliberate change of the look.
 TEST_F(EndToEndTest, EachQualityLevelDrawsWhatItsReferencePictureShows) {
-    const fs::path refs = fs::path(__FILE__).parent_path() / "look";
+    const fs::path refs = fs::path(RINGFALL_TEST_DIR) / "drivers" / "gl" / "look";
     for (auto [quality, time] : {std::pair{0, 2}, {1, 4}, {2, 6}}) {
         SCOPED_TRACE("quality " + std::to_string(quality));
         std::string shot = File("q" + std::to_string(quality) + ".png");
