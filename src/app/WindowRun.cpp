@@ -121,9 +121,18 @@ bool WindowRun::Frame(float dt, float realDt) {
     if (closed_) return false;
     Fit();
     if (options_.screenshots.empty() && resolution_.Observe(realDt)) {
-        renderer_->SetSceneScale(resolution_.scale());
-        Log::Info("3D part at " + std::to_string(std::lround(resolution_.scale() * 100)) +
-                  " % of the quality level's resolution");
+        float scale = resolution_.scale();
+        renderer_->SetSceneScale(scale);
+        // Said when it goes lower than before in the run, noted in the verbose log otherwise.
+        std::string line = "the 3D part now renders at " +
+                           std::to_string(std::lround(scale * 100)) +
+                           " % of the quality level's resolution";
+        if (scale < lowestScale_) {
+            lowestScale_ = scale;
+            Log::Notice("frames too slow: " + line);
+        } else {
+            Log::Info(line);
+        }
     }
     return app_.Tick(dt, realDt);
 }

@@ -95,6 +95,7 @@ private:
     std::vector<WindowEvent> events_;
     Drawing drawing_;
     gl::DynamicResolution resolution_;
+    float lowestScale_ = 1;
     bool closed_ = false, focused_ = true;
     size_t nextShot_ = 0;
     bool shotFailed_ = false;
