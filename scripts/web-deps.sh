@@ -22,7 +22,9 @@ rm -rf "$dir/include/nlohmann" "$dir/include/stb"
 cp -a /usr/include/nlohmann "$dir/include/nlohmann"
 cp -a /usr/include/stb "$dir/include/stb"
 
-bullet_flags="-O2 -std=c++17 -fno-exceptions"
+# -Os: a quarter less of Bullet's wasm (26 KB of Brotli) for about 3 microseconds more a frame
+# (docs/web.md, "Size").
+bullet_flags="-Os -std=c++17 -fno-exceptions"
 # sed reads the whole version text: head would close the pipe early, and em++ fail writing it.
 stamp="bullet 3.24 unity em++ $(em++ --version | sed -n 1p) $bullet_flags"
 if [[ -f "$dir/bullet/stamp" && "$(cat "$dir/bullet/stamp")" == "$stamp" ]]; then

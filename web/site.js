@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Puts the browser build's site together as a folder any static host can serve
 // (web/Site.cmake runs it):
-//   node web/site.js --program DIR --icons DIR --out DIR [--no-compress]
+//   node web/site.js --program DIR --icons DIR --out DIR [--no-compress] [--budget-kb N]
 // - the program's files (DIR/ringfall.js, .wasm, .data) and the icons (web/icons.sh) are
 //   copied under names that hold a hash of their content (ringfall.0123456789.wasm), so a
 //   host may let browsers keep them for a year and a new build never meets an old file under
@@ -11,7 +11,8 @@
 //   that changes with any of them;
 // - next to every file that compresses, FILE.br and FILE.gz, by Debian's brotli and gzip at
 //   their best (a PNG is compressed already and gets none).
-// What was in the folder before is removed. Prints one line: the files and their sizes.
+// What was in the folder before is removed. Prints one line: the files and their sizes, and what
+// a first visit transfers as Brotli; with --budget-kb N it fails when that is over N KB.
 'use strict';
 const crypto = require('crypto');
 const fs = require('fs');
@@ -80,20 +81,32 @@ function buildSite({ program, icons, out, compressFiles = true }) {
   put('index.html', trimComments(fill(template('index.html'), values, 'index.html')));
   JSON.parse(written['manifest.webmanifest']);
 
-  // The worker's build: every file it keeps, with its hash; the version hashes them all.
+  // The worker's build: every file it keeps, with its hash; the version hashes them all. The
+  // 512-pixel icon is left to the network: only an install fetches it (the launch screen, the
+  // app's listing), so a first visit does not pay for it; the manifest names it, so a new icon
+  // still makes a new build.
   const files = {};
-  for (const name of Object.keys(written).sort()) files[name] = sha256(written[name]);
+  for (const name of Object.keys(written).sort()) {
+    if (name !== names['icon-512.png']) files[name] = sha256(written[name]);
+  }
   const version = sha256(JSON.stringify(files)).slice(0, 10);
   put('sw.js', trimComments(fill(template('sw.js'), { build: JSON.stringify({ version, files }) }, 'sw.js')));
 
   const report = {};
   for (const name of Object.keys(written)) {
-    report[name] = { bytes: written[name].length, ...(compressFiles ? compress(path.join(out, name)) : {}) };
+    report[name] = { bytes: written[name].length, firstVisit: name === 'sw.js' || name in files,
+      ...(compressFiles ? compress(path.join(out, name)) : {}) };
   }
   return { files: report, version };
 }
 
-module.exports = { buildSite };
+// What a first visit transfers as Brotli, in bytes: the page and what it loads, then what the
+// worker fetches for its cache (a file that does not compress goes as it is).
+function firstVisitBrotli(files) {
+  return Object.values(files).filter((f) => f.firstVisit).reduce((s, f) => s + (f['.br'] || f.bytes), 0);
+}
+
+module.exports = { buildSite, firstVisitBrotli };
 
 if (require.main === module) {
   const args = process.argv.slice(2);
@@ -109,8 +122,18 @@ if (require.main === module) {
     const { files, version } = buildSite({ program: opt('--program'), icons: opt('--icons'), out: opt('--out'),
       compressFiles: !args.includes('--no-compress') });
     const sum = (key) => Object.values(files).reduce((s, f) => s + (f[key] || f.bytes), 0);
+    const first = firstVisitBrotli(files);
     console.log(`site.js: build ${version}, ${Object.keys(files).length} files, ${(sum('bytes') / 1024).toFixed(1)} KB, ` +
-      `${(sum('.br') / 1024).toFixed(1)} KB as Brotli, ${(sum('.gz') / 1024).toFixed(1)} KB as gzip`);
+      `${(sum('.br') / 1024).toFixed(1)} KB as Brotli, ${(sum('.gz') / 1024).toFixed(1)} KB as gzip; ` +
+      `a first visit transfers ${(first / 1024).toFixed(1)} KB as Brotli`);
+    if (args.includes('--budget-kb')) {
+      const budget = Number(opt('--budget-kb'));
+      if (!(budget > 0)) throw new Error('--budget-kb wants a number of KB');
+      if (first > budget * 1024) {
+        throw new Error(`a first visit transfers ${(first / 1024).toFixed(1)} KB as Brotli, over the budget of ${budget} KB ` +
+          '(docs/web.md, "Size", says where the size goes)');
+      }
+    }
   } catch (e) {
     console.error(`site.js: ${e.message}`);
     process.exit(1);

@@ -1,5 +1,6 @@
 // The page's service worker: it keeps one build's files (the page, the program, its packed
-// content, the manifest and the icons) in a cache of that build's own, fetched and checked
+// content, the manifest and the icons the page names; the 512-pixel icon, which only an
+// install fetches, stays on the network) in a cache of that build's own, fetched and checked
 // when the worker installs, and answers the page's requests for them from there, so the game
 // starts without a network. A new build comes as a new sw.js (its build line differs): the
 // browser installs it beside the running one, and it waits until the page starts again

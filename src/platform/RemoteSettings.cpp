@@ -31,10 +31,11 @@ struct State {
 };
 
 // Reads the top-level members of one JSON object as events (nlohmann's SAX interface), so a
-// hostile answer builds no tree: nested lists and objects are only counted through.
+// hostile answer builds no tree: nested lists and objects are only counted through. The
+// content's JSON type parses it, so one parser serves both.
 class BodyReader {
 public:
-    using json = nlohmann::json;
+    using json = Json;
     Values values;
     std::vector<std::string> skipped;
     std::string error;
@@ -169,7 +170,7 @@ bool ParseBody(std::string_view body, Values& out, std::string& why,
         return false;
     }
     BodyReader reader;
-    bool ok = nlohmann::json::sax_parse(body.begin(), body.end(), &reader);
+    bool ok = Json::sax_parse(body.begin(), body.end(), &reader);
     if (!ok || !reader.error.empty()) {
         why = reader.error.empty() ? "not JSON" : reader.error;
         return false;

@@ -81,6 +81,14 @@ test('after one visit the page starts and plays with the network gone; the setti
     await page.goto(`${env.url}?seed=3&remote=/settings.json`);
     await firstFrame(page);
     assert.match(await workerActive(page), /^ringfall-[0-9a-f]{10}$/);
+    // The worker keeps the icons the page names and leaves the 512-pixel one, which only an
+    // install fetches, to the network.
+    const kept = await page.evaluate(async () => {
+      const cache = await caches.open((await caches.keys())[0]);
+      return (await cache.keys()).map((r) => new URL(r.url).pathname.slice(1)).sort();
+    });
+    assert.ok(kept.some((n) => /^icon-192\./.test(n)) && kept.some((n) => /^favicon-32\./.test(n)), kept.join(' '));
+    assert.ok(!kept.some((n) => /^icon-512\./.test(n)), `the worker keeps the 512-pixel icon: ${kept.join(' ')}`);
     await page.waitForFunction(() => /first/.test(localStorage.getItem('ringfall.files') || ''), null, { timeout: 30000 });
 
     // A new answer is taken at the next start: the worker keeps no copy of its own.
