@@ -24,7 +24,7 @@ seconds=${1:-60}
 [ $# -gt 0 ] && shift
 build="$root/build/fuzz"
 all="fuzz_content fuzz_levels fuzz_script fuzz_dep_text fuzz_dep_binary fuzz_bundle_file fuzz_rich_text
-  fuzz_remote_settings fuzz_prefs_file fuzz_web_prefs"
+  fuzz_remote_settings fuzz_prefs_file fuzz_web_prefs fuzz_replay fuzz_ghosts"
 targets=${*:-$all}
 
 # The options of one target: -max_len and the dictionary.
@@ -39,6 +39,8 @@ options() {
     fuzz_rich_text) echo "-max_len=16384" ;;
     fuzz_prefs_file) echo "-max_len=16384" ;;  # a database of up to 32 pages of 512 bytes
     fuzz_web_prefs) echo "-max_len=16384 -dict=$root/fuzz/dicts/web_prefs.dict" ;;
+    fuzz_replay) echo "-max_len=16384 -dict=$root/fuzz/dicts/replay.dict" ;;
+    fuzz_ghosts) echo "-max_len=65536 -dict=$root/fuzz/dicts/ghosts.dict" ;;
     *) echo "fuzz/run.sh: unknown target $1" >&2; exit 2 ;;
   esac
 }

@@ -5,7 +5,8 @@
 #   scripts/soak.sh release [LEVELS] [SEED]   optimised build; 10000 levels by default
 #   scripts/soak.sh asan [LEVELS] [SEED]      ASan+UBSan build, leaks checked at exit; 500 levels
 #
-# The report goes to build/PRESET/soak-LEVELS-SEED.txt (the log lines beside it, .log), and
+# The report goes to build/PRESET/soak-LEVELS-SEED.txt (the log lines beside it, .log; the
+# replay of a run that failed, .rfr, for ringfall --replay), and
 # progress lines to the terminal. Exit status 0 when the run passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."

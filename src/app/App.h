@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "app/Flags.h"
@@ -53,10 +54,21 @@ public:
     void AddInputSource(std::unique_ptr<InputSource> source);
 
     Scene* scene() const;
+    // The options in force: those given to Init, a replay's own in place of what it fixes
+    // (frame rate, frames, seed, screen, start level).
     const Options& options() const { return options_; }
+
+    // Whether the run plays fixed frames of stepSeconds() whatever dt Tick is handed: a
+    // recorded or replayed one, so that its replay plays the same frames.
+    bool fixedSteps() const;
+    float stepSeconds() const { return static_cast<float>(1.0 / options_.fps); }
+    // A recorded run's replay (options.record): of the frames played so far while it runs,
+    // of the whole run once it has ended; empty when the run is not recorded.
+    std::string recordedReplay() const;
 
 private:
     struct Run;
+    bool KeepReplay();
     // Writes "ringfall: msg" as one short, printable line.
     void Say(const std::string& msg);
     // Says msg, drops what the run had set up and returns code (Init's exit status).
@@ -67,6 +79,7 @@ private:
     Options options_;
     std::unique_ptr<Run> run_;
     std::optional<int> exit_;
+    std::string replay_;  // the replay of the run that ended
 };
 
 }  // namespace rf::app

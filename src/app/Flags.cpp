@@ -169,13 +169,19 @@ std::string Settle(FlagValues& v, const std::set<std::string>& given) {
     }
     for (const char* f : {"--levels", "--player", "--attempts"})
         if (given.count(f) && !o.autoplay) return std::string(f) + ": only used with --autoplay";
+    if (!o.replayFile.empty())
+        for (const char* f :
+             {"--autoplay", "--script", "--seed", "--start-level", "--frames", "--seconds",
+              "--remote-settings", "--quality", "--record", "--no-save"})
+            if (given.count(f))
+                return std::string("--replay: plays the recorded run as it was; leave out ") + f;
     if (o.headless && (!o.screenshots.empty() || o.fullscreen))
         return "--headless: screenshots and the window's flags need the window (leave out "
                "--headless)";
     std::stable_sort(o.screenshots.begin(), o.screenshots.end(),
                      [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });
-    if (o.headless && !o.frames && !o.autoplay)
-        return "--headless: needs --frames, --seconds or --autoplay to know when to stop";
+    if (o.headless && !o.frames && !o.autoplay && o.replayFile.empty())
+        return "--headless: needs --frames, --seconds, --autoplay or --replay to know when to stop";
     return "";
 }
 
@@ -274,6 +280,32 @@ const std::vector<FlagInfo>& FlagTable() {
          "game clock (the same run gives the same file), instead of playing it on the sound "
          "device.",
          false, Text(&Options::audioOut, "file name")},
+        {"--record", nullptr, "FILE", "Files",
+         "Write the run's replay to FILE when it ends: what it started from (seed, content, "
+         "screen, stored values, remote settings, date) and every input with its frame, a few "
+         "hundred bytes a minute, with the hash of its trace. A recorded run in a window plays "
+         "fixed steps of 1/fps seconds at the clock's pace, so that it can be played again "
+         "exactly.",
+         false,
+         [](const std::string& value, FlagValues& v) {
+             if (value.empty()) return std::string("needs a file name");
+             v.options.recordFile = value;
+             v.options.record = true;
+             return std::string();
+         }},
+        {"--replay", nullptr, "FILE", "Files",
+         "Play the replay in FILE again, with its own seed, screen and stored values (the saved "
+         "progress is neither read nor changed), headless as fast as it goes or in a window at "
+         "its recorded speed whatever the display's rate, and check that the trace comes out as "
+         "recorded; exit status 1 names the frames where it diverged. A replay of other content "
+         "or a damaged file is refused. With --screenshot, each frame shown is 1/fps seconds of "
+         "the recording.",
+         false, Text(&Options::replayFile, "file name")},
+        {"--no-save", nullptr, nullptr, "Files",
+         "Play on a store in memory that starts empty: the saved progress, the ghosts and the "
+         "data folder's other files are neither read nor written (with --start-level, a level "
+         "tried without touching the player's own game).",
+         false, Switch(&Options::noSave)},
         {"--remote-settings", nullptr, "URL", "Files",
          "Fetch the remote settings from URL (http or https) instead of the address in "
          "content/config.json. A headless run waits for the answer (at most 5 s) before its "

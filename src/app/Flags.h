@@ -27,6 +27,12 @@ struct Options {
     std::string traceFile;       // JSON Lines trace; empty: none
     std::string scriptFile;      // timed input lines; empty: none
     std::string audioOut;        // WAV file of the run's whole mix; empty: none
+    std::string recordFile;      // the run's replay, written at its end; empty: none
+    bool record = false;         // keep the run's replay (App::Replay), with or without a file
+    std::string replayFile;      // plays this replay instead of taking input; empty: none
+    // Plays on a store in memory, leaving the data folder alone (a shared replay's level tried
+    // in the browser).
+    bool noSave = false;
     bool autoplay = false;
     int levels = 1;                 // levels the autoplay player wins before the run ends
     std::string player = "bot";     // who plays --autoplay (bot, human, hold)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/TraceHash.h"
 #include "core/Log.h"
 #include "core/NumberText.h"
 #include "core/Trace.h"
@@ -84,20 +85,22 @@ void TraceWriter::Install() {
     installed_ = true;
     g_active = this;
     Trace::SetSink(&Sink);
-    logSub_ = Log::Subscribe([](Log::Level level, const std::string& msg) {
-        Trace::Emit("log", {{"level", Log::LevelName(level)}, {"msg", msg}});
-    });
+    if (out_)
+        logSub_ = Log::Subscribe([](Log::Level level, const std::string& msg) {
+            Trace::Emit("log", {{"level", Log::LevelName(level)}, {"msg", msg}});
+        });
 }
 
 void TraceWriter::Uninstall() {
     if (!installed_) return;
     installed_ = false;
-    Log::Unsubscribe(logSub_);
+    if (logSub_) Log::Unsubscribe(logSub_);
+    logSub_ = 0;
     if (g_active == this) {
         g_active = nullptr;
         Trace::SetSink(nullptr);
     }
-    out_.flush();
+    if (out_) out_->flush();
 }
 
 void TraceWriter::SetScene(const Scene* scene) {
@@ -134,7 +137,8 @@ void TraceWriter::Write(const char* ev, const Json& fields) {
         WriteJson(line, fields);
     }
     line += "}\n";
-    out_ << line;
+    if (out_) *out_ << line;
+    if (hash_) hash_->Line(ev, line);
 }
 
 }  // namespace rf::app

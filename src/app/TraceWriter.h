@@ -14,12 +14,17 @@ class Scene;
 
 namespace rf::app {
 
+class TraceHash;
+
 class TraceWriter {
 public:
-    explicit TraceWriter(std::ostream& out) : out_(out) {}
+    // Writes the lines to out, and hands them to hash (TraceHash.h); either may be null.
+    TraceWriter(std::ostream* out, TraceHash* hash) : out_(out), hash_(hash) {}
+    explicit TraceWriter(std::ostream& out) : out_(&out) {}
     ~TraceWriter();  // uninstalls itself
 
-    // Becomes the rf::Trace sink and turns log lines into "log" {level, msg} events.
+    // Becomes the rf::Trace sink and, when it writes a file, turns log lines into "log"
+    // {level, msg} events.
     void Install();
     void Uninstall();
     // The scene whose frame and clock stamp the events. Detach (nullptr) while the old scene
@@ -27,12 +32,13 @@ public:
     void SetScene(const Scene* scene);
 
     void Write(const char* ev, const Json& fields);
-    bool ok() const { return static_cast<bool>(out_); }
+    bool ok() const { return !out_ || static_cast<bool>(*out_); }
 
 private:
     void UpdateClock();
 
-    std::ostream& out_;
+    std::ostream* out_;
+    TraceHash* hash_ = nullptr;
     const Scene* scene_ = nullptr;
     long frame_ = 0;
     float time_ = 0;

@@ -1,5 +1,6 @@
 #include "app/WindowRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -55,17 +56,23 @@ int WindowRun::Start(const Options& o, WindowServices services) {
     sized.screenWidth = drawing_.width;
     sized.screenHeight = drawing_.height;
     if (int code = app_.Init(sized)) return code;
+    replaying_ = !o.replayFile.empty();
     Services& run = scene().services();
-    Device::Install(run, std::move(services.device));
-    if (services.haptics) Haptics::Install(run, std::move(services.haptics));
-    if (o.quality) Quality::SetLevel(run, *o.quality);  // for this run; the stored level stays
+    // A replay opens no web addresses, shakes no phone and keeps its own quality level.
+    if (!replaying_) {
+        Device::Install(run, std::move(services.device));
+        if (services.haptics) Haptics::Install(run, std::move(services.haptics));
+        if (o.quality) Quality::SetLevel(run, *o.quality);  // for this run; the stored one stays
+    }
     renderer_ = renderer.get();
     renderer_->SetWindowHasDepth(window_.hasDepth());
     scene().SetRender(std::move(renderer));
     Fit();
-    auto presses = std::make_unique<Presses>();
-    presses_ = presses.get();
-    app_.AddInputSource(std::move(presses));
+    if (!replaying_) {
+        auto presses = std::make_unique<Presses>();
+        presses_ = presses.get();
+        app_.AddInputSource(std::move(presses));
+    }
     Log::Notice(window_.Describe() + ", " + renderer_->contextInfo());
     Log::Notice("rendering quality " +
                 gl::DescribeQuality(Quality::level(run), window_.pixelRatio()));
@@ -87,13 +94,13 @@ void WindowRun::Poll() {
                 break;
             case WindowEvent::Press:
             case WindowEvent::Release:
-                presses_->Push(e, drawing_.scale);
+                if (presses_) presses_->Push(e, drawing_.scale);
                 break;
         }
 }
 
 void WindowRun::DeliverPresses() {
-    presses_->Poll(scene());
+    if (presses_) presses_->Poll(scene());
 }
 
 void WindowRun::Drawing::Fit(const Window& window, int maxSide, bool say) {
@@ -114,7 +121,7 @@ void WindowRun::Fit() {
     renderer_->SetWindowSize(window_.drawableWidth(), window_.drawableHeight());
     renderer_->SetPixelRatio(window_.pixelRatio());
     scene().SetViewport(drawing_.width, drawing_.height);
-    Device::SetScreenSize(scene().services(), drawing_.width, drawing_.height);
+    if (!replaying_) Device::SetScreenSize(scene().services(), drawing_.width, drawing_.height);
 }
 
 bool WindowRun::Frame(float dt, float realDt) {
@@ -134,7 +141,18 @@ bool WindowRun::Frame(float dt, float realDt) {
             Log::Info(line);
         }
     }
-    return app_.Tick(dt, realDt);
+    if (!app_.fixedSteps()) return app_.Tick(dt, realDt);
+    const double step = app_.stepSeconds();
+    owed_ = std::min(owed_ + dt, kMaxSteps * step);
+    int due = static_cast<int>((owed_ + 1e-6) / step);
+    if (due == 0) {
+        if (RenderServer* r = scene().render()) r->Draw(scene().drawList());
+        return true;
+    }
+    owed_ = std::max(0.0, owed_ - due * step);
+    for (int i = 0; i < due; ++i)
+        if (!app_.Tick(static_cast<float>(step), static_cast<float>(step))) return false;
+    return true;
 }
 
 void WindowRun::Show() {

@@ -60,14 +60,25 @@ public:
     // Plays one frame of dt seconds of game time and realDt of real time, the drawing, the
     // layout and the presses fitted to the window's drawing first; realDt (the interval since
     // the last frame) also sets the 3D part's resolution (DynamicResolution), except in runs
-    // that take screenshots, which show each quality level's own drawing. False once the run
-    // is over or the window was closed.
+    // that take screenshots, which show each quality level's own drawing. A recorded or
+    // replayed run (App::fixedSteps) plays instead the fixed steps that dt makes due, as many
+    // as fit in the time it has been handed so far (none, one or a few, at most kMaxSteps),
+    // and draws the last frame again when none is due: its game goes at the clock's pace
+    // whatever the display's rate, in the steps its replay holds. False once the run is over
+    // or the window was closed.
     bool Frame(float dt, float realDt);
+    // Most fixed steps one frame plays: a tenth of a second at 60 steps a second. Time beyond
+    // is dropped (a stall slows the game rather than jumping it ahead).
+    static constexpr int kMaxSteps = 6;
     // Writes the screenshots due by the game time and shows the frame.
     void Show();
 
     // Ends the run and returns the exit status (1 when a screenshot could not be written).
     int Finish();
+
+    // The replay of the frames played so far (App::recordedReplay); empty when not recorded.
+    std::string recordedReplay() const { return app_.recordedReplay(); }
+    bool replaying() const { return replaying_; }
 
     // The run's scene and the renderer drawing it, once Start succeeded.
     Scene& scene() const;
@@ -91,12 +102,14 @@ private:
     App app_;
     Options options_;
     gl::GlRenderer* renderer_ = nullptr;  // the scene's
-    Presses* presses_ = nullptr;          // the application's input source
+    Presses* presses_ = nullptr;          // the application's input source; none in a replay
     std::vector<WindowEvent> events_;
     Drawing drawing_;
     gl::DynamicResolution resolution_;
     float lowestScale_ = 1;
     bool closed_ = false, focused_ = true;
+    bool replaying_ = false;  // the replay sets the screen size
+    double owed_ = 0;         // time handed over and not yet played in fixed steps, seconds
     size_t nextShot_ = 0;
     bool shotFailed_ = false;
 };

@@ -12,6 +12,21 @@ namespace rf::Hash {
 using Sha1Digest = std::array<uint8_t, 20>;
 
 Sha1Digest Sha1(const void* data, size_t size);
+
+// The same digest of bytes handed over in pieces; Digest may be asked at any point (a replay
+// asks for the digest of the trace so far at every check) and Add goes on after it.
+class Sha1Stream {
+public:
+    void Add(const void* data, size_t size);
+    void Add(std::string_view s) { Add(s.data(), s.size()); }
+    Sha1Digest Digest() const;
+
+private:
+    uint32_t h_[5] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0};
+    uint8_t pending_[64] = {};
+    size_t pendingSize_ = 0;
+    uint64_t total_ = 0;
+};
 inline Sha1Digest Sha1(std::string_view s) {
     return Sha1(s.data(), s.size());
 }

@@ -1,5 +1,6 @@
 // SHA-1 (FIPS 180-4) in plain C++, the same on the desktop and in the browser build: bundle
 // names and checksums are SHA-1 digests.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -50,6 +51,22 @@ void Block(uint32_t h[5], const uint8_t* p) {
     h[4] += e;
 }
 
+// The padded tail (a 1 bit, zeros, the length in bits as a big-endian 64-bit number: one
+// block, or two when the tail leaves no room for the length) into h, and the digest.
+Sha1Digest Finish(uint32_t h[5], const uint8_t* rest, size_t restSize, uint64_t size) {
+    uint8_t tail[128] = {};
+    if (restSize) std::memcpy(tail, rest, restSize);
+    tail[restSize] = 0x80;
+    size_t tailSize = restSize < 56 ? 64 : 128;
+    uint64_t bits = size * 8;
+    for (int i = 0; i < 8; ++i) tail[tailSize - 1 - i] = uint8_t(bits >> (8 * i));
+    for (size_t i = 0; i < tailSize; i += 64) Block(h, tail + i);
+    Sha1Digest out{};
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 4; ++j) out[4 * i + j] = uint8_t(h[i] >> (24 - 8 * j));
+    return out;
+}
+
 }  // namespace
 
 Sha1Digest Sha1(const void* data, size_t size) {
@@ -57,20 +74,31 @@ Sha1Digest Sha1(const void* data, size_t size) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     size_t whole = size / 64 * 64;
     for (size_t i = 0; i < whole; i += 64) Block(h, p + i);
-    // The tail, a 1 bit, zeros, and the length in bits as a big-endian 64-bit number: one
-    // block, or two when the tail leaves no room for the length.
-    uint8_t tail[128] = {};
-    size_t rest = size - whole;
-    if (rest) std::memcpy(tail, p + whole, rest);
-    tail[rest] = 0x80;
-    size_t tailSize = rest < 56 ? 64 : 128;
-    uint64_t bits = uint64_t(size) * 8;
-    for (int i = 0; i < 8; ++i) tail[tailSize - 1 - i] = uint8_t(bits >> (8 * i));
-    for (size_t i = 0; i < tailSize; i += 64) Block(h, tail + i);
-    Sha1Digest out{};
-    for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 4; ++j) out[4 * i + j] = uint8_t(h[i] >> (24 - 8 * j));
-    return out;
+    return Finish(h, p + whole, size - whole, size);
+}
+
+void Sha1Stream::Add(const void* data, size_t size) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    total_ += size;
+    if (pendingSize_) {
+        size_t take = std::min(size, sizeof pending_ - pendingSize_);
+        std::memcpy(pending_ + pendingSize_, p, take);
+        pendingSize_ += take;
+        p += take;
+        size -= take;
+        if (pendingSize_ < sizeof pending_) return;
+        Block(h_, pending_);
+        pendingSize_ = 0;
+    }
+    for (; size >= 64; p += 64, size -= 64) Block(h_, p);
+    if (size) std::memcpy(pending_, p, size);
+    pendingSize_ = size;
+}
+
+Sha1Digest Sha1Stream::Digest() const {
+    uint32_t h[5];
+    std::memcpy(h, h_, sizeof h);
+    return Finish(h, pending_, pendingSize_, total_);
 }
 
 }  // namespace rf::Hash

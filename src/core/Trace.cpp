@@ -7,6 +7,9 @@ Sink g_sink = nullptr;
 void SetSink(Sink s) {
     g_sink = s;
 }
+Sink CurrentSink() {
+    return g_sink;
+}
 bool On() {
     return g_sink != nullptr;
 }

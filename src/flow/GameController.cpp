@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ball/FireBallProc.h"
+#include "ball/GhostBall.h"
 #include "ball/PlayerController.h"
 #include "ball/PlayerMover.h"
 #include "core/Trace.h"
@@ -90,6 +91,7 @@ void GameController::Restart() {
     if (hud) hud->ShowFireBar(false, ColorRGBA::white());
     if (MBg) MBg->SetColor(palette.colBG1, palette.colBG2);
     if (MPlayerController) MPlayerController->SetBallColor(palette.colBall);
+    if (m_ghost) m_ghost->LevelStarted(level, palette.colBall);
     if (hud) {
         hud->SetColor(palette.colBall);
         hud->FitReadable(palette.colBall);
@@ -111,6 +113,7 @@ void GameController::Continue() {
 void GameController::onClick(bool pressed) {
     Trace::Emit("input", {{"pressed", pressed}});
     if (pressed && m_ui) m_ui->ShowMainMenu(false);
+    if (pressed && m_ghost) m_ghost->Pressed();
     if (MPlayerMover) MPlayerMover->PresseMove(pressed);
 }
 
@@ -179,6 +182,7 @@ void GameController::onFinish() {
     Trace::Emit("finish", {{"level", level}});
     AudioController::Play("game_compl", 0);
     if (m_ui) m_ui->ShowWin(level);
+    if (m_ghost) m_ghost->Won();
     ResetFire();
     if (m_ui) m_ui->ShowRateUS(false);
 }
@@ -221,6 +225,7 @@ void GameController::Fields(FieldVisitor& v) {
     Field(v, "MPlayerMover", MPlayerMover);
     Field(v, "MLevelController", MLevelController);
     Field(v, "MBg", MBg);
+    Field(v, "m_ghost", m_ghost);
 }
 
 std::string GameController::Validate() const {

@@ -17,6 +17,7 @@ class BGColorController;
 class FireBallProc;
 class UISettingView;
 class CameraShake;
+class GhostBall;
 
 class GameController : public ComponentOf<GameController> {
 public:
@@ -34,6 +35,7 @@ public:
     Ref<BGColorController> MBg;
     Ref<FireBallProc> m_fire;  // found on this object at wake
     Ref<CameraShake> m_shake;  // on the camera under the rig, found at wake; may be none
+    Ref<GhostBall> m_ghost;    // the kept run's ghost and the live run's recorder; may be none
     int m_numBricks = 0;       // rings in the current tower
     int m_numKilled = 0;       // rings smashed since the last Restart (a continue keeps it)
     bool m_bContinue = false;  // the run's one continue has been used

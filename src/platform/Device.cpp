@@ -57,6 +57,8 @@ bool OpenURL(Services& run, const std::string& url) {
         Log::Warning("not opening " + QuoteForLog(url) + ": no browser on this platform");
         return false;
     }
+    // Traced here, whichever backend opens it, so a window's trace and a headless one agree.
+    if (Trace::On()) Trace::Emit("open_url", {{"url", url}});
     return s.backend->OpenUrl(url);
 }
 

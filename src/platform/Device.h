@@ -38,7 +38,8 @@ std::string model(Services& run);
 std::string name(Services& run);
 
 // Opens url when it passes CheckWebAddress (WebAddress.h); anything else is refused with a
-// warning in the log. True when the backend started the browser.
+// warning in the log; an address that passes is traced as "open_url" {url} before the backend
+// opens it. True when the backend started the browser.
 bool OpenURL(Services& run, const std::string& url);
 
 // The rendering quality level (Quality in Render.h), 0 (lowest) to qualityLevelCount() - 1.

@@ -59,6 +59,7 @@ Shading ShadingOf(const Material* m) {
     if (s == "glossy") return Shading::Glossy;
     if (s == "unlit") return Shading::Unlit;
     if (s == "transparent") return Shading::Transparent;
+    if (s == "ghost") return Shading::Ghost;
     if (s == "background_gradient") return Shading::Gradient;
     return Shading::Lit;
 }
@@ -342,7 +343,7 @@ private:
         }
         Bounds wb = Transformed(mesh->bounds(), dm.world);
         if (!frustum_.Visible(wb)) return;
-        if (dm.shading == Shading::Transparent) {
+        if (dm.shading == Shading::Transparent || dm.shading == Shading::Ghost) {
             transparent_.push_back(dm);
             return;
         }

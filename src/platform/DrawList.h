@@ -24,6 +24,7 @@ enum class Shading : uint8_t {
     Glossy,       // "glossy": Lit with a tight specular highlight (the ball)
     Unlit,        // "unlit": the colour as it is
     Transparent,  // "transparent": alpha-blended, unlit, drawn after the opaque meshes (splats)
+    Ghost,        // "ghost": as Transparent, drawn last and over everything (the ghost ball)
     Gradient,  // "background_gradient": full-screen, "_Color0" at the bottom, "_Color1" at the top
 };
 

@@ -12,6 +12,22 @@ struct State {
     PressHandler press;
     bool pressed = false;
     bool onControl = false;  // the pointer went down on a control: its release is the control's
+    Observer observer;
+    int depth = 0;  // deliveries under way: a Touch a Pointer makes is not the deliverer's
+};
+
+// Tells the observer of a delivery from outside, and counts the delivery as under way.
+class Delivering {
+public:
+    Delivering(State& s, const Delivery& d) : s_(s) {
+        if (s_.depth++ == 0 && s_.observer) s_.observer(d);
+    }
+    ~Delivering() { --s_.depth; }
+    Delivering(const Delivering&) = delete;
+    Delivering& operator=(const Delivering&) = delete;
+
+private:
+    State& s_;
 };
 }  // namespace
 
@@ -25,7 +41,12 @@ void SetPressHandler(Services& run, PressHandler h) {
     run.Get<State>().press = std::move(h);
 }
 
+void SetObserver(Services& run, Observer o) {
+    run.Get<State>().observer = std::move(o);
+}
+
 void Touch(Services& run, bool pressed) {
+    Delivering d(run.Get<State>(), {Delivery::Touch, pressed});
     run.Get<State>().pressed = pressed;
     if (Trace::On()) Trace::Emit("touch", {{"pressed", pressed}});
     // A copy, so a handler may replace itself while it runs.
@@ -33,12 +54,14 @@ void Touch(Services& run, bool pressed) {
 }
 
 bool Click(Services& run, const std::string& control) {
+    Delivering d(run.Get<State>(), {Delivery::Click, false, 0, 0, &control});
     if (Trace::On()) Trace::Emit("click", {{"name", control}});
     ClickHandler h = run.Get<State>().click;
     return h && h(control);
 }
 
 void Pointer(Services& run, bool pressed, float x, float y) {
+    Delivering d(run.Get<State>(), {Delivery::Pointer, pressed, x, y});
     if (Trace::On()) Trace::Emit("pointer", {{"pressed", pressed}, {"x", x}, {"y", y}});
     State& s = run.Get<State>();
     if (!pressed) {

@@ -48,6 +48,18 @@ bool Click(Services& run, const std::string& control);
 // to the press handler, any other press and its release to Touch. Emits "pointer"
 // {pressed, x, y} first.
 void Pointer(Services& run, bool pressed, float x, float y);
+// What was delivered, for a recording of the run: each Touch, Click and Pointer call made by
+// whoever delivers (not the Touch a Pointer makes), before it takes effect.
+struct Delivery {
+    enum Kind { Touch, Click, Pointer } kind;
+    bool pressed = false;                  // Touch, Pointer
+    float x = 0, y = 0;                    // Pointer
+    const std::string* control = nullptr;  // Click
+};
+using Observer = std::function<void(const Delivery&)>;
+// The run's one observer; nullptr removes it.
+void SetObserver(Services& run, Observer o);
+
 // Whether the finger is down, after the last Touch.
 bool pressed(Services& run);
 // Whether the pointer is down on a control it pressed (the press handler took it).

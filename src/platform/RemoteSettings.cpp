@@ -281,4 +281,10 @@ void SetValues(Services& run, Values v) {
     run.Get<State>().values = std::move(v);
 }
 
+void Complete(Services& run, Values values, bool fromServer, bool changed, int status) {
+    State& s = run.Get<State>();
+    if (fromServer) s.values = std::move(values);
+    Deliver(s, fromServer, changed, status);
+}
+
 }  // namespace rf::RemoteSettings

@@ -69,6 +69,10 @@ void WaitForFetch(Services& run);
 void Stop(Services& run);
 // Replaces the values in force, as an answer would (tests of the game's readers).
 void SetValues(Services& run, Values v);
+// A completion handed over from elsewhere (a replay's recorded one): as Poll does for a
+// finished fetch, takes values when fromServer, emits "remote" and calls the handlers; writes
+// no cache.
+void Complete(Services& run, Values values, bool fromServer, bool changed, int status);
 
 }  // namespace RemoteSettings
 

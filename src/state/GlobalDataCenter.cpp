@@ -5,6 +5,7 @@
 #include <ctime>
 #include <iomanip>
 #include <locale>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -178,6 +179,21 @@ GlobalDataCenter::Clock::time_point GlobalDataCenter::Now() {
     return ClockFn() ? ClockFn()() : Clock::now();
 }
 
+namespace {
+struct FixedClock {
+    std::optional<GlobalDataCenter::Clock::time_point> at;
+};
+}  // namespace
+
+void GlobalDataCenter::FixRunClock(Services& run, Clock::time_point t) {
+    run.Get<FixedClock>().at = t;
+}
+
+GlobalDataCenter::Clock::time_point GlobalDataCenter::RunNow() const {
+    const auto& fixed = _run.Get<FixedClock>().at;
+    return fixed ? *fixed : Now();
+}
+
 std::string GlobalDataCenter::FormatLongDate(Clock::time_point t) {
     return Format(t, kLongDateFormat);
 }
@@ -262,7 +278,7 @@ bool GlobalDataCenter::SpendCoins(int need) {
 
 void GlobalDataCenter::SetTimer(const std::string& name, int seconds) {
     PrefStore& s = Prefs::Get(_run);
-    s.SetString(kTimerPrefix + name, FormatDateTime(Now() + std::chrono::seconds(seconds)));
+    s.SetString(kTimerPrefix + name, FormatDateTime(RunNow() + std::chrono::seconds(seconds)));
     s.Flush();
 }
 
@@ -277,7 +293,7 @@ int GlobalDataCenter::GetTimer(const std::string& name) const {
                      "\" is not a date-time; read as ended");
         return 0;
     }
-    auto left = std::chrono::duration_cast<std::chrono::seconds>(end - Now()).count();
+    auto left = std::chrono::duration_cast<std::chrono::seconds>(end - RunNow()).count();
     // A stored end decades away does not fit an int of seconds.
     return static_cast<int>(std::clamp<long long>(left, INT_MIN, INT_MAX));
 }
@@ -291,7 +307,7 @@ bool GlobalDataCenter::HasTimer(const std::string& name) const {
 void GlobalDataCenter::Load() {
     PrefStore& s = Prefs::Get(_run);
     if (!s.HasKey(kFirstStartDay)) {
-        s.SetString(kFirstStartDay, FormatLongDate(Now()));
+        s.SetString(kFirstStartDay, FormatLongDate(RunNow()));
         s.Flush();
     }
     std::string text = s.GetString(kFirstStartDay, "");
@@ -299,12 +315,12 @@ void GlobalDataCenter::Load() {
         // Kept as stored; the days count from today's midnight instead.
         Log::Warning(std::string(kFirstStartDay) + ": stored text \"" + text +
                      "\" is not a date; counting from today");
-        ParseLongDate(FormatLongDate(Now()), _firstStart);
+        ParseLongDate(FormatLongDate(RunNow()), _firstStart);
     }
 }
 
 int GlobalDataCenter::DaysFromStart() const {
-    long long secs = WallSeconds(Now()) - WallSeconds(_firstStart);
+    long long secs = WallSeconds(RunNow()) - WallSeconds(_firstStart);
     return static_cast<int>(secs / 86400);  // truncated toward zero
 }
 

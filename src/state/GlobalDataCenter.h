@@ -113,6 +113,9 @@ public:
     // The local clock; tests replace it. Null restores the system clock.
     static void SetClock(std::function<Clock::time_point()> now);
     static Clock::time_point Now();
+    // Stops the run's own clock at t for the rest of the run (a replay's runs at the date it
+    // was recorded on), whatever the clock above says.
+    static void FixRunClock(Services& run, Clock::time_point t);
 
     // Text forms of the stored dates (local time).
     static std::string FormatLongDate(Clock::time_point t);  // "Tuesday, 14 May 2024"
@@ -130,6 +133,8 @@ public:
 
 private:
     explicit GlobalDataCenter(Services& run);
+    // The run's clock: the fixed one, else Now().
+    Clock::time_point RunNow() const;
 
     Services& _run;
     std::map<std::string, std::any> _tempVars;

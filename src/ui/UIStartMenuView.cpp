@@ -9,6 +9,7 @@
 #include "platform/Scene.h"
 #include "platform/Widgets.h"
 #include "presentation/AudioController.h"
+#include "state/Ghosts.h"
 #include "state/GlobalDataCenter.h"
 #include "ui/UIController.h"
 #include "ui/UILicencesView.h"
@@ -25,6 +26,7 @@ constexpr UIHandler<UIStartMenuView> kHandlers[] = {
     {"onClickSettings", [](UIStartMenuView& v, int) { v.onClickSettings(); }},
     {"onClickMute", [](UIStartMenuView& v, int) { v.onClickMute(); }},
     {"onClickVibro", [](UIStartMenuView& v, int) { v.onClickVibro(); }},
+    {"onClickGhost", [](UIStartMenuView& v, int) { v.onClickGhost(); }},
     {"onClickRateUS", [](UIStartMenuView& v, int) { v.onClickRateUS(); }},
     {"onClickLicences", [](UIStartMenuView& v, int) { v.onClickLicences(); }},
 };
@@ -57,6 +59,7 @@ void UIStartMenuView::onShowWnd() {
     GlobalDataCenter* data = GlobalDataCenter::Instance();
     if (m_sfxMute) m_sfxMute->SetIsOn(data->muteSFX());
     if (m_vibroMute) m_vibroMute->SetIsOn(data->muteVibro());
+    if (m_ghostShow) m_ghostShow->SetIsOn(Ghosts::shown(services()));
     if (m_txtBest) {
         int best = data->bestScores();
         m_txtBest->text = best > 0 ? "BEST " + std::to_string(best) : std::string();
@@ -127,6 +130,10 @@ void UIStartMenuView::onClickVibro() {
     if (m_vibroMute) GlobalDataCenter::Instance()->muteVibro(m_vibroMute->isOn);
 }
 
+void UIStartMenuView::onClickGhost() {
+    if (m_ghostShow) Ghosts::SetShown(services(), m_ghostShow->isOn);
+}
+
 void UIStartMenuView::onClickLicences() {
     if (m_licences) m_licences->Show(true);
 }
@@ -154,6 +161,7 @@ void UIStartMenuView::Fields(FieldVisitor& v) {
     Field(v, "m_btnDubl", m_btnDubl);
     Field(v, "m_sfxMute", m_sfxMute);
     Field(v, "m_vibroMute", m_vibroMute);
+    Field(v, "m_ghostShow", m_ghostShow);
     Field(v, "m_hint", m_hint);
     Field(v, "m_holdCue", m_holdCue);
     Field(v, "m_txtBest", m_txtBest);

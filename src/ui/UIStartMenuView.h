@@ -1,5 +1,6 @@
 // The start menu window, shown before the first press of a run: a settings panel with the
-// sound and vibration switches (stored in the preferences) and the way to the licences
+// sound and vibration switches (stored in the preferences), the ghost's (kept with the ghosts)
+// and the way to the licences
 // screen, and a rate button. Around them: the best score, and on the first levels a pulsing
 // cue to hold, shown until the first levels are won (stored, so it does not come back). The
 // panel eases open and shut, and the hint makes way for it.
@@ -24,6 +25,7 @@ public:
     Ref<SceneObject> m_btnDubl;   // a further menu button, activated when the menu starts
     Ref<UIToggle> m_sfxMute;      // on: sound effects off
     Ref<UIToggle> m_vibroMute;    // on: vibration off
+    Ref<UIToggle> m_ghostShow;    // on: the ghost of a level won before is shown (may be none)
     Ref<CanvasGroup> m_hint;      // the "HOLD TO SMASH" pill
     Ref<CanvasGroup> m_holdCue;   // the ripple of a held finger, shown with the cue
     Ref<UIText> m_txtBest;        // "BEST n" under the title; empty before a first score
@@ -44,6 +46,8 @@ public:
     void onClickMute();
     // Stores the vibration switch.
     void onClickVibro();
+    // Keeps the ghost switch with the ghosts (Ghosts::SetShown).
+    void onClickGhost();
     // Opens the licences screen over the menu.
     void onClickLicences();
     // Asks for the rate prompt; when it may not show again, opens the store page instead.

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "app/Flags.h"
+#include "app/Replay.h"
 #include "app/Runner.h"
 #include "core/Json.h"
 #include "drivers/sqlite/SqlitePrefStore.h"
@@ -487,6 +488,113 @@ TEST_F(BadInput, Script) {
         EXPECT_EQ(app::Run(o, err), 2);
         ExpectOneLine(err.str(), "ringfall: " + c.message);
     }
+    ExpectProgressKept();
+}
+
+// Replays that cannot be played, and recordings that cannot be written, stop the program
+// before the run starts.
+TEST_F(BadInput, Replay) {
+    const fs::path replay = dir / "run.rfr";
+    auto [recorded, why] =
+        Program({"--headless", "--frames", "40", "--seed", "3", "--content", content.string(),
+                 "--data-dir", (dir / "elsewhere").string(), "--record", replay.string()},
+                dir / "stderr.txt");
+    ASSERT_EQ(recorded, 0) << why;
+    const std::string bytes = ReadAll(replay);
+    auto resealed = [](std::string b) {
+        uint32_t sum = app::ReplayChecksum(std::string_view(b).substr(0, b.size() - 4));
+        for (int i = 0; i < 4; ++i) b[b.size() - 4 + i] = static_cast<char>(sum >> (8 * i));
+        return b;
+    };
+    const std::string store = (data / "prefs.db").string();
+    const std::string pipe = (dir / "pipe").string(), folder = (dir / "folder.rfr").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directory(folder);
+    struct Case {
+        const char* label;
+        std::string bytes;              // written to the replay file, unless args name another
+        std::vector<std::string> args;  // after --headless --data-dir
+        std::string message;            // after "ringfall: "; R stands for the replay file
+    } cases[] = {
+        {"no file",
+         "",
+         {"--replay", (dir / "none.rfr").string()},
+         "--replay: " + (dir / "none.rfr").string() + ": no such file"},
+        {"a folder", "", {"--replay", folder}, "--replay: " + folder + ": not a regular file"},
+        {"a named pipe, which must not block the open",
+         "",
+         {"--replay", pipe},
+         "--replay: " + pipe + ": not a regular file"},
+        {"a device", "", {"--replay", "/dev/zero"}, "--replay: /dev/zero: not a regular file"},
+        {"an empty file", "-", {}, "--replay: R: not a replay file (it does not start with"},
+        {"an input script", "0.5 press\n", {}, "--replay: R: not a replay file"},
+        {"another format version",
+         "RFRP\x02" + bytes.substr(5),
+         {},
+         "--replay: R: replay format version 2; this program reads version 1"},
+        {"one bit changed",
+         bytes.substr(0, 30) + char(bytes[30] ^ 4) + bytes.substr(31),
+         {},
+         "--replay: R: damaged: its checksum does not match its bytes"},
+        {"cut short", bytes.substr(0, bytes.size() / 2), {}, "--replay: R: damaged: "},
+        {"cut short, its checksum made right",
+         resealed(bytes.substr(0, bytes.size() / 2)),
+         {},
+         "--replay: R: damaged: byte "},
+        {"a byte too many", resealed(bytes + "x"), {}, "--replay: R: damaged: byte "},
+        {"played with --seed",
+         bytes,
+         {"--seed", "4"},
+         "--replay: plays the recorded run as it was; leave out --seed"},
+        {"played with --autoplay",
+         bytes,
+         {"--autoplay"},
+         "--replay: plays the recorded run as it was; leave out --autoplay"},
+        {"the replay as the trace",
+         bytes,
+         {"--trace", replay.string()},
+         "--trace: " + replay.string() + " is the replay played"},
+        {"a recording to the saved progress",
+         "",
+         {"--frames", "5", "--record", store},
+         "--record: " + store + " is the saved progress"},
+        {"a recording to a pipe",
+         "",
+         {"--frames", "5", "--record", pipe},
+         "--record: " + pipe + ": not a regular file (a named pipe)"},
+        {"a recording to a device",
+         "",
+         {"--frames", "5", "--record", "/dev/full"},
+         "--record: /dev/full: not a regular file (a device)"},
+        {"a recording to the ghosts",
+         "",
+         {"--frames", "5", "--record", (data / "ghosts.txt").string()},
+         "--record: " + (data / "ghosts.txt").string() + " is the ghosts the game keeps"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> args{"--headless", "--data-dir", data.string()};
+        std::string message = c.message;
+        if (!c.bytes.empty()) {
+            WriteAll(replay, c.bytes == "-" ? "" : c.bytes);
+            args.insert(args.end(), {"--replay", replay.string()});
+            if (size_t r = message.find(": R: "); r != std::string::npos)
+                message.replace(r, 5, ": " + replay.string() + ": ");
+        }
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto [code, err] = Program(args, dir / "stderr.txt");
+        EXPECT_EQ(code, 2);
+        ExpectOneLine(err, "ringfall: " + message);
+    }
+    // Content other than the recorded run's.
+    WriteAll(replay, bytes);
+    WriteAll(content / "levels.json", ReadAll(content / "levels.json") + "\n");
+    auto [code, err] = Program({"--headless", "--data-dir", data.string(), "--content",
+                                content.string(), "--replay", replay.string()},
+                               dir / "stderr.txt");
+    EXPECT_EQ(code, 2);
+    ExpectOneLine(
+        err, "ringfall: --replay: " + replay.string() + ": recorded with other content (content ");
     ExpectProgressKept();
 }
 

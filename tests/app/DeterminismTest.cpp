@@ -4,9 +4,13 @@
 //
 // The trace is kept whole in tests/app/data/determinism-trace.jsonl; on a mismatch the test
 // prints the first lines that differ and writes the new trace beside the test programs
-// (determinism-trace.jsonl in the build folder). Do not just copy it over the kept one: read
-// the difference (diff the two files), and update the pins only when every difference is one
-// the change meant.
+// (determinism-trace.jsonl in the build folder), with the replay of the run
+// (determinism-replay.rfr: ringfall --replay FILE plays it in a window). Do not just copy it
+// over the kept one: read the difference (diff the two files), and update the pins only when
+// every difference is one the change meant.
+//
+// The run is played twice, once recorded (--record): recording changes nothing, and the
+// recording plays back to the same trace.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -74,7 +78,10 @@ std::string Hex(uint64_t v) {
 
 }  // namespace
 
-TEST(DeterminismTest, ABotMinuteOfTheRealGameIsTheSameToTheByte) {
+class DeterminismTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DeterminismTest, ABotMinuteOfTheRealGameIsTheSameToTheByte) {
+    const bool recorded = GetParam();
     fs::path dir =
         fs::temp_directory_path() / ("ringfall_determinism_" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -87,6 +94,7 @@ TEST(DeterminismTest, ABotMinuteOfTheRealGameIsTheSameToTheByte) {
     o.frames = kFrames;
     o.dataDir = (dir / "data").string();
     o.traceFile = (dir / "trace.jsonl").string();
+    if (recorded) o.recordFile = (dir / "run.rfr").string();
 
     // The trace holds the day of the first launch ("first_start_day", in local time): the run
     // is played at noon of one fixed day in the machine's own time zone.
@@ -128,7 +136,20 @@ TEST(DeterminismTest, ABotMinuteOfTheRealGameIsTheSameToTheByte) {
     std::ifstream in(o.traceFile, std::ios::binary);
     std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(trace.empty());
-    fs::remove_all(dir);
+    if (recorded) {
+        app::Options again;
+        again.headless = true;
+        again.replayFile = o.recordFile;
+        again.dataDir = (dir / "unused").string();
+        std::ostringstream replayErr;
+        app::App replay(replayErr, &bot::StartAutoplay);
+        ASSERT_EQ(replay.Init(again), 0) << replayErr.str();
+        while (replay.Tick(dt, dt)) {
+        }
+        EXPECT_EQ(replay.Shutdown(), 0) << replayErr.str();
+        EXPECT_NE(replayErr.str().find("3600 frames played as recorded"), std::string::npos)
+            << replayErr.str();
+    }
 
     const fs::path kept = fs::path(RINGFALL_TEST_DIR) / "app" / "data" / "determinism-trace.jsonl";
     std::ifstream keptIn(kept, std::ios::binary);
@@ -139,9 +160,21 @@ TEST(DeterminismTest, ABotMinuteOfTheRealGameIsTheSameToTheByte) {
     if (trace != want) {
         const fs::path now = fs::path(RINGFALL_BIN_DIR) / "determinism-trace.jsonl";
         std::ofstream(now, std::ios::binary) << trace;
+        std::string replayed;
+        if (recorded) {
+            const fs::path replay = fs::path(RINGFALL_BIN_DIR) / "determinism-replay.rfr";
+            fs::copy_file(o.recordFile, replay, fs::copy_options::overwrite_existing);
+            replayed = ", its replay to " + replay.string();
+        }
         ADD_FAILURE() << "the trace differs from " << kept << " (" << want.size() << " bytes kept, "
-                      << trace.size() << " now, written to " << now << "):\n"
+                      << trace.size() << " now, written to " << now << replayed << "):\n"
                       << FirstDifferences(want, trace, 5) << advice;
     }
+    fs::remove_all(dir);
     EXPECT_EQ(Hex(placements.h), Hex(kPlacementHash)) << "ball and ring placements" << advice;
 }
+
+INSTANTIATE_TEST_SUITE_P(, DeterminismTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Recorded" : "Unrecorded";
+                         });

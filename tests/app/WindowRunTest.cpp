@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
+#include "app/Replay.h"
+#include "app/Runner.h"
 #include "app/WindowRun.h"
 #include "bot/Autoplay.h"
 #include "drivers/gl/GlRenderer.h"
 #include "fixtures/GlFixture.h"
 #include "fixtures/TraceCapture.h"
+#include "fixtures/TraceFile.h"
 #include "platform/Device.h"
 #include "platform/Scene.h"
 
@@ -62,23 +66,28 @@ protected:
         dir_ = mkdtemp(tmpl.data());
         options_.seed = 1;
         options_.dataDir = dir_.string();
+        Configure(options_);
         ASSERT_EQ(run_.Start(options_, {TestFonts(), nullptr, nullptr}), 0) << err_.str();
     }
     void TearDown() override {
-        EXPECT_EQ(run_.Finish(), 0) << err_.str();
+        if (!finished_) {
+            EXPECT_EQ(run_.Finish(), 0) << err_.str();
+        }
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
-    // Polls and plays a frame, as both loops do.
-    bool Step() {
+    virtual void Configure(app::Options&) {}
+    // Polls and plays a frame of dt, as both loops do.
+    bool Step(float dt = 1.0f / 60) {
         run_.Poll();
-        bool more = run_.Frame(1.0f / 60, 1.0f / 60);
+        bool more = run_.Frame(dt, dt);
         run_.Show();
         return more;
     }
 
     static SdlWindow* gl_;
     fs::path dir_;
+    bool finished_ = false;  // the test ended the run itself
     app::Options options_;
     std::ostringstream err_;
     ScriptedWindow window_{*gl_};
@@ -137,6 +146,84 @@ TEST_F(WindowRunTest, TheLayoutThePressesAndTheRendererFollowTheWindow) {
     EXPECT_EQ(Device::screenWidth(run_.scene().services()), 200);
     EXPECT_EQ(Device::screenHeight(run_.scene().services()), 300);
     EXPECT_EQ(run_.renderer().pixelRatio(), 3);
+}
+
+// A recorded window run: fixed steps at the pace of the time handed over, and a replay of it,
+// played headless, that gives its trace again with the presses, the resize and the release
+// delivered outside a frame where they came.
+class WindowRecordTest : public WindowRunTest {
+protected:
+    void Configure(app::Options& o) override {
+        o.recordFile = (dir_ / "window.rfr").string();
+        o.traceFile = (dir_ / "window.jsonl").string();
+    }
+};
+
+TEST_F(WindowRecordTest, PlaysFixedStepsAtAnyPaceAndReplaysHeadlessToItsTrace) {
+    Scene& scene = run_.scene();
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(scene.frameCount(), 1);
+    ASSERT_TRUE(Step(1.0f / 120));
+    EXPECT_EQ(scene.frameCount(), 1) << "half a step is owed";
+    ASSERT_TRUE(Step(1.0f / 120));
+    EXPECT_EQ(scene.frameCount(), 2);
+    ASSERT_TRUE(Step(1.0f / 30));
+    EXPECT_EQ(scene.frameCount(), 4);
+    ASSERT_TRUE(Step(5));
+    EXPECT_EQ(scene.frameCount(), 4 + app::WindowRun::kMaxSteps) << "a stall plays a tenth";
+    EXPECT_FLOAT_EQ(scene.time(), static_cast<float>(scene.frameCount()) / 60);
+
+    // A press where no control is starts the level; let go, held again, let go outside a
+    // frame; the window grows between the two.
+    window_.events = {{WindowEvent::Press, 120, 200}};
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(Step());
+    window_.events = {{WindowEvent::Release, 121, 201}};
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(Step());
+    window_.width = 300;
+    window_.height = 400;
+    window_.events = {{WindowEvent::Press, 150, 250}};
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(Step());
+    window_.events = {{WindowEvent::FocusLost}, {WindowEvent::Release, 150, 250}};
+    run_.Poll();
+    run_.DeliverPresses();
+    window_.events = {{WindowEvent::FocusGained}};
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(Step());
+    long frames = scene.frameCount();
+    ASSERT_EQ(run_.Finish(), 0) << err_.str();
+
+    std::string trace;
+    {
+        std::ifstream in(dir_ / "window.jsonl", std::ios::binary);
+        trace.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(EventsNamed(ParseTrace(trace), "pointer").size(), 4u);
+    {
+        std::ifstream in(dir_ / "window.rfr", std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        app::Replay r;
+        std::string why;
+        ASSERT_TRUE(app::DecodeReplay(bytes, r, &why)) << why;
+        EXPECT_EQ(r.frames, frames);
+        EXPECT_EQ(r.screenWidth, 240);
+        app::ReplayEventReader reader(r.events, r.frames);
+        std::string seen;
+        for (app::ReplayEvent e; reader.Next(e, &why);)
+            seen += std::string(e.beforeFrame ? "before " : "") + "TPCSWR"[e.kind] + " ";
+        EXPECT_EQ(seen, "P P before W P before P ")
+            << "pointers, the resize, the release between frames";
+    }
+    app::Options o;
+    o.headless = true;
+    o.replayFile = (dir_ / "window.rfr").string();
+    o.traceFile = (dir_ / "replayed.jsonl").string();
+    std::ostringstream err;
+    EXPECT_EQ(app::Run(o, err, &bot::StartAutoplay), 0) << err.str();
+    EXPECT_NE(err.str().find(std::to_string(frames) + " frames played as recorded"),
+              std::string::npos)
+        << err.str();
+    std::vector<Json> replayed = ReadTrace(o.traceFile);
+    EXPECT_EQ(EventsNamed(replayed, "pointer"), EventsNamed(ParseTrace(trace), "pointer"));
+    finished_ = true;
 }
 
 }  // namespace

@@ -39,3 +39,20 @@ TEST(Sha1, MatchesLibcryptoForEveryLengthUpToThreeBlocks) {
 }
 
 }  // namespace
+
+// Pieces of every size, cut at every place around the block boundaries, and the digest asked
+// midway, give the digest of the whole.
+TEST(Sha1, AStreamInPiecesGivesTheDigestOfTheWholeAtEveryPoint) {
+    std::string s;
+    for (int n = 0; n < 300; ++n) s.push_back(static_cast<char>(n * 53 + 7));
+    for (size_t piece : {1, 3, 63, 64, 65, 130}) {
+        Hash::Sha1Stream stream;
+        for (size_t at = 0; at < s.size(); at += piece) {
+            size_t n = std::min(piece, s.size() - at);
+            stream.Add(s.data() + at, n);
+            ASSERT_EQ(Hash::ToHex(stream.Digest()), Hash::Sha1Hex(s.substr(0, at + n)))
+                << "pieces of " << piece << ", " << at + n << " bytes";
+        }
+    }
+    EXPECT_EQ(Hash::ToHex(Hash::Sha1Stream().Digest()), Hash::Sha1Hex(""));
+}

@@ -112,7 +112,45 @@ def targets(rows, levels, shipped, seeds):
     return out
 
 
-def write(path, rows, pictures, targets_, info, shipped):
+def _crashes(crashes, players):
+    """The runs that lost balls, each with its replay and where in it each ball was lost."""
+    e = html.escape
+    by_run = {}
+    for c in crashes:
+        by_run.setdefault((c["level"], c["player"], c["seed"]), []).append(c)
+    out = ["<h2 id='crashes'>Crashes</h2><p>Every run that lost a ball, with its replay (in "
+           "<code>replays/</code>; <code>ringfall --replay FILE</code> plays it in a window at "
+           "its own speed, <code>--headless</code> checks it) and, for each ball lost, how and "
+           "at what game time of the run: held, a dark segment held on past the grace time; "
+           "hit, a dark segment met on a press. %d balls lost in %d runs.</p>"
+           % (len(crashes), len(by_run))]
+    if not by_run:
+        return out
+    out.append("<table><tr><th>level</th><th>player</th><th>seed</th><th>lost</th>"
+               "<th>balls lost (attempt: cause at time)</th><th>replay</th></tr>")
+    order = {p: i for i, p in enumerate(players)}
+    seen = set()
+    for (level, player, seed), cs in sorted(by_run.items(),
+                                            key=lambda kv: (kv[0][0], order.get(kv[0][1], 9),
+                                                            kv[0][2])):
+        replay = cs[0].get("replay")
+        link = ("<a href='%s'>%s</a>" % (e(replay), e(os.path.basename(replay)))
+                if replay else "-")
+        # The level table's crash counts link to the first run of their level and player.
+        anchor = "crashes-%s-%d" % (player, level)
+        first = anchor not in seen
+        seen.add(anchor)
+        lost = ", ".join("%d: %s at %.1f s" % (c["attempt"], e(c["cause"]), c["ended"])
+                         for c in sorted(cs, key=lambda c: c["attempt"]))
+        out.append("<tr%s><td>%d</td><td class='l'>%s</td><td>%d</td><td>%d</td><td class='l'>"
+                   "%s</td><td class='l'>%s</td></tr>" % (
+                       " id='%s'" % anchor if first else "", level, e(player), seed, len(cs),
+                       lost, link))
+    out.append("</table>")
+    return out
+
+
+def write(path, rows, pictures, targets_, info, shipped, crashes=()):
     lo, hi = info["levels"]
     players = info["players"]
     e = html.escape
@@ -148,7 +186,8 @@ def write(path, rows, pictures, targets_, info, shipped):
         parts.append("<h2>%s</h2><img src='%s' alt='%s'>" % (
             e(title), e(os.path.basename(pictures[key])), e(title)))
     parts.append("<h2>Levels</h2><p>First: won on the first attempt; attempts and crashes: "
-                 "means until the win; time: median seconds of a first attempt that won. "
+                 "means until the win (each count links to its crashes and their replays, "
+                 "below); time: median seconds of a first attempt that won. "
                  "Every attempt is in <a href='attempts.csv'>attempts.csv</a>, these rows in "
                  "<a href='levels.csv'>levels.csv</a>.</p><table><tr><th>level</th><th>rings"
                  "</th><th>dark</th><th>shape</th>")
@@ -168,10 +207,15 @@ def write(path, rows, pictures, targets_, info, shipped):
             if r is None:
                 parts.append("<td></td>" * 5)
                 continue
+            lost = _num(r["crashes"])
+            if r["crashes"]:
+                lost = "<a href='#crashes-%s-%d'>%s</a>" % (e(p), level, lost)
             parts.append("<td>%s</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td>" % (
-                _pct(r["first_win"]), _num(r["attempts"], "%.1f"), _num(r["crashes"]),
+                _pct(r["first_win"]), _num(r["attempts"], "%.1f"), lost,
                 _num(r["clean_seconds"], "%.1f"), _pct(r["fire_share"])))
         parts.append("</tr>")
-    parts.append("</table></body></html>")
+    parts.append("</table>")
+    parts.extend(_crashes(crashes, players))
+    parts.append("</body></html>")
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(parts))

@@ -2,7 +2,8 @@
 """The difficulty report: plays every level of a range with every seed and three players (the
 bot at full skill, the human-like player, the hold-through player) through the headless program,
 in parallel, and writes OUT/index.html (pictures and tables, opened from disk), OUT/attempts.csv
-(one row per attempt), OUT/levels.csv (one row per level and player) and the plots as PNG files.
+(one row per attempt), OUT/levels.csv (one row per level and player), the plots as PNG files and
+OUT/replays/, the replay of every run that lost a ball (ringfall --replay FILE shows it).
 
     tools/report/report.py --levels 1-100 --seeds 10 [--players bot,human,hold] [--jobs N]
                            [--attempts 10] [--bin build/release/ringfall] [--out build/report]
@@ -13,6 +14,7 @@ import argparse
 import csv
 import multiprocessing
 import os
+import shutil
 import statistics
 import sys
 import time
@@ -88,7 +90,10 @@ class Progress:
 
 def run_all(a):
     lo, hi = a.levels
-    jobs = [(a.bin, a.content, p, level, seed, a.attempts, RUN_SECONDS)
+    replays = os.path.join(a.out, "replays")
+    shutil.rmtree(replays, ignore_errors=True)  # a replay from an earlier report is of its runs
+    os.makedirs(replays)
+    jobs = [(a.bin, a.content, p, level, seed, a.attempts, RUN_SECONDS, replays)
             for level in range(lo, hi + 1) for p in a.players for seed in range(1, a.seeds + 1)]
     # The long levels first, so the last runs to finish are short ones.
     jobs.sort(key=lambda j: -j[3])
@@ -151,8 +156,8 @@ def write_csv(path, rows, fields):
 
 
 ATTEMPT_FIELDS = ["player", "level", "seed", "game_seed", "attempt", "start", "outcome",
-                  "cause", "seconds", "presses", "smashed", "fire_smashes", "rings", "dark", "segments",
-                  "darkRings"]
+                  "cause", "seconds", "ended", "presses", "smashed", "fire_smashes", "rings", "dark",
+                  "segments", "darkRings", "replay"]
 LEVEL_FIELDS = ["player", "level", "runs", "first_win", "first_wins", "won", "attempts",
                 "crashes", "held_share", "clean_seconds", "seconds_to_win", "rings",
                 "dark_share", "dark_ring_share", "fire_share", "rings_a_press"]
@@ -175,7 +180,8 @@ def main(argv):
         _, _, player, level, seed, *_ = r["job"]
         for i, t in enumerate(r["attempts"], 1):
             attempt_rows.append(dict(t, player=player, level=level, seed=seed,
-                                     game_seed=runs.game_seed(level, seed), attempt=i))
+                                     game_seed=runs.game_seed(level, seed), attempt=i,
+                                     replay="replays/" + r["replay"] if r["replay"] else None))
     write_csv(os.path.join(a.out, "attempts.csv"), attempt_rows, ATTEMPT_FIELDS)
     rows = aggregate(results)
     write_csv(os.path.join(a.out, "levels.csv"), rows.values(), LEVEL_FIELDS)
@@ -189,7 +195,9 @@ def main(argv):
                 "failures": len(failures), "jobs": a.jobs, "cpus": os.cpu_count(),
                 "load": (load_before, load_after), "seeds": a.seeds, "attempts": a.attempts,
                 "levels": (lo, hi), "players": a.players}
-    page.write(os.path.join(a.out, "index.html"), rows, pictures, targets, run_info, shipped)
+    crashes = [t for t in attempt_rows if t["outcome"] == "crash"]
+    page.write(os.path.join(a.out, "index.html"), rows, pictures, targets, run_info, shipped,
+               crashes)
     print("report: %d runs in %.0f s (%d failed); %s" % (
         run_info["runs"], seconds, len(failures), os.path.join(a.out, "index.html")),
         file=sys.stderr)

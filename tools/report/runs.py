@@ -6,6 +6,7 @@ with a crash, the finish, or the end of the run (the player gave up, or time ran
 
 import json
 import os
+import shutil
 import subprocess
 import tempfile
 
@@ -27,8 +28,8 @@ def read_trace(lines):
 
     Each attempt is a dict: start ("start", "restart" or "continue"), outcome ("win", "crash" or
     "cut"), cause of a crash ("hit": a dark segment on a press that had smashed nothing yet, or in
-    a stop held past the grace time: "held"), seconds, presses, smashed, fire_smashes and the
-    tower's
+    a stop held past the grace time: "held"), seconds, ended (the game time of the run when it
+    ended: where a replay of the run shows it), presses, smashed, fire_smashes and the tower's
     rings, dark (segments), segments and darkRings.
     """
     attempts = []
@@ -43,6 +44,7 @@ def read_trace(lines):
         current["outcome"] = outcome
         current["cause"] = cause
         current["seconds"] = round(t - current.pop("t0"), 4)
+        current["ended"] = round(t, 4)
         attempts.append(current)
         current = None
 
@@ -114,17 +116,24 @@ def summarise(attempts):
     }
 
 
+def replay_name(player, level, seed):
+    """The file name of the replay of one run."""
+    return "%s-level%d-seed%d.rfr" % (player, level, seed)
+
+
 def play(job):
-    """Runs one (binary, content, player, level, seed, attempts, seconds) job; returns its
-    attempts and summary, or an error line."""
-    binary, content_dir, player, level, seed, attempts, seconds = job
+    """Runs one (binary, content, player, level, seed, attempts, seconds, replays) job; returns
+    its attempts and summary, or an error line. A run that lost a ball leaves its replay in the
+    folder replays (its name in "replay"); the others are not kept."""
+    binary, content_dir, player, level, seed, attempts, seconds, replays = job
     with tempfile.TemporaryDirectory(prefix="ringfall-report-") as tmp:
         trace = os.path.join(tmp, "trace.jsonl")
+        record = os.path.join(tmp, "run.rfr")
         cmd = [binary, "--headless", "--autoplay", "--player", player,
                "--start-level", str(level), "--levels", "1", "--attempts", str(attempts),
                "--seed", str(game_seed(level, seed)), "--seconds", str(seconds),
                "--data-dir", os.path.join(tmp, "data"), "--trace", trace,
-               "--content", content_dir]
+               "--record", record, "--content", content_dir]
         done = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         # 0: won; 1: gave up after its attempts (or stuck). Anything else is a failure.
         if done.returncode not in (0, 1) or not os.path.exists(trace):
@@ -132,4 +141,8 @@ def play(job):
                                                            done.stderr.strip()[-300:])}
         with open(trace, encoding="utf-8") as f:
             tried = read_trace(f)
-    return {"job": job, "attempts": tried, "summary": summarise(tried)}
+        kept = None
+        if any(a["outcome"] == "crash" for a in tried) and os.path.exists(record):
+            kept = replay_name(player, level, seed)
+            shutil.copyfile(record, os.path.join(replays, kept))
+    return {"job": job, "attempts": tried, "summary": summarise(tried), "replay": kept}

@@ -85,13 +85,14 @@ SoakFigures CountScene(const Scene& scene) {
 void SoakMonitor::Attach(Scene& scene) {
     scene_ = &scene;
     g_monitor = this;
+    next_ = Trace::CurrentSink();
     Trace::SetSink(&SoakMonitor::Sink);
 }
 
 void SoakMonitor::Detach() {
     if (g_monitor != this) return;
     if (scene_) Sample();
-    Trace::SetSink(nullptr);
+    Trace::SetSink(next_);
     g_monitor = nullptr;
     scene_ = nullptr;
 }
@@ -99,6 +100,7 @@ void SoakMonitor::Detach() {
 void SoakMonitor::Sink(const char* ev, const Json& fields) {
     SoakMonitor* m = g_monitor;
     if (!m) return;
+    if (m->next_) m->next_(ev, fields);
     m->checker_.Event(ev, fields, m->At());
     if (m->scene_ && std::string(ev) == "crash") m->crashFrame_ = m->scene_->frameCount();
 }

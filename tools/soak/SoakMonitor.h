@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/Trace.h"
 #include "soak/TraceChecker.h"
 
 namespace rf {
@@ -42,9 +43,12 @@ public:
     explicit SoakMonitor(int levels, std::ostream* progress = nullptr, int progressEvery = 100)
         : levels_(levels), progress_(progress), progressEvery_(progressEvery) {}
 
-    // Starts watching scene: becomes the trace sink. Only one monitor watches at a time.
+    // Starts watching scene: becomes the trace sink, handing every event on to the sink it
+    // replaces (the run's trace writer, which hashes the trace of a recorded run). Only one
+    // monitor watches at a time.
     void Attach(Scene& scene);
-    // The last look at the scene, then stops being the trace sink; before the scene goes.
+    // The last look at the scene, then gives the trace back to that sink; before the scene
+    // goes.
     void Detach();
 
     // One frame's look, after the player's decision (from an input source polled after the
@@ -70,6 +74,7 @@ private:
     int progressEvery_;
     int reportedWins_ = 0;
     Scene* scene_ = nullptr;
+    Trace::Sink next_ = nullptr;
     TraceChecker checker_;
     long crashFrame_ = -1;  // frame of a crash whose fail screen is still to be seen
     SoakFigures start_, end_, most_, firstHalf_, secondHalf_;

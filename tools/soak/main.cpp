@@ -3,9 +3,11 @@
 // at the end and at most.
 //
 //   ringfall_soak --levels N [--seed S] [--report FILE] [--log FILE] [--data-dir DIR]
-//                 [--content DIR]
+//                 [--content DIR] [--replay FILE]
 //
-// The content is the program's own (content/ beside it) unless --content names another.
+// The content is the program's own (content/ beside it) unless --content names another. The
+// run is recorded; when it fails, its replay goes to --replay FILE (by default beside the
+// report, FILE.rfr for FILE.txt, else soak-LEVELS-SEED.rfr), for ringfall --replay.
 //
 // Exit status: 0 when every level was won with no fault and every figure stayed bounded, 1
 // when not, 2 for bad arguments.
@@ -21,6 +23,7 @@
 #include "app/App.h"
 #include "app/Flags.h"
 #include "bot/Autoplay.h"
+#include "core/OutputFile.h"
 #include "platform/Input.h"
 #include "platform/Scene.h"
 #include "soak/SoakMonitor.h"
@@ -44,7 +47,7 @@ int Usage(const std::string& why) {
     std::cerr << "ringfall_soak: " << why << "\n"
               << "usage: ringfall_soak --levels N [--seed S] [--report FILE] [--log FILE] "
                  "[--data-dir DIR]"
-                 " [--content DIR]\n";
+                 " [--content DIR] [--replay FILE]\n";
     return 2;
 }
 
@@ -60,7 +63,7 @@ bool Whole(const std::string& s, long min, long& out) {
 
 int main(int argc, char** argv) {
     long levels = 0, seed = 1;
-    std::string report, logFile, dataDir, contentDir;
+    std::string report, logFile, dataDir, contentDir, replayFile;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (i + 1 >= argc) return Usage(a + ": expected a value");
@@ -78,6 +81,8 @@ int main(int argc, char** argv) {
             dataDir = v;
         } else if (a == "--content") {
             contentDir = v;
+        } else if (a == "--replay") {
+            replayFile = v;
         } else {
             return Usage("unknown argument " + a);
         }
@@ -97,6 +102,7 @@ int main(int argc, char** argv) {
     o.seed = static_cast<int>(seed);
     o.dataDir = data.string();
     o.contentDir = contentDir;
+    o.record = true;
 
     soak::SoakMonitor monitor(o.levels, &std::cerr, levels >= 1000 ? 100 : 10);
     std::ofstream log;
@@ -104,6 +110,7 @@ int main(int argc, char** argv) {
     std::ofstream discard;  // unopened: takes the log lines and writes nothing
     auto began = std::chrono::steady_clock::now();
     int code = 0;
+    std::string replay;
     {
         app::App game(logFile.empty() ? static_cast<std::ostream&>(discard) : log,
                       &bot::StartAutoplay);
@@ -116,6 +123,7 @@ int main(int argc, char** argv) {
             }
             monitor.Detach();
             code = game.Shutdown();
+            replay = game.recordedReplay();
         }
     }
     double seconds =
@@ -132,6 +140,20 @@ int main(int argc, char** argv) {
             std::cerr << "ringfall_soak: cannot write " << report << "\n";
             return 1;
         }
+    }
+    if (!pass && !replay.empty()) {
+        if (replayFile.empty()) {
+            fs::path r = report.empty() ? fs::path("soak-" + std::to_string(levels) + "-" +
+                                                   std::to_string(seed) + ".txt")
+                                        : fs::path(report);
+            replayFile = r.replace_extension(".rfr").string();
+        }
+        std::string why;
+        if (WriteWholeFile(replayFile, replay, &why))
+            std::cout << "soak: the failing run's replay: " << replayFile << " (" << replay.size()
+                      << " bytes; ringfall --replay " << replayFile << " plays it)\n";
+        else
+            std::cerr << "ringfall_soak: --replay: " << why << "\n";
     }
     return pass ? 0 : 1;
 }

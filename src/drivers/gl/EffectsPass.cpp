@@ -62,7 +62,7 @@ bool EffectsPass::Init(bool es, std::string& err) {
 void EffectsPass::Draw(const DrawList& l, const Mat4& vp, GpuCache& cache, FrameStats& st) {
     verts_.clear();
     batches_.clear();
-    AddDecals(l, cache, st);
+    AddDecals(l, Shading::Transparent, cache, st);
     BatchFor(kShadows, cache.white());
     AddShadows(l);
     BatchFor(kRibbons, cache.white());
@@ -70,6 +70,7 @@ void EffectsPass::Draw(const DrawList& l, const Mat4& vp, GpuCache& cache, Frame
     BatchFor(kParticles, cache.white());
     AddParticles(l);
     CloseBatch();
+    AddDecals(l, Shading::Ghost, cache, st);
     if (verts_.empty()) return;
     Submit(vp, st);
 }
@@ -113,11 +114,17 @@ void EffectsPass::Octagon(Vec3 c, Vec3 r, Vec3 u, ColorRGBA col, float shape, fl
         verts_.insert(verts_.end(), {corner[0], corner[i], corner[i + 1]});
 }
 
-void EffectsPass::AddDecals(const DrawList& l, GpuCache& cache, FrameStats& st) {
+void EffectsPass::AddDecals(const DrawList& l, Shading shading, GpuCache& cache, FrameStats& st) {
     // In world space, one batch per texture.
     for (const DrawMesh& m : l.meshes) {
-        if (m.shading != Shading::Transparent || !m.mesh) continue;
-        BatchFor(kDecals, cache.TextureFor(m.texture, m.textureId, m.textureRevision, st));
+        if (m.shading != shading || !m.mesh) continue;
+        GLuint texture = cache.TextureFor(m.texture, m.textureId, m.textureRevision, st);
+        if (shading == Shading::Ghost) {  // each in a batch of its own, drawn over all
+            CloseBatch();
+            batches_.push_back({kDecals, texture, verts_.size(), 0, true});
+        } else {
+            BatchFor(kDecals, texture);
+        }
         const Mesh& mesh = *m.mesh;
         for (size_t i = 0; i + 2 < mesh.triangles.size(); i += 3)
             for (int k = 0; k < 3; ++k) {
@@ -131,6 +138,7 @@ void EffectsPass::AddDecals(const DrawList& l, GpuCache& cache, FrameStats& st) 
                                   {static_cast<float>(kDecal), 0}});
             }
     }
+    CloseBatch();
 }
 
 void EffectsPass::AddShadows(const DrawList& l) {
@@ -217,7 +225,9 @@ void EffectsPass::Submit(const Mat4& vp, FrameStats& st) {
         if (!b.count) continue;
         glUseProgram(programs_[b.kind]);
         glBindTexture(GL_TEXTURE_2D, b.texture);
+        if (b.overAll) glDisable(GL_DEPTH_TEST);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+        if (b.overAll) glEnable(GL_DEPTH_TEST);
         ++st.sceneCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);

@@ -43,10 +43,12 @@ private:
     struct Batch {
         Kind kind;
         GLuint texture;
-        size_t first, count;  // vertices
+        size_t first, count;   // vertices
+        bool overAll = false;  // drawn without the depth test (a ghost seen through the rings)
     };
 
-    void AddDecals(const DrawList& l, GpuCache& cache, FrameStats& st);
+    // The meshes of one shading, Transparent or Ghost, in world space.
+    void AddDecals(const DrawList& l, Shading shading, GpuCache& cache, FrameStats& st);
     void AddShadows(const DrawList& l);
     void AddTrails(const DrawList& l);
     void AddParticles(const DrawList& l);

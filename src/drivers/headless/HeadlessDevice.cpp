@@ -1,7 +1,5 @@
 #include "drivers/headless/HeadlessDevice.h"
 
-#include "core/Trace.h"
-
 namespace rf {
 
 namespace {
@@ -10,10 +8,7 @@ class HeadlessDevice : public DeviceBackend {
 public:
     std::string model() const override { return "headless"; }
     std::string name() const override { return "ringfall-headless"; }
-    bool OpenUrl(const std::string& url) override {
-        Trace::Emit("open_url", {{"url", url}});
-        return true;
-    }
+    bool OpenUrl(const std::string&) override { return true; }
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Device services without a device: fixed names, and web addresses written to the trace as
-// the event "open_url" {url} instead of opening a browser.
+// Device services without a device: fixed names, and web addresses taken (the platform traces
+// them as the event "open_url" {url}) without opening a browser.
 #pragma once
 
 #include <memory>

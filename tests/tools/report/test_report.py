@@ -50,6 +50,7 @@ class ReadTrace(unittest.TestCase):
                          [("start", "crash", "held"), ("restart", "crash", "hit"),
                           ("continue", "win", "")])
         self.assertAlmostEqual(a[0]["seconds"], 0.93)
+        self.assertEqual([x["ended"] for x in a], [0.95, 2.1, 4.0])
         self.assertEqual((a[0]["smashed"], a[0]["presses"], a[0]["rings"], a[0]["dark"]),
                          (2, 1, 40, 30))
         self.assertEqual((a[2]["smashed"], a[2]["fire_smashes"], a[2]["presses"]), (1, 1, 2))
@@ -144,6 +145,20 @@ class WholeReport(unittest.TestCase):
                 self.assertIn("src='%s'" % picture, html)
                 self.assertGreater(os.path.getsize(os.path.join(out, picture)), 1000)
             self.assertIn("judged on 2 seeds", html)
+            # Every crash links the replay of its run, which plays back as it was recorded.
+            crashes = [a for a in attempts if a["outcome"] == "crash"]
+            self.assertTrue(crashes)
+            for c in crashes:
+                self.assertTrue(c["replay"].startswith("replays/"), c)
+                self.assertIn("href='%s'" % c["replay"], html)
+                self.assertTrue(os.path.exists(os.path.join(out, c["replay"])), c)
+            kept = sorted(os.listdir(os.path.join(out, "replays")))
+            self.assertEqual(kept, sorted({os.path.basename(c["replay"]) for c in crashes}))
+            done = subprocess.run([binary, "--headless", "--replay",
+                                   os.path.join(out, crashes[0]["replay"])],
+                                  capture_output=True, text=True, timeout=120)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertIn("frames played as recorded", done.stderr)
 
 
 if __name__ == "__main__":

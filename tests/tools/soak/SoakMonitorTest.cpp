@@ -55,3 +55,32 @@ TEST(SoakTool, PlaysLevelsAndReportsThemSound) {
     fs::remove(report);
     EXPECT_NE(std::system((tool.string() + " --levels 0 > /dev/null 2>&1").c_str()), 0);
 }
+
+// A run that breaks a rule (the content's smash sound renamed, so smashes come without their
+// "brick") fails, and leaves its replay beside the report, which plays the run again.
+TEST(SoakTool, AFailingRunLeavesItsReplay) {
+    namespace fs = std::filesystem;
+    fs::path bin = RINGFALL_BIN_DIR;
+    std::string tmpl = (fs::temp_directory_path() / "ringfall-soak-replay-XXXXXX").string();
+    fs::path dir = mkdtemp(tmpl.data());
+    fs::copy(bin / "content", dir / "content", fs::copy_options::recursive);
+    std::string sound;
+    {
+        std::ifstream in(dir / "content" / "sound.json");
+        sound.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    size_t at = sound.find("\"name\": \"brick\"");
+    ASSERT_NE(at, std::string::npos);
+    sound.replace(at, 15, "\"name\": \"brack\"");
+    std::ofstream(dir / "content" / "sound.json") << sound;
+
+    std::string content = " --content " + (dir / "content").string();
+    std::string cmd = (bin / "ringfall_soak").string() + " --levels 1 --seed 2 --report " +
+                      (dir / "soak.txt").string() + content + " > /dev/null 2>&1";
+    EXPECT_NE(std::system(cmd.c_str()), 0) << "the rules were broken";
+    ASSERT_TRUE(fs::exists(dir / "soak.rfr"));
+    cmd = (bin / "ringfall").string() + " --headless --replay " + (dir / "soak.rfr").string() +
+          content + " > /dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << "the replay plays the failing run as it was";
+    fs::remove_all(dir);
+}
