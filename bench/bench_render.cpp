@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,7 +22,10 @@
 #include "ball/PlayerMover.h"
 #include "core/Random.h"
 #include "drivers/bullet/Bullet.h"
+#include "drivers/gl/GlApi.h"
+#include "drivers/gl/GlObjects.h"
 #include "drivers/gl/GlRenderer.h"
+#include "drivers/gl/GlShaders.h"
 #include "drivers/gl/GlyphAtlas.h"
 #include "drivers/headless/HeadlessAudio.h"
 #include "drivers/sdl/SdlWindow.h"
@@ -136,7 +140,95 @@ void BM_FrameWithGpu(benchmark::State& state) {
     }
     Report(state, g);
 }
-BENCHMARK(BM_FrameWithGpu)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameWithGpu)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The anchor the frame is measured against: one pass of a small shader (the renderer's own
+// background gradient) over the whole 1080 x 1920 window, GPU work included. Argument: the
+// quality level whose target the pass draws into: level 0 the window itself; levels 1 and 2 a
+// multisampled image of the level's size and samples (85 % at 2x, 100 % at 4x), resolved onto
+// the window (level 1's at its own size first, then scaled up: a multisampled image cannot be
+// scaled as it is resolved), the least a multisampled frame does.
+void BM_FullScreenPass(benchmark::State& state) {
+    UseOffscreenVideo();
+    WindowOptions o;
+    o.width = kW;
+    o.height = kH;
+    o.vsync = false;
+    std::string why;
+    std::unique_ptr<SdlWindow> window = SdlWindow::Open(o, &why);
+    if (!window) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    std::string err;
+    GLuint program =
+        gl::LinkProgram(gl::kFullScreenVertex, gl::kGradientFragment, window->es(), err);
+    if (!program) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    gl::QualitySettings q = gl::QualityFor(static_cast<int>(state.range(0)));
+    int sw = static_cast<int>(std::lround(kW * q.resolutionScale));
+    int sh = static_cast<int>(std::lround(kH * q.resolutionScale));
+    GLuint fbo = 0, color = 0, vao = 0, resolved = 0, resolvedColor = 0;
+    glGenVertexArrays(1, &vao);
+    auto target = [&](GLuint& f, GLuint& c, int samples) {
+        glGenFramebuffers(1, &f);
+        glBindFramebuffer(GL_FRAMEBUFFER, f);
+        glGenRenderbuffers(1, &c);
+        glBindRenderbuffer(GL_RENDERBUFFER, c);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sw, sh);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c);
+    };
+    if (q.samples > 0) target(fbo, color, q.samples);
+    // A multisampled image smaller than the window is resolved at its own size, then scaled.
+    if (q.samples > 0 && sw != kW) target(resolved, resolvedColor, 0);
+    glUseProgram(program);
+    glUniform3f(glGetUniformLocation(program, "uBottom"), 0.9f, 0.5f, 0.4f);
+    glUniform3f(glGetUniformLocation(program, "uTop"), 0.3f, 0.6f, 0.9f);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(vao);
+    for (auto _ : state) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, fbo ? sw : kW, fbo ? sh : kH);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (resolved) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved);
+            glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        if (fbo) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved ? resolved : fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, sw, sh, 0, 0, kW, kH, GL_COLOR_BUFFER_BIT,
+                              sw == kW ? GL_NEAREST : GL_LINEAR);
+        }
+        glFinish();
+    }
+    // A resolve the context refuses (a scaled blit from a multisampled image needs an
+    // extension) would leave the anchor timing nothing.
+    if (GLenum e = glGetError(); e != GL_NO_ERROR)
+        state.SkipWithError(("GL error " + std::to_string(e)).c_str());
+    GLuint fbos[] = {fbo, resolved}, colors[] = {color, resolvedColor};
+    glDeleteFramebuffers(2, fbos);
+    glDeleteRenderbuffers(2, colors);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
+}
+BENCHMARK(BM_FullScreenPass)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The widgets alone at 1080 x 1920 (no 3D part), GPU's work included: the HUD (arg 0), its
 // texts outlined (1), with fire mode's glow along the screen's edges (2: four quads), and with

@@ -1,6 +1,7 @@
 #include "app/WindowRun.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 
 #include "core/Log.h"
@@ -126,6 +127,20 @@ void WindowRun::Fit() {
 bool WindowRun::Frame(float dt, float realDt) {
     if (closed_) return false;
     Fit();
+    if (options_.screenshots.empty() && resolution_.Observe(realDt)) {
+        float scale = resolution_.scale();
+        renderer_->SetSceneScale(scale);
+        // Said when it goes lower than before in the run, noted in the verbose log otherwise.
+        std::string line = "the 3D part now renders at " +
+                           std::to_string(std::lround(scale * 100)) +
+                           " % of the quality level's resolution";
+        if (scale < lowestScale_) {
+            lowestScale_ = scale;
+            Log::Notice("frames too slow: " + line);
+        } else {
+            Log::Info(line);
+        }
+    }
     if (!app_.fixedSteps()) return app_.Tick(dt, realDt);
     const double step = app_.stepSeconds();
     owed_ = std::min(owed_ + dt, kMaxSteps * step);

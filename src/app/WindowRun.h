@@ -12,6 +12,7 @@
 
 #include "app/App.h"
 #include "app/Flags.h"
+#include "drivers/gl/DynamicResolution.h"
 #include "platform/Device.h"
 #include "platform/Haptics.h"
 #include "platform/Window.h"
@@ -57,11 +58,14 @@ public:
     bool focused() const { return focused_; }
 
     // Plays one frame of dt seconds of game time and realDt of real time, the drawing, the
-    // layout and the presses fitted to the window's drawing first. A recorded or replayed run
-    // (App::fixedSteps) plays instead the fixed steps that dt makes due, as many as fit in the
-    // time it has been handed so far (none, one or a few, at most kMaxSteps), and draws the last
-    // frame again when none is due: its game goes at the clock's pace whatever the display's
-    // rate, in the steps its replay holds. False once the run is over or the window was closed.
+    // layout and the presses fitted to the window's drawing first; realDt (the interval since
+    // the last frame) also sets the 3D part's resolution (DynamicResolution), except in runs
+    // that take screenshots, which show each quality level's own drawing. A recorded or
+    // replayed run (App::fixedSteps) plays instead the fixed steps that dt makes due, as many
+    // as fit in the time it has been handed so far (none, one or a few, at most kMaxSteps),
+    // and draws the last frame again when none is due: its game goes at the clock's pace
+    // whatever the display's rate, in the steps its replay holds. False once the run is over
+    // or the window was closed.
     bool Frame(float dt, float realDt);
     // Most fixed steps one frame plays: a tenth of a second at 60 steps a second. Time beyond
     // is dropped (a stall slows the game rather than jumping it ahead).
@@ -101,6 +105,8 @@ private:
     Presses* presses_ = nullptr;          // the application's input source; none in a replay
     std::vector<WindowEvent> events_;
     Drawing drawing_;
+    gl::DynamicResolution resolution_;
+    float lowestScale_ = 1;
     bool closed_ = false, focused_ = true;
     bool replaying_ = false;  // the replay sets the screen size
     double owed_ = 0;         // time handed over and not yet played in fixed steps, seconds

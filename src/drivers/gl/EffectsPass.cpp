@@ -15,16 +15,41 @@ enum Shape { kSoft = 0, kRibbon = 1, kChip = 2, kShadow = 3, kDecal = 4 };
 // How much of a glowing particle's light adds to what is behind (1 all, 0 it covers).
 constexpr float kGlowAdd = 0.6f;
 
+// A particle whose colour's alpha is below this adds less than half a level of 255 anywhere.
+constexpr float kFaintest = 0.5f / 255;
+
+// The corners of the octagon around the unit circle (its sides touch the circle), from the
+// right, anticlockwise: 17 % fewer pixels than the square around it.
+struct OctagonCorners {
+    float x[8], y[8];
+    OctagonCorners() {
+        const float reach = 1 / std::cos(kPi / 8);
+        for (int i = 0; i < 8; ++i) {
+            x[i] = reach * std::cos(kPi / 8 + i * kPi / 4);
+            y[i] = reach * std::sin(kPi / 8 + i * kPi / 4);
+        }
+    }
+};
+const OctagonCorners kOctagon;
+
+// The defines of each kind's shader variant (EffectsPass::Kind's order).
+const char* const kDefines[] = {"#define DECAL 1\n", "#define SHADOW 1\n", "#define RIBBON 1\n",
+                                ""};
+
 }  // namespace
 
 EffectsPass::~EffectsPass() {
-    if (program_) glDeleteProgram(program_);
+    for (GLuint p : programs_)
+        if (p) glDeleteProgram(p);
 }
 
 bool EffectsPass::Init(bool es, std::string& err) {
-    if (!(program_ = LinkProgram(kEffectVertex, kEffectFragment, es, err))) return false;
-    uViewProj_ = glGetUniformLocation(program_, "uViewProj");
-    uTexture_ = glGetUniformLocation(program_, "uTexture");
+    for (int k = 0; k < kKinds; ++k) {
+        GLuint& p = programs_[k];
+        if (!(p = LinkProgram(kEffectVertex, kEffectFragment, es, err, kDefines[k]))) return false;
+        uViewProj_[k] = glGetUniformLocation(p, "uViewProj");
+        uTexture_[k] = glGetUniformLocation(p, "uTexture");
+    }
     stream_.Create();
     Attrib(0, 3, sizeof(Vertex), offsetof(Vertex, pos));
     Attrib(1, 2, sizeof(Vertex), offsetof(Vertex, uv));
@@ -38,10 +63,11 @@ void EffectsPass::Draw(const DrawList& l, const Mat4& vp, GpuCache& cache, Frame
     verts_.clear();
     batches_.clear();
     AddDecals(l, Shading::Transparent, cache, st);
-    // Shadows, trails and particles have no texture, so they join the last batch.
-    if (batches_.empty()) BatchFor(cache.white());
+    BatchFor(kShadows, cache.white());
     AddShadows(l);
+    BatchFor(kRibbons, cache.white());
     AddTrails(l);
+    BatchFor(kParticles, cache.white());
     AddParticles(l);
     CloseBatch();
     AddDecals(l, Shading::Ghost, cache, st);
@@ -49,9 +75,11 @@ void EffectsPass::Draw(const DrawList& l, const Mat4& vp, GpuCache& cache, Frame
     Submit(vp, st);
 }
 
-void EffectsPass::BatchFor(GLuint texture) {
-    if (batches_.empty() || batches_.back().texture != texture)
-        batches_.push_back({texture, verts_.size(), 0});
+void EffectsPass::BatchFor(Kind kind, GLuint texture) {
+    if (!batches_.empty() && batches_.back().kind == kind && batches_.back().texture == texture)
+        return;
+    CloseBatch();
+    batches_.push_back({kind, texture, verts_.size(), 0});
 }
 
 void EffectsPass::CloseBatch() {
@@ -72,16 +100,31 @@ void EffectsPass::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, ColorRGBA col, float shap
     verts_.insert(verts_.end(), {va, vb, vc, va, vc, vd});
 }
 
+void EffectsPass::Octagon(Vec3 c, Vec3 r, Vec3 u, ColorRGBA col, float shape, float additive) {
+    Vertex corner[8];
+    for (int i = 0; i < 8; ++i) {
+        float x = kOctagon.x[i], y = kOctagon.y[i];
+        Vec3 p = c + r * x + u * y;
+        corner[i] = {{p.x, p.y, p.z},
+                     {(x + 1) * 0.5f, (y + 1) * 0.5f},
+                     {col.r, col.g, col.b, col.a},
+                     {shape, additive}};
+    }
+    for (int i = 1; i + 1 < 8; ++i)
+        verts_.insert(verts_.end(), {corner[0], corner[i], corner[i + 1]});
+}
+
 void EffectsPass::AddDecals(const DrawList& l, Shading shading, GpuCache& cache, FrameStats& st) {
     // In world space, one batch per texture.
     for (const DrawMesh& m : l.meshes) {
         if (m.shading != shading || !m.mesh) continue;
-        CloseBatch();
         GLuint texture = cache.TextureFor(m.texture, m.textureId, m.textureRevision, st);
-        if (shading == Shading::Ghost)  // each in a batch of its own, drawn over all
-            batches_.push_back({texture, verts_.size(), 0, true});
-        else
-            BatchFor(texture);
+        if (shading == Shading::Ghost) {  // each in a batch of its own, drawn over all
+            CloseBatch();
+            batches_.push_back({kDecals, texture, verts_.size(), 0, true});
+        } else {
+            BatchFor(kDecals, texture);
+        }
         const Mesh& mesh = *m.mesh;
         for (size_t i = 0; i + 2 < mesh.triangles.size(); i += 3)
             for (int k = 0; k < 3; ++k) {
@@ -100,10 +143,8 @@ void EffectsPass::AddDecals(const DrawList& l, Shading shading, GpuCache& cache,
 
 void EffectsPass::AddShadows(const DrawList& l) {
     for (const DrawShadow& s : l.shadows) {
-        float r = s.radius;
-        Vec3 c = s.center;
-        Quad(c + Vec3{-r, 0, -r}, c + Vec3{r, 0, -r}, c + Vec3{r, 0, r}, c + Vec3{-r, 0, r},
-             {0, 0, 0, s.opacity}, kShadow, 0);
+        if (s.opacity < kFaintest) continue;
+        Octagon(s.center, {s.radius, 0, 0}, {0, 0, s.radius}, {0, 0, 0, s.opacity}, kShadow, 0);
     }
 }
 
@@ -146,6 +187,7 @@ void EffectsPass::AddParticles(const DrawList& l) {
     Vec3 up{view.m[0][1], view.m[1][1], view.m[2][1]};
     for (size_t i = 0; i < l.particles.size(); ++i) {
         const DrawParticle& q = l.particles[i];
+        if (q.color.a < kFaintest || q.size <= 0) continue;
         float h = q.size * 0.5f;
         Vec3 r = right * h, u = up * h;
         if (q.shard) {  // chips turn, each its own way
@@ -157,16 +199,21 @@ void EffectsPass::AddParticles(const DrawList& l) {
         Vec3 c = q.position;
         // Glowing particles half add and half cover, so fire stays orange over light
         // backgrounds.
-        Quad(c - r - u, c + r - u, c + r + u, c - r + u, q.color, q.shard ? kChip : kSoft,
-             q.additive ? kGlowAdd : 0.0f);
+        float additive = q.additive ? kGlowAdd : 0.0f;
+        if (q.shard)
+            Quad(c - r - u, c + r - u, c + r + u, c - r + u, q.color, kChip, additive);
+        else
+            Octagon(c, r, u, q.color, kSoft, additive);
     }
 }
 
 void EffectsPass::Submit(const Mat4& vp, FrameStats& st) {
     stream_.Upload(verts_.data(), verts_.size() * sizeof(Vertex));
-    glUseProgram(program_);
-    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, &vp.m[0][0]);
-    glUniform1i(uTexture_, 0);
+    for (int k = 0; k < kKinds; ++k) {
+        glUseProgram(programs_[k]);
+        glUniformMatrix4fv(uViewProj_[k], 1, GL_FALSE, &vp.m[0][0]);
+        glUniform1i(uTexture_[k], 0);
+    }
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -176,6 +223,7 @@ void EffectsPass::Submit(const Mat4& vp, FrameStats& st) {
     glActiveTexture(GL_TEXTURE0);
     for (const Batch& b : batches_) {
         if (!b.count) continue;
+        glUseProgram(programs_[b.kind]);
         glBindTexture(GL_TEXTURE_2D, b.texture);
         if (b.overAll) glDisable(GL_DEPTH_TEST);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));

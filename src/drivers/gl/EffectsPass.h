@@ -1,7 +1,9 @@
 // What is drawn over the opaque meshes, blended and without writing depth: the decals (ink
-// splats, one batch per texture), then the shadow discs, trail ribbons and particles (soft
-// puffs, chips, glowing fire), which need no texture and join the last batch. One draw call a
-// batch.
+// splats, one batch per texture), then the shadow discs, the trail ribbons and the particles
+// (soft puffs, chips, glowing fire), a batch each with a shader variant of its own (a software
+// rasteriser pays for every branch of a shader at every pixel). Round shapes are octagons
+// around their disc rather than squares, and particles too faint to show are left out, so
+// fewer pixels are shaded for nothing. One draw call a batch.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +38,10 @@ private:
         float color[4];  // straight; the shader premultiplies
         float mode[2];   // Shape, and the share of the light added rather than covering
     };
+    // The shader variants, by what they draw.
+    enum Kind { kDecals, kShadows, kRibbons, kParticles, kKinds };
     struct Batch {
+        Kind kind;
         GLuint texture;
         size_t first, count;   // vertices
         bool overAll = false;  // drawn without the depth test (a ghost seen through the rings)
@@ -49,16 +54,19 @@ private:
     void AddParticles(const DrawList& l);
     void Submit(const Mat4& vp, FrameStats& st);
 
-    // A batch of the texture, unless the last one has it.
-    void BatchFor(GLuint texture);
+    // A batch of the kind and texture, unless the last one is of both.
+    void BatchFor(Kind kind, GLuint texture);
     // Sets the last batch's count to the vertices added since it began.
     void CloseBatch();
     // Two triangles a, b, c and a, c, d; uv from (u0, v0) at a to (u1, v1) at c.
     void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, ColorRGBA col, float shape, float additive,
               float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
+    // The octagon around the disc of centre c and radii r and u (its uv 0 to 1 across the
+    // disc), as six triangles.
+    void Octagon(Vec3 c, Vec3 r, Vec3 u, ColorRGBA col, float shape, float additive);
 
-    GLuint program_ = 0;
-    GLint uViewProj_ = -1, uTexture_ = -1;
+    GLuint programs_[kKinds] = {};
+    GLint uViewProj_[kKinds] = {}, uTexture_[kKinds] = {};
     Stream stream_;
     // Scratch lists kept between frames.
     std::vector<Vertex> verts_;

@@ -19,6 +19,8 @@ bool FullScreenPass::Init(bool es, std::string& err) {
     uBottom_ = glGetUniformLocation(gradientProgram_, "uBottom");
     uTop_ = glGetUniformLocation(gradientProgram_, "uTop");
     uImage_ = glGetUniformLocation(copyProgram_, "uImage");
+    uCopyBottom_ = glGetUniformLocation(copyProgram_, "uBottom");
+    uCopyTop_ = glGetUniformLocation(copyProgram_, "uTop");
     glGenVertexArrays(1, &emptyVao_);
     return true;
 }
@@ -35,11 +37,13 @@ void FullScreenPass::DrawGradient(ColorRGBA bottom, ColorRGBA top, FrameStats& s
     ++st.sceneCalls;
 }
 
-void FullScreenPass::DrawCopy(GLuint image) {
+void FullScreenPass::DrawImage(GLuint image, ColorRGBA bottom, ColorRGBA top) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glUseProgram(copyProgram_);
     glUniform1i(uImage_, 0);
+    glUniform3f(uCopyBottom_, bottom.r, bottom.g, bottom.b);
+    glUniform3f(uCopyTop_, top.r, top.g, top.b);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, image);
     glBindVertexArray(emptyVao_);

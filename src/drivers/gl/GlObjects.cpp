@@ -26,10 +26,11 @@ GLuint Compile(GLenum stage, const std::string& src, std::string& err) {
 
 }  // namespace
 
-GLuint LinkProgram(const char* vertex, const char* fragment, bool es, std::string& err) {
+GLuint LinkProgram(const char* vertex, const char* fragment, bool es, std::string& err,
+                   const char* defines) {
     GLuint v = Compile(GL_VERTEX_SHADER, WithHeader(vertex, es), err);
     if (!v) return 0;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, WithHeader(fragment, es), err);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, WithHeader(fragment, es, defines), err);
     if (!f) {
         glDeleteShader(v);
         return 0;

@@ -10,8 +10,10 @@
 namespace rf::gl {
 
 // The program of a vertex and a fragment source, each given the context's first lines (es:
-// OpenGL ES). 0 when either fails to compile or they fail to link, err then holding the log.
-GLuint LinkProgram(const char* vertex, const char* fragment, bool es, std::string& err);
+// OpenGL ES) and the fragment source the defines that choose its variant (WithHeader). 0 when
+// either fails to compile or they fail to link, err then holding the log.
+GLuint LinkProgram(const char* vertex, const char* fragment, bool es, std::string& err,
+                   const char* defines = "");
 
 // A vertex buffer refilled every frame, grown as needed.
 struct StreamBuffer {

@@ -74,27 +74,33 @@ struct GlRenderer::Impl {
         return {};
     }
 
-    // The 3D part into the bound target: the opaque meshes, the background behind them, then
-    // the decals and effects over them.
-    void DrawScene(const DrawList& l, FrameStats& st) {
-        const Mat4 vp = l.camera.projection * l.camera.view;
-        ColorRGBA bottom = l.clearColor, top = l.clearColor;
+    // The background's colours: the list's gradient mesh, else its clear colour.
+    struct Background {
+        ColorRGBA bottom, top;
         bool gradient = false;
+    };
+    static Background BackgroundOf(const DrawList& l) {
+        Background bg{l.clearColor, l.clearColor};
         for (const DrawMesh& m : l.meshes)
-            if (m.shading == Shading::Gradient) {
-                bottom = m.color0;
-                top = m.color1;
-                gradient = true;
-            }
-        Clear(bottom);
-        opaque.Draw(l, vp, bottom, top, cache, st);
-        if (gradient) fullScreen.DrawGradient(bottom, top, st);
+            if (m.shading == Shading::Gradient) bg = {m.color0, m.color1, true};
+        return bg;
+    }
+
+    // The 3D part into the bound target: the opaque meshes, the background behind them (unless
+    // the target is put on the window over it), then the decals and effects over them.
+    void DrawScene(const DrawList& l, const Background& bg, FrameStats& st) {
+        const Mat4 vp = l.camera.projection * l.camera.view;
+        bool composite = target.composites();
+        ColorRGBA b = bg.bottom;
+        Clear(composite ? ColorRGBA{0, 0, 0, 0} : ColorRGBA{b.r, b.g, b.b, 1});
+        opaque.Draw(l, vp, bg.bottom, bg.top, cache, st);
+        if (bg.gradient && !composite) fullScreen.DrawGradient(bg.bottom, bg.top, st);
         effects.Draw(l, vp, cache, st);
     }
 
     // Colour and depth cleared, the depth test on, blending and culling off.
     static void Clear(ColorRGBA color) {
-        glClearColor(color.r, color.g, color.b, 1);
+        glClearColor(color.r, color.g, color.b, color.a);
 #if RF_GLES
         glClearDepthf(1);
 #else
@@ -125,11 +131,13 @@ void GlRenderer::Draw(const DrawList& l) {
     width_ = l.width;
     height_ = l.height;
     QualitySettings q = QualityFor(l.qualityLevel, pixelRatio_);
+    q.resolutionScale *= sceneScale_;
     GLuint window =
         im.frame.Bind(l.width, l.height, std::max(windowW_, l.width), std::max(windowH_, l.height));
     im.target.Bind(l.width, l.height, q.resolutionScale, q.samples, windowDepth_, window);
-    im.DrawScene(l, stats_);
-    im.target.Finish(l.width, l.height, im.fullScreen);
+    Impl::Background bg = Impl::BackgroundOf(l);
+    im.DrawScene(l, bg, stats_);
+    im.target.Finish(l.width, l.height, im.fullScreen, bg.bottom, bg.top);
     im.widgets.Draw(l, l.width, l.height, window, im.cache, stats_);
     im.frame.Present(windowW_, windowH_);
     im.cache.EndFrame();

@@ -66,6 +66,10 @@ public:
     // screen's density is known or changes.
     void SetPixelRatio(float ratio) { pixelRatio_ = ratio > 0 ? ratio : 1; }
     float pixelRatio() const { return pixelRatio_; }
+    // The share of the quality level's resolution the 3D part renders at, a side (0 to 1;
+    // DynamicResolution chooses it in a window). Widgets keep the window's every pixel.
+    void SetSceneScale(float scale) { sceneScale_ = scale > 0 && scale < 1 ? scale : 1; }
+    float sceneScale() const { return sceneScale_; }
     // The window's framebuffer has no depth buffer (a WebGL context made without one, which
     // spares the browser clearing and keeping it): the 3D part always renders into its own.
     void SetWindowHasDepth(bool has) { windowDepth_ = has; }
@@ -96,6 +100,7 @@ private:
     int width_ = 0, height_ = 0;
     int windowW_ = 0, windowH_ = 0;
     float pixelRatio_ = 1;
+    float sceneScale_ = 1;
     bool windowDepth_ = true;
 };
 

@@ -2,10 +2,10 @@
 
 namespace rf::gl {
 
-std::string WithHeader(const char* body, bool es) {
+std::string WithHeader(const char* body, bool es, const char* defines) {
     std::string s = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                        : "#version 330 core\n";
-    return s + body;
+    return s + defines + body;
 }
 
 const char* const kMeshVertex = R"(
@@ -70,7 +70,10 @@ void main() {
     vec3 c = vDiffuse + rim * mix(0.16, 0.35, uGlossy) * (base * 0.4 + 0.6);
     c += vec3(specular);
     float fog = smoothstep(uFog.x, uFog.y, d);
-    vec3 behind = mix(uFogBottom, uFogTop, clamp(gl_FragCoord.y / uViewportHeight, 0.0, 1.0));
+    // The background's colour behind the pixel, on the gradient's own curve, so a mesh wholly
+    // in the fog is the background.
+    float y = clamp(gl_FragCoord.y / uViewportHeight, 0.0, 1.0);
+    vec3 behind = mix(uFogBottom, uFogTop, y * y * (3.0 - 2.0 * y));
     fragColor = vec4(mix(c, behind, fog), 1.0);
 }
 )";
@@ -98,10 +101,15 @@ void main() {
 
 const char* const kCopyFragment = R"(
 in vec2 vUv;
-uniform sampler2D uImage;
+uniform sampler2D uImage;  // premultiplied: alpha 0 where nothing covers the background
+uniform vec3 uBottom;
+uniform vec3 uTop;
 out vec4 fragColor;
 void main() {
-    fragColor = vec4(texture(uImage, vUv).rgb, 1.0);
+    vec4 scene = texture(uImage, vUv);
+    float t = clamp(vUv.y, 0.0, 1.0);
+    t = t * t * (3.0 - 2.0 * t);
+    fragColor = vec4(scene.rgb + (1.0 - scene.a) * mix(uBottom, uTop, t), 1.0);
 }
 )";
 
@@ -129,25 +137,26 @@ in vec2 vMode;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-    int shape = int(vMode.x + 0.5);
     vec2 q = vUv * 2.0 - 1.0;
-    float r = length(q);
     float a = 1.0;
     vec3 c = vColor.rgb;
-    if (shape == 0) {            // soft disc
+#if defined(DECAL)
+    vec4 t = texture(uTexture, vUv);
+    a = t.a;
+    c *= t.rgb;
+#elif defined(SHADOW)
+    a = pow(1.0 - smoothstep(0.0, 1.0, length(q)), 1.6);
+#elif defined(RIBBON)            // soft across
+    a = 1.0 - smoothstep(0.35, 1.0, abs(q.y));
+#else
+    if (vMode.x < 0.5) {         // soft disc
+        float r = length(q);
         a = exp(-r * r * 2.6) * (1.0 - smoothstep(0.75, 1.0, r));
-    } else if (shape == 1) {     // ribbon, soft across
-        a = 1.0 - smoothstep(0.35, 1.0, abs(q.y));
-    } else if (shape == 2) {     // chip: hard edges, lit from one corner
+    } else {                     // chip: hard edges, lit from one corner
         a = 1.0 - smoothstep(0.86, 1.0, max(abs(q.x), abs(q.y)));
         c *= 0.8 + 0.35 * vUv.y;
-    } else if (shape == 3) {     // shadow disc
-        a = pow(1.0 - smoothstep(0.0, 1.0, r), 1.6);
-    } else {                     // decal texture
-        vec4 t = texture(uTexture, vUv);
-        a = t.a;
-        c *= t.rgb;
     }
+#endif
     a *= vColor.a;
     fragColor = vec4(c * a, a * (1.0 - vMode.y));
 }
@@ -183,24 +192,25 @@ uniform sampler2D uSprite;
 out vec4 fragColor;
 const float kTau = 6.2831853;
 void main() {
-    int mode = int(vParams.y + 0.5);
     vec4 c = vColor;
-    if (mode == 1) {
-        c.a *= texture(uFont, vUv).r;
-    } else {
-        if (mode == 2) c *= texture(uSprite, vUv);
-        vec2 p = vShape.xy;
-        vec2 half_ = vShape.zw;
-        float radius = min(vParams.x, min(half_.x, half_.y));
-        vec2 d = abs(p) - (half_ - vec2(radius));
-        float dist = length(max(d, 0.0)) + min(max(d.x, d.y), 0.0) - radius;
-        c.a *= clamp(0.5 - dist, 0.0, 1.0);
-        if (vParams.z < 1.0) {   // radial fill, clockwise from the top
-            float ang = atan(p.x, -p.y);
-            if (ang < 0.0) ang += kTau;
-            if (ang > vParams.z * kTau) c.a = 0.0;
-        }
-    }
+#if defined(GLYPH)
+    c.a *= texture(uFont, vUv).r;
+#else
+#if defined(SPRITE)
+    c *= texture(uSprite, vUv);
+#endif
+    vec2 p = vShape.xy;
+    vec2 half_ = vShape.zw;
+    float radius = min(vParams.x, min(half_.x, half_.y));
+    vec2 d = abs(p) - (half_ - vec2(radius));
+    float dist = length(max(d, 0.0)) + min(max(d.x, d.y), 0.0) - radius;
+    c.a *= clamp(0.5 - dist, 0.0, 1.0);
+#if defined(RADIAL)              // the share vParams.z of the turn, clockwise from the top
+    float ang = atan(p.x, -p.y);
+    if (ang < 0.0) ang += kTau;
+    if (ang > vParams.z * kTau) c.a = 0.0;
+#endif
+#endif
     fragColor = vec4(c.rgb * c.a, c.a);
 }
 )";

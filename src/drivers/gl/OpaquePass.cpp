@@ -114,14 +114,19 @@ void OpaquePass::Draw(const DrawList& l, const Mat4& vp, ColorRGBA bottom, Color
 void OpaquePass::CollectVisible(const DrawList& l, const Mat4& vp, FrameStats& st) {
     opaque_.clear();
     // Meshes wholly outside the view are left out: the tower's storeys below the screen and
-    // the segments that flew off would cost their vertices for nothing.
+    // the segments that flew off would cost their vertices for nothing. So are those wholly
+    // past the fog's end, which would only draw the background over the background: the lower
+    // storeys of a tall tower.
     const Frustum view(vp);
+    const Vec3 eye = l.camera.position;
     for (const DrawMesh& m : l.meshes) {
         if (!m.mesh || !IsOpaque(m.shading)) continue;
         const Bounds& b = m.mesh->bounds();
         float scale = std::max({Length(m.world.GetColumn3(0)), Length(m.world.GetColumn3(1)),
                                 Length(m.world.GetColumn3(2))});
-        if (view.MayShow(m.world.MultiplyPoint3x4(b.center), Length(b.extents) * scale))
+        Vec3 center = m.world.MultiplyPoint3x4(b.center);
+        float radius = Length(b.extents) * scale;
+        if (view.MayShow(center, radius) && Length(center - eye) - radius < l.camera.fogEnd)
             opaque_.push_back(&m);
         else
             ++st.culled;

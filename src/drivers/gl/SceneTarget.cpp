@@ -82,7 +82,7 @@ void SceneTarget::AttachImage(int w, int h) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, image_, 0);
 }
 
-void SceneTarget::Finish(int w, int h, FullScreenPass& copy) {
+void SceneTarget::Finish(int w, int h, FullScreenPass& copy, ColorRGBA bottom, ColorRGBA top) {
     if (!sceneFbo_) return;
     if (resolveFbo_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
@@ -99,7 +99,7 @@ void SceneTarget::Finish(int w, int h, FullScreenPass& copy) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, window_);
     glViewport(0, 0, w, h);
-    copy.DrawCopy(image_);
+    copy.DrawImage(image_, bottom, top);
 }
 
 }  // namespace rf::gl

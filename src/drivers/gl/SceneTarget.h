@@ -25,10 +25,16 @@ public:
     // window is the framebuffer that stands for the window (WindowFrame); it is used itself
     // when it is the window's own (0) with a depth buffer and nothing is scaled or multisampled.
     void Bind(int w, int h, float scale, int samples, bool windowDepth, GLuint window);
-    // Puts the 3D part on the window's framebuffer, scaled up when it is smaller, and leaves
-    // that framebuffer bound. The scaling is a filtered draw (copy) rather than a blit, which
-    // the browser's software rasteriser (no GPU) ran slower.
-    void Finish(int w, int h, FullScreenPass& copy);
+    // Whether the bound target is an image of the 3D part's own that Finish draws over the
+    // background (cleared transparent, the gradient then costs no pass of its own); otherwise
+    // the 3D part draws its background itself (into the window, or into a multisampled image
+    // resolved straight onto it).
+    bool composites() const { return sceneFbo_ && image_; }
+    // Puts the 3D part on the window's framebuffer, scaled up when it is smaller, over the
+    // background gradient from bottom to top when it composites, and leaves that framebuffer
+    // bound. The scaling is a filtered draw rather than a blit, which the browser's software
+    // rasteriser (no GPU) ran slower.
+    void Finish(int w, int h, FullScreenPass& copy, ColorRGBA bottom, ColorRGBA top);
 
     // Samples the multisampled image may hold: a 3840 x 2160 screen at 4x. A drawing near the
     // size limit goes without (8192 x 8192 at 4x would take 2 GB).

@@ -75,7 +75,7 @@ float TextDrawer::Width(const std::string& text, const Line& line, int face, flo
 
 void TextDrawer::Append(const DrawList& l, const DrawWidget& w, Rect r, GLuint white,
                         UiBatches& out) {
-    if (out.batches.empty()) out.For(white);
+    out.For(kUiGlyph, white);
     int face = std::clamp(static_cast<int>(w.font), 0, atlas_.faceCount() - 1);
     float px = std::max(1.0f, std::round(w.fontSize));
     // Set at the glyphs' own size in the rectangle unscaled about its centre, then every quad

@@ -1,6 +1,6 @@
-// The widgets' vertices of a frame, in window pixels, cut into batches by the sprite texture
-// they sample (plain and rounded rectangles, fills and glyphs take the white one, or the one
-// in force): the widget pass draws one call a batch.
+// The widgets' vertices of a frame, in window pixels, cut into batches by the shader variant
+// that draws them (UiVariant) and the sprite texture they sample (the white one where none):
+// the widget pass draws one call a batch, in the widgets' order.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,11 @@ namespace rf::gl {
 // What the widget shader draws of a rectangle.
 enum UiMode { kRect = 0, kGlyph = 1, kSprite = 2 };
 
+// The widget shader's variants (a software rasteriser pays for every branch of a shader at
+// every pixel): glyphs, and rounded rectangles plain, with a sprite, with a radial fill or
+// with both. kUiSprite and kUiRadial are bits over kUiRect.
+enum UiVariant { kUiGlyph = 0, kUiRect = 1, kUiSprite = 2, kUiRadial = 4, kUiVariants = 8 };
+
 struct UiVertex {
     float pos[2];
     float uv[2];
@@ -24,6 +29,7 @@ struct UiVertex {
 
 struct UiBatches {
     struct Batch {
+        int variant;  // UiVariant
         GLuint sprite;
         size_t first, count;  // vertices
     };
@@ -34,11 +40,13 @@ struct UiBatches {
         verts.clear();
         batches.clear();
     }
-    // A batch of the sprite texture, unless the last one has it.
-    void For(GLuint sprite) {
-        if (!batches.empty() && batches.back().sprite == sprite) return;
+    // A batch of the variant and sprite texture, unless the last one is of both.
+    void For(int variant, GLuint sprite) {
+        if (!batches.empty() && batches.back().variant == variant &&
+            batches.back().sprite == sprite)
+            return;
         Close();
-        batches.push_back({sprite, verts.size(), 0});
+        batches.push_back({variant, sprite, verts.size(), 0});
     }
     // Sets the last batch's count to the vertices added since it began.
     void Close() {

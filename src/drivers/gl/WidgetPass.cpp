@@ -7,16 +7,31 @@
 
 namespace rf::gl {
 
+namespace {
+
+// An alpha below this adds less than half a level of 255 anywhere.
+constexpr float kFaintest = 0.5f / 255;
+
+}  // namespace
+
 WidgetPass::~WidgetPass() {
-    if (program_) glDeleteProgram(program_);
+    for (const Program& p : programs_)
+        if (p.id) glDeleteProgram(p.id);
 }
 
 bool WidgetPass::Init(bool es, const std::vector<std::string>& fontFiles, std::string& err) {
-    if (!(program_ = LinkProgram(kUiVertex, kUiFragment, es, err))) return false;
+    for (int v = 0; v < kUiVariants; ++v) {
+        if (v != kUiGlyph && !(v & kUiRect)) continue;
+        std::string defines = v == kUiGlyph ? "#define GLYPH 1\n" : "";
+        if (v & kUiSprite) defines += "#define SPRITE 1\n";
+        if (v & kUiRadial) defines += "#define RADIAL 1\n";
+        Program& p = programs_[v];
+        if (!(p.id = LinkProgram(kUiVertex, kUiFragment, es, err, defines.c_str()))) return false;
+        p.uScreen = glGetUniformLocation(p.id, "uScreen");
+        p.uFont = glGetUniformLocation(p.id, "uFont");
+        p.uSprite = glGetUniformLocation(p.id, "uSprite");
+    }
     if (!text_.Init(fontFiles, err)) return false;
-    uScreen_ = glGetUniformLocation(program_, "uScreen");
-    uFont_ = glGetUniformLocation(program_, "uFont");
-    uSprite_ = glGetUniformLocation(program_, "uSprite");
     stream_.Create();
     Attrib(0, 2, sizeof(UiVertex), offsetof(UiVertex, pos));
     Attrib(1, 2, sizeof(UiVertex), offsetof(UiVertex, uv));
@@ -42,7 +57,11 @@ void WidgetPass::Build(const DrawList& l, GpuCache& cache, FrameStats& st) {
             text_.Append(l, w, r, cache.white(), batches_);
             continue;
         }
+        // A rectangle too faint to change a pixel (a flash faded out, a screen eased away)
+        // would still be shaded over its whole area.
+        if (c.a < kFaintest) continue;
         float radial = w.fillMethod == FillMethod::Radial ? Clamp01(w.fillAmount) : 1.0f;
+        int variant = kUiRect | (radial < 1 ? kUiRadial : 0);
         float u1 = 1;
         if (w.fillMethod == FillMethod::Horizontal) {
             float f = Clamp01(w.fillAmount);
@@ -55,8 +74,10 @@ void WidgetPass::Build(const DrawList& l, GpuCache& cache, FrameStats& st) {
             const Texture* t = w.sprite->texture.get();
             // The texture's own id when the entry leaves it out.
             uint64_t id = w.spriteTextureId ? w.spriteTextureId : t->id();
-            batches_.For(cache.TextureFor(
-                t, id, w.spriteTextureId ? w.spriteTextureRevision : t->revision(), st));
+            batches_.For(
+                variant | kUiSprite,
+                cache.TextureFor(t, id, w.spriteTextureId ? w.spriteTextureRevision : t->revision(),
+                                 st));
             float tw = static_cast<float>(std::max(1, t->width)),
                   th = static_cast<float>(std::max(1, t->height));
             const Rect& sr = w.sprite->rect;
@@ -65,7 +86,7 @@ void WidgetPass::Build(const DrawList& l, GpuCache& cache, FrameStats& st) {
             float sv0 = (sr.y + sr.height) / th, sv1 = sr.y / th;
             batches_.Add(r, c, w.cornerRadius, radial, kSprite, su0, sv0, su1, sv1);
         } else {
-            batches_.For(cache.white());
+            batches_.For(variant, cache.white());
             batches_.Add(r, c, w.cornerRadius, radial, kRect);
         }
     }
@@ -86,15 +107,19 @@ void WidgetPass::Draw(const DrawList& l, int w, int h, GLuint target, GpuCache& 
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform2f(uScreen_, static_cast<float>(w), static_cast<float>(h));
-    glUniform1i(uFont_, 0);
-    glUniform1i(uSprite_, 1);
+    for (const Program& p : programs_) {
+        if (!p.id) continue;
+        glUseProgram(p.id);
+        glUniform2f(p.uScreen, static_cast<float>(w), static_cast<float>(h));
+        glUniform1i(p.uFont, 0);
+        glUniform1i(p.uSprite, 1);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, text_.texture());
     glBindVertexArray(stream_.vao);
     for (const UiBatches::Batch& b : batches_.batches) {
         if (!b.count) continue;
+        glUseProgram(programs_[b.variant].id);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, b.sprite);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));

@@ -1,6 +1,6 @@
 // The widgets, drawn last over the window at its full resolution: rounded rectangles,
 // horizontal and radial fills, sprites and text, a button held down a shade darker and a
-// little smaller; one draw call a batch of one sprite texture.
+// little smaller; one draw call a batch of one shader variant and sprite texture.
 #pragma once
 
 #include <string>
@@ -33,8 +33,11 @@ public:
 private:
     void Build(const DrawList& l, GpuCache& cache, FrameStats& st);
 
-    GLuint program_ = 0;
-    GLint uScreen_ = -1, uFont_ = -1, uSprite_ = -1;
+    struct Program {
+        GLuint id = 0;
+        GLint uScreen = -1, uFont = -1, uSprite = -1;
+    };
+    Program programs_[kUiVariants];  // by UiVariant; the combinations not used stay 0
     Stream stream_;
     TextDrawer text_;
     UiBatches batches_;  // kept between frames

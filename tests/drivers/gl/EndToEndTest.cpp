@@ -379,6 +379,39 @@ TEST_F(EndToEndTest, PlayShowsTheScoreFireBurnsTheCrashShattersTheWinBurstsAndTh
     EXPECT_EQ(events(trace, frames), events(traceWindow, frames));
 }
 
+// The renderer's drawing against reference pictures of the look to keep, one moment of play
+// at each quality level (debris, particles, the trail, fog, a hint, the HUD): the passes may
+// be merged and trimmed, the picture may not change. A pixel may differ by a rounding or two
+// (a colour mixed in another pass); a shape drawn or left out differently shows as pixels far
+// off. look/make.sh draws the references again after a deliberate change of the look.
+TEST_F(EndToEndTest, EachQualityLevelDrawsWhatItsReferencePictureShows) {
+    const fs::path refs = fs::path(RINGFALL_TEST_DIR) / "drivers" / "gl" / "look";
+    for (auto [quality, time] : {std::pair{0, 2}, {1, 4}, {2, 6}}) {
+        SCOPED_TRACE("quality " + std::to_string(quality));
+        std::string shot = File("q" + std::to_string(quality) + ".png");
+        ASSERT_EQ(Run("--autoplay --start-level 26 --seed 11 --quality " + std::to_string(quality) +
+                      " --screen 270x480 --seconds " + std::to_string(time) + ".1 --screenshot " +
+                      std::to_string(time) + ":" + shot),
+                  0);
+        std::optional<Image> now = ReadPng(shot);
+        std::optional<Image> ref =
+            ReadPng((refs / ("q" + std::to_string(quality) + ".png")).string());
+        ASSERT_TRUE(now && ref);
+        ASSERT_EQ(now->w, ref->w);
+        ASSERT_EQ(now->h, ref->h);
+        long farOff = 0;
+        double sum = 0;
+        for (size_t i = 0; i < now->rgb.size(); ++i) {
+            int d = std::abs(now->rgb[i] - ref->rgb[i]);
+            sum += d;
+            farOff += d > 12;
+        }
+        EXPECT_LT(sum / static_cast<double>(now->rgb.size()), 0.5) << "levels of 255 on average";
+        EXPECT_LE(farOff, static_cast<long>(now->rgb.size() / 2000))
+            << "channels more than 12 levels off (at most one in 2000)";
+    }
+}
+
 TEST_F(EndToEndTest, WithoutADisplayTheGameSaysSoInOneLineAndSuggestsHeadless) {
     std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + kProgram +
                       " --data-dir " + File("nodisplay") + " --seconds 1 >" + File("out.txt") +

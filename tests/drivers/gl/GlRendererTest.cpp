@@ -371,9 +371,10 @@ TEST_F(GlRendererTest, SixtyRingsAndAHudStayWithinTheDrawCallBudget) {
         << "every mesh drawn or, wholly outside the view, left out";
     EXPECT_GT(st.instances, 200);
     EXPECT_LE(st.sceneCalls, 20);
-    EXPECT_EQ(st.sceneCalls, 4) << "gradient, one call per mesh, one effects batch";
+    EXPECT_EQ(st.sceneCalls, 5)
+        << "gradient, one call per mesh, a batch for the shadows and one for the particles";
     EXPECT_LE(st.uiCalls, 10);
-    EXPECT_EQ(st.uiCalls, 1);
+    EXPECT_EQ(st.uiCalls, 2) << "the images, then the text";
     // The lit segments show their colour (yellow), the dark ones stay dark.
     EXPECT_GT(CountNot(kBg, 0, 0, kW, kH), 1000);
 }
@@ -573,9 +574,10 @@ TEST(GlQualityTest, DenseScreensRenderTheSceneAtTwoPixelsPerLayoutPixel) {
               "level 2 (3D at 67 % resolution, no multisampling, 100 % of the particles)");
 }
 
-// On a phone's screen the scene renders smaller and is scaled up: the same picture but for the
-// edges, while the widgets keep every pixel.
-TEST_F(GlRendererTest, AtThreePixelsPerLayoutPixelTheSceneIsScaledUpAndWidgetsStaySharp) {
+// On a phone's screen, or when frames come too slowly (the scene scale), the scene renders
+// smaller and is scaled up: the same picture but for the edges, while the widgets keep every
+// pixel.
+TEST_F(GlRendererTest, ASceneRenderedSmallerIsScaledUpAndWidgetsStaySharp) {
     RingScene scene;
     auto list = [&] {
         DrawList l = scene.List(kW, kH, 3);
@@ -589,23 +591,32 @@ TEST_F(GlRendererTest, AtThreePixelsPerLayoutPixelTheSceneIsScaledUpAndWidgetsSt
     };
     Draw(list());
     const std::vector<uint8_t> dense = pixels_;
-    renderer_->SetPixelRatio(3);
-    Draw(list());
-    renderer_->SetPixelRatio(1);
-    int differ = 0;
-    for (size_t i = 0; i < dense.size(); i += 4) {
-        int d = 0;
-        for (int k = 0; k < 3; ++k)
-            d = std::max(d, std::abs(int(dense[i + k]) - int(pixels_[i + k])));
-        if (d > 48) ++differ;
+    struct Case {
+        float pixelRatio, sceneScale;
+    } cases[] = {{3, 1}, {1, 0.5f}, {3, 0.7f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("pixel ratio " + std::to_string(c.pixelRatio) + ", scene scale " +
+                     std::to_string(c.sceneScale));
+        renderer_->SetPixelRatio(c.pixelRatio);
+        renderer_->SetSceneScale(c.sceneScale);
+        Draw(list());
+        renderer_->SetPixelRatio(1);
+        renderer_->SetSceneScale(1);
+        int differ = 0;
+        for (size_t i = 0; i < dense.size(); i += 4) {
+            int d = 0;
+            for (int k = 0; k < 3; ++k)
+                d = std::max(d, std::abs(int(dense[i + k]) - int(pixels_[i + k])));
+            if (d > 48) ++differ;
+        }
+        EXPECT_LT(differ, kW * kH / 50) << "only edges may move";
+        EXPECT_GT(CountNot({0.3f, 0.1f, 0.1f, 1}, 0, 0, kW, kH, 60), kW * kH / 20)
+            << "the scene is there";
+        EXPECT_TRUE(Near(At(41, 100), {0, 1, 0, 1})) << "the widget's first column";
+        EXPECT_FALSE(Near(At(40, 100), {0, 1, 0, 1}, 100)) << "and nothing left of it";
+        EXPECT_TRUE(Near(At(100, 61), {0, 1, 0, 1}));
+        EXPECT_FALSE(Near(At(100, 60), {0, 1, 0, 1}, 100));
     }
-    EXPECT_LT(differ, kW * kH / 50) << "only edges may move";
-    EXPECT_GT(CountNot({0.3f, 0.1f, 0.1f, 1}, 0, 0, kW, kH, 60), kW * kH / 20)
-        << "the scene is there";
-    EXPECT_TRUE(Near(At(41, 100), {0, 1, 0, 1})) << "the widget's first column";
-    EXPECT_FALSE(Near(At(40, 100), {0, 1, 0, 1}, 100)) << "and nothing left of it";
-    EXPECT_TRUE(Near(At(100, 61), {0, 1, 0, 1}));
-    EXPECT_FALSE(Near(At(100, 60), {0, 1, 0, 1}, 100));
 }
 
 }  // namespace
