@@ -9,7 +9,8 @@
 int main(int argc, char** argv) {
     rf::app::ParseResult parsed =
         rf::app::ParseFlags(std::vector<std::string>(argv + 1, argv + argc));
-    rf::FileOut err(stderr);
+    // In the browser the page's run goes on after main returns, writing here.
+    static rf::FileOut err(stderr);
     if (!parsed.error.empty()) {
         err << "ringfall: " << parsed.error << "\n";
         return 2;
