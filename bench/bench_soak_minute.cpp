@@ -12,12 +12,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "app/Flags.h"
 #include "app/Runner.h"
 #include "bot/Autoplay.h"
+#include "core/TextOut.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void BM_SoakMinute(benchmark::State& state) {
         state.PauseTiming();
         o.dataDir = (base / std::to_string(run++)).string();
         fs::create_directories(o.dataDir);
-        std::ostringstream log;
+        rf::StringOut log;
         state.ResumeTiming();
         int code = rf::app::Run(o, log, &rf::bot::StartAutoplay);
         state.PauseTiming();

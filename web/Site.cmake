@@ -71,7 +71,7 @@ add_custom_command(
 set(site_templates ${web_dir}/site.js ${web_dir}/index.html ${web_dir}/sw.js ${web_dir}/manifest.webmanifest)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/site.stamp
-  COMMAND node ${web_dir}/site.js --program ${CMAKE_BINARY_DIR} --icons ${icon_dir} --out ${RINGFALL_WEB_SITE} --budget-kb 470
+  COMMAND node ${web_dir}/site.js --program ${CMAKE_BINARY_DIR} --icons ${icon_dir} --out ${RINGFALL_WEB_SITE} --budget-kb 450
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/site.stamp
   DEPENDS ringfall ${icon_files} ${site_templates}
   COMMENT "Putting the site together in ${RINGFALL_WEB_SITE}")

@@ -1,6 +1,7 @@
 #include "AppliquelSystem/Appliquel.h"
 
-#include <sstream>
+#include <cstdio>
+#include <string>
 
 #include "AppliquelSystem/AppliquelBuilder.h"
 #include "AppliquelSystem/AppliquellUtils.h"
@@ -16,10 +17,14 @@ void ClampTuning(const Appliquel& d, const char* name, float& v, float lo, float
     if (v >= lo && v <= hi) return;
     float was = v;
     v = v < lo ? lo : hi;  // NaN lands on hi
-    std::ostringstream msg;
-    msg << "Appliquel on \"" << (d.sceneObject() ? d.sceneObject()->Path() : std::string())
-        << "\": " << name << " " << was << " is outside " << lo << ".." << hi << ", using " << v;
-    Log::Warning(msg.str());
+    auto text = [](float x) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", x);  // six significant digits, as streams write
+        return std::string(buf);
+    };
+    Log::Warning("Appliquel on \"" + (d.sceneObject() ? d.sceneObject()->Path() : std::string()) +
+                 "\": " + name + " " + text(was) + " is outside " + text(lo) + ".." + text(hi) +
+                 ", using " + text(v));
 }
 
 }  // namespace

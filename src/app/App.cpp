@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "app/AudioSetup.h"
 #include "app/Backends.h"
@@ -194,7 +193,7 @@ struct App::Run {
     std::string contentDir, dataDir;
     int logSub = 0;
 
-    std::ofstream traceFile;
+    FileOut traceFile;
     std::optional<TraceWriter> trace;
     // A recorded run's recorder; a replayed run's replay, its player (one of inputs) and the
     // hash of its trace, also as it was at the end of the last frame.
@@ -260,12 +259,11 @@ struct App::Run {
 
     // The trace file, the log lines for the terminal (err) and the sound output. A recorded or
     // replayed run's trace is hashed whether or not it is written.
-    std::string OpenOutputs(const Options& o, std::ostream& err) {
+    std::string OpenOutputs(const Options& o, TextOut& err) {
         if (o.record) recorder = std::make_unique<Recorder>(services, o.fps);
         TraceHash* hash = recorder ? &recorder->hash() : replay ? &replayHash : nullptr;
         if (!o.traceFile.empty()) {
-            traceFile.open(o.traceFile, std::ios::binary | std::ios::trunc);
-            if (!traceFile)
+            if (!traceFile.Open(o.traceFile))
                 return "--trace: cannot write " + o.traceFile + " (" + std::strerror(errno) + ")";
         }
         if (!o.traceFile.empty() || hash) {
@@ -427,7 +425,7 @@ struct App::Run {
     }
 };
 
-App::App(std::ostream& err, BotFactory bot) : err_(err), bot_(bot) {}
+App::App(TextOut& err, BotFactory bot) : err_(err), bot_(bot) {}
 
 void App::Say(const std::string& msg) {
     err_ << "ringfall: " << PrintableLine(msg) << "\n";
@@ -544,8 +542,7 @@ int App::Shutdown() {
     Trace::Emit("end", {{"frames", frames}, {"exit", code}});
     if (r.trace) r.trace->Uninstall();
     if (!options_.traceFile.empty()) {
-        r.traceFile.close();
-        if (!r.traceFile) {
+        if (!r.traceFile.Close()) {
             Say("--trace: writing " + options_.traceFile + " failed");
             code = 1;
         }

@@ -7,12 +7,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/Flags.h"
 #include "bot/Autoplay.h"
+#include "core/TextOut.h"
 #include "platform/Input.h"
 
 namespace rf {
@@ -31,7 +31,7 @@ using BotFactory = std::unique_ptr<InputSource> (*)(Scene& scene, const bot::Pla
 class App {
 public:
     // Messages for the user go to err, one line each. Without a bot, --autoplay is refused.
-    explicit App(std::ostream& err, BotFactory bot = nullptr);
+    explicit App(TextOut& err, BotFactory bot = nullptr);
     ~App();  // shuts down when Shutdown was not called
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -74,7 +74,7 @@ private:
     // Says msg, drops what the run had set up and returns code (Init's exit status).
     int Fail(const std::string& msg, int code);
 
-    std::ostream& err_;
+    TextOut& err_;
     BotFactory bot_;
     Options options_;
     std::unique_ptr<Run> run_;

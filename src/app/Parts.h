@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <span>
 #include <string>
 
 #include "app/App.h"
 #include "app/Flags.h"
+#include "core/TextOut.h"
 #include "platform/Audio.h"
 #include "platform/HttpClient.h"
 #include "platform/Package.h"
@@ -25,7 +25,7 @@ namespace rf::app::parts {
 using MixSink = std::function<void(std::span<const int16_t> interleaved)>;
 
 // The game in a window (WindowLoop.h).
-int RunWindow(const Options& options, std::ostream& err, BotFactory bot);
+int RunWindow(const Options& options, TextOut& err, BotFactory bot);
 // Sound through the default device; null with *why when none opens.
 std::unique_ptr<AudioServer> OpenAudioDevice(std::string* why);
 // The mix rendered without a device into sink; null with *why when it cannot be.
@@ -41,8 +41,7 @@ std::shared_ptr<Package> OpenZipPackage(const std::string& path);
 // names (no C++ mangling) so that the program can look them up; objects are handed over as
 // raw pointers the caller then owns.
 extern "C" {
-int ringfall_run_window(const rf::app::Options* options, std::ostream* err,
-                        rf::app::BotFactory bot);
+int ringfall_run_window(const rf::app::Options* options, rf::TextOut* err, rf::app::BotFactory bot);
 rf::AudioServer* ringfall_open_audio_device(std::string* why);
 rf::AudioServer* ringfall_open_audio_loopback(const rf::app::parts::MixSink* sink,
                                               std::string* why);

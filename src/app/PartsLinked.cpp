@@ -3,7 +3,7 @@
 
 namespace rf::app::parts {
 
-int RunWindow(const Options& options, std::ostream& err, BotFactory bot) {
+int RunWindow(const Options& options, TextOut& err, BotFactory bot) {
     return ringfall_run_window(&options, &err, bot);
 }
 

@@ -68,7 +68,7 @@ private:
 
 }  // namespace
 
-int RunWindow(const Options& options, std::ostream& err, BotFactory bot) {
+int RunWindow(const Options& options, TextOut& err, BotFactory bot) {
     std::string why;
     auto* run =
         Find<decltype(ringfall_run_window)>("ringfall-window.so", "ringfall_run_window", &why);

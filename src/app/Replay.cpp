@@ -5,9 +5,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
 #include "core/Excerpt.h"
+#include "core/ReadFile.h"
 
 namespace rf::app {
 
@@ -617,9 +617,8 @@ uint64_t ContentHash(const std::string& dir, std::string* why) {
     std::sort(files.begin(), files.end());
     Hash::Sha1Stream sha;
     for (const std::string& rel : files) {
-        std::ifstream in(fs::path(dir) / rel, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in && !in.eof()) {
+        std::vector<uint8_t> bytes;
+        if (!ReadWholeFile(dir + "/" + rel, bytes)) {
             if (why) *why = dir + "/" + rel + ": cannot be read";
             return 0;
         }
@@ -627,7 +626,7 @@ uint64_t ContentHash(const std::string& dir, std::string* why) {
         head.push_back('\0');
         PutFixed(head, bytes.size(), 8);
         sha.Add(head);
-        sha.Add(bytes);
+        sha.Add(bytes.data(), bytes.size());
     }
     Hash::Sha1Digest d = sha.Digest();
     uint64_t h = 0;

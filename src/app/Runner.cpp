@@ -5,7 +5,7 @@
 
 namespace rf::app {
 
-int Run(const Options& options, std::ostream& err, BotFactory bot) {
+int Run(const Options& options, TextOut& err, BotFactory bot) {
     if (!options.headless) return parts::RunWindow(options, err, bot);
     App app(err, bot);
     if (int code = app.Init(options)) return code;

@@ -2,10 +2,9 @@
 // machine goes, until the run is over.
 #pragma once
 
-#include <ostream>
-
 #include "app/App.h"
 #include "app/Flags.h"
+#include "core/TextOut.h"
 
 namespace rf::app {
 
@@ -14,6 +13,6 @@ namespace rf::app {
 // bot plays --autoplay runs (none: --autoplay is refused). The run's services (preference
 // store, input handlers, data and content folders, ...) are its own and go with it; when it
 // returns, the trace sink and log listeners are as they were before.
-int Run(const Options& options, std::ostream& err, BotFactory bot = nullptr);
+int Run(const Options& options, TextOut& err, BotFactory bot = nullptr);
 
 }  // namespace rf::app

@@ -1,7 +1,9 @@
 #include "app/Script.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <sstream>
+#include <string_view>
 
 #include "core/Excerpt.h"
 #include "core/NumberText.h"
@@ -15,10 +17,20 @@ std::string Quote(const std::string& word) {
     return Excerpt(word, 32, '\'');
 }
 
-std::vector<std::string> Words(const std::string& line) {
+// The words of the line, split at blanks (C's isspace).
+std::vector<std::string> Words(std::string_view line) {
     std::vector<std::string> out;
-    std::istringstream in(line);
-    for (std::string w; in >> w;) out.push_back(w);
+    auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    for (size_t i = 0; i < line.size();) {
+        if (blank(line[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < line.size() && !blank(line[end])) ++end;
+        out.emplace_back(line.substr(i, end - i));
+        i = end;
+    }
     return out;
 }
 
@@ -26,10 +38,11 @@ std::vector<std::string> Words(const std::string& line) {
 
 std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string& label) {
     std::vector<ScriptEvent> events;
-    std::istringstream in(text);
-    std::string line;
     int number = 0;
-    while (std::getline(in, line)) {
+    for (size_t start = 0; start < text.size();) {
+        size_t end = std::min(text.find('\n', start), text.size());
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         auto fail = [&](const std::string& what) {

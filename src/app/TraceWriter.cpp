@@ -100,7 +100,7 @@ void TraceWriter::Uninstall() {
         g_active = nullptr;
         Trace::SetSink(nullptr);
     }
-    if (out_) out_->flush();
+    if (out_) out_->Flush();
 }
 
 void TraceWriter::SetScene(const Scene* scene) {

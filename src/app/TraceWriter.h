@@ -3,10 +3,10 @@
 // six decimals, so the same run gives the same bytes.
 #pragma once
 
-#include <ostream>
 #include <string>
 
 #include "core/Json.h"
+#include "core/TextOut.h"
 
 namespace rf {
 class Scene;
@@ -19,8 +19,8 @@ class TraceHash;
 class TraceWriter {
 public:
     // Writes the lines to out, and hands them to hash (TraceHash.h); either may be null.
-    TraceWriter(std::ostream* out, TraceHash* hash) : out_(out), hash_(hash) {}
-    explicit TraceWriter(std::ostream& out) : out_(&out) {}
+    TraceWriter(TextOut* out, TraceHash* hash) : out_(out), hash_(hash) {}
+    explicit TraceWriter(TextOut& out) : out_(&out) {}
     ~TraceWriter();  // uninstalls itself
 
     // Becomes the rf::Trace sink and, when it writes a file, turns log lines into "log"
@@ -32,12 +32,11 @@ public:
     void SetScene(const Scene* scene);
 
     void Write(const char* ev, const Json& fields);
-    bool ok() const { return !out_ || static_cast<bool>(*out_); }
 
 private:
     void UpdateClock();
 
-    std::ostream* out_;
+    TextOut* out_;
     TraceHash* hash_ = nullptr;
     const Scene* scene_ = nullptr;
     long frame_ = 0;

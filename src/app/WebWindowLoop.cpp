@@ -48,7 +48,7 @@ struct PageRun {
     WindowRun run;
     long frames = 0;
     bool over = false;  // the ball is lost or the finish reached, as last told to the page
-    PageRun(std::unique_ptr<web::WebWindow> w, std::ostream& err, BotFactory bot)
+    PageRun(std::unique_ptr<web::WebWindow> w, TextOut& err, BotFactory bot)
         : window(std::move(w)), run(*window, err, bot) {}
 };
 
@@ -103,7 +103,7 @@ void TellShareable(PageRun& r) {
 
 }  // namespace
 
-int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
+int RunWindow(const Options& o, TextOut& err, BotFactory bot) {
     if (web::InNode()) {
         err << "ringfall: node has no page to draw in; run with --headless (see --help)\n";
         return 2;
@@ -160,7 +160,7 @@ int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
             if (level)
                 web::TellPage("replay-over", std::to_string(level) + " " + std::to_string(code));
             run->files.Save();
-            err << "ringfall: the run is over (exit status " << code << ")" << std::endl;
+            err << "ringfall: the run is over (exit status " << code << ")\n";
             delete run;
         },
         &run->run.scene());

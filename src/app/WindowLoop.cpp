@@ -37,7 +37,7 @@ WindowServices DesktopServices(SdlWindow& window) {
 }
 
 // shrunk gets the notice for a window asked for beyond the renderer's limit.
-std::unique_ptr<SdlWindow> OpenWindow(const Options& o, std::ostream& err, std::string& shrunk) {
+std::unique_ptr<SdlWindow> OpenWindow(const Options& o, TextOut& err, std::string& shrunk) {
     WindowOptions wo;
     wo.width = o.screenGiven ? o.screenWidth : kWindowWidth;
     wo.height = o.screenGiven ? o.screenHeight : kWindowHeight;
@@ -64,7 +64,7 @@ std::unique_ptr<SdlWindow> OpenWindow(const Options& o, std::ostream& err, std::
 
 }  // namespace
 
-int RunWindow(const Options& o, std::ostream& err, BotFactory bot) {
+int RunWindow(const Options& o, TextOut& err, BotFactory bot) {
     Clock::time_point started = Clock::now();
     std::string shrunk;
     std::unique_ptr<SdlWindow> window = OpenWindow(o, err, shrunk);

@@ -2,7 +2,7 @@
 #include "app/Parts.h"
 #include "app/WindowLoop.h"
 
-extern "C" int ringfall_run_window(const rf::app::Options* options, std::ostream* err,
+extern "C" int ringfall_run_window(const rf::app::Options* options, rf::TextOut* err,
                                    rf::app::BotFactory bot) {
     return rf::app::RunWindow(*options, *err, bot);
 }

@@ -35,7 +35,7 @@ private:
     std::deque<WindowEvent> events_;
 };
 
-WindowRun::WindowRun(Window& window, std::ostream& err, BotFactory bot)
+WindowRun::WindowRun(Window& window, TextOut& err, BotFactory bot)
     : window_(window), err_(err), app_(err, bot) {}
 
 WindowRun::~WindowRun() = default;

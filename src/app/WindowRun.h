@@ -6,12 +6,12 @@
 #pragma once
 
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/App.h"
 #include "app/Flags.h"
+#include "core/TextOut.h"
 #include "drivers/gl/DynamicResolution.h"
 #include "platform/Device.h"
 #include "platform/Haptics.h"
@@ -36,7 +36,7 @@ struct WindowServices {
 class WindowRun {
 public:
     // The window outlives the run; messages for the user go to err.
-    WindowRun(Window& window, std::ostream& err, BotFactory bot);
+    WindowRun(Window& window, TextOut& err, BotFactory bot);
     ~WindowRun();
     WindowRun(const WindowRun&) = delete;
     WindowRun& operator=(const WindowRun&) = delete;
@@ -98,7 +98,7 @@ private:
     void TakeScreenshots();
 
     Window& window_;
-    std::ostream& err_;
+    TextOut& err_;
     App app_;
     Options options_;
     gl::GlRenderer* renderer_ = nullptr;  // the scene's

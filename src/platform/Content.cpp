@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "core/Excerpt.h"
 #include "platform/Registry.h"
@@ -110,9 +109,10 @@ struct RefTarget {
 
 SceneObject* WalkPath(SceneObject* start, const std::string& path) {
     SceneObject* cur = start;
-    std::stringstream ss(path);
-    std::string part;
-    while (cur && std::getline(ss, part, '/')) {
+    for (size_t start = 0; cur && start < path.size();) {
+        size_t end = std::min(path.find('/', start), path.size());
+        std::string part = path.substr(start, end - start);
+        start = end + 1;
         if (part.empty() || part == ".") continue;
         if (part == "..")
             cur = cur->parent();

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+
+#include "core/ReadFile.h"
 
 namespace rf {
 
@@ -19,12 +20,10 @@ std::vector<uint8_t> DirectoryPackage::ReadFile(const std::string& inner) const 
     if (size > kMaxFileSize)
         throw PackageError(path() + ": \"" + inner + "\" is larger than " +
                            std::to_string(kMaxFileSize) + " bytes");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw PackageError(path() + ": cannot open \"" + inner + "\"");
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size()) ||
-        in.peek() != std::char_traits<char>::eof())
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(file.string(), bytes, static_cast<size_t>(size)))
+        throw PackageError(path() + ": cannot open \"" + inner + "\"");
+    if (bytes.size() != size)
         throw PackageError(path() + ": \"" + inner + "\" changed while it was read");
     return bytes;
 }

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <ctime>
-#include <iomanip>
-#include <locale>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
+#include "core/DateText.h"
 #include "core/Log.h"
 #include "platform/Prefs.h"
 #include "platform/RemoteSettings.h"
@@ -79,22 +77,11 @@ std::tm Local(GlobalDataCenter::Clock::time_point t) {
     return tm;
 }
 
+// The program sets no locale, so C's day and month names are the English ones.
 std::string Format(GlobalDataCenter::Clock::time_point t, const char* fmt) {
     std::tm tm = Local(t);
-    std::ostringstream os;
-    os.imbue(std::locale::classic());
-    os << std::put_time(&tm, fmt);
-    return os.str();
-}
-
-bool Parse(const std::string& text, const char* fmt, std::tm& tm) {
-    tm = std::tm{};
-    std::istringstream is(text);
-    is.imbue(std::locale::classic());
-    is >> std::get_time(&tm, fmt);
-    if (is.fail()) return false;
-    is >> std::ws;
-    return is.eof();  // nothing but the date may follow
+    char buf[64];
+    return std::string(buf, std::strftime(buf, sizeof buf, fmt, &tm));
 }
 
 // False for a date the clock cannot hold with room to spare: half its range either side of
@@ -203,14 +190,14 @@ std::string GlobalDataCenter::FormatDateTime(Clock::time_point t) {
 
 bool GlobalDataCenter::ParseLongDate(const std::string& text, Clock::time_point& out) {
     std::tm tm;
-    if (!Parse(text, kLongDateFormat, tm)) return false;
+    if (!ReadDate(text, kLongDateFormat, tm)) return false;
     tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
     return FromLocal(tm, out);
 }
 
 bool GlobalDataCenter::ParseDateTime(const std::string& text, Clock::time_point& out) {
     std::tm tm;
-    return Parse(text, kDateTimeFormat, tm) && FromLocal(tm, out);
+    return ReadDate(text, kDateTimeFormat, tm) && FromLocal(tm, out);
 }
 
 // ---- typed values

@@ -293,10 +293,15 @@ TEST_F(DecalScene, OutOfRangeTuningIsClampedWithALogLine) {
     struct Case {
         float maxAngle, offset, wantAngle, wantOffset;
         size_t lines;
+        const char* last;  // the end of the last line (numbers with six significant digits)
     };
     const Case cases[] = {
-        {90, 0.009f, 90, 0.009f, 0}, {0.5f, 0.009f, 1, 0.009f, 1}, {200, 0.2f, 180, 0.05f, 2},
-        {45, 0.001f, 45, 0.005f, 1}, {180, 0.05f, 180, 0.05f, 0},
+        {90, 0.009f, 90, 0.009f, 0, ""},
+        {0.5f, 0.009f, 1, 0.009f, 1, "\": MaxAngle 0.5 is outside 1..180, using 1"},
+        {200, 0.2f, 180, 0.05f, 2, "\": Offset 0.2 is outside 0.005..0.05, using 0.05"},
+        {45, 0.001f, 45, 0.005f, 1, "\": Offset 0.001 is outside 0.005..0.05, using 0.005"},
+        {180, 0.05f, 180, 0.05f, 0, ""},
+        {1e-7f, 0.01f, 1, 0.01f, 1, "\": MaxAngle 1e-07 is outside 1..180, using 1"},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -310,6 +315,9 @@ TEST_F(DecalScene, OutOfRangeTuningIsClampedWithALogLine) {
         ASSERT_EQ(log.lines.size(), c.lines);
         for (const std::string& line : log.lines)
             EXPECT_NE(line.find("\"tuned\""), std::string::npos) << line;
+        if (c.lines) {
+            EXPECT_TRUE(log.lines.back().ends_with(c.last)) << log.lines.back();
+        }
     }
 }
 

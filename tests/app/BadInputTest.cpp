@@ -17,6 +17,7 @@
 #include "app/Replay.h"
 #include "app/Runner.h"
 #include "core/Json.h"
+#include "core/TextOut.h"
 #include "drivers/sqlite/SqlitePrefStore.h"
 #include "platform/FolderLock.h"
 #include "platform/Prefs.h"
@@ -364,7 +365,7 @@ TEST_F(BadInput, Content) {
         SCOPED_TRACE(k.label);
         FreshContent();
         k.spoil();
-        std::ostringstream err;
+        rf::StringOut err;
         EXPECT_EQ(app::Run(Run(), err), 2);
         ExpectOneLine(err.str(), "ringfall: " + k.message);
         ExpectProgressKept();
@@ -484,7 +485,7 @@ TEST_F(BadInput, Script) {
         WriteAll(s, c.text);
         Options o = Run();
         o.scriptFile = c.path.empty() ? s.string() : c.path;
-        std::ostringstream err;
+        rf::StringOut err;
         EXPECT_EQ(app::Run(o, err), 2);
         ExpectOneLine(err.str(), "ringfall: " + c.message);
     }

@@ -24,6 +24,7 @@
 #include "app/App.h"
 #include "ball/PlayerMover.h"
 #include "bot/Autoplay.h"
+#include "core/TextOut.h"
 #include "flow/GameController.h"
 #include "platform/Scene.h"
 #include "state/GlobalDataCenter.h"
@@ -110,7 +111,7 @@ TEST_P(DeterminismTest, ABotMinuteOfTheRealGameIsTheSameToTheByte) {
         ~ClockBack() { GlobalDataCenter::SetClock(nullptr); }
     } clockBack;
 
-    std::ostringstream err;
+    rf::StringOut err;
     app::App app(err, &bot::StartAutoplay);
     ASSERT_EQ(app.Init(o), 0) << err.str();
     const float dt = 1.0f / static_cast<float>(o.fps);
@@ -141,7 +142,7 @@ TEST_P(DeterminismTest, ABotMinuteOfTheRealGameIsTheSameToTheByte) {
         again.headless = true;
         again.replayFile = o.recordFile;
         again.dataDir = (dir / "unused").string();
-        std::ostringstream replayErr;
+        rf::StringOut replayErr;
         app::App replay(replayErr, &bot::StartAutoplay);
         ASSERT_EQ(replay.Init(again), 0) << replayErr.str();
         while (replay.Tick(dt, dt)) {

@@ -7,10 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/App.h"
 #include "bot/Autoplay.h"
+#include "core/TextOut.h"
 #include "fixtures/Scratch.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
@@ -41,7 +41,7 @@ Played Play(const fs::path& dir, const std::string& player, long frames) {
     o.frames = frames;
     o.dataDir = dir.string();
     o.traceFile = (dir / "trace.jsonl").string();
-    std::ostringstream err;
+    rf::StringOut err;
     app::App app(err, &bot::StartAutoplay);
     Played p;
     EXPECT_EQ(app.Init(o), 0) << err.str();

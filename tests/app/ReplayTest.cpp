@@ -16,6 +16,7 @@
 #include "app/Replay.h"
 #include "bot/Autoplay.h"
 #include "core/Hash.h"
+#include "core/TextOut.h"
 #include "fixtures/LocalHttpServer.h"
 #include "fixtures/TraceFile.h"
 #include "platform/FolderLock.h"
@@ -69,7 +70,7 @@ struct Outcome {
 // One run of the program's application in this process, ticked as the headless runner does.
 Outcome Play(const app::Options& o) {
     Outcome out;
-    std::ostringstream err;
+    rf::StringOut err;
     {
         app::App a(err, &bot::StartAutoplay);
         out.init = a.Init(o);

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 
 #include "app/Flags.h"
 #include "app/Runner.h"
@@ -17,6 +16,7 @@
 #include "app/TraceWriter.h"
 #include "core/Log.h"
 #include "core/Random.h"
+#include "core/TextOut.h"
 #include "core/Trace.h"
 #include "drivers/sqlite/SqlitePrefStore.h"
 #include "fixtures/Shell.h"
@@ -112,7 +112,7 @@ std::string ReadAll(const fs::path& p) {
 
 struct RunnerTest : ::testing::Test {
     fs::path dir;
-    std::ostringstream err;
+    rf::StringOut err;
 
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "ringfall-runner-XXXXXX").string();
@@ -470,7 +470,7 @@ TEST(TraceWriterTest, WritesFixedNumbersAndSafeStrings) {
 }
 
 TEST(TraceWriterTest, StampsEachEventWithFrameAndGameTime) {
-    std::ostringstream out;
+    rf::StringOut out;
     {
         TraceWriter w(out);
         w.Install();
@@ -552,7 +552,7 @@ TEST_F(RunnerTest, TheTerminalShowsErrorsAndNoticesTheTraceEverything) {
     EXPECT_EQ(traced["error chat"], 3);
     EXPECT_EQ(traced["notice rand"], 1);
 
-    std::ostringstream verbose;
+    rf::StringOut verbose;
     o.verbose = true;
     ASSERT_EQ(app::Run(o, verbose), 0) << verbose.str();
     for (const char* line :
@@ -639,7 +639,7 @@ TEST_F(RunnerTest, SetupErrorsExitWithTwoAndOneLine) {
         SCOPED_TRACE(c.what);
         Options o = Probe("setup");
         c.change(o);
-        std::ostringstream e;
+        rf::StringOut e;
         EXPECT_EQ(app::Run(o, e), 2);
         if (savedDriver.empty())
             unsetenv("SDL_VIDEODRIVER");
@@ -690,7 +690,7 @@ TEST_F(RunnerTest, TheBotFactoryStartsThePlayerWhichCanEndTheRun) {
         << "stopped after the frame that reached 0.5 s";
 
     g_startOk = false;
-    std::ostringstream e;
+    rf::StringOut e;
     EXPECT_EQ(app::Run(o, e, &TestAutoplay), 1);
     EXPECT_NE(e.str().find("ringfall: autoplay could not start"), std::string::npos) << e.str();
 }

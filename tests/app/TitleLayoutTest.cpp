@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 
 #include "app/App.h"
 #include "bot/Autoplay.h"
+#include "core/TextOut.h"
 #include "drivers/headless/HeadlessRender.h"
 #include "platform/DrawList.h"
 #include "platform/Layout.h"
@@ -51,7 +51,7 @@ TEST(TitleLayoutTest, TheTitleStaysClearOfTheBallAndTheColumnOnPhonesAndTablets)
         o.screenGiven = true;
         o.seed = 1;
         o.dataDir = (dir / std::to_string(s.h)).string();
-        std::ostringstream err;
+        rf::StringOut err;
         app::App game(err, &bot::StartAutoplay);
         ASSERT_EQ(game.Init(o), 0) << err.str();
         Scene& scene = *game.scene();

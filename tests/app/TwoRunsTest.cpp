@@ -18,6 +18,7 @@
 #include "app/Runner.h"
 #include "bot/Autoplay.h"
 #include "bundles/AssetBundleManager.h"
+#include "core/TextOut.h"
 #include "core/Trace.h"
 #include "flow/GameController.h"
 #include "flow/TimerCall.h"
@@ -88,7 +89,7 @@ TEST(TwoRunsTest, EachRunInOneProcessWritesTheTraceOfAFreshProcess) {
                                  (dir / (run.name + ".jsonl")).string()});
         rf::app::ParseResult parsed = rf::app::ParseFlags(args);
         ASSERT_EQ(parsed.error, "") << run.name;
-        std::ostringstream err;
+        rf::StringOut err;
         ASSERT_EQ(rf::app::Run(parsed.options, err, &rf::bot::StartAutoplay), 0)
             << run.name << ": " << err.str();
         here.push_back(ReadAll(dir / (run.name + ".jsonl")));
@@ -117,7 +118,7 @@ TEST(TwoRunsTest, NothingOfAFinishedRunStaysReachableThroughTheClassWideSingleto
         {"--headless", "--script", kScript, "--seed", "5", "--seconds", "3", "--content",
          kBin + "/content", "--data-dir", (dir / "data").string()});
     ASSERT_EQ(parsed.error, "");
-    std::ostringstream err;
+    rf::StringOut err;
     ASSERT_EQ(rf::app::Run(parsed.options, err, &rf::bot::StartAutoplay), 0) << err.str();
     fs::remove_all(dir);
 

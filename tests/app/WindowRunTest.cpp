@@ -6,12 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/Replay.h"
 #include "app/Runner.h"
 #include "app/WindowRun.h"
 #include "bot/Autoplay.h"
+#include "core/TextOut.h"
 #include "drivers/gl/GlRenderer.h"
 #include "fixtures/GlFixture.h"
 #include "fixtures/TraceCapture.h"
@@ -89,7 +89,7 @@ protected:
     fs::path dir_;
     bool finished_ = false;  // the test ended the run itself
     app::Options options_;
-    std::ostringstream err_;
+    rf::StringOut err_;
     ScriptedWindow window_{*gl_};
     app::WindowRun run_{window_, err_, &bot::StartAutoplay};
 };
@@ -216,7 +216,7 @@ TEST_F(WindowRecordTest, PlaysFixedStepsAtAnyPaceAndReplaysHeadlessToItsTrace) {
     o.headless = true;
     o.replayFile = (dir_ / "window.rfr").string();
     o.traceFile = (dir_ / "replayed.jsonl").string();
-    std::ostringstream err;
+    rf::StringOut err;
     EXPECT_EQ(app::Run(o, err, &bot::StartAutoplay), 0) << err.str();
     EXPECT_NE(err.str().find(std::to_string(frames) + " frames played as recorded"),
               std::string::npos)

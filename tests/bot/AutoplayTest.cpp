@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "app/Flags.h"
 #include "app/Runner.h"
 #include "bot/Autoplay.h"
 #include "core/Json.h"
+#include "core/TextOut.h"
 #include "fixtures/TraceFile.h"
 
 using namespace rf;
@@ -54,7 +54,7 @@ Played Play(const Run& run) {
     o.dataDir = (dir / "data").string();
     o.traceFile = (dir / "trace.jsonl").string();
     Played r;
-    std::ostringstream err;
+    rf::StringOut err;
     r.exit = app::Run(o, err, &bot::StartAutoplay);
     r.err = err.str();
     r.events = test::ReadTrace(o.traceFile);
@@ -251,7 +251,7 @@ TEST(AutoplayTest, StartsOnlyOnASceneThatCanBePlayed) {
     o.frames = 10;
     o.contentDir = (dir / "content").string();
     o.dataDir = (dir / "data").string();
-    std::ostringstream err;
+    rf::StringOut err;
     EXPECT_EQ(app::Run(o, err, &bot::StartAutoplay), 1);
     EXPECT_NE(err.str().find("autoplay: the scene has no game controller"), std::string::npos)
         << err.str();
@@ -273,7 +273,7 @@ TEST(AutoplayTest, ABrokenLevelCatalogueDoesNotStopTheGame) {
     o.frames = 120 * o.fps;
     o.contentDir = (dir / "content").string();
     o.dataDir = (dir / "data").string();
-    std::ostringstream err;
+    rf::StringOut err;
     EXPECT_EQ(app::Run(o, err, &bot::StartAutoplay), 0) << err.str();
     EXPECT_NE(err.str().find("[error] level catalogue not loaded"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("autoplay: played 1 level(s)"), std::string::npos) << err.str();

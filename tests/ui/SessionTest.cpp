@@ -11,11 +11,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/Flags.h"
 #include "app/Runner.h"
 #include "core/Json.h"
+#include "core/TextOut.h"
 #include "fixtures/LocalHttpServer.h"
 #include "fixtures/TraceFile.h"
 
@@ -115,7 +115,7 @@ struct SessionTest : ::testing::Test {
         o.remoteSettingsUrl = remote;
         o.remoteLimits = limits;
         Session r;
-        std::ostringstream err;
+        rf::StringOut err;
         r.exit = app::Run(o, err);
         r.err = err.str();
         r.events = test::ReadTrace(o.traceFile);

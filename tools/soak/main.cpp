@@ -24,6 +24,7 @@
 #include "app/Flags.h"
 #include "bot/Autoplay.h"
 #include "core/OutputFile.h"
+#include "core/TextOut.h"
 #include "platform/Input.h"
 #include "platform/Scene.h"
 #include "soak/SoakMonitor.h"
@@ -105,15 +106,13 @@ int main(int argc, char** argv) {
     o.record = true;
 
     soak::SoakMonitor monitor(o.levels, &std::cerr, levels >= 1000 ? 100 : 10);
-    std::ofstream log;
-    if (!logFile.empty()) log.open(logFile, std::ios::trunc);
-    std::ofstream discard;  // unopened: takes the log lines and writes nothing
+    FileOut log;  // unopened: takes the log lines and writes nothing
+    if (!logFile.empty()) log.Open(logFile);
     auto began = std::chrono::steady_clock::now();
     int code = 0;
     std::string replay;
     {
-        app::App game(logFile.empty() ? static_cast<std::ostream&>(discard) : log,
-                      &bot::StartAutoplay);
+        app::App game(log, &bot::StartAutoplay);
         code = game.Init(o);
         if (code == 0) {
             monitor.Attach(*game.scene());

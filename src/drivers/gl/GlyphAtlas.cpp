@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
+#include "core/ReadFile.h"
 #include "stb_truetype.h"
 
 namespace rf::gl {
@@ -19,12 +18,10 @@ GlyphAtlas::~GlyphAtlas() = default;
 
 bool GlyphAtlas::Load(const std::vector<std::string>& files, std::string* why) {
     for (const std::string& path : files) {
-        std::ifstream in(path, std::ios::binary);
         auto f = std::make_unique<Face>();
-        f->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) f->data.clear();
-        if (f->data.empty() || !stbtt_InitFont(&f->info, f->data.data(),
-                                               stbtt_GetFontOffsetForIndex(f->data.data(), 0))) {
+        if (!ReadWholeFile(path, f->data) || f->data.empty() ||
+            !stbtt_InitFont(&f->info, f->data.data(),
+                            stbtt_GetFontOffsetForIndex(f->data.data(), 0))) {
             if (why) *why = "cannot read the font " + path;
             return false;
         }

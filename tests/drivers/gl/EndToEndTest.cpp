@@ -19,6 +19,7 @@
 #include "app/App.h"
 #include "bot/Autoplay.h"
 #include "core/Json.h"
+#include "core/TextOut.h"
 #include "drivers/bullet/Bullet.h"
 #include "drivers/headless/HeadlessRender.h"
 #include "fixtures/GlFixture.h"
@@ -297,7 +298,8 @@ TEST_F(EndToEndTest, PlayShowsTheScoreFireBurnsTheCrashShattersTheWinBurstsAndTh
     // amid glowing particles; the window's picture shows white heat where the ball is drawn
     // and the fire's colour round it.
     {
-        app::App game(std::cerr, &bot::StartAutoplay);
+        FileOut err(stderr);
+        app::App game(err, &bot::StartAutoplay);
         app::Options o;
         o.headless = o.autoplay = true;
         o.levels = 2;

@@ -18,6 +18,7 @@
 #include "app/App.h"
 #include "bot/Autoplay.h"
 #include "core/Contrast.h"
+#include "core/TextOut.h"
 #include "drivers/gl/GlRenderer.h"
 #include "drivers/headless/HeadlessRender.h"
 #include "fixtures/GlFixture.h"
@@ -230,7 +231,8 @@ TEST_F(ReadabilityTest, ScoreBadgesAndBarReachThreeToOneOnEveryPaletteOnTheMenuA
         // The start menu, eased in (no player: it waits for a press), then play with the bot,
         // two seconds in.
         for (const bool menu : {true, false}) {
-            app::App game(std::cerr, &bot::StartAutoplay);
+            FileOut err(stderr);
+            app::App game(err, &bot::StartAutoplay);
             app::Options o;
             o.headless = true;
             o.autoplay = !menu;

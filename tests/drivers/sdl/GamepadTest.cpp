@@ -9,9 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/WindowLoop.h"
+#include "core/TextOut.h"
 #include "drivers/sdl/SdlWindow.h"
 #include "fixtures/GlFixture.h"
 #include "fixtures/TraceFile.h"
@@ -194,7 +194,7 @@ TEST(GamepadGameTest, ACrashRumblesThePadWhileTheVibrationSwitchIsOn) {
         o.screenWidth = 270;
         o.screenHeight = 480;
         o.screenGiven = true;
-        std::ostringstream err;
+        rf::StringOut err;
         ASSERT_EQ(app::RunWindow(o, err), 0) << err.str();
         std::vector<Json> trace = ReadTrace(o.traceFile);
         ASSERT_EQ(EventsNamed(trace, "crash").size(), 1u) << "the ball crashed";
