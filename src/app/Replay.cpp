@@ -247,85 +247,73 @@ bool NextKey(Bytes& b, std::string& key, const std::string& last, bool first, co
     return true;
 }
 
-bool ReadRemoteValues(Bytes& b, RemoteSettings::Values& out) {
+// One value of a table, as its type byte says: an int, a float, a string, or a flag in the
+// remote settings (stored values have no flags).
+template <typename Value>
+bool ReadTableValue(Bytes& b, const char* what, Value& v) {
+    uint8_t type = 0;
+    if (!b.Byte(type, (std::string(what) + "'s type").c_str())) return false;
+    switch (type) {
+        case kInt: {
+            int64_t x = 0;
+            if (!b.Signed(x, INT32_MIN, INT32_MAX, what)) return false;
+            v = static_cast<int>(x);
+            return true;
+        }
+        case kFloat: {
+            float f = 0;
+            if (!b.Float(f, what)) return false;
+            v = f;
+            return true;
+        }
+        case kString: {
+            std::string text;
+            if (!b.String(text, kMaxReplayBytes, what)) return false;
+            v = std::move(text);
+            return true;
+        }
+        case kBool:
+            if constexpr (std::is_same_v<Value, RemoteSettings::Value>) {
+                uint8_t x = 0;
+                if (!b.Byte(x, what)) return false;
+                if (x > 1) return b.Fail("a remote flag that is neither 0 nor 1");
+                v = x == 1;
+                return true;
+            }
+            break;
+    }
+    return b.Fail(std::string(what) + " of unknown type " + std::to_string(type));
+}
+
+// A table: its number of entries, then each key (in byte order, each once) and its value.
+template <typename Value, typename Put>
+bool ReadTable(Bytes& b, const char* count, const char* what, Put put) {
     uint64_t n = 0;
-    if (!b.Whole(n, 0, kMaxTableEntries, "the number of remote settings")) return false;
+    if (!b.Whole(n, 0, kMaxTableEntries, count)) return false;
     std::string last;
     for (uint64_t i = 0; i < n; ++i) {
         std::string key;
-        if (!NextKey(b, key, last, i == 0, "a remote setting")) return false;
-        uint8_t type = 0;
-        if (!b.Byte(type, "a remote setting's type")) return false;
-        RemoteSettings::Value v;
-        switch (type) {
-            case kInt: {
-                int64_t x = 0;
-                if (!b.Signed(x, INT32_MIN, INT32_MAX, "a remote setting")) return false;
-                v = static_cast<int>(x);
-                break;
-            }
-            case kFloat: {
-                float f = 0;
-                if (!b.Float(f, "a remote setting")) return false;
-                v = f;
-                break;
-            }
-            case kBool: {
-                uint8_t x = 0;
-                if (!b.Byte(x, "a remote setting")) return false;
-                if (x > 1) return b.Fail("a remote flag that is neither 0 nor 1");
-                v = x == 1;
-                break;
-            }
-            case kString: {
-                std::string s;
-                if (!b.String(s, kMaxReplayBytes, "a remote setting")) return false;
-                v = std::move(s);
-                break;
-            }
-            default:
-                return b.Fail("a remote setting of unknown type " + std::to_string(type));
-        }
-        out.emplace(key, std::move(v));
+        if (!NextKey(b, key, last, i == 0, what)) return false;
+        Value v;
+        if (!ReadTableValue(b, what, v)) return false;
+        put(key, std::move(v));
         last = std::move(key);
     }
     return true;
 }
 
+bool ReadRemoteValues(Bytes& b, RemoteSettings::Values& out) {
+    return ReadTable<RemoteSettings::Value>(
+        b, "the number of remote settings", "a remote setting",
+        [&out](const std::string& key, RemoteSettings::Value v) {
+            out.emplace(key, std::move(v));
+        });
+}
+
 bool ReadStoredValues(Bytes& b, Prefs::Values& out) {
-    uint64_t n = 0;
-    if (!b.Whole(n, 0, kMaxTableEntries, "the number of stored values")) return false;
-    std::string last;
-    for (uint64_t i = 0; i < n; ++i) {
-        std::string key;
-        if (!NextKey(b, key, last, i == 0, "a stored value")) return false;
-        uint8_t type = 0;
-        if (!b.Byte(type, "a stored value's type")) return false;
-        switch (type) {
-            case kInt: {
-                int64_t x = 0;
-                if (!b.Signed(x, INT32_MIN, INT32_MAX, "a stored value")) return false;
-                out.Set(key, static_cast<int>(x));
-                break;
-            }
-            case kFloat: {
-                float f = 0;
-                if (!b.Float(f, "a stored value")) return false;
-                out.Set(key, f);
-                break;
-            }
-            case kString: {
-                std::string s;
-                if (!b.String(s, kMaxReplayBytes, "a stored value")) return false;
-                out.Set(key, std::move(s));
-                break;
-            }
-            default:
-                return b.Fail("a stored value of unknown type " + std::to_string(type));
-        }
-        last = std::move(key);
-    }
-    return true;
+    return ReadTable<Prefs::Value>(
+        b, "the number of stored values", "a stored value",
+        [&out](const std::string& key, Prefs::Value v) { out.Set(key, std::move(v)); });
 }
 
 }  // namespace
